@@ -1,0 +1,61 @@
+#pragma once
+
+#include "World.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// The simulated world's changing state, shared by every program of the suite that runs on
+// it: one JSON file per section in the state folder. A writer holds the section's lock file
+// and replaces the file atomically, so readers in other processes never see half a file and
+// concurrent read-modify-write cycles lose nothing.
+class WorldState
+{
+public:
+    struct SleepInhibit
+    {
+        bool held = false;
+        QString reason;
+        qint64 pid = 0;
+    };
+
+    struct Launch
+    {
+        QString program;
+        QStringList arguments;
+    };
+
+    explicit WorldState(const QString &folder = World::stateFolderPath());
+
+    QString folder() const { return m_folder; }
+
+    // A section that was never written reads as an empty object.
+    bool readSection(const QString &name, QJsonObject &out) const;
+    // Reads the section, lets `change` edit it and writes it back, all under the lock.
+    bool updateSection(const QString &name, const std::function<void(QJsonObject &)> &change);
+
+    // Typed state of the simulated OS services, by display key. What was never set reads as
+    // the initial value: the identity table, no default profile, full backlight, not held.
+    bool gammaTable(const QString &displayKey, QVector<quint16> &table) const;
+    bool setGammaTable(const QString &displayKey, const QVector<quint16> &table);
+    bool defaultProfile(const QString &displayKey, QString &path) const;
+    bool setDefaultProfile(const QString &displayKey, const QString &path);
+    bool backlight(const QString &displayKey, double &level) const;
+    bool setBacklight(const QString &displayKey, double level);
+    bool sleepInhibit(SleepInhibit &inhibit) const;
+    bool setSleepInhibit(const SleepInhibit &inhibit);
+    bool launches(QList<Launch> &launches) const;
+    bool recordLaunch(const QString &program, const QStringList &arguments);
+    bool openedUrls(QStringList &urls) const;
+    bool recordOpenedUrl(const QString &url);
+
+private:
+    QString sectionPath(const QString &name) const;
+
+    QString m_folder;
+};
