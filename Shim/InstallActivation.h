@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class IDisplayList;
+class InstallToolRunner;
+class ProfileInstaller;
+
+// Installs a profile file and makes it a display's default: the display is checked first, so a
+// wrong index touches no file; the file is put in place; the install tool makes the change.
+class InstallActivation
+{
+public:
+    InstallActivation(const IDisplayList &displays, const ProfileInstaller &installer,
+        const InstallToolRunner &runner);
+
+    bool run(const QString &profilePath, int displayIndex) const;
+
+private:
+    const IDisplayList &m_displays;
+    const ProfileInstaller &m_installer;
+    const InstallToolRunner &m_runner;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Runs the install tool for one profile and display and waits for it, at most a time limit.
+// The tool is started with an argument list, never through a shell, so a file name reaches it
+// as one argument whatever characters it holds.
+class InstallToolRunner
+{
+public:
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    explicit InstallToolRunner(const QString &toolPath, int timeoutMs = kDefaultTimeoutMs);
+
+    // The tool beside the running program.
+    static QString defaultToolPath();
+
+    // True only when the tool ran to its end within the time limit and exited with 0.
+    bool run(const QString &installedPath, int displayIndex) const;
+
+    QString toolPath() const { return m_toolPath; }
+
+private:
+    QString m_toolPath;
+    int m_timeoutMs;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "DeviceProfileTypes.h"
+
+#include <QDateTime>
+
+class IDeviceProfileStatusCalculator
+{
+public:
+    virtual ~IDeviceProfileStatusCalculator() = default;
+    virtual DeviceProfileStatus getDeviceProfileStatus(const QDateTime &created) = 0;
+};

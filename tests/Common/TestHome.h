@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Points HOME, the XDG folders and the simulated world's state at a fresh temporary folder, before
+// anything in the process has read them (settings and standard paths cache their folders).
+class TestHome
+{
+public:
+    TestHome()
+    {
+        const QString root = _dir.path();
+        const char *const folders[][2] = {{"HOME", "/home"}, {"XDG_CONFIG_HOME", "/home/.config"},
+            {"XDG_DATA_HOME", "/home/.local/share"}, {"XDG_CACHE_HOME", "/home/.cache"},
+            {"XDG_RUNTIME_DIR", "/runtime"}, {"TINTORO_SIM_STATE", "/runtime/tintoro-sim"}};
+        for (const auto &folder : folders) {
+            const QString path = root + QLatin1String(folder[1]);
+            QDir().mkpath(path);
+            qputenv(folder[0], QFile::encodeName(path));
+        }
+        QFile::setPermissions(root + QStringLiteral("/runtime"),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString path() const { return _dir.path(); }
+
+private:
+    QTemporaryDir _dir;
+};
+
+// QTEST_MAIN with the temporary home set up first.
+#define TINTORO_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestHome home;                                                                             \
+        QCoreApplication app(argc, argv);                                                          \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }

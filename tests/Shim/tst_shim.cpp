@@ -1,0 +1,497 @@
+#include "AtomicFileCopy.h"
+#include "FakeSystem.h"
+#include "InstallActivation.h"
+#include "InstallToolRunner.h"
+#include "ProfileFolders.h"
+#include "ProfileInstaller.h"
+#include "TestProfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 131 + 7) & 0xff);
+    return data;
+}
+
+// Every name in `folder`, hidden ones included, so a left-over temporary file shows.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Limits the size of files this process may write, for the lifetime of the object.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_active = false;
+};
+
+} // namespace
+
+class TestShim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void liesInFolder_data();
+    void liesInFolder();
+    void systemFoldersFollowDataDirs();
+
+    void copyReplacesTarget();
+    void copyFailingMidwayKeepsOldFile();
+    void copyFromVanishedSourceKeepsOldFile();
+    void copyIntoReadOnlyFolderKeepsOldFile();
+
+    void installUsesProfileInPlace_data();
+    void installUsesProfileInPlace();
+    void installCopiesIntoUserFolder();
+    void installCreatesUserFolder();
+    void installRefuses_data();
+    void installRefuses();
+
+    void runnerPassesNamesVerbatim_data();
+    void runnerPassesNamesVerbatim();
+    void runnerReadsExitCode_data();
+    void runnerReadsExitCode();
+    void runnerGivesUpOnHangingTool();
+    void runnerWithoutTool();
+    void defaultToolLiesBesideProgram();
+
+    void activationChecksDisplayFirst_data();
+    void activationChecksDisplayFirst();
+    void activationRunsTool();
+
+private:
+    QString path(const QString &relative) const { return m_root.filePath(relative); }
+    QString fakeTool() const;
+    QStringList recordedArguments() const;
+
+    QTemporaryDir m_home;
+    QDir m_root;
+    QString m_userFolder;
+    QString m_systemFolder;
+    int m_testNumber = 0;
+};
+
+void TestShim::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral(".local/share")).toUtf8());
+    qputenv("XDG_DATA_DIRS", m_home.filePath(QStringLiteral("system-share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral(".config")).toUtf8());
+    QStandardPaths::setTestModeEnabled(false);
+    qunsetenv("SHIM_FAKE_TOOL_HANG");
+    qunsetenv("SHIM_FAKE_TOOL_EXIT");
+}
+
+void TestShim::init()
+{
+    // A fresh tree per test function.
+    const QString root = m_home.filePath(QStringLiteral("t%1").arg(++m_testNumber));
+    QVERIFY(QDir().mkpath(root));
+    m_root = QDir(root);
+    m_userFolder = path(QStringLiteral("user/icc"));
+    m_systemFolder = path(QStringLiteral("system/color/icc"));
+    QVERIFY(QDir().mkpath(m_systemFolder));
+    qputenv("SHIM_FAKE_TOOL_RECORD", path(QStringLiteral("record.json")).toUtf8());
+    qunsetenv("SHIM_FAKE_TOOL_HANG");
+    qunsetenv("SHIM_FAKE_TOOL_EXIT");
+}
+
+QString TestShim::fakeTool() const
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shim_fake_tool"));
+}
+
+QStringList TestShim::recordedArguments() const
+{
+    QStringList arguments;
+    for (const QJsonValue &value :
+        QJsonDocument::fromJson(readAll(path(QStringLiteral("record.json")))).array())
+        arguments << value.toString();
+    return arguments;
+}
+
+void TestShim::liesInFolder_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("inside");
+
+    QTest::newRow("directly inside") << "icc/p.icc"
+                                     << "icc" << true;
+    QTest::newRow("in a subfolder") << "icc/sub/q.icc"
+                                    << "icc" << true;
+    QTest::newRow("folder with trailing separator") << "icc/p.icc"
+                                                    << "icc/" << true;
+    QTest::newRow("sibling sharing the name's start") << "icc2/p.icc"
+                                                      << "icc" << false;
+    QTest::newRow("dot-dot leading out") << "icc/../icc2/p.icc"
+                                         << "icc" << false;
+    QTest::newRow("dot-dot leading in") << "other/../icc/p.icc"
+                                        << "icc" << true;
+    QTest::newRow("link in folder to file outside") << "icc/outside-link.icc"
+                                                    << "icc" << false;
+    QTest::newRow("file through linked folder") << "link-to-icc/p.icc"
+                                                << "icc" << true;
+    QTest::newRow("folder given as a link") << "icc/p.icc"
+                                            << "link-to-icc" << true;
+    QTest::newRow("the folder itself") << "icc"
+                                       << "icc" << false;
+    QTest::newRow("missing file") << "icc/missing.icc"
+                                  << "icc" << false;
+    QTest::newRow("missing folder") << "icc/p.icc"
+                                    << "nowhere" << false;
+    QTest::newRow("folder is a file") << "icc/p.icc"
+                                      << "icc/p.icc" << false;
+    QTest::newRow("empty folder") << "icc/p.icc"
+                                  << "" << false;
+}
+
+void TestShim::liesInFolder()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QFETCH(bool, inside);
+
+    QVERIFY(QDir().mkpath(path(QStringLiteral("icc/sub"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("icc2"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("other"))));
+    for (const QString &name : {QStringLiteral("icc/p.icc"), QStringLiteral("icc/sub/q.icc"),
+             QStringLiteral("icc2/p.icc"), QStringLiteral("other/p.icc")})
+        QVERIFY(TestProfiles::writeText(path(name), "x"));
+    QVERIFY(QFile::link(
+        path(QStringLiteral("other/p.icc")), path(QStringLiteral("icc/outside-link.icc"))));
+    QVERIFY(QFile::link(path(QStringLiteral("icc")), path(QStringLiteral("link-to-icc"))));
+
+    QCOMPARE(ProfileFolders::liesInFolder(path(file), folder.isEmpty() ? QString() : path(folder)),
+        inside);
+}
+
+void TestShim::systemFoldersFollowDataDirs()
+{
+    const QStringList dataDirs = {path(QStringLiteral("a")), path(QStringLiteral("b"))};
+    const QByteArray previous = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", dataDirs.join(QLatin1Char(':')).toUtf8());
+    const QStringList folders = ProfileFolders::systemProfileFolders();
+    qputenv("XDG_DATA_DIRS", previous);
+
+    QCOMPARE(folders,
+        QStringList({path(QStringLiteral("a/color/icc")), path(QStringLiteral("b/color/icc"))}));
+}
+
+void TestShim::copyReplacesTarget()
+{
+    const QString source = path(QStringLiteral("new.icc"));
+    const QString target = path(QStringLiteral("target/p.icc"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("target"))));
+    const QByteArray data = pattern(300 * 1024);
+    QVERIFY(TestProfiles::writeText(source, data));
+    QVERIFY(TestProfiles::writeText(target, "OLD"));
+
+    QVERIFY(AtomicFileCopy::copy(source, target));
+    QCOMPARE(readAll(target), data);
+    QCOMPARE(entries(path(QStringLiteral("target"))), QStringList {QStringLiteral("p.icc")});
+    QVERIFY(QFileInfo(target).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+void TestShim::copyFailingMidwayKeepsOldFile()
+{
+    const QString source = path(QStringLiteral("big.icc"));
+    const QString folder = path(QStringLiteral("target"));
+    const QString target = path(QStringLiteral("target/p.icc"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(TestProfiles::writeText(source, pattern(512 * 1024)));
+    QVERIFY(TestProfiles::writeText(target, "OLD"));
+
+    bool copied = true;
+    {
+        // Writes past 64 KiB fail with EFBIG, for root as well.
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isActive());
+        copied = AtomicFileCopy::copy(source, target);
+    }
+    QVERIFY(!copied);
+    QCOMPARE(readAll(target), QByteArray("OLD"));
+    QCOMPARE(entries(folder), QStringList {QStringLiteral("p.icc")});
+}
+
+void TestShim::copyFromVanishedSourceKeepsOldFile()
+{
+    const QString folder = path(QStringLiteral("target"));
+    const QString target = path(QStringLiteral("target/p.icc"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(TestProfiles::writeText(target, "OLD"));
+
+    QVERIFY(!AtomicFileCopy::copy(path(QStringLiteral("gone.icc")), target));
+    QCOMPARE(readAll(target), QByteArray("OLD"));
+    QCOMPARE(entries(folder), QStringList {QStringLiteral("p.icc")});
+}
+
+void TestShim::copyIntoReadOnlyFolderKeepsOldFile()
+{
+    if (::geteuid() == 0)
+        QSKIP("folder permissions do not bind root");
+    const QString source = path(QStringLiteral("new.icc"));
+    const QString folder = path(QStringLiteral("target"));
+    const QString target = path(QStringLiteral("target/p.icc"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(TestProfiles::writeText(source, "NEW"));
+    QVERIFY(TestProfiles::writeText(target, "OLD"));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    const bool copied = AtomicFileCopy::copy(source, target);
+    QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!copied);
+    QCOMPARE(readAll(target), QByteArray("OLD"));
+}
+
+void TestShim::installUsesProfileInPlace_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("user folder") << "user/icc";
+    QTest::newRow("user subfolder") << "user/icc/vendor";
+    QTest::newRow("system folder") << "system/color/icc";
+}
+
+void TestShim::installUsesProfileInPlace()
+{
+    QFETCH(QString, folder);
+    QVERIFY(QDir().mkpath(path(folder)));
+    const QString profile = path(folder + QStringLiteral("/p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile));
+    const QStringList userBefore = entries(m_userFolder);
+
+    FakeProfileStore store(m_userFolder);
+    QString installed;
+    QVERIFY(ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
+    QCOMPARE(installed, QFileInfo(profile).canonicalFilePath());
+    QCOMPARE(entries(m_userFolder), userBefore);
+}
+
+void TestShim::installCopiesIntoUserFolder()
+{
+    // Among them a folder that only begins like the system folder: not a profile folder.
+    for (const QString &folder :
+        {QStringLiteral("elsewhere"), QStringLiteral("system/color/icc-old")}) {
+        QVERIFY(QDir().mkpath(path(folder)));
+        const QString profile = path(folder + QStringLiteral("/p.icc"));
+        QVERIFY(TestProfiles::writeText(profile, folder.toUtf8()));
+        QVERIFY(QDir().mkpath(m_userFolder));
+        QVERIFY(
+            TestProfiles::writeText(QDir(m_userFolder).filePath(QStringLiteral("p.icc")), "OLD"));
+
+        FakeProfileStore store(m_userFolder);
+        QString installed;
+        QVERIFY(ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
+        QCOMPARE(installed, QDir(m_userFolder).filePath(QStringLiteral("p.icc")));
+        QCOMPARE(readAll(installed), folder.toUtf8());
+        QCOMPARE(readAll(profile), folder.toUtf8());
+        QCOMPARE(entries(m_userFolder), QStringList {QStringLiteral("p.icc")});
+    }
+}
+
+void TestShim::installCreatesUserFolder()
+{
+    const QString profile = path(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile));
+    const QString deepFolder = path(QStringLiteral("not/yet/there/icc"));
+
+    FakeProfileStore store(deepFolder);
+    QString installed;
+    QVERIFY(ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
+    QCOMPARE(installed, QDir(deepFolder).filePath(QStringLiteral("p.icc")));
+    QCOMPARE(readAll(installed), readAll(profile));
+}
+
+void TestShim::installRefuses_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("userFolder");
+
+    QTest::newRow("empty path") << ""
+                                << "user/icc";
+    QTest::newRow("missing file") << "missing.icc"
+                                  << "user/icc";
+    QTest::newRow("a folder") << "afolder"
+                              << "user/icc";
+    QTest::newRow("no user folder") << "p.icc"
+                                    << "";
+    QTest::newRow("user folder cannot be made") << "p.icc"
+                                                << "blocker/icc";
+    // Components short enough for the file system, the whole longer than an installed path may be.
+    QTest::newRow("installed path too long")
+        << "p.icc" << (QString(200, QLatin1Char('d')) + QLatin1Char('/')).repeated(5);
+}
+
+void TestShim::installRefuses()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, userFolder);
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(path(QStringLiteral("p.icc"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("afolder"))));
+    QVERIFY(TestProfiles::writeText(path(QStringLiteral("blocker")), "a file, not a folder"));
+
+    FakeProfileStore store(userFolder.isEmpty() ? QString() : path(userFolder));
+    QString installed = QStringLiteral("untouched");
+    QVERIFY(!ProfileInstaller(store, {m_systemFolder})
+                 .installProfileAtPath(profile.isEmpty() ? QString() : path(profile), installed));
+    QCOMPARE(installed, QStringLiteral("untouched"));
+    QVERIFY(entries(m_userFolder).isEmpty());
+}
+
+void TestShim::runnerPassesNamesVerbatim_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("command substitution") << "a'$(touch canary)'.icc";
+    QTest::newRow("backquotes") << "b`touch canary`.icc";
+    QTest::newRow("spaces and separators") << "my profile; touch canary #.icc";
+    QTest::newRow("double quotes") << "c\"$(touch canary)\".icc";
+    QTest::newRow("non-ASCII") << QStringLiteral("Écran \u00e9t\u00e9.icc");
+}
+
+void TestShim::runnerPassesNamesVerbatim()
+{
+    QFETCH(QString, name);
+    const QString profile = path(name);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_root.path()));
+    const bool ran = InstallToolRunner(fakeTool()).run(profile, 1);
+    QDir::setCurrent(previous);
+
+    QVERIFY(ran);
+    QCOMPARE(recordedArguments(), QStringList({profile, QStringLiteral("1")}));
+    QVERIFY(!QFile::exists(path(QStringLiteral("canary"))));
+}
+
+void TestShim::runnerReadsExitCode_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("0") << 0 << true;
+    QTest::newRow("1") << 1 << false;
+    QTest::newRow("76") << 76 << false;
+}
+
+void TestShim::runnerReadsExitCode()
+{
+    QFETCH(int, exitCode);
+    QFETCH(bool, success);
+    qputenv("SHIM_FAKE_TOOL_EXIT", QByteArray::number(exitCode));
+    QCOMPARE(InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0), success);
+}
+
+void TestShim::runnerGivesUpOnHangingTool()
+{
+    qputenv("SHIM_FAKE_TOOL_HANG", "1");
+    QVERIFY(!InstallToolRunner(fakeTool(), 200).run(path(QStringLiteral("p.icc")), 0));
+}
+
+void TestShim::runnerWithoutTool()
+{
+    QVERIFY(!InstallToolRunner(path(QStringLiteral("no-such-tool")))
+                 .run(path(QStringLiteral("p.icc")), 0));
+    QVERIFY(TestProfiles::writeText(path(QStringLiteral("not-executable")), "#!/bin/true\n"));
+    QVERIFY(!InstallToolRunner(path(QStringLiteral("not-executable")))
+                 .run(path(QStringLiteral("p.icc")), 0));
+    QVERIFY(!InstallToolRunner(QString()).run(path(QStringLiteral("p.icc")), 0));
+}
+
+void TestShim::defaultToolLiesBesideProgram()
+{
+    QCOMPARE(InstallToolRunner::defaultToolPath(),
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("vetrix_profile_install")));
+}
+
+void TestShim::activationChecksDisplayFirst_data()
+{
+    QTest::addColumn<int>("displayIndex");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("first") << 0 << true;
+    QTest::newRow("last") << 1 << true;
+    QTest::newRow("one past the last") << 2 << false;
+    QTest::newRow("negative") << -1 << false;
+}
+
+void TestShim::activationChecksDisplayFirst()
+{
+    QFETCH(int, displayIndex);
+    QFETCH(bool, success);
+    const QString profile = path(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile));
+
+    FakeDisplayList displays(2);
+    FakeProfileStore store(m_userFolder);
+    const ProfileInstaller installer(store, {m_systemFolder});
+    const InstallToolRunner runner(fakeTool());
+    QCOMPARE(InstallActivation(displays, installer, runner).run(profile, displayIndex), success);
+    // A wrong index touches no file and starts no tool.
+    QCOMPARE(QFile::exists(QDir(m_userFolder).filePath(QStringLiteral("p.icc"))), success);
+    QCOMPARE(QFile::exists(path(QStringLiteral("record.json"))), success);
+}
+
+void TestShim::activationRunsTool()
+{
+    const QString profile = path(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile));
+    FakeDisplayList displays(2);
+    FakeProfileStore store(m_userFolder);
+    const ProfileInstaller installer(store, {m_systemFolder});
+    const InstallToolRunner runner(fakeTool());
+
+    QVERIFY(InstallActivation(displays, installer, runner).run(profile, 1));
+    QCOMPARE(recordedArguments(),
+        QStringList({QDir(m_userFolder).filePath(QStringLiteral("p.icc")), QStringLiteral("1")}));
+
+    qputenv("SHIM_FAKE_TOOL_EXIT", "1");
+    QVERIFY(!InstallActivation(displays, installer, runner).run(profile, 1));
+    QVERIFY(!InstallActivation(displays, installer, runner).run(QString(), 1));
+}
+
+QTEST_GUILESS_MAIN(TestShim)
+#include "tst_shim.moc"
