@@ -1,17 +1,10 @@
 #include "VnxNameValueMap.h"
+#include "VnxTestHelpers.h"
 #include "VnxUniString.h"
 
 #include <QtTest>
 
 namespace {
-
-QString textOf(const VnxUniString *string)
-{
-    char *utf8 = VnxUniStringCopyCStringData(string);
-    const QString text = utf8 ? QString::fromUtf8(utf8) : QString();
-    VnxUniCStringRelease(utf8);
-    return text;
-}
 
 struct MapHandle
 {

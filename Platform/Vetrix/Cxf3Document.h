@@ -1,0 +1,32 @@
+#pragma once
+
+#include "VnxColorObject.h"
+#include "VnxNameValueMapObject.h"
+#include "VnxProfileParamsObject.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The content of a CxF3 stream and its XML form.
+struct Cxf3Document
+{
+    struct Entry
+    {
+        QString group;
+        _VnxColor color;
+    };
+
+    QVector<Entry> colors;
+    bool hasParams = false;
+    _VnxProfileParams params; // its customAttributes stay empty; the document keeps its own
+    _VnxNameValueMap attributes;
+    QStringList versions; // format, writer, record
+
+    Cxf3Document();
+
+    QByteArray toXml() const;
+    // Parses `xml` into `out`; a status code (kVnxNoErr, kVnxErrParse or kVnxErrLimit).
+    static int fromXml(const QByteArray &xml, Cxf3Document &out);
+};

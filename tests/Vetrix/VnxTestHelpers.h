@@ -1,0 +1,29 @@
+#pragma once
+
+#include "VnxUniString.h"
+
+#include <QString>
+
+// A library string for the length of a scope.
+struct Str
+{
+    explicit Str(const char *text)
+        : s(VnxUniStringCreate(text))
+    { }
+    explicit Str(const QString &text)
+        : s(VnxUniStringCreate(text.toUtf8().constData()))
+    { }
+    ~Str() { VnxUniStringRelease(s); }
+    Str(const Str &) = delete;
+    Str &operator=(const Str &) = delete;
+    VnxUniString *s;
+};
+
+// The text of a library string, read through its UTF-8 copy; null gives a null QString.
+inline QString textOf(const VnxUniString *string)
+{
+    char *utf8 = VnxUniStringCopyCStringData(string);
+    const QString text = utf8 ? QString::fromUtf8(utf8) : QString();
+    VnxUniCStringRelease(utf8);
+    return text;
+}
