@@ -1,0 +1,383 @@
+#include "DisplayModel.h"
+
+#include "ColourMath.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// Readings of displays whose channels add up differ from the sum by no more than this
+// (CIEDE2000), unless the instrument's own noise is larger.
+constexpr double kAdditivityLimit = 0.4;
+constexpr double kNoiseFactor = 6.0;
+constexpr double kWhiteWeight = 10.0;
+
+struct Group
+{
+    DeviceRgb rgb;
+    Xyz mean;
+    QVector<Xyz> readings;
+};
+
+bool isPhysical(const Xyz &xyz)
+{
+    return std::isfinite(xyz.X) && std::isfinite(xyz.Y) && std::isfinite(xyz.Z) && xyz.X >= 0.0
+        && xyz.Y >= 0.0 && xyz.Z >= 0.0;
+}
+
+// Readings of the same patch averaged, in a fixed order so that a build never depends on
+// the order the pairs came in.
+QVector<Group> groupReadings(const QVector<MeasuredPair> &pairs, const Xyz &flare)
+{
+    // Flare is light on top of the display's own; no more of it can be in the readings than
+    // the black reading holds.
+    Xyz limit = {flare.X, flare.Y, flare.Z};
+    for (const MeasuredPair &p : pairs) {
+        if (isPhysical(p.reading) && p.target.r <= 0 && p.target.g <= 0 && p.target.b <= 0)
+            limit = {std::min(limit.X, p.reading.X), std::min(limit.Y, p.reading.Y),
+                std::min(limit.Z, p.reading.Z)};
+    }
+    const Xyz removed = {std::max(limit.X, 0.0), std::max(limit.Y, 0.0), std::max(limit.Z, 0.0)};
+
+    std::map<std::array<qint64, 3>, Group> groups;
+    for (const MeasuredPair &p : pairs) {
+        if (!isPhysical(p.reading))
+            continue;
+        const std::array<qint64, 3> key = {qRound64(p.target.r * 1000.0),
+            qRound64(p.target.g * 1000.0), qRound64(p.target.b * 1000.0)};
+        Group &g = groups[key];
+        g.rgb = p.target;
+        g.readings.append(p.reading - removed);
+    }
+    QVector<Group> result;
+    for (auto &entry : groups) {
+        Group g = entry.second;
+        Xyz sum;
+        for (const Xyz &r : g.readings)
+            sum = sum + r;
+        g.mean = sum * (1.0 / g.readings.size());
+        result.append(g);
+    }
+    return result;
+}
+
+int singleChannel(const DeviceRgb &rgb)
+{
+    const bool r = rgb.r > 0, g = rgb.g > 0, b = rgb.b > 0;
+    if (r && !g && !b)
+        return 0;
+    if (!r && g && !b)
+        return 1;
+    if (!r && !g && b)
+        return 2;
+    return -1;
+}
+
+double channelDrive(const DeviceRgb &rgb, int channel)
+{
+    return (channel == 0 ? rgb.r : channel == 1 ? rgb.g : rgb.b) / 255.0;
+}
+
+bool isBlack(const DeviceRgb &rgb)
+{
+    return rgb.r <= 0 && rgb.g <= 0 && rgb.b <= 0;
+}
+
+bool isFull(const DeviceRgb &rgb, int channel)
+{
+    return channelDrive(rgb, channel) >= 1.0;
+}
+
+double component(const Xyz &v, int i)
+{
+    return i == 0 ? v.X : i == 1 ? v.Y : v.Z;
+}
+
+// Solves the n x n system in place (partial pivoting); false when singular.
+bool solve(std::vector<std::vector<double>> a, std::vector<double> &b)
+{
+    const int n = int(b.size());
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int row = col + 1; row < n; ++row)
+            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col]))
+                pivot = row;
+        if (std::fabs(a[pivot][col]) < 1e-15)
+            return false;
+        std::swap(a[col], a[pivot]);
+        std::swap(b[col], b[pivot]);
+        for (int row = col + 1; row < n; ++row) {
+            const double f = a[row][col] / a[col][col];
+            for (int k = col; k < n; ++k)
+                a[row][k] -= f * a[col][k];
+            b[row] -= f * b[col];
+        }
+    }
+    for (int row = n - 1; row >= 0; --row) {
+        double s = b[row];
+        for (int k = row + 1; k < n; ++k)
+            s -= a[row][k] * b[k];
+        b[row] = s / a[row][row];
+    }
+    return true;
+}
+
+} // namespace
+
+DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, const Xyz &flare)
+{
+    const QVector<Group> groups = groupReadings(pairs, flare);
+
+    m_black = Xyz();
+    Xyz full[3];
+    bool haveFull[3] = {false, false, false};
+    bool haveWhite = false;
+    Xyz white;
+    for (const Group &g : groups) {
+        if (isBlack(g.rgb)) {
+            m_black = {std::max(0.0, g.mean.X), std::max(0.0, g.mean.Y), std::max(0.0, g.mean.Z)};
+        }
+        const int c = singleChannel(g.rgb);
+        if (c >= 0 && isFull(g.rgb, c)) {
+            full[c] = g.mean;
+            haveFull[c] = true;
+        }
+        if (isFull(g.rgb, 0) && isFull(g.rgb, 1) && isFull(g.rgb, 2)) {
+            white = g.mean;
+            haveWhite = true;
+        }
+    }
+    if (!haveFull[0] || !haveFull[1] || !haveFull[2] || !haveWhite)
+        return FitResult::MissingPrimaries;
+    Xyz primaries[3];
+    for (int c = 0; c < 3; ++c) {
+        primaries[c] = full[c] - m_black;
+        if (primaries[c].Y <= 0.0 && primaries[c].X <= 0.0 && primaries[c].Z <= 0.0)
+            return FitResult::MissingPrimaries;
+    }
+    m_primaries = Matrix3::fromColumns(primaries[0], primaries[1], primaries[2]);
+    if (!m_primaries.inverted(m_inverse))
+        return FitResult::SingularPrimaries;
+    for (auto &term : m_interaction)
+        term = Xyz();
+
+    // Noise: how far repeated readings of one patch lie from their mean.
+    double noiseSum = 0.0;
+    int noiseCount = 0;
+    for (const Group &g : groups) {
+        if (g.readings.size() < 2)
+            continue;
+        const Lab mean = ColourMath::xyzToLab(g.mean, white);
+        for (const Xyz &r : g.readings) {
+            noiseSum += ColourMath::deltaE2000(mean, ColourMath::xyzToLab(r, white));
+            ++noiseCount;
+        }
+    }
+    m_noise = noiseCount > 0 ? noiseSum / noiseCount : 0.0;
+
+    // Channel points straight from the single-channel ramps.
+    QVector<ChannelCurve::Point> points[3];
+    std::map<qint64, Xyz> ramp[3];
+    for (const Group &g : groups) {
+        const int c = singleChannel(g.rgb);
+        if (c < 0)
+            continue;
+        const Xyz p = primaries[c];
+        const Xyz d = g.mean - m_black;
+        const double t = (d.X * p.X + d.Y * p.Y + d.Z * p.Z) / (p.X * p.X + p.Y * p.Y + p.Z * p.Z);
+        points[c].append({channelDrive(g.rgb, c), t});
+        ramp[c][qRound64(channelDrive(g.rgb, c) * 255000.0)] = g.mean - m_black;
+    }
+
+    // Only ramp readings that survive screening may vouch for additivity.
+    for (int c = 0; c < 3; ++c) {
+        std::map<qint64, Xyz> usable;
+        usable[255000] = primaries[c];
+        for (const ChannelCurve::Point &p : ChannelCurve::screen(points[c])) {
+            const auto it = ramp[c].find(qRound64(p.drive * 255000.0));
+            if (it != ramp[c].end())
+                usable.insert(*it);
+        }
+        ramp[c] = usable;
+    }
+
+    // Additivity: mixtures whose every channel was read on its own must equal the sum.
+    m_whiteError = 0.0;
+    for (const Group &g : groups) {
+        if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
+            continue;
+        Xyz predicted = m_black;
+        bool known = true;
+        for (int c = 0; c < 3 && known; ++c) {
+            const double d = channelDrive(g.rgb, c);
+            if (d <= 0.0)
+                continue;
+            const auto it = ramp[c].find(qRound64(d * 255000.0));
+            if (it == ramp[c].end())
+                known = false;
+            else
+                predicted = predicted + it->second;
+        }
+        if (!known)
+            continue;
+        const double e = ColourMath::deltaE2000(
+            ColourMath::xyzToLab(g.mean, white), ColourMath::xyzToLab(predicted, white));
+        m_whiteError = std::max(m_whiteError, e);
+    }
+    m_additive = m_whiteError <= std::max(kAdditivityLimit, kNoiseFactor * m_noise);
+
+    // On an additive display every mixture also tells each channel's output.
+    if (m_additive) {
+        for (const Group &g : groups) {
+            if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
+                continue;
+            const Xyz t = m_inverse * (g.mean - m_black);
+            const double ts[3] = {t.X, t.Y, t.Z};
+            for (int c = 0; c < 3; ++c) {
+                const double d = channelDrive(g.rgb, c);
+                if (d > 0.0 && d < 1.0)
+                    points[c].append({d, ts[c]});
+            }
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        m_curves[c].fit(ChannelCurve::screen(points[c]));
+
+    if (!m_additive) {
+        QVector<MeasuredPair> mixtures;
+        for (const Group &g : groups)
+            if (singleChannel(g.rgb) < 0 && !isBlack(g.rgb))
+                mixtures.append({g.rgb, g.mean});
+        fitInteraction(mixtures);
+    }
+    return FitResult::Ok;
+}
+
+void DisplayModel::fitInteraction(const QVector<MeasuredPair> &mixtures)
+{
+    // Least squares for the product terms on what the sum of the channels leaves over.
+    std::vector<std::vector<double>> ata(4, std::vector<double>(4, 0.0));
+    std::vector<double> atb[3]
+        = {std::vector<double>(4, 0.0), std::vector<double>(4, 0.0), std::vector<double>(4, 0.0)};
+    int used = 0;
+    for (const MeasuredPair &g : mixtures) {
+        double t[3];
+        for (int c = 0; c < 3; ++c)
+            t[c] = m_curves[c].value(channelDrive(g.target, c));
+        const double f[4] = {t[0] * t[1], t[1] * t[2], t[0] * t[2], t[0] * t[1] * t[2]};
+        const Xyz additive = m_black + m_primaries * Xyz {t[0], t[1], t[2]};
+        const Xyz residual = g.reading - additive;
+        const bool white = isFull(g.target, 0) && isFull(g.target, 1) && isFull(g.target, 2);
+        const double w = white ? kWhiteWeight : 1.0;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j)
+                ata[i][j] += w * f[i] * f[j];
+            for (int k = 0; k < 3; ++k)
+                atb[k][i] += w * f[i] * component(residual, k);
+        }
+        ++used;
+    }
+    if (used == 0)
+        return;
+    // A touch of ridge keeps the terms defined when the mixtures do not separate them.
+    const double ridge = 1e-9 * (ata[0][0] + ata[1][1] + ata[2][2] + ata[3][3]);
+    for (int i = 0; i < 4; ++i)
+        ata[i][i] += ridge;
+    double coefficients[3][4] = {};
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> b = atb[k];
+        if (!solve(ata, b))
+            return;
+        for (int i = 0; i < 4; ++i)
+            coefficients[k][i] = b[i];
+    }
+    for (int i = 0; i < 4; ++i)
+        m_interaction[i] = {coefficients[0][i], coefficients[1][i], coefficients[2][i]};
+}
+
+Xyz DisplayModel::fromLinear(const double t[3]) const
+{
+    Xyz xyz = m_black + m_primaries * Xyz {t[0], t[1], t[2]};
+    if (!m_additive) {
+        const double f[4] = {t[0] * t[1], t[1] * t[2], t[0] * t[2], t[0] * t[1] * t[2]};
+        for (int i = 0; i < 4; ++i)
+            xyz = xyz + m_interaction[i] * f[i];
+    }
+    return xyz;
+}
+
+Xyz DisplayModel::fromDrive(const double drive[3]) const
+{
+    const double t[3]
+        = {m_curves[0].value(drive[0]), m_curves[1].value(drive[1]), m_curves[2].value(drive[2])};
+    return fromLinear(t);
+}
+
+void DisplayModel::toLinear(const Xyz &xyz, double t[3]) const
+{
+    const Xyz start = m_inverse * (xyz - m_black);
+    t[0] = start.X;
+    t[1] = start.Y;
+    t[2] = start.Z;
+    if (m_additive)
+        return;
+    // Newton steps on the product terms; the sum of the channels is the starting point.
+    for (int iteration = 0; iteration < 30; ++iteration) {
+        const Xyz error = fromLinear(t) - xyz;
+        Xyz columns[3];
+        for (int c = 0; c < 3; ++c) {
+            const int a = (c + 1) % 3;
+            const int b = (c + 2) % 3;
+            // d(t0 t1)/dt, d(t1 t2)/dt, d(t0 t2)/dt, d(t0 t1 t2)/dt for channel c.
+            const double d[4] = {c == 0 ? t[1]
+                    : c == 1            ? t[0]
+                                        : 0.0,
+                c == 1       ? t[2]
+                    : c == 2 ? t[1]
+                             : 0.0,
+                c == 0       ? t[2]
+                    : c == 2 ? t[0]
+                             : 0.0,
+                t[a] * t[b]};
+            columns[c] = m_primaries.column(c);
+            for (int i = 0; i < 4; ++i)
+                columns[c] = columns[c] + m_interaction[i] * d[i];
+        }
+        Matrix3 jacobian = Matrix3::fromColumns(columns[0], columns[1], columns[2]);
+        Matrix3 inverse;
+        if (!jacobian.inverted(inverse))
+            return;
+        const Xyz step = inverse * error;
+        t[0] -= step.X;
+        t[1] -= step.Y;
+        t[2] -= step.Z;
+        if (std::fabs(step.X) + std::fabs(step.Y) + std::fabs(step.Z) < 1e-12)
+            return;
+    }
+}
+
+Xyz DisplayModel::white() const
+{
+    const double one[3] = {1.0, 1.0, 1.0};
+    return fromLinear(one);
+}
+
+double DisplayModel::meanError(const QVector<MeasuredPair> &pairs, const Xyz &flare) const
+{
+    const QVector<Group> groups = groupReadings(pairs, flare);
+    if (groups.isEmpty())
+        return 0.0;
+    const Xyz w = white();
+    double sum = 0.0;
+    for (const Group &g : groups) {
+        const double drive[3] = {g.rgb.r / 255.0, g.rgb.g / 255.0, g.rgb.b / 255.0};
+        sum += ColourMath::deltaE2000(
+            ColourMath::xyzToLab(g.mean, w), ColourMath::xyzToLab(fromDrive(drive), w));
+    }
+    return sum / groups.size();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ChannelCurve.h"
+#include "ColourTypes.h"
+#include "Matrix3.h"
+#include "MeasuredPair.h"
+
+#include <QVector>
+
+// A model of the display fitted to its readings: black, the three primaries, a tone curve
+// per channel and, for displays whose channels interact, product terms of the channels'
+// linear outputs. Drives are normalised (0..1); XYZ is absolute (cd/m2).
+class DisplayModel
+{
+public:
+    enum class FitResult {
+        Ok,
+        MissingPrimaries, // no usable full red, green, blue or white reading
+        SingularPrimaries,
+    };
+
+    // flare is removed from every reading first (zero when flare correction is off).
+    FitResult fit(const QVector<MeasuredPair> &pairs, const Xyz &flare);
+
+    bool isAdditive() const { return m_additive; }
+    // Colour difference between the measured white and the sum of the primaries.
+    double whiteAdditivityError() const { return m_whiteError; }
+    // Typical difference between repeated readings of one patch (CIEDE2000).
+    double noiseEstimate() const { return m_noise; }
+
+    Xyz black() const { return m_black; }
+    Xyz primary(int channel) const { return m_primaries.column(channel); }
+    const ChannelCurve &curve(int channel) const { return m_curves[channel]; }
+
+    // XYZ for linear channel outputs (0..1 each).
+    Xyz fromLinear(const double t[3]) const;
+    // XYZ for normalised drives.
+    Xyz fromDrive(const double drive[3]) const;
+    // Linear outputs that give the XYZ; may fall outside 0..1 when the display cannot show it.
+    void toLinear(const Xyz &xyz, double t[3]) const;
+    Xyz white() const;
+
+    // Mean CIEDE2000 between the model and the (averaged) readings of the given pairs.
+    double meanError(const QVector<MeasuredPair> &pairs, const Xyz &flare) const;
+
+private:
+    // Product terms from the averaged readings of mixtures of two or three channels.
+    void fitInteraction(const QVector<MeasuredPair> &mixtures);
+
+    Xyz m_black;
+    Matrix3 m_primaries;
+    Matrix3 m_inverse;
+    ChannelCurve m_curves[3];
+    // Product terms: red*green, green*blue, red*blue, red*green*blue.
+    Xyz m_interaction[4];
+    bool m_additive = true;
+    double m_whiteError = 0.0;
+    double m_noise = 0.0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ColourTypes.h"
+#include "DisplayModel.h"
+#include "DisplayProfileSettings.h"
+
+#include <QVector>
+
+// The patches of each round. Round one characterises the display: red, green, blue and grey
+// ramps of eight steps from bright to dark, then black. Round two is chosen from the model
+// fitted to round one: the near-neutrals the calibration will drive, dark tones, mixtures
+// that show how the channels add up, and the drives where the first fit is least certain.
+class DisplayTargetChart
+{
+public:
+    // A whole series: the black and white check plus both rounds.
+    static constexpr int kSeriesBudget = 119;
+    static constexpr int kCheckPatches = 2;
+    static constexpr int kRampSteps = 8;
+
+    static QVector<DeviceRgb> roundOne();
+    static QVector<DeviceRgb> roundTwo(
+        const DisplayModel &model, const DisplayProfileSettings &settings);
+    static int roundTwoBudget();
+};

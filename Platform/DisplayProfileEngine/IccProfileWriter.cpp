@@ -1,0 +1,292 @@
+#include "IccProfileWriter.h"
+
+#include "ColourMath.h"
+
+#include <QCryptographicHash>
+#include <QtEndian>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+// 16-bit XYZ in profile tables: 0x8000 is 1.0.
+constexpr double kXyzOne = 32768.0;
+constexpr double kXyzFromTable = 65535.0 / 32768.0;
+// The inverse table spans XYZ up to this, on a cube-root grid for even lightness steps.
+constexpr double kInverseRange = 1.1;
+constexpr int kInverseCurveEntries = 4096;
+
+constexpr int kHeaderDate = 24;
+constexpr int kHeaderFlags = 44;
+constexpr int kHeaderIntent = 64;
+constexpr int kHeaderCreator = 80;
+constexpr int kHeaderId = 84;
+
+struct ProfileCloser
+{
+    void operator()(void *h) const { cmsCloseProfile(h); }
+};
+struct MluFree
+{
+    void operator()(cmsMLU *m) const { cmsMLUfree(m); }
+};
+struct CurveFree
+{
+    void operator()(cmsToneCurve *c) const { cmsFreeToneCurve(c); }
+};
+struct PipelineFree
+{
+    void operator()(cmsPipeline *p) const { cmsPipelineFree(p); }
+};
+struct DictFree
+{
+    void operator()(void *d) const { cmsDictFree(d); }
+};
+using CurvePtr = std::unique_ptr<cmsToneCurve, CurveFree>;
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool writeText(cmsHPROFILE profile, cmsTagSignature tag, const QString &text)
+{
+    std::unique_ptr<cmsMLU, MluFree> mlu(cmsMLUalloc(nullptr, 1));
+    const std::wstring wide = text.toStdWString();
+    return mlu && cmsMLUsetWide(mlu.get(), "en", "US", wide.c_str())
+        && cmsWriteTag(profile, tag, mlu.get());
+}
+
+bool writeXyz(cmsHPROFILE profile, cmsTagSignature tag, const Xyz &v)
+{
+    const cmsCIEXYZ xyz = {v.X, v.Y, v.Z};
+    return cmsWriteTag(profile, tag, &xyz);
+}
+
+CurvePtr tabulated(const QVector<quint16> &values)
+{
+    return CurvePtr(
+        cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(values.size()), values.constData()));
+}
+
+bool makeCurves(const QVector<quint16> (&values)[3], CurvePtr (&curves)[3])
+{
+    for (int c = 0; c < 3; ++c) {
+        curves[c] = tabulated(values[c]);
+        if (!curves[c])
+            return false;
+    }
+    return true;
+}
+
+int sampleForward(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
+{
+    const auto *content = static_cast<const ProfileContent *>(cargo);
+    const double t[3] = {in[0] / 65535.0, in[1] / 65535.0, in[2] / 65535.0};
+    const Xyz xyz = content->forward(t);
+    const double v[3] = {xyz.X, xyz.Y, xyz.Z};
+    for (int k = 0; k < 3; ++k)
+        out[k] = cmsUInt16Number(std::clamp(std::lround(v[k] * kXyzOne), 0L, 65535L));
+    return 1;
+}
+
+int sampleInverse(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
+{
+    const auto *content = static_cast<const ProfileContent *>(cargo);
+    Xyz xyz;
+    double *v[3] = {&xyz.X, &xyz.Y, &xyz.Z};
+    for (int k = 0; k < 3; ++k) {
+        const double g = in[k] / 65535.0;
+        *v[k] = kInverseRange * g * g * g;
+    }
+    double t[3];
+    content->inverse(xyz, t);
+    for (int k = 0; k < 3; ++k)
+        out[k] = cmsUInt16Number(
+            std::clamp(std::lround(std::clamp(t[k], 0.0, 1.0) * 65535.0), 0L, 65535L));
+    return 1;
+}
+
+// Curves, an empty grid, curves: the pipeline owns each stage as soon as it is inserted.
+bool appendStages(
+    cmsPipeline *pipeline, cmsToneCurve *const (&before)[3], cmsToneCurve *const (&after)[3])
+{
+    cmsStage *stages[3] = {cmsStageAllocToneCurves(nullptr, 3, before),
+        cmsStageAllocCLut16bit(nullptr, IccProfileWriter::kGridPoints, 3, 3, nullptr),
+        cmsStageAllocToneCurves(nullptr, 3, after)};
+    bool ok = true;
+    for (cmsStage *stage : stages) {
+        if (ok && stage && cmsPipelineInsertStage(pipeline, cmsAT_END, stage))
+            continue;
+        ok = false;
+        if (stage)
+            cmsStageFree(stage);
+    }
+    return ok;
+}
+
+cmsStage *clutOf(cmsPipeline *pipeline)
+{
+    return cmsStageNext(cmsPipelineGetPtrToFirstStage(pipeline));
+}
+
+bool writeTables(cmsHPROFILE profile, const ProfileContent &content)
+{
+    // Device to connection space: the channels' linear outputs, then the model on a grid.
+    CurvePtr linear[3];
+    if (!makeCurves(content.linearCurves, linear))
+        return false;
+    std::unique_ptr<cmsPipeline, PipelineFree> a2b(cmsPipelineAlloc(nullptr, 3, 3));
+    CurvePtr identity[3] = {CurvePtr(cmsBuildGamma(nullptr, 1.0)),
+        CurvePtr(cmsBuildGamma(nullptr, 1.0)), CurvePtr(cmsBuildGamma(nullptr, 1.0))};
+    cmsToneCurve *linearRaw[3] = {linear[0].get(), linear[1].get(), linear[2].get()};
+    cmsToneCurve *identityRaw[3] = {identity[0].get(), identity[1].get(), identity[2].get()};
+    if (!a2b || !appendStages(a2b.get(), linearRaw, identityRaw)
+        || !cmsStageSampleCLut16bit(
+            clutOf(a2b.get()), sampleForward, const_cast<ProfileContent *>(&content), 0)
+        || !cmsWriteTag(profile, cmsSigAToB0Tag, a2b.get()))
+        return false;
+
+    // Back: a cube-root grid over XYZ, the model inverted there, then each channel's drive.
+    QVector<quint16> toGrid(kInverseCurveEntries);
+    for (int i = 0; i < kInverseCurveEntries; ++i) {
+        const double xyz = double(i) / (kInverseCurveEntries - 1) * kXyzFromTable;
+        toGrid[i] = quint16(
+            std::lround(std::cbrt(std::min(xyz, kInverseRange) / kInverseRange) * 65535.0));
+    }
+    CurvePtr grid[3] = {tabulated(toGrid), tabulated(toGrid), tabulated(toGrid)};
+    CurvePtr drive[3];
+    for (int c = 0; c < 3; ++c)
+        drive[c] = CurvePtr(cmsReverseToneCurveEx(kInverseCurveEntries, linear[c].get()));
+    if (!grid[0] || !grid[1] || !grid[2] || !drive[0] || !drive[1] || !drive[2])
+        return false;
+    cmsToneCurve *gridRaw[3] = {grid[0].get(), grid[1].get(), grid[2].get()};
+    cmsToneCurve *driveRaw[3] = {drive[0].get(), drive[1].get(), drive[2].get()};
+    std::unique_ptr<cmsPipeline, PipelineFree> b2a(cmsPipelineAlloc(nullptr, 3, 3));
+    return b2a && appendStages(b2a.get(), gridRaw, driveRaw)
+        && cmsStageSampleCLut16bit(
+            clutOf(b2a.get()), sampleInverse, const_cast<ProfileContent *>(&content), 0)
+        && cmsWriteTag(profile, cmsSigBToA0Tag, b2a.get());
+}
+
+bool writeMatrixShaper(cmsHPROFILE profile, const ProfileContent &content)
+{
+    CurvePtr curves[3];
+    if (!makeCurves(content.toneCurves, curves))
+        return false;
+    const cmsTagSignature colorantTags[3]
+        = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    const cmsTagSignature curveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c)
+        if (!writeXyz(profile, colorantTags[c], content.colorants[c])
+            || !cmsWriteTag(profile, curveTags[c], curves[c].get()))
+            return false;
+    return true;
+}
+
+bool writeDictionary(cmsHPROFILE profile, const ProfileContent &content)
+{
+    if (content.dictionary.isEmpty())
+        return true;
+    std::unique_ptr<void, DictFree> dict(cmsDictAlloc(nullptr));
+    if (!dict)
+        return false;
+    for (const auto &entry : content.dictionary) {
+        const std::wstring name = entry.first.toStdWString();
+        const std::wstring value = entry.second.toStdWString();
+        if (!cmsDictAddEntry(dict.get(), name.c_str(), value.c_str(), nullptr, nullptr))
+            return false;
+    }
+    return cmsWriteTag(profile, cmsSigMetaTag, dict.get());
+}
+
+bool writeTextTag(cmsHPROFILE profile, quint32 signature, const QByteArray &utf8)
+{
+    // ICC text type: 'text', four reserved bytes, the text with its terminating zero.
+    QByteArray data("text\0\0\0\0", 8);
+    data.append(utf8);
+    data.append('\0');
+    return cmsWriteRawTag(
+        profile, cmsTagSignature(signature), data.constData(), cmsUInt32Number(data.size()));
+}
+
+void patchHeader(QByteArray &bytes, const ProfileContent &content)
+{
+    auto *data = reinterpret_cast<uchar *>(bytes.data());
+    QByteArray creator = content.creator.left(4);
+    creator.append(QByteArray(4 - creator.size(), ' '));
+    std::copy(creator.cbegin(), creator.cend(), bytes.begin() + kHeaderCreator);
+
+    const QDateTime utc = content.creationTime.toUTC();
+    const quint16 date[6]
+        = {quint16(utc.date().year()), quint16(utc.date().month()), quint16(utc.date().day()),
+            quint16(utc.time().hour()), quint16(utc.time().minute()), quint16(utc.time().second())};
+    for (int i = 0; i < 6; ++i)
+        qToBigEndian(date[i], data + kHeaderDate + 2 * i);
+
+    std::fill(data + kHeaderId, data + kHeaderId + 16, uchar(0));
+    if (content.version < 4)
+        return; // version 2 headers have no profile ID
+    QByteArray hashed = bytes;
+    std::fill(hashed.begin() + kHeaderFlags, hashed.begin() + kHeaderFlags + 4, '\0');
+    std::fill(hashed.begin() + kHeaderIntent, hashed.begin() + kHeaderIntent + 4, '\0');
+    const QByteArray id = QCryptographicHash::hash(hashed, QCryptographicHash::Md5);
+    std::copy(id.cbegin(), id.cend(), bytes.begin() + kHeaderId);
+}
+
+} // namespace
+
+bool IccProfileWriter::write(const ProfileContent &content, QByteArray &bytes, QString *error)
+{
+    if (content.version != 2 && content.version != 4)
+        return fail(error, QStringLiteral("Unsupported profile version %1").arg(content.version));
+    std::unique_ptr<void, ProfileCloser> profile(cmsCreateProfilePlaceholder(nullptr));
+    if (!profile)
+        return fail(error, QStringLiteral("Cannot create a profile"));
+    cmsHPROFILE h = profile.get();
+    cmsSetProfileVersion(h, content.version == 4 ? 4.3 : 2.4);
+    cmsSetDeviceClass(h, cmsSigDisplayClass);
+    cmsSetColorSpace(h, cmsSigRgbData);
+    cmsSetPCS(h, cmsSigXYZData);
+    cmsSetHeaderRenderingIntent(h, INTENT_PERCEPTUAL);
+
+    double chad[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            chad[r * 3 + c] = content.adaptation.at(r, c);
+
+    CurvePtr vcgt[3];
+    if (!makeCurves(content.videoCardTables, vcgt))
+        return fail(error, QStringLiteral("Cannot build the video card curves"));
+    cmsToneCurve *vcgtRaw[3] = {vcgt[0].get(), vcgt[1].get(), vcgt[2].get()};
+
+    const bool written = writeText(h, cmsSigProfileDescriptionTag, content.description)
+        && writeText(h, cmsSigCopyrightTag, content.copyright)
+        && writeXyz(h, cmsSigMediaWhitePointTag, ColourMath::d50())
+        && writeXyz(h, cmsSigLuminanceTag, content.luminance)
+        && cmsWriteTag(h, cmsSigChromaticAdaptationTag, chad)
+        && (content.tableBased ? writeTables(h, content) : writeMatrixShaper(h, content))
+        && cmsWriteTag(h, cmsSigVcgtTag, vcgtRaw) && writeDictionary(h, content)
+        && (content.mmodTag.isEmpty()
+            || cmsWriteRawTag(h, cmsTagSignature(kMmodTag), content.mmodTag.constData(),
+                cmsUInt32Number(content.mmodTag.size())))
+        && (content.cxf3Text.isEmpty() || writeTextTag(h, kCxf3Tag, content.cxf3Text));
+    if (!written)
+        return fail(error, QStringLiteral("Cannot write the profile's tags"));
+
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(h, nullptr, &size) || size < 128)
+        return fail(error, QStringLiteral("Cannot serialise the profile"));
+    bytes.resize(int(size));
+    if (!cmsSaveProfileToMem(h, bytes.data(), &size))
+        return fail(error, QStringLiteral("Cannot serialise the profile"));
+    patchHeader(bytes, content);
+    return true;
+}
