@@ -214,6 +214,14 @@ bool WorldState::setSleepInhibit(const SleepInhibit &inhibit)
     });
 }
 
+bool WorldState::clearSleepInhibit(qint64 holderPid)
+{
+    return updateSection(kInhibitSection, [&](QJsonObject &section) {
+        if (qint64(section.value(QStringLiteral("pid")).toDouble()) == holderPid)
+            section = QJsonObject {{QStringLiteral("held"), false}};
+    });
+}
+
 bool WorldState::launches(QList<Launch> &launches) const
 {
     QJsonObject section;

@@ -49,6 +49,8 @@ public:
     bool setBacklight(const QString &displayKey, double level);
     bool sleepInhibit(SleepInhibit &inhibit) const;
     bool setSleepInhibit(const SleepInhibit &inhibit);
+    // Releases the inhibit only when `holderPid` holds it: one process cannot end another's.
+    bool clearSleepInhibit(qint64 holderPid);
     bool launches(QList<Launch> &launches) const;
     bool recordLaunch(const QString &program, const QStringList &arguments);
     bool openedUrls(QStringList &urls) const;

@@ -163,6 +163,13 @@ void TestWorldState::typedValuesRoundTrip()
     QVERIFY(read.held);
     QCOMPARE(read.reason, QStringLiteral("Measuring"));
     QCOMPARE(read.pid, qint64(4242));
+    // Only the holder ends its inhibit.
+    QVERIFY(writer.clearSleepInhibit(4243));
+    QVERIFY(reader.sleepInhibit(read));
+    QVERIFY(read.held);
+    QVERIFY(writer.clearSleepInhibit(4242));
+    QVERIFY(reader.sleepInhibit(read));
+    QVERIFY(!read.held);
 
     QVERIFY(writer.setDefaultProfile(QStringLiteral("lcd"), QString()));
     QVERIFY(reader.defaultProfile(QStringLiteral("lcd"), profile));

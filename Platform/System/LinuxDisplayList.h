@@ -1,0 +1,14 @@
+#pragma once
+
+#include "IDisplayList.h"
+
+// The monitors of the X server through XRandR, matched to Qt's screens by output name. With
+// no X server (or no RandR 1.5) Qt's screens alone make the list.
+class LinuxDisplayList : public IDisplayList
+{
+public:
+    QList<DisplayDescription> displays() const override;
+
+    // The monitor name in the EDID's descriptors, or empty.
+    static QString monitorName(const QByteArray &edid);
+};

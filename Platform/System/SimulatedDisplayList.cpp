@@ -1,0 +1,46 @@
+#include "SimulatedDisplayList.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+SimulatedDisplayList::SimulatedDisplayList(const World &world)
+    : m_ordered(world.displays())
+{
+    std::stable_partition(
+        m_ordered.begin(), m_ordered.end(), [](const World::Display &d) { return d.primary; });
+}
+
+QList<DisplayDescription> SimulatedDisplayList::displays() const
+{
+    const QList<QScreen *> screens = qGuiApp ? QGuiApplication::screens() : QList<QScreen *>();
+    QList<DisplayDescription> list;
+    for (int id = 0; id < m_ordered.size(); ++id) {
+        const World::Display &display = m_ordered.at(id);
+        DisplayDescription d;
+        d.id = id;
+        d.name = display.name;
+        d.outputName = display.key;
+        d.edid = display.edid;
+        d.geometry = display.geometry;
+        d.primary = display.primary;
+        d.mirrored = !display.mirrorOf.isEmpty()
+            || std::any_of(m_ordered.cbegin(), m_ordered.cend(),
+                [&](const World::Display &other) { return other.mirrorOf == display.key; });
+        if (display.screen < screens.size()) {
+            const QScreen *screen = screens.at(display.screen);
+            d.geometry = screen->geometry();
+            d.screenName = screen->name();
+        }
+        list.append(d);
+    }
+    return list;
+}
+
+const World::Display *SimulatedDisplayList::worldDisplay(int displayId) const
+{
+    if (displayId < 0 || displayId >= m_ordered.size())
+        return nullptr;
+    return &m_ordered.at(displayId);
+}

@@ -1,0 +1,51 @@
+#include "SimulatedSleepInhibitor.h"
+
+#include "WorldState.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+bool isRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+SimulatedSleepInhibitor::SimulatedSleepInhibitor(WorldState &state)
+    : m_state(state)
+{ }
+
+SimulatedSleepInhibitor::~SimulatedSleepInhibitor()
+{
+    release();
+}
+
+bool SimulatedSleepInhibitor::inhibit(const QString &reason)
+{
+    WorldState::SleepInhibit inhibit;
+    inhibit.held = true;
+    inhibit.reason = reason;
+    inhibit.pid = QCoreApplication::applicationPid();
+    m_holding = m_state.setSleepInhibit(inhibit);
+    return m_holding;
+}
+
+void SimulatedSleepInhibitor::release()
+{
+    if (!m_holding)
+        return;
+    if (m_state.clearSleepInhibit(QCoreApplication::applicationPid()))
+        m_holding = false;
+}
+
+bool SimulatedSleepInhibitor::isHeld() const
+{
+    WorldState::SleepInhibit inhibit;
+    return m_state.sleepInhibit(inhibit) && inhibit.held && isRunning(inhibit.pid);
+}
