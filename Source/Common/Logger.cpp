@@ -1,0 +1,89 @@
+#include "Logger.h"
+
+#include "AppModel.h"
+#include "FileUtility.h"
+#include "LogFile.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMessageBox>
+
+const QString Logger::LOGGING_FORMAT_STRING = QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz");
+QMap<QString, Logger *> Logger::_loggerMap;
+
+// Loggers live until the program ends; they close their files when static data is torn down.
+struct Logger::Reaper
+{
+    ~Reaper() { qDeleteAll(Logger::_loggerMap); }
+};
+static Logger::Reaper s_reaper;
+
+namespace {
+Logger::FolderFailureHandler &folderFailureHandler()
+{
+    static Logger::FolderFailureHandler handler;
+    return handler;
+}
+
+void showFolderFailure(const QString &title, const QString &text)
+{
+    if (folderFailureHandler()) {
+        folderFailureHandler()(title, text);
+        return;
+    }
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+    else
+        qWarning("%s", qPrintable(text));
+}
+} // namespace
+
+Logger *Logger::getInstance(const QString &fileName)
+{
+    Logger *&logger = _loggerMap[fileName];
+    if (!logger)
+        logger = new Logger(fileName);
+    return logger;
+}
+
+void Logger::setFolderFailureHandler(FolderFailureHandler handler)
+{
+    folderFailureHandler() = std::move(handler);
+}
+
+Logger::Logger(const QString &fileName)
+{
+    FileUtility *files = FileUtility::getInstance();
+    const QString folder = files->getLoggerPath();
+    if (folder.isEmpty() || !files->createDirIfDoesNotExist(folder)) {
+        showFolderFailure(QStringLiteral("%1").arg(AppModel::companyName()),
+            tr("%1 Failed to create logger at %2").arg(AppModel::applicationCreatorName(), folder));
+        _file = std::make_unique<LogFile>(QString());
+        return;
+    }
+    _file = std::make_unique<LogFile>(folder + fileName);
+}
+
+Logger::~Logger() = default;
+
+void Logger::message(const QString &text)
+{
+    writeLine(QStringLiteral("INFO  ") + text);
+}
+
+void Logger::error(const QString &source, const QString &text)
+{
+    const QString fileName = source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+    writeLine(QStringLiteral("ERROR  ") + QStringLiteral("%1 : %2").arg(fileName, text));
+}
+
+void Logger::debug(const QString &, const QString &) { }
+
+void Logger::writeLine(const QString &line)
+{
+    QMutexLocker locker(&_mutex);
+    const QString stamp = QStringLiteral("[%1]  ").arg(
+        QDateTime::currentDateTime().toString(LOGGING_FORMAT_STRING));
+    _file->write(stamp + line + QLatin1Char('\n'));
+    _file->flush();
+}

@@ -1,0 +1,223 @@
+#include "FileUtility.h"
+#include "LogFile.h"
+#include "Logger.h"
+#include "TestHome.h"
+
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+const QString kStamp
+    = QStringLiteral("\\[\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\]  ");
+
+QString logFolder()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Varnex/TintoroDisplay/Logs/");
+}
+
+QStringList linesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+class LineWriter : public QThread
+{
+public:
+    LineWriter(Logger *logger, const QString &name, int count)
+        : _logger(logger)
+        , _name(name)
+        , _count(count)
+    { }
+
+protected:
+    void run() override
+    {
+        for (int i = 0; i < _count; ++i) {
+            if (i % 2)
+                _logger->message(QStringLiteral("%1 line %2").arg(_name).arg(i));
+            else
+                _logger->error(QStringLiteral("/src/%1.cpp:%2").arg(_name).arg(i),
+                    QStringLiteral("%1 line %2").arg(_name).arg(i));
+        }
+    }
+
+private:
+    Logger *_logger;
+    QString _name;
+    int _count;
+};
+} // namespace
+
+class LogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logsLiveInTheProgramsDataFolder()
+    {
+        QCOMPARE(FileUtility::getInstance()->getLoggerPath(), logFolder());
+        QVERIFY(QDir(logFolder()).exists());
+    }
+
+    void loggerLinesFollowTheirFormats_data()
+    {
+        QTest::addColumn<QString>("source"); // null: message()
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+
+        QTest::newRow("message") << QString() << QStringLiteral("Driver ready")
+                                 << QStringLiteral("INFO  Driver ready");
+        QTest::newRow("error with path and line")
+            << QStringLiteral("/home/dev/Source/Common/BroltDriver.cpp:212")
+            << QStringLiteral("No answer")
+            << QStringLiteral("ERROR  BroltDriver.cpp:212 : No answer");
+        QTest::newRow("error without folder") << QStringLiteral("Page.cpp:7") << QStringLiteral("x")
+                                              << QStringLiteral("ERROR  Page.cpp:7 : x");
+        QTest::newRow("placeholders stay text")
+            << QStringLiteral("/a/%2.cpp") << QStringLiteral("%1 done")
+            << QStringLiteral("ERROR  %2.cpp : %1 done");
+    }
+
+    void loggerLinesFollowTheirFormats()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+
+        const QString name = QStringLiteral("Format-%1.txt").arg(QTest::currentDataTag());
+        Logger *logger = Logger::getInstance(name);
+        if (source.isNull())
+            logger->message(text);
+        else
+            logger->error(source, text);
+
+        const QStringList lines = linesOf(logFolder() + name);
+        QCOMPARE(lines.size(), 1);
+        const QRegularExpression expected(
+            QStringLiteral("^") + kStamp + QRegularExpression::escape(line) + QStringLiteral("$"));
+        QVERIFY2(expected.match(lines.first()).hasMatch(), qPrintable(lines.first()));
+    }
+
+    void oneLoggerPerNameAndOnlyThisRunsLines()
+    {
+        writeFile(logFolder() + DISPLAY_LOGGER, "line of an earlier run\n");
+        Logger *logger = Logger::getInstance(DISPLAY_LOGGER);
+        QCOMPARE(Logger::getInstance(DISPLAY_LOGGER), logger);
+        logger->message(QStringLiteral("first"));
+        logger->debug(QStringLiteral("/src/a.cpp:1"), QStringLiteral("never written"));
+        Logger::getInstance(DISPLAY_LOGGER)->message(QStringLiteral("second"));
+
+        const QStringList lines = linesOf(logFolder() + DISPLAY_LOGGER);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).endsWith(QStringLiteral("INFO  first")));
+        QVERIFY(lines.at(1).endsWith(QStringLiteral("INFO  second")));
+    }
+
+    void linesOfTwoThreadsDoNotInterleave()
+    {
+        const QString name = QStringLiteral("Threads.txt");
+        Logger *logger = Logger::getInstance(name);
+        const int count = 400;
+        LineWriter first(logger, QStringLiteral("alpha"), count);
+        LineWriter second(logger, QStringLiteral("beta"), count);
+        first.start();
+        second.start();
+        QVERIFY(first.wait(60000));
+        QVERIFY(second.wait(60000));
+
+        const QRegularExpression format(QStringLiteral("^") + kStamp
+            + QStringLiteral("(?:INFO  |ERROR  (\\w+)\\.cpp:(\\d+) : )"
+                             "(\\w+) line (\\d+)$"));
+        QMap<QString, int> next {{QStringLiteral("alpha"), 0}, {QStringLiteral("beta"), 0}};
+        const QStringList lines = linesOf(logFolder() + name);
+        QCOMPARE(lines.size(), 2 * count);
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch match = format.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            const QString writer = match.captured(3);
+            const int number = match.captured(4).toInt();
+            QCOMPARE(number, next.value(writer)); // each thread's lines whole and in order
+            if (!match.captured(1).isEmpty()) {
+                QCOMPARE(match.captured(1), writer);
+                QCOMPARE(match.captured(2).toInt(), number);
+            }
+            next[writer] = number + 1;
+        }
+    }
+
+    void folderThatCannotBeMadeWarnsOnce()
+    {
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const QString blocker = QDir::tempPath()
+            + QStringLiteral("/not-a-folder-%1").arg(QCoreApplication::applicationPid());
+        writeFile(blocker, "a file where a folder should be");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/share")));
+
+        QStringList warnings;
+        Logger::setFolderFailureHandler(
+            [&warnings](const QString &title, const QString &text) { warnings << title << text; });
+        Logger *logger = Logger::getInstance(QStringLiteral("Unwritable.txt"));
+        logger->message(QStringLiteral("dropped"));
+        QCOMPARE(Logger::getInstance(QStringLiteral("Unwritable.txt")), logger);
+        Logger::setFolderFailureHandler(nullptr);
+        qputenv("XDG_DATA_HOME", dataHome);
+        QFile::remove(blocker);
+
+        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings.at(0), QStringLiteral("Varnex"));
+        QCOMPARE(warnings.at(1),
+            QStringLiteral(
+                "TintoroDisplay Failed to create logger at %1/share/Varnex/TintoroDisplay/Logs/")
+                .arg(blocker));
+        QVERIFY(!QFile::exists(QStringLiteral("Unwritable.txt")));
+    }
+
+    void twoProgramsKeepEachOthersLines()
+    {
+        const QString path = logFolder() + QStringLiteral("Shared.txt");
+        writeFile(path, "line of an earlier run\n");
+        {
+            LogFile calibration(path);
+            QVERIFY(calibration.isOpen());
+            calibration.write(QStringLiteral("calibration 1\n"));
+            calibration.flush();
+
+            LogFile tray(path); // the other program opens the same file while the first runs
+            tray.write(QStringLiteral("tray 1\n"));
+            tray.flush();
+            calibration.write(QStringLiteral("calibration "));
+            calibration.write(QStringLiteral("2\n"));
+            calibration.flush();
+
+            QCOMPARE(linesOf(path),
+                (QStringList {QStringLiteral("calibration 1"), QStringLiteral("tray 1"),
+                    QStringLiteral("calibration 2")}));
+        }
+        LogFile nextRun(path); // alone again: a new run starts with an empty file
+        nextRun.flush();
+        QVERIFY(linesOf(path).isEmpty());
+    }
+
+    void fileLessLogDropsLines()
+    {
+        LogFile silent {QString()};
+        QVERIFY(!silent.isOpen());
+        silent.write(QStringLiteral("nothing"));
+        silent.flush();
+        QVERIFY(!QFile::exists(QStringLiteral("nothing")));
+    }
+};
+
+TINTORO_TEST_MAIN(LogsTest)
+#include "tst_logs.moc"
