@@ -17,8 +17,6 @@ private slots:
     void parseDisplayIndex();
     void recognisesRgbDisplayProfiles_data();
     void recognisesRgbDisplayProfiles();
-    void exitCodes_data();
-    void exitCodes();
     void refusedChangeFails();
 
 private:
@@ -92,57 +90,17 @@ void TestProfileInstallTool::recognisesRgbDisplayProfiles()
     QCOMPARE(ProfileInstallTool::isRgbDisplayProfile(path(name)), rgbDisplay);
 }
 
-void TestProfileInstallTool::exitCodes_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<int>("changedDisplay");
-
-    const QString display = path(QStringLiteral("display.icc"));
-    QTest::newRow("display 0") << QStringList {display, "0"} << 0 << 0;
-    QTest::newRow("display 1") << QStringList {display, "1"} << 0 << 1;
-    QTest::newRow("no arguments") << QStringList {} << 1 << -1;
-    QTest::newRow("path only") << QStringList {display} << 1 << -1;
-    QTest::newRow("extra argument") << QStringList {display, "0", "0"} << 1 << -1;
-    QTest::newRow("non-numeric index") << QStringList {display, "abc"} << 1 << -1;
-    QTest::newRow("negative index") << QStringList {display, "-1"} << 1 << -1;
-    QTest::newRow("number then text") << QStringList {display, "1x"} << 1 << -1;
-    QTest::newRow("index past the last") << QStringList {display, "2"} << 1 << -1;
-    QTest::newRow("empty path") << QStringList {"", "0"} << 1 << -1;
-    QTest::newRow("missing file") << QStringList {path(QStringLiteral("missing.icc")), "0"} << 1
-                                  << -1;
-    QTest::newRow("not a profile")
-        << QStringList {path(QStringLiteral("text.icc")), "0"} << 1 << -1;
-    QTest::newRow("printer profile")
-        << QStringList {path(QStringLiteral("printer.icc")), "0"} << 1 << -1;
-    QTest::newRow("input profile")
-        << QStringList {path(QStringLiteral("input.icc")), "0"} << 1 << -1;
-}
-
-void TestProfileInstallTool::exitCodes()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(int, exitCode);
-    QFETCH(int, changedDisplay);
-
-    FakeDisplayList displays(2);
-    FakeProfileStore store(path(QStringLiteral("icc")));
-    QCOMPARE(ProfileInstallTool(displays, store).run(arguments), exitCode);
-
-    QMap<int, QString> expected;
-    if (changedDisplay >= 0)
-        expected[changedDisplay] = path(QStringLiteral("display.icc"));
-    QCOMPARE(store.m_defaults, expected);
-}
-
 void TestProfileInstallTool::refusedChangeFails()
 {
     FakeDisplayList displays(2);
     FakeProfileStore store(path(QStringLiteral("icc")));
+    const ProfileInstallTool tool(displays, store);
+    const QStringList arguments = {path(QStringLiteral("display.icc")), QStringLiteral("1")};
+
+    QCOMPARE(tool.run(arguments), int(ProfileInstallTool::ExitSuccess));
+    QCOMPARE(store.defaultProfile(1), path(QStringLiteral("display.icc")));
     store.m_refuse = true;
-    QCOMPARE(ProfileInstallTool(displays, store)
-                 .run({path(QStringLiteral("display.icc")), QStringLiteral("0")}),
-        int(ProfileInstallTool::ExitFailure));
+    QCOMPARE(tool.run(arguments), int(ProfileInstallTool::ExitFailure));
 }
 
 QTEST_GUILESS_MAIN(TestProfileInstallTool)

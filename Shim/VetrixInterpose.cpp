@@ -1,0 +1,66 @@
+#include "VetrixInterpose.h"
+#include "VetrixInterposeNext.h"
+
+#include "IDisplayList.h"
+#include "IProfileStore.h"
+#include "InstallActivation.h"
+#include "InstallToolRunner.h"
+#include "ProfileFolders.h"
+#include "ProfileInstaller.h"
+#include "SystemServices.h"
+#include "VnxUniStringObject.h"
+
+#include <dlfcn.h>
+
+VnxInstallActivateDisplayProfileFunction original_VnxInstallActivateDisplayProfile = nullptr;
+
+namespace {
+
+// The path held by a colour-library string; a null handle is an empty path. A text with a zero
+// character in it cannot name a file and is refused rather than cut short.
+bool copyText(const _VnxUniString *string, QString &text)
+{
+    text = string ? string->text : QString();
+    return !text.contains(QChar(0));
+}
+
+bool installAndActivate(_VnxUniString *profilePath, int displayIndex)
+{
+    // Nothing may escape into a C caller.
+    try {
+        QString path;
+        if (!copyText(profilePath, path))
+            return false;
+        SystemServices &services = SystemServices::instance();
+        const ProfileInstaller installer(
+            services.profileStore(), ProfileFolders::systemProfileFolders());
+        const InstallToolRunner runner(InstallToolRunner::defaultToolPath());
+        return InstallActivation(services.displayList(), installer, runner).run(path, displayIndex);
+    } catch (...) {
+        return false;
+    }
+}
+
+void report(bool installed, int *error)
+{
+    if (error)
+        *error = installed ? VetrixInterposeNoError : VetrixInterposeInstallError;
+}
+
+} // namespace
+
+void VetrixInterposeInstallActivateDisplayProfile(
+    _VnxUniString *profilePath, int displayIndex, int *error)
+{
+    report(installAndActivate(profilePath, displayIndex), error);
+}
+
+void VnxInstallActivateDisplayProfile(_VnxUniString *profilePath, int displayIndex, int *error)
+{
+    if (!original_VnxInstallActivateDisplayProfile) {
+        original_VnxInstallActivateDisplayProfile
+            = reinterpret_cast<VnxInstallActivateDisplayProfileFunction>(
+                dlsym(RTLD_NEXT, "VnxInstallActivateDisplayProfile"));
+    }
+    report(installAndActivate(profilePath, displayIndex), error);
+}

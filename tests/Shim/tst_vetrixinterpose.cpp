@@ -1,0 +1,315 @@
+#include "FileSizeLimit.h"
+#include "IDisplayList.h"
+#include "IProfileStore.h"
+#include "SystemServices.h"
+#include "TestProfiles.h"
+#include "VetrixInterpose.h"
+#include "VnxUniString.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using InstallFunction = void (*)(VnxUniString *, int, int *);
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString binPath(const QString &name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+// Runs `program` with `arguments` and gives its exit code, or -1 when it did not end normally.
+int runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+// Installs through the export with a library string made from `path`; null `path` passes a
+// null handle.
+int install(InstallFunction function, const QString *path, int displayIndex)
+{
+    VnxUniString *string = path ? VnxUniStringCreate(path->toUtf8().constData()) : nullptr;
+    int error = -1;
+    function(string, displayIndex, &error);
+    VnxUniStringRelease(string);
+    return error;
+}
+
+} // namespace
+
+// The shim library and the install tool together, on the simulated world's two displays.
+class TestVetrixInterpose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void exportsOnlyItsEntryPoints();
+
+    void toolExitCodes_data();
+    void toolExitCodes();
+
+    void installsOnChosenDisplay_data();
+    void installsOnChosenDisplay();
+    void shellCharactersAreOnlyAName_data();
+    void shellCharactersAreOnlyAName();
+    void failuresReport76_data();
+    void failuresReport76();
+    void failedCopyKeepsInstalledProfile();
+    void worksWithNullErrorPointer();
+    void worksWithoutApplicationObject();
+
+private:
+    QString path(const QString &name) const { return m_home.filePath(name); }
+    QString userFolder() const { return path(QStringLiteral(".local/share/icc")); }
+    QString defaultProfile(int display) const
+    {
+        return SystemServices::instance().profileStore().defaultProfile(display);
+    }
+    InstallFunction exported(const char *name)
+    {
+        return reinterpret_cast<InstallFunction>(m_library.resolve(name));
+    }
+
+    QTemporaryDir m_home;
+    QLibrary m_library;
+    QString m_previousDefault[2];
+};
+
+void TestVetrixInterpose::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", path(QStringLiteral(".local/share")).toUtf8());
+    qputenv("XDG_DATA_DIRS", path(QStringLiteral("system-share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", path(QStringLiteral(".config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", path(QStringLiteral("runtime")).toUtf8());
+    qputenv("TINTORO_PLATFORM", "sim");
+    qputenv("TINTORO_SIM_STATE", path(QStringLiteral("state")).toUtf8());
+    qputenv("TINTORO_SIM_WORLD", path(QStringLiteral("world.json")).toUtf8());
+    QVERIFY(QFile::copy(binPath(QStringLiteral("share/World/default-world.json")),
+        path(QStringLiteral("world.json"))));
+    QCOMPARE(SystemServices::instance().displayList().displays().size(), 2);
+
+    m_library.setFileName(QStringLiteral(VETRIX_INTERPOSE_FILE));
+    QVERIFY2(m_library.load(), qPrintable(m_library.errorString()));
+    QVERIFY(exported("VetrixInterposeInstallActivateDisplayProfile"));
+    QVERIFY(exported("VnxInstallActivateDisplayProfile"));
+
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(path(QStringLiteral("display.icc"))));
+    QVERIFY(TestProfiles::writeCmykPrinterProfile(path(QStringLiteral("printer.icc"))));
+    QVERIFY(TestProfiles::writeRgbInputProfile(path(QStringLiteral("input.icc"))));
+    QVERIFY(TestProfiles::writeText(path(QStringLiteral("text.icc")), "not a profile"));
+}
+
+void TestVetrixInterpose::init()
+{
+    // Each case starts from two displays with known, distinct defaults.
+    IProfileStore &store = SystemServices::instance().profileStore();
+    QVERIFY(QDir().mkpath(userFolder()));
+    for (int display = 0; display < 2; ++display) {
+        m_previousDefault[display]
+            = QDir(userFolder()).filePath(QStringLiteral("before-%1.icc").arg(display));
+        QVERIFY(TestProfiles::writeRgbDisplayProfile(m_previousDefault[display]));
+        QVERIFY(store.setDefaultProfile(display, m_previousDefault[display]));
+    }
+}
+
+void TestVetrixInterpose::exportsOnlyItsEntryPoints()
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"),
+        {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("--format=posix"),
+            QStringLiteral(VETRIX_INTERPOSE_FILE)});
+    QVERIFY(nm.waitForFinished(-1));
+    QCOMPARE(nm.exitCode(), 0);
+    QSet<QString> names;
+    for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            names.insert(QString::fromLatin1(line.split(' ').first()));
+    }
+    QCOMPARE(names,
+        QSet<QString>({QStringLiteral("VetrixInterposeInstallActivateDisplayProfile"),
+            QStringLiteral("VnxInstallActivateDisplayProfile"),
+            QStringLiteral("original_VnxInstallActivateDisplayProfile")}));
+}
+
+void TestVetrixInterpose::toolExitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("changedDisplay");
+
+    const QString display = path(QStringLiteral("display.icc"));
+    QTest::newRow("good profile, display 1") << QStringList {display, "1"} << 0 << 1;
+    QTest::newRow("good profile, display 0") << QStringList {display, "0"} << 0 << 0;
+    QTest::newRow("no arguments") << QStringList {} << 1 << -1;
+    QTest::newRow("path only") << QStringList {display} << 1 << -1;
+    QTest::newRow("extra argument") << QStringList {display, "1", "1"} << 1 << -1;
+    QTest::newRow("non-numeric index") << QStringList {display, "abc"} << 1 << -1;
+    QTest::newRow("negative index") << QStringList {display, "-1"} << 1 << -1;
+    QTest::newRow("index past the last") << QStringList {display, "2"} << 1 << -1;
+    QTest::newRow("missing file") << QStringList {path(QStringLiteral("none.icc")), "1"} << 1 << -1;
+    QTest::newRow("not a profile")
+        << QStringList {path(QStringLiteral("text.icc")), "1"} << 1 << -1;
+    QTest::newRow("printer profile")
+        << QStringList {path(QStringLiteral("printer.icc")), "1"} << 1 << -1;
+    QTest::newRow("input profile")
+        << QStringList {path(QStringLiteral("input.icc")), "1"} << 1 << -1;
+}
+
+void TestVetrixInterpose::toolExitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(int, changedDisplay);
+
+    QCOMPARE(runProgram(binPath(QStringLiteral("vetrix_profile_install")), arguments), exitCode);
+    for (int display = 0; display < 2; ++display) {
+        QCOMPARE(defaultProfile(display),
+            display == changedDisplay ? path(QStringLiteral("display.icc"))
+                                      : m_previousDefault[display]);
+    }
+}
+
+void TestVetrixInterpose::installsOnChosenDisplay_data()
+{
+    QTest::addColumn<QByteArray>("entryPoint");
+    QTest::newRow("shim's own name") << QByteArray("VetrixInterposeInstallActivateDisplayProfile");
+    QTest::newRow("colour library's name") << QByteArray("VnxInstallActivateDisplayProfile");
+}
+
+void TestVetrixInterpose::installsOnChosenDisplay()
+{
+    QFETCH(QByteArray, entryPoint);
+    const QString source = path(QStringLiteral("display.icc"));
+    const QString installed = QDir(userFolder()).filePath(QStringLiteral("display.icc"));
+    QFile::remove(installed);
+
+    QCOMPARE(install(exported(entryPoint.constData()), &source, 1), int(VetrixInterposeNoError));
+    QCOMPARE(readAll(installed), readAll(source));
+    QCOMPARE(defaultProfile(1), installed);
+    QCOMPARE(defaultProfile(0), m_previousDefault[0]);
+}
+
+void TestVetrixInterpose::shellCharactersAreOnlyAName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("command substitution") << "a'$(touch canary)'.icc";
+    QTest::newRow("backquotes") << "b`touch canary`.icc";
+    QTest::newRow("spaces and separators") << "my profile; touch canary #.icc";
+}
+
+void TestVetrixInterpose::shellCharactersAreOnlyAName()
+{
+    QFETCH(QString, name);
+    const QString source = path(QStringLiteral("names/") + name);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("names"))));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(source));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(path(QStringLiteral("names"))));
+
+    const int error = install(exported("VetrixInterposeInstallActivateDisplayProfile"), &source, 1);
+    QDir::setCurrent(previous);
+
+    QCOMPARE(error, int(VetrixInterposeNoError));
+    QCOMPARE(defaultProfile(1), QDir(userFolder()).filePath(name));
+    QVERIFY(!QFile::exists(path(QStringLiteral("names/canary"))));
+    QVERIFY(!QFile::exists(path(QStringLiteral("canary"))));
+}
+
+void TestVetrixInterpose::failuresReport76_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("nullHandle");
+    QTest::addColumn<int>("displayIndex");
+
+    QTest::newRow("null handle") << "" << true << 1;
+    QTest::newRow("empty path") << "" << false << 1;
+    QTest::newRow("missing file") << "none.icc" << false << 1;
+    QTest::newRow("a folder") << "names" << false << 1;
+    QTest::newRow("index past the last") << "display.icc" << false << 2;
+    QTest::newRow("negative index") << "display.icc" << false << -1;
+    QTest::newRow("tool refuses a printer profile") << "printer.icc" << false << 1;
+    QTest::newRow("tool refuses a text file") << "text.icc" << false << 1;
+}
+
+void TestVetrixInterpose::failuresReport76()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, nullHandle);
+    QFETCH(int, displayIndex);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("names"))));
+    const QString source = name.isEmpty() ? QString() : path(name);
+
+    const int error = install(exported("VetrixInterposeInstallActivateDisplayProfile"),
+        nullHandle ? nullptr : &source, displayIndex);
+    QCOMPARE(error, int(VetrixInterposeInstallError));
+    QCOMPARE(defaultProfile(0), m_previousDefault[0]);
+    QCOMPARE(defaultProfile(1), m_previousDefault[1]);
+}
+
+void TestVetrixInterpose::failedCopyKeepsInstalledProfile()
+{
+    // A large profile of the same name as the one installed before it.
+    const QString installed = QDir(userFolder()).filePath(QStringLiteral("big.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(installed));
+    const QByteArray before = readAll(installed);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("large"))));
+    const QString source = path(QStringLiteral("large/big.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(source));
+    {
+        QFile grow(source);
+        QVERIFY(grow.open(QIODevice::Append));
+        QVERIFY(grow.write(QByteArray(512 * 1024, 'x')) > 0);
+    }
+
+    int error = -1;
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isActive());
+        error = install(exported("VetrixInterposeInstallActivateDisplayProfile"), &source, 1);
+    }
+    QCOMPARE(error, int(VetrixInterposeInstallError));
+    QCOMPARE(readAll(installed), before);
+    QCOMPARE(defaultProfile(1), m_previousDefault[1]);
+}
+
+void TestVetrixInterpose::worksWithNullErrorPointer()
+{
+    const QString source = path(QStringLiteral("display.icc"));
+    VnxUniString *string = VnxUniStringCreate(source.toUtf8().constData());
+    exported("VetrixInterposeInstallActivateDisplayProfile")(string, 1, nullptr);
+    VnxUniStringRelease(string);
+    QCOMPARE(defaultProfile(1), QDir(userFolder()).filePath(QStringLiteral("display.icc")));
+}
+
+void TestVetrixInterpose::worksWithoutApplicationObject()
+{
+    QCOMPARE(runProgram(binPath(QStringLiteral("shim_noapp_caller")),
+                 {path(QStringLiteral("display.icc")), QStringLiteral("0")}),
+        int(VetrixInterposeNoError));
+    QCOMPARE(defaultProfile(0), QDir(userFolder()).filePath(QStringLiteral("display.icc")));
+    QCOMPARE(defaultProfile(1), m_previousDefault[1]);
+}
+
+QTEST_MAIN(TestVetrixInterpose)
+#include "tst_vetrixinterpose.moc"
