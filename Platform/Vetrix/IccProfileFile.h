@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <lcms2.h>
+
+// Reading ICC files and the tags LittleCMS leaves to us.
+namespace IccProfileFile {
+
+constexpr qint64 kMaxProfileBytes = 64 * 1024 * 1024;
+constexpr int kMaxCxfBytes = 16 * 1024 * 1024;
+
+// Opens a profile from a file; a status code (kVnxNoErr, kVnxErrFile, kVnxErrLimit,
+// kVnxErrProfile) and the handle in `profile`.
+int open(const QString &path, cmsHPROFILE &profile);
+
+// The 'vcgt' as 768 values; kVnxErrNotFound, kVnxErrProfile or kVnxErrLutSize (with the
+// table's size in `size`).
+int videoCardTable(cmsHPROFILE profile, QVector<quint16> &table, int &size);
+
+// The embedded CxF3 text; kVnxErrNotFound when absent or malformed.
+int cxfText(cmsHPROFILE profile, QByteArray &text);
+
+} // namespace IccProfileFile
