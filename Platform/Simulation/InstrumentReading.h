@@ -17,7 +17,8 @@ struct InstrumentReading
     // Lab of emissive readings is taken against a D50 white of 100 cd/m2.
     static ColorMath::Xyz labWhite();
 
-    // A display reading: the radiance and the XYZ the sensors made of it.
+    // A display reading: the XYZ the sensors made of a radiance, with the radiance as the
+    // instrument reports it, nudged to agree with that XYZ.
     static InstrumentReading emissive(const Spectrum &radiance, const ColorMath::Xyz &xyz);
     // A reading through the diffuser: the irradiance, its tristimulus values and lux.
     static InstrumentReading ambient(const Spectrum &irradiance);

@@ -274,9 +274,11 @@ private slots:
         const int other = technology == 9 ? 22 : 9;
         const Xyz wrong = sensors.measure(mixture, other);
         const double miss = xyDistance(wrong, toYxy(truth).x, toYxy(truth).y);
-        if (DisplayTechnology::name(technology).startsWith(DisplayTechnology::name(other)))
-            return; // a variant of the other family may well be close
         QVERIFY2(miss > 0.002, qPrintable(QString::number(miss)));
+        // Whatever the matrix, the reported spectrum agrees with the reported XYZ.
+        const Xyz reported = InstrumentReading::emissive(mixture, wrong).spectral.tristimulus();
+        QVERIFY(qAbs(reported.X / wrong.X - 1) < 1e-9 && qAbs(reported.Y / wrong.Y - 1) < 1e-9
+            && qAbs(reported.Z / wrong.Z - 1) < 1e-9);
     }
 
     void noiseIsSeededAndOfTheGivenSize()

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QColor>
+
+// What a screen shows right now under a point, read back from the screen itself.
+class ScreenSampler
+{
+public:
+    // The pixel at the centre of screen `screenIndex` of QGuiApplication::screens(); an
+    // invalid colour when there is no such screen, nothing is shown there, or the caller is
+    // not on the GUI thread (screens are only read there).
+    static QColor centrePixel(int screenIndex);
+};
