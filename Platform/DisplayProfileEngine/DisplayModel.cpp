@@ -11,10 +11,12 @@
 
 namespace {
 
-// Readings of displays whose channels add up differ from the sum by no more than this
-// (CIEDE2000), unless the instrument's own noise is larger.
-constexpr double kAdditivityLimit = 0.4;
-constexpr double kNoiseFactor = 6.0;
+// Mixtures of displays whose channels add up miss the sum of their channels' readings by no
+// more than this on average (CIEDE2000), or a few times the instrument's own spread.
+constexpr double kAdditivityLimit = 0.05;
+constexpr double kNoiseFactor = 3.0;
+// Product terms must explain at least half of what the sum misses.
+constexpr double kMendedShare = 0.5;
 constexpr double kWhiteWeight = 10.0;
 
 struct Group
@@ -206,55 +208,73 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
         ramp[c] = usable;
     }
 
-    // Additivity: mixtures whose every channel was read on its own must equal the sum.
-    m_whiteError = 0.0;
+    // Curves from the ramps alone first: nothing else is known to be true yet.
+    for (int c = 0; c < 3; ++c)
+        m_curves[c].fit(ChannelCurve::screen(points[c]));
+    QVector<MeasuredPair> mixtures;
+    for (const Group &g : groups)
+        if (singleChannel(g.rgb) < 0 && !isBlack(g.rgb))
+            mixtures.append({g.rgb, g.mean});
+    fitInteraction(mixtures);
+
+    // Additivity: mixtures whose every channel was read on its own are compared with the
+    // sum of those readings, and with the sum plus the product terms. The channels interact
+    // when the sum misses by more than the noise explains and the product terms mend it.
+    double sumError = 0.0;
+    double productError = 0.0;
+    int known = 0;
     for (const Group &g : groups) {
         if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
             continue;
         Xyz predicted = m_black;
-        bool known = true;
-        for (int c = 0; c < 3 && known; ++c) {
+        double t[3] = {0.0, 0.0, 0.0};
+        bool complete = true;
+        for (int c = 0; c < 3 && complete; ++c) {
             const double d = channelDrive(g.rgb, c);
             if (d <= 0.0)
                 continue;
             const auto it = ramp[c].find(qRound64(d * 255000.0));
-            if (it == ramp[c].end())
-                known = false;
-            else
+            if (it == ramp[c].end()) {
+                complete = false;
+            } else {
                 predicted = predicted + it->second;
+                t[c] = m_curves[c].value(d);
+            }
         }
-        if (!known)
+        if (!complete)
             continue;
-        const double e = ColourMath::deltaE2000(
-            ColourMath::xyzToLab(g.mean, white), ColourMath::xyzToLab(predicted, white));
-        m_whiteError = std::max(m_whiteError, e);
+        const double f[4] = {t[0] * t[1], t[1] * t[2], t[0] * t[2], t[0] * t[1] * t[2]};
+        Xyz withProducts = predicted;
+        for (int i = 0; i < 4; ++i)
+            withProducts = withProducts + m_interaction[i] * f[i];
+        const Lab measured = ColourMath::xyzToLab(g.mean, white);
+        sumError += ColourMath::deltaE2000(measured, ColourMath::xyzToLab(predicted, white));
+        productError += ColourMath::deltaE2000(measured, ColourMath::xyzToLab(withProducts, white));
+        ++known;
     }
-    m_additive = m_whiteError <= std::max(kAdditivityLimit, kNoiseFactor * m_noise);
+    m_additivityError = known > 0 ? sumError / known : 0.0;
+    productError = known > 0 ? productError / known : 0.0;
+    m_additive = m_additivityError <= std::max(kAdditivityLimit, kNoiseFactor * m_noise)
+        || productError > kMendedShare * m_additivityError;
+    if (!m_additive)
+        return FitResult::Ok;
 
     // On an additive display every mixture also tells each channel's output.
-    if (m_additive) {
-        for (const Group &g : groups) {
-            if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
-                continue;
-            const Xyz t = m_inverse * (g.mean - m_black);
-            const double ts[3] = {t.X, t.Y, t.Z};
-            for (int c = 0; c < 3; ++c) {
-                const double d = channelDrive(g.rgb, c);
-                if (d > 0.0 && d < 1.0)
-                    points[c].append({d, ts[c]});
-            }
+    for (auto &term : m_interaction)
+        term = Xyz();
+    for (const Group &g : groups) {
+        if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
+            continue;
+        const Xyz t = m_inverse * (g.mean - m_black);
+        const double ts[3] = {t.X, t.Y, t.Z};
+        for (int c = 0; c < 3; ++c) {
+            const double d = channelDrive(g.rgb, c);
+            if (d > 0.0 && d < 1.0)
+                points[c].append({d, ts[c]});
         }
     }
     for (int c = 0; c < 3; ++c)
         m_curves[c].fit(ChannelCurve::screen(points[c]));
-
-    if (!m_additive) {
-        QVector<MeasuredPair> mixtures;
-        for (const Group &g : groups)
-            if (singleChannel(g.rgb) < 0 && !isBlack(g.rgb))
-                mixtures.append({g.rgb, g.mean});
-        fitInteraction(mixtures);
-    }
     return FitResult::Ok;
 }
 

@@ -23,8 +23,8 @@ public:
     FitResult fit(const QVector<MeasuredPair> &pairs, const Xyz &flare);
 
     bool isAdditive() const { return m_additive; }
-    // Colour difference between the measured white and the sum of the primaries.
-    double whiteAdditivityError() const { return m_whiteError; }
+    // Mean colour difference between mixtures and the sum of their channels' readings.
+    double additivityError() const { return m_additivityError; }
     // Typical difference between repeated readings of one patch (CIEDE2000).
     double noiseEstimate() const { return m_noise; }
 
@@ -54,6 +54,6 @@ private:
     // Product terms: red*green, green*blue, red*blue, red*green*blue.
     Xyz m_interaction[4];
     bool m_additive = true;
-    double m_whiteError = 0.0;
+    double m_additivityError = 0.0;
     double m_noise = 0.0;
 };

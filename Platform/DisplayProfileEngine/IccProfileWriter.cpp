@@ -207,14 +207,15 @@ bool writeDictionary(cmsHPROFILE profile, const ProfileContent &content)
     return cmsWriteTag(profile, cmsSigMetaTag, dict.get());
 }
 
-bool writeTextTag(cmsHPROFILE profile, quint32 signature, const QByteArray &utf8)
+bool writeRecordTag(cmsHPROFILE profile, const QByteArray &utf8)
 {
-    // ICC text type: 'text', four reserved bytes, the text with its terminating zero.
-    QByteArray data("text\0\0\0\0", 8);
+    QByteArray data(12, '\0');
+    auto *header = reinterpret_cast<uchar *>(data.data());
+    qToBigEndian(IccProfileWriter::kCxf3Tag, header);
+    qToBigEndian(quint32(utf8.size()), header + 8);
     data.append(utf8);
-    data.append('\0');
-    return cmsWriteRawTag(
-        profile, cmsTagSignature(signature), data.constData(), cmsUInt32Number(data.size()));
+    return cmsWriteRawTag(profile, cmsTagSignature(IccProfileWriter::kCxf3Tag), data.constData(),
+        cmsUInt32Number(data.size()));
 }
 
 void patchHeader(QByteArray &bytes, const ProfileContent &content)
@@ -277,7 +278,7 @@ bool IccProfileWriter::write(const ProfileContent &content, QByteArray &bytes, Q
         && (content.mmodTag.isEmpty()
             || cmsWriteRawTag(h, cmsTagSignature(kMmodTag), content.mmodTag.constData(),
                 cmsUInt32Number(content.mmodTag.size())))
-        && (content.cxf3Text.isEmpty() || writeTextTag(h, kCxf3Tag, content.cxf3Text));
+        && (content.cxf3Text.isEmpty() || writeRecordTag(h, content.cxf3Text));
     if (!written)
         return fail(error, QStringLiteral("Cannot write the profile's tags"));
 

@@ -11,8 +11,11 @@
 class IccProfileWriter
 {
 public:
-    // Private tags: the run's CxF3 record as ICC text, and the display's identification.
-    static constexpr quint32 kCxf3Tag = 0x43784633; // 'CxF3'
+    // The run's CxF3 record, in the colour library's private tag 'VCxF': the type 'VCxF', four
+    // reserved zero bytes, the text's length in bytes (big-endian 32 bit), then the UTF-8
+    // text without a terminating zero.
+    static constexpr quint32 kCxf3Tag = 0x56437846; // 'VCxF'
+    // The display's identification, written as given.
     static constexpr quint32 kMmodTag = 0x6d6d6f64; // 'mmod'
     static constexpr int kGridPoints = 17;
 

@@ -39,5 +39,5 @@ struct ProfileContent
 
     QVector<QPair<QString, QString>> dictionary;
     QByteArray mmodTag;
-    QByteArray cxf3Text; // UTF-8, embedded as ICC text in the private 'CxF3' tag
+    QByteArray cxf3Text; // UTF-8, embedded in the colour library's private record tag
 };

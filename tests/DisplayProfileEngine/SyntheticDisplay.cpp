@@ -32,7 +32,7 @@ Xyz SyntheticDisplay::emit(const double drive[3]) const
     return m_black + m_primaries * Xyz {s[0], s[1], s[2]};
 }
 
-Xyz SyntheticDisplay::read(const DeviceRgb &rgb, const QVector<quint16> *tables)
+Xyz SyntheticDisplay::trueColour(const DeviceRgb &rgb, const QVector<quint16> *tables) const
 {
     const double in[3] = {rgb.r, rgb.g, rgb.b};
     double drive[3];
@@ -40,7 +40,12 @@ Xyz SyntheticDisplay::read(const DeviceRgb &rgb, const QVector<quint16> *tables)
         const int i = int(std::lround(in[c]));
         drive[c] = tables ? tables[c].at(i) / 65535.0 : i / 255.0;
     }
-    Xyz xyz = emit(drive);
+    return emit(drive);
+}
+
+Xyz SyntheticDisplay::read(const DeviceRgb &rgb, const QVector<quint16> *tables)
+{
+    Xyz xyz = trueColour(rgb, tables);
     if (m_noise > 0.0) {
         std::normal_distribution<double> n(0.0, m_noise);
         xyz = {

@@ -27,8 +27,10 @@ public:
 
     // XYZ (cd/m2) for drives 0..1 straight into the panel.
     Xyz emit(const double drive[3]) const;
-    // What an instrument reads for a device colour with the video-card tables (256 entries
-    // each, empty for none) loaded.
+    // The light for a device colour with the video-card tables (256 entries each) loaded, or
+    // none when tables is null.
+    Xyz trueColour(const DeviceRgb &rgb, const QVector<quint16> *tables = nullptr) const;
+    // The same as an instrument reads it, noise included.
     Xyz read(const DeviceRgb &rgb, const QVector<quint16> *tables = nullptr);
     void setNoise(double relative, unsigned seed);
 

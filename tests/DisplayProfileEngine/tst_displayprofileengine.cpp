@@ -83,7 +83,7 @@ struct Accuracy
 
 // The profile's prediction (relative colorimetric, Lab D50) against the display's truth with
 // the profile's video-card tables loaded, for seeded random device colours.
-Accuracy accuracy(const QByteArray &bytes, SyntheticDisplay &screen)
+Accuracy accuracy(const QByteArray &bytes, const SyntheticDisplay &screen)
 {
     ProfilePtr profile = openProfile(bytes);
     ProfilePtr lab(cmsCreateLab4Profile(nullptr));
@@ -93,7 +93,7 @@ Accuracy accuracy(const QByteArray &bytes, SyntheticDisplay &screen)
         return {1e9, 1e9};
     const QVector<quint16> tables[3] = {videoCardTable(profile.get(), 0),
         videoCardTable(profile.get(), 1), videoCardTable(profile.get(), 2)};
-    const Xyz white = screen.read({255, 255, 255}, tables);
+    const Xyz white = screen.trueColour({255, 255, 255}, tables);
     const Matrix3 chad = ColourMath::bradford(white * (1.0 / white.Y), ColourMath::d50());
     std::mt19937 random(4711);
     std::uniform_int_distribution<int> value(0, 255);
@@ -104,7 +104,7 @@ Accuracy accuracy(const QByteArray &bytes, SyntheticDisplay &screen)
         const double in[3] = {rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0};
         cmsCIELab predicted;
         cmsDoTransform(transform, in, &predicted, 1);
-        const Xyz truth = chad * (screen.read(rgb, tables) * (1.0 / white.Y));
+        const Xyz truth = chad * (screen.trueColour(rgb, tables) * (1.0 / white.Y));
         const double e = ColourMath::deltaE2000({predicted.L, predicted.a, predicted.b},
             ColourMath::xyzToLab(truth, ColourMath::d50()));
         result.mean += e / count;
@@ -460,8 +460,8 @@ private slots:
         // The calibrated display itself: white, luminance, black and tone as asked.
         const QVector<quint16> tables[3] = {engine.calibration().table(0),
             engine.calibration().table(1), engine.calibration().table(2)};
-        const Xyz white = screen.read({255, 255, 255}, tables);
-        const Xyz black = screen.read({0, 0, 0}, tables);
+        const Xyz white = screen.trueColour({255, 255, 255}, tables);
+        const Xyz black = screen.trueColour({0, 0, 0}, tables);
         const Xyz target = engine.calibration().targetWhite();
         const double whiteError = ColourMath::deltaE2000(
             {100, 0, 0}, ColourMath::xyzToLab(white, target * (white.Y / target.Y)));
@@ -477,7 +477,8 @@ private slots:
             QVERIFY2(qAbs(white.Y / black.Y - contrast) < 3.0,
                 qPrintable(QString::number(white.Y / black.Y)));
         for (int level = 32; level < 250; level += 32) {
-            const Xyz grey = screen.read({double(level), double(level), double(level)}, tables);
+            const Xyz grey
+                = screen.trueColour({double(level), double(level), double(level)}, tables);
             const double x = level / 255.0;
             const double expectedTone = tone == int(DisplayProfileSettings::ToneCurve::Srgb)
                 ? (x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4))
@@ -536,6 +537,36 @@ private slots:
         cmsDeleteTransform(forth);
         for (int c = 0; c < 3; ++c)
             QVERIFY2(qAbs(found[c] - rgb[c]) < 0.02, qPrintable(QString::number(found[c])));
+    }
+
+    void additivityDecision_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("noise");
+        QTest::addColumn<bool>("tables");
+        QTest::newRow("additive, exact") << "srgb" << 0.0 << false;
+        QTest::newRow("additive, noisy") << "srgb" << 0.001 << false;
+        QTest::newRow("raised black, noisy") << "projector" << 0.002 << false;
+        QTest::newRow("interacting, exact") << "interacting" << 0.0 << true;
+        QTest::newRow("interacting, noisy") << "interacting" << 0.001 << true;
+    }
+
+    void additivityDecision()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, noise);
+        QFETCH(bool, tables);
+        SyntheticDisplay screen(display(name));
+        screen.setNoise(noise, 99);
+        DisplayProfileEngine engine(baseSettings());
+        runSeries(engine, screen);
+        QCOMPARE(engine.build(), DisplayProfileEngine::Status::Ok);
+        QCOMPARE(engine.isTableBased(), tables);
+        QByteArray bytes;
+        engine.profileBytes(QByteArray(), bytes);
+        const Accuracy a = accuracy(bytes, screen);
+        QVERIFY2(a.mean <= (tables ? 1.0 : 0.6) && a.max <= 2.0,
+            qPrintable(QStringLiteral("mean %1 max %2").arg(a.mean).arg(a.max)));
     }
 
     void profileFileCarriesItsTags_data()
@@ -604,9 +635,11 @@ private slots:
         QCOMPARE(entries, settings.dictionary);
 
         QCOMPARE(rawTag(h, cmsTagSignature(tag("mmod"))), settings.mmodTag);
-        const QByteArray cxfTag = rawTag(h, cmsTagSignature(tag("CxF3")));
-        QCOMPARE(cxfTag.left(4), QByteArray("text"));
-        QCOMPARE(cxfTag.mid(8), cxf + '\0');
+        // The record in the colour library's layout: type, reserved, length, text.
+        const QByteArray cxfTag = rawTag(h, cmsTagSignature(tag("VCxF")));
+        QCOMPARE(cxfTag.left(8), QByteArray("VCxF\0\0\0\0", 8));
+        QCOMPARE(qFromBigEndian<quint32>(cxfTag.constData() + 8), quint32(cxf.size()));
+        QCOMPARE(cxfTag.mid(12), cxf);
 
         // 768 video-card values, the engine's own.
         int values = 0;
