@@ -71,6 +71,5 @@ bool LinuxGammaTables::setGammaTable(int displayId, const GammaTable &table)
     }
     XRRSetCrtcGamma(connection.display(), crtc, gamma);
     XRRFreeGamma(gamma);
-    XSync(connection.display(), False);
-    return true;
+    return connection.sync();
 }

@@ -116,7 +116,8 @@ bool LinuxProfileStore::setDefaultProfile(int displayId, const QString &path)
         XChangeProperty(dpy, connection.rootWindow(), atom, XA_CARDINAL, 8, PropModeReplace,
             reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
     }
-    XSync(dpy, False);
+    if (!connection.sync())
+        return false;
     const QString stored = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     return m_paths.setDefaultProfile(atomName(displayId), stored);
 }

@@ -1,6 +1,7 @@
 #include "FileUtility.h"
 #include "LogFile.h"
 #include "Logger.h"
+#include "MeasurementLogger.h"
 #include "TestHome.h"
 
 #include <QRegularExpression>
@@ -30,6 +31,32 @@ void writeFile(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
+
+class MeasurementLineWriter : public QThread
+{
+public:
+    MeasurementLineWriter(IMeasurementLogger *logger, const QString &name, int count)
+        : _logger(logger)
+        , _name(name)
+        , _count(count)
+    { }
+
+protected:
+    void run() override
+    {
+        for (int i = 0; i < _count; ++i) {
+            if (i % 2)
+                _logger->write(QStringLiteral("%1 %2").arg(_name).arg(i));
+            else
+                _logger->error(_name, QString::number(i));
+        }
+    }
+
+private:
+    IMeasurementLogger *_logger;
+    QString _name;
+    int _count;
+};
 
 class LineWriter : public QThread
 {
@@ -154,6 +181,63 @@ private slots:
             }
             next[writer] = number + 1;
         }
+    }
+
+    void measurementLogLines()
+    {
+        const QString name = QStringLiteral("Measured.txt");
+        MeasurementLogger *logger = MeasurementLogger::getInstance(name);
+        QCOMPARE(MeasurementLogger::getInstance(name), logger);
+        IMeasurementLogger *log = logger;
+        log->write(QStringLiteral("first"));
+        log->writeWithNoLineEnding(QStringLiteral("second "));
+        log->write(QStringLiteral("half"));
+        log->error(QStringLiteral("/home/dev/Source/DisplayBranch/SavePage.cpp:88"),
+            QStringLiteral("Saving failed"));
+        log->message(QStringLiteral("Profile.cpp:3"), QStringLiteral("%1 saved"));
+
+        const QStringList lines = linesOf(logFolder() + name);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), QStringLiteral("first"));
+        QCOMPARE(lines.at(1), QStringLiteral("second half"));
+        const QRegularExpression stamped(QStringLiteral("^\\[([^\\]]+)\\] (.*)$"));
+        const QStringList texts {
+            QStringLiteral("Saving failed : /home/dev/Source/DisplayBranch/SavePage.cpp:88"),
+            QStringLiteral("%1 saved : Profile.cpp:3")};
+        for (int i = 0; i < 2; ++i) {
+            const QRegularExpressionMatch match = stamped.match(lines.at(2 + i));
+            QVERIFY2(match.hasMatch(), qPrintable(lines.at(2 + i)));
+            QVERIFY(QDateTime::fromString(match.captured(1), Qt::TextDate).isValid());
+            QCOMPARE(match.captured(2), texts.at(i));
+        }
+    }
+
+    void measurementLogLinesOfTwoThreadsStayWhole()
+    {
+        const QString name = QStringLiteral("MeasuredThreads.txt");
+        IMeasurementLogger *logger = MeasurementLogger::getInstance(name);
+        const int count = 400;
+        MeasurementLineWriter first(logger, QStringLiteral("alpha"), count);
+        MeasurementLineWriter second(logger, QStringLiteral("beta"), count);
+        first.start();
+        second.start();
+        QVERIFY(first.wait(60000));
+        QVERIFY(second.wait(60000));
+
+        const QStringList lines = linesOf(logFolder() + name);
+        QCOMPARE(lines.size(), 2 * count);
+        const QRegularExpression format(
+            QStringLiteral("^(?:(\\w+) (\\d+)|\\[[^\\]]+\\] (\\d+) : (\\w+))$"));
+        QMap<QString, int> next;
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch match = format.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            const QString writer = match.captured(1) + match.captured(4);
+            const int number = (match.captured(2) + match.captured(3)).toInt();
+            QCOMPARE(number, next.value(writer));
+            next[writer] = number + 1;
+        }
+        QCOMPARE(next.keys(), (QStringList {QStringLiteral("alpha"), QStringLiteral("beta")}));
     }
 
     void folderThatCannotBeMadeWarnsOnce()
