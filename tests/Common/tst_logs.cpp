@@ -8,6 +8,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 namespace {
 const QString kStamp
     = QStringLiteral("\\[\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\]  ");
@@ -32,58 +35,62 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-class MeasurementLineWriter : public QThread
-{
-public:
-    MeasurementLineWriter(IMeasurementLogger *logger, const QString &name, int count)
-        : _logger(logger)
-        , _name(name)
-        , _count(count)
-    { }
-
-protected:
-    void run() override
-    {
-        for (int i = 0; i < _count; ++i) {
-            if (i % 2)
-                _logger->write(QStringLiteral("%1 %2").arg(_name).arg(i));
-            else
-                _logger->error(_name, QString::number(i));
-        }
-    }
-
-private:
-    IMeasurementLogger *_logger;
-    QString _name;
-    int _count;
-};
-
+// Writes `count` lines through `writeLine` on its own thread.
 class LineWriter : public QThread
 {
 public:
-    LineWriter(Logger *logger, const QString &name, int count)
-        : _logger(logger)
-        , _name(name)
+    LineWriter(std::function<void(int)> writeLine, int count)
+        : _writeLine(std::move(writeLine))
         , _count(count)
     { }
 
 protected:
     void run() override
     {
-        for (int i = 0; i < _count; ++i) {
-            if (i % 2)
-                _logger->message(QStringLiteral("%1 line %2").arg(_name).arg(i));
-            else
-                _logger->error(QStringLiteral("/src/%1.cpp:%2").arg(_name).arg(i),
-                    QStringLiteral("%1 line %2").arg(_name).arg(i));
-        }
+        for (int i = 0; i < _count; ++i)
+            _writeLine(i);
     }
 
 private:
-    Logger *_logger;
-    QString _name;
+    std::function<void(int)> _writeLine;
     int _count;
 };
+
+// Alternates the two kinds of line a log writes, each carrying the writer's name and number.
+LineWriter *loggerWriter(Logger *logger, const QString &name, int count)
+{
+    return new LineWriter(
+        [logger, name](int i) {
+            if (i % 2)
+                logger->message(QStringLiteral("%1 line %2").arg(name).arg(i));
+            else
+                logger->error(QStringLiteral("/src/%1.cpp:%2").arg(name).arg(i),
+                    QStringLiteral("%1 line %2").arg(name).arg(i));
+        },
+        count);
+}
+
+LineWriter *measurementWriter(IMeasurementLogger *logger, const QString &name, int count)
+{
+    return new LineWriter(
+        [logger, name](int i) {
+            if (i % 2)
+                logger->write(QStringLiteral("%1 %2").arg(name).arg(i));
+            else
+                logger->error(name, QString::number(i));
+        },
+        count);
+}
+
+void runTogether(LineWriter *first, LineWriter *second)
+{
+    const std::unique_ptr<LineWriter> a(first);
+    const std::unique_ptr<LineWriter> b(second);
+    a->start();
+    b->start();
+    QVERIFY(a->wait(60000));
+    QVERIFY(b->wait(60000));
+}
 } // namespace
 
 class LogsTest : public QObject
@@ -156,12 +163,8 @@ private slots:
         const QString name = QStringLiteral("Threads.txt");
         Logger *logger = Logger::getInstance(name);
         const int count = 400;
-        LineWriter first(logger, QStringLiteral("alpha"), count);
-        LineWriter second(logger, QStringLiteral("beta"), count);
-        first.start();
-        second.start();
-        QVERIFY(first.wait(60000));
-        QVERIFY(second.wait(60000));
+        runTogether(loggerWriter(logger, QStringLiteral("alpha"), count),
+            loggerWriter(logger, QStringLiteral("beta"), count));
 
         const QRegularExpression format(QStringLiteral("^") + kStamp
             + QStringLiteral("(?:INFO  |ERROR  (\\w+)\\.cpp:(\\d+) : )"
@@ -217,12 +220,8 @@ private slots:
         const QString name = QStringLiteral("MeasuredThreads.txt");
         IMeasurementLogger *logger = MeasurementLogger::getInstance(name);
         const int count = 400;
-        MeasurementLineWriter first(logger, QStringLiteral("alpha"), count);
-        MeasurementLineWriter second(logger, QStringLiteral("beta"), count);
-        first.start();
-        second.start();
-        QVERIFY(first.wait(60000));
-        QVERIFY(second.wait(60000));
+        runTogether(measurementWriter(logger, QStringLiteral("alpha"), count),
+            measurementWriter(logger, QStringLiteral("beta"), count));
 
         const QStringList lines = linesOf(logFolder() + name);
         QCOMPARE(lines.size(), 2 * count);
