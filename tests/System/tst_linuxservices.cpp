@@ -116,8 +116,8 @@ void TestLinuxServices::backlightWithoutDevice()
 
 void TestLinuxServices::usbDevicesFromSysfs()
 {
-    const QString devices = m_sys + QStringLiteral("/bus/usb/devices/");
     // Besides two devices, an interface of one and a device whose id cannot be read: neither
+    // of those is listed.
     QVERIFY(writeTree(m_sys + QStringLiteral("/bus/usb/devices"),
         {{"usb1/idVendor", "1d6b\n"}, {"usb1/idProduct", "0002\n"},
             {"usb1/product", "xHCI Host Controller\n"}, {"1-1/idVendor", "7a1d\n"},
