@@ -8,6 +8,7 @@
 #include "QtUnicodeUtil.h"
 #include "SystemPaths.h"
 #include "SystemServices.h"
+#include "VarnexDevice.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -49,12 +50,6 @@ const QString Utilities::TRAY_PROCESS_NAME = QStringLiteral("TintoroDisplayTray"
 
 namespace {
 Utilities *s_instance = nullptr;
-
-std::function<void()> &eventPump()
-{
-    static std::function<void()> pump;
-    return pump;
-}
 
 // A folder path of doubled separators made plain, keeping a trailing "/" when it had one.
 QString plainFolder(const QString &path)
@@ -353,8 +348,7 @@ void Utilities::restoreAeroState()
 
 void Utilities::processAllEvents()
 {
-    if (eventPump())
-        eventPump()();
+    VnxDeviceCenterRunLoopOnce(VnxDeviceCenterGetDistributedCenter());
 }
 
 void Utilities::ensureTrayRunning()
@@ -399,11 +393,6 @@ void Utilities::setUserActivityInterval(int milliseconds)
 void Utilities::setUserActivityReporter(std::function<void()> reporter)
 {
     _userActivityReporter = std::move(reporter);
-}
-
-void Utilities::setEventPump(std::function<void()> pump)
-{
-    eventPump() = std::move(pump);
 }
 
 void Utilities::XSysSleep(unsigned long milliseconds)

@@ -88,8 +88,6 @@ public:
     // How often the screen-saver block reports the user as active, and how it does so.
     void setUserActivityInterval(int milliseconds);
     void setUserActivityReporter(std::function<void()> reporter);
-    // The device layer registers the pass of its framework's run loop here.
-    static void setEventPump(std::function<void()> pump);
 
     static void XSysSleep(unsigned long milliseconds);
     static SolutionEnum appFlavor();

@@ -5,6 +5,7 @@
 #include "SystemServices.h"
 #include "TestHome.h"
 #include "Utilities.h"
+#include "VarnexDevice.h"
 #include "WorldState.h"
 
 #include <QProcess>
@@ -280,17 +281,27 @@ private slots:
         QCOMPARE(reports, lifted);
     }
 
-    void eventPumpRunsOncePerCall()
+    void eventPumpDeliversTheInstrumentsAnswers()
     {
         LocalisedUtilities utilities(QStringLiteral("en_US"));
-        utilities.processAllEvents(); // nothing registered yet
-        int passes = 0;
-        Utilities::setEventPump([&passes] { ++passes; });
+        VnxDeviceCenterRef center = VnxDeviceCenterGetDistributedCenter();
+        VnxStringRef name = VnxConstStringCreateWithCString("kelod3");
+        int answers = 0;
+        const VnxDeviceCommandResponseCallback count
+            = [](void *context, VnxDeviceCommandResponseRef) { ++*static_cast<int *>(context); };
+        VnxDeviceCenterRegisterCommandResponseObserver(center, &answers, name, count, false);
+        VnxDeviceRef device = VnxDeviceCenterGetDeviceByName(center, name);
+        QVERIFY(device);
+        VnxDeviceCommandRef command
+            = VnxDeviceCommandCreate(VnxConstStringCreateWithCString("Enable"));
+        VnxDeviceSendCommand(device, command);
+        VnxRelease(command);
+
+        QCOMPARE(answers, 0); // answers wait for the pump
+        QTRY_VERIFY((utilities.processAllEvents(), answers == 1));
         utilities.processAllEvents();
-        utilities.processAllEvents();
-        Utilities::setEventPump(nullptr);
-        utilities.processAllEvents();
-        QCOMPARE(passes, 2);
+        QCOMPARE(answers, 1);
+        VnxDeviceCenterUnregisterCommandResponseObserver(center, &answers, name, count);
     }
 
     void addressesOpenThroughTheSystem()
