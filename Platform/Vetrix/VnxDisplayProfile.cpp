@@ -1,0 +1,139 @@
+#include "VnxDisplayProfile.h"
+
+#include "GammaTable.h"
+#include "IDisplayList.h"
+#include "IGammaTables.h"
+#include "IProfileStore.h"
+#include "IccProfileFile.h"
+#include "StatusOut.h"
+#include "SystemServices.h"
+#include "VnxProfile.h"
+#include "VnxUniString.h"
+#include "VnxUniStringObject.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+bool listed(int displayIndex)
+{
+    return displayIndex >= 0
+        && displayIndex < SystemServices::instance().displayList().displays().size();
+}
+
+QString defaultProfile(int displayIndex)
+{
+    return listed(displayIndex)
+        ? SystemServices::instance().profileStore().defaultProfile(displayIndex)
+        : QString();
+}
+
+// Checks the profile and takes its video-card table (linear without 'vcgt'); a status code.
+int readInstallable(const QString &path, QByteArray &bytes, GammaTable &table)
+{
+    cmsHPROFILE profile = nullptr;
+    int result = IccProfileFile::open(path, profile);
+    if (result != kVnxNoErr)
+        return result;
+    QVector<quint16> values;
+    int size = 0;
+    result = IccProfileFile::videoCardTable(profile, values, size);
+    cmsCloseProfile(profile);
+    if (result == kVnxErrNotFound) {
+        table = GammaTables::identity();
+    } else if (result == kVnxNoErr) {
+        table = values;
+    } else {
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return kVnxErrFile;
+    bytes = file.readAll();
+    return kVnxNoErr;
+}
+
+// Puts the profile into the user's folder; the installed path, or empty on failure.
+QString placeInUserFolder(const QString &source, const QByteArray &bytes)
+{
+    const QString folder = SystemServices::instance().profileStore().userProfileFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QFileInfo info(source);
+    if (QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath())
+        return info.absoluteFilePath();
+    const QString target = QDir(folder).filePath(info.fileName());
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QString();
+    return target;
+}
+
+} // namespace
+
+VnxUniString *VnxDisplayProfileGetPathByIndex(int displayIndex, int *status)
+{
+    const QString path = defaultProfile(displayIndex);
+    if (path.isEmpty()) {
+        setStatus(status, kVnxErrNotFound);
+        return nullptr;
+    }
+    VnxUniString *string = VnxUniStringObject::make(path);
+    setStatus(status, string ? kVnxNoErr : kVnxErrMemory);
+    return string;
+}
+
+VnxUniString *VnxDisplayProfileGetPathWithMonitorIndex(int displayIndex, int *status)
+{
+    int result = kVnxErrParam;
+    VnxUniString *path = VnxDisplayProfileGetPathByIndex(displayIndex, &result);
+    if (path || !listed(displayIndex)) {
+        setStatus(status, result);
+        return path;
+    }
+    path = VnxUniStringObject::make(QCoreApplication::applicationDirPath()
+        + QStringLiteral("/share/Profiles/sRGB-Profile.icc"));
+    setStatus(status, path ? kVnxErrGenericProfile : kVnxErrMemory);
+    return path;
+}
+
+VnxProfile *VnxDisplayProfileGetFromIndex(int displayIndex, int *status)
+{
+    int result = kVnxErrParam;
+    VnxUniString *path = VnxDisplayProfileGetPathByIndex(displayIndex, &result);
+    VnxProfile *profile = path ? VnxProfileFromPathCreate(path, &result) : nullptr;
+    VnxUniStringRelease(path);
+    setStatus(status, result);
+    return profile;
+}
+
+void VnxInstallActivateDisplayProfile(const VnxUniString *path, int displayIndex, int *status)
+{
+    const QString source = VnxUniStringObject::text(path);
+    if (source.isEmpty()) {
+        setStatus(status, kVnxErrParam);
+        return;
+    }
+    QByteArray bytes;
+    GammaTable table;
+    int result = readInstallable(source, bytes, table);
+    if (result == kVnxNoErr && !listed(displayIndex))
+        result = kVnxErrNotFound;
+    if (result != kVnxNoErr) {
+        setStatus(status, result);
+        return;
+    }
+    const QString installed = placeInUserFolder(source, bytes);
+    if (installed.isEmpty()) {
+        setStatus(status, kVnxErrWrite);
+        return;
+    }
+    SystemServices &services = SystemServices::instance();
+    const bool ok = services.profileStore().setDefaultProfile(displayIndex, installed)
+        && services.gammaTables().setGammaTable(displayIndex, table);
+    setStatus(status, ok ? kVnxNoErr : kVnxErrSystem);
+}

@@ -1,0 +1,179 @@
+#include "VnxImageTransform.h"
+
+#include "IccProfileFile.h"
+#include "StatusOut.h"
+#include "VnxUniStringObject.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <tiffio.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr quint64 kMaxPixels = 64ull * 1024 * 1024;
+
+struct TiffCloser
+{
+    void operator()(TIFF *tiff) const { TIFFClose(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+struct ProfileCloser
+{
+    void operator()(void *profile) const { cmsCloseProfile(profile); }
+};
+using ProfileHandle = std::unique_ptr<void, ProfileCloser>;
+
+struct Picture
+{
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool alpha = false;
+    std::vector<uint32_t> rgba; // ABGR words from TIFFReadRGBAImageOriented, top row first
+    ProfileHandle profile;
+};
+
+// libtiff reports through handlers that print; the status codes say enough.
+void quiet(const char *, const char *, va_list) { }
+
+int readPicture(const QString &path, Picture &picture)
+{
+    TIFFSetErrorHandler(quiet);
+    TIFFSetWarningHandler(quiet);
+    TiffHandle tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    if (!tiff)
+        return kVnxErrFile;
+    uint16_t bits = 0, samples = 0, photometric = 0, extra = 0;
+    uint16_t *extraTypes = nullptr;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+        return kVnxErrFile;
+    if (bits == 16)
+        return kVnxErr16BitImage;
+    if (bits != 8 || photometric != PHOTOMETRIC_RGB || samples < 3 || samples > 4)
+        return kVnxErrColorSpace;
+    uint32_t iccSize = 0;
+    void *iccData = nullptr;
+    if (!TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &iccSize, &iccData) || iccSize == 0)
+        return kVnxErrNoEmbeddedProfile;
+    picture.profile.reset(cmsOpenProfileFromMem(iccData, iccSize));
+    if (!picture.profile)
+        return kVnxErrProfile;
+    if (cmsGetColorSpace(picture.profile.get()) != cmsSigRgbData)
+        return kVnxErrColorSpace;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &picture.width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &picture.height);
+    if (picture.width == 0 || picture.height == 0)
+        return kVnxErrFile;
+    if (quint64(picture.width) * picture.height > kMaxPixels)
+        return kVnxErrLimit;
+    picture.alpha = samples == 4;
+    picture.rgba.resize(size_t(picture.width) * picture.height);
+    if (!TIFFReadRGBAImageOriented(
+            tiff.get(), picture.width, picture.height, picture.rgba.data(), ORIENTATION_TOPLEFT, 0))
+        return kVnxErrFile;
+    return kVnxNoErr;
+}
+
+int writePicture(const QString &path, const Picture &picture, const std::vector<uint8_t> &rgb,
+    const QByteArray &profile)
+{
+    const QFileInfo info(path);
+    QTemporaryFile temporary(
+        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temporary.open())
+        return kVnxErrWrite;
+    const int channels = picture.alpha ? 4 : 3;
+    {
+        TiffHandle tiff(TIFFOpen(QFile::encodeName(temporary.fileName()).constData(), "w"));
+        if (!tiff)
+            return kVnxErrWrite;
+        TIFF *t = tiff.get();
+        const uint16_t extraType = EXTRASAMPLE_UNASSALPHA;
+        bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, picture.width)
+            && TIFFSetField(t, TIFFTAG_IMAGELENGTH, picture.height)
+            && TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8)
+            && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, channels)
+            && TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)
+            && TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)
+            && TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW)
+            && TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0))
+            && TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
+        if (ok && picture.alpha)
+            ok = TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extraType);
+        const size_t rowBytes = size_t(picture.width) * channels;
+        for (uint32_t y = 0; ok && y < picture.height; ++y) {
+            auto *row = const_cast<uint8_t *>(rgb.data() + y * rowBytes);
+            ok = TIFFWriteScanline(t, row, y, 0) >= 0;
+        }
+        if (!ok)
+            return kVnxErrWrite;
+    }
+    // Replace the destination in one step.
+    if (QFile::exists(path) && !QFile::remove(path))
+        return kVnxErrWrite;
+    if (!temporary.rename(path))
+        return kVnxErrWrite;
+    temporary.setAutoRemove(false);
+    return kVnxNoErr;
+}
+
+} // namespace
+
+void VnxImageTransform(const VnxUniString *imagePath, const VnxUniString *profilePath,
+    const VnxUniString *outputPath, int *status)
+{
+    const QString image = VnxUniStringObject::text(imagePath);
+    const QString profilePathText = VnxUniStringObject::text(profilePath);
+    const QString output = VnxUniStringObject::text(outputPath);
+    if (image.isEmpty() || profilePathText.isEmpty() || output.isEmpty()) {
+        setStatus(status, kVnxErrParam);
+        return;
+    }
+    cmsHPROFILE displayRaw = nullptr;
+    int result = IccProfileFile::open(profilePathText, displayRaw);
+    ProfileHandle display(displayRaw);
+    if (result != kVnxNoErr) {
+        setStatus(status, result);
+        return;
+    }
+    if (cmsGetColorSpace(display.get()) != cmsSigRgbData) {
+        setStatus(status, kVnxErrColorSpace);
+        return;
+    }
+    Picture picture;
+    result = readPicture(image, picture);
+    if (result != kVnxNoErr) {
+        setStatus(status, result);
+        return;
+    }
+    cmsHTRANSFORM transform = cmsCreateTransform(picture.profile.get(), TYPE_RGBA_8, display.get(),
+        TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
+    if (!transform) {
+        setStatus(status, kVnxErrProfile);
+        return;
+    }
+    // TIFFReadRGBAImage gives R, G, B, A bytes in memory order (little-endian ABGR words).
+    const size_t pixels = picture.rgba.size();
+    std::vector<uint8_t> converted(pixels * 4);
+    cmsDoTransform(transform, picture.rgba.data(), converted.data(), cmsUInt32Number(pixels));
+    cmsDeleteTransform(transform);
+    const int channels = picture.alpha ? 4 : 3;
+    std::vector<uint8_t> out(pixels * size_t(channels));
+    for (size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < channels; ++c)
+            out[i * size_t(channels) + size_t(c)] = converted[i * 4 + size_t(c)];
+    QFile profileFile(profilePathText);
+    if (!profileFile.open(QIODevice::ReadOnly)) {
+        setStatus(status, kVnxErrFile);
+        return;
+    }
+    setStatus(status, writePicture(output, picture, out, profileFile.readAll()));
+}
