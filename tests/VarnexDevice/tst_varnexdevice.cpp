@@ -217,6 +217,7 @@ private slots:
         QVERIFY(receipt);
         QVERIFY(VnxEqual(
             receipt, VnxDeviceCommandGetReceipt(static_cast<VnxDeviceCommandRef>(enable.get()))));
+        QCoreApplication::processEvents();
         QVERIFY(listener.responses.isEmpty()); // nothing outside the run loop
 
         pump();
@@ -421,6 +422,56 @@ private slots:
         QVERIFY(near(throughLut.Y, expectedThroughLut.Y, 1e-6));
         QVERIFY(throughLut.Y < blue.Y * 0.3);
         listener.detach();
+    }
+
+    void displayStateScalesTheLight_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("change"); // the display's entry in the state section
+        QTest::addColumn<double>("share"); // of the light before the change
+        QTest::newRow("laptop backlight at 40 %") << "laptop"
+                                                  << "backlight"
+                                                  << "0.4" << 0.4;
+        QTest::newRow("monitor brightness at 25 %") << "lcd"
+                                                    << "controls"
+                                                    << R"({"brightness": 25})" << 0.25;
+        QTest::newRow("settings out of range are ignored") << "lcd"
+                                                           << "controls"
+                                                           << R"({"brightness": 250})" << 1.0;
+    }
+
+    void displayStateScalesTheLight()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, section);
+        QFETCH(QString, change);
+        QFETCH(double, share);
+        SimulatedWorldFixture world([](QJsonObject &w) {
+            // Brightness dims the backlight from nothing at 0 to all of it at 100.
+            QJsonArray displays = w.value(QStringLiteral("displays")).toArray();
+            QJsonObject lcd = displays.at(0).toObject();
+            lcd.insert(QStringLiteral("controls"),
+                QJsonObject {{"brightness", 100}, {"backlightRange", QJsonArray {0, 1}}});
+            displays[0] = lcd;
+            w.insert(QStringLiteral("displays"), displays);
+        });
+        QVERIFY(world.isValid());
+        world.updateState(InstrumentWorld::kSection,
+            [&](QJsonObject &s) { s.insert(QStringLiteral("display"), display); });
+        Listener listener;
+        listener.attach();
+        // Nothing is painted: each panel shows its black, which its backlight lights too.
+        VnxDeviceCommandResponseRef before = roundTrip(listener, command("Measure"));
+        QVERIFY(before);
+        const double y = xyzOf(values(before, "XYZ")).Y;
+        QVERIFY(y > 0.0);
+        const QJsonDocument value = QJsonDocument::fromJson("[" + change.toUtf8() + "]");
+        world.updateState(section, [&](QJsonObject &s) { s.insert(display, value.array().at(0)); });
+        VnxDeviceCommandResponseRef after = roundTrip(listener, command("Measure"));
+        QVERIFY(after);
+        QVERIFY2(near(xyzOf(values(after, "XYZ")).Y, y * share, 1e-6),
+            qPrintable(QStringLiteral("%1 against %2").arg(xyzOf(values(after, "XYZ")).Y).arg(y)));
     }
 
     void valuesAgree_data()
