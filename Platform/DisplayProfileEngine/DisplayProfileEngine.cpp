@@ -48,7 +48,7 @@ DisplayProfileEngine::Status DisplayProfileEngine::nextTarget(QVector<DeviceRgb>
     DisplayModel first;
     if (first.fit(m_pairs, flareOffset()) != DisplayModel::FitResult::Ok)
         return Status::NotEnoughData;
-    targets = DisplayTargetChart::roundTwo(first, m_settings);
+    targets = DisplayTargetChart::roundTwo(first, m_settings, m_pairs, flareOffset());
     return Status::Ok;
 }
 

@@ -1,6 +1,7 @@
 #include "DisplayTargetChart.h"
 
 #include "CalibrationCurves.h"
+#include "ColourMath.h"
 
 #include <QSet>
 #include <QtGlobal>
@@ -30,7 +31,7 @@ DeviceRgb channelPatch(int channel, int level)
 struct Candidate
 {
     double score;
-    int channel;
+    int channel; // -1 for grey
     int level;
 };
 
@@ -53,8 +54,8 @@ int DisplayTargetChart::roundTwoBudget()
     return kSeriesBudget - kCheckPatches - roundOne().size();
 }
 
-QVector<DeviceRgb> DisplayTargetChart::roundTwo(
-    const DisplayModel &model, const DisplayProfileSettings &settings)
+QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model, const DisplayProfileSettings &settings,
+                                                const QVector<MeasuredPair> &pairs, const Xyz &flare)
 {
     const int budget = roundTwoBudget();
     QVector<DeviceRgb> patches;
@@ -100,10 +101,35 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(
             add(int(p.r), int(p.g), int(p.b), false);
         }
 
-    // The rest where the first fit is least certain: the monotone fit against the plain
-    // power law of the same channel, weighted by how much the channel shows in lightness.
+    // The rest where the first fit is weakest, in rough lightness units. Greys: where the
+    // model misses the grey ramp's readings, between the two levels that show it. Channels:
+    // where the monotone fit departs from the plain power law of the same channel.
     QVector<Candidate> candidates;
-    const double whiteY = std::max(model.white().Y, 1e-9);
+    const Xyz white = model.white();
+    double greyMiss[kRampSteps + 1] = {};
+    for (int step = 0; step < kRampSteps; ++step) {
+        const int level = kRampLevels[step];
+        const double drive[3] = {level / 255.0, level / 255.0, level / 255.0};
+        const Lab predicted = ColourMath::xyzToLab(model.fromDrive(drive), white);
+        Xyz sum;
+        int count = 0;
+        for (const MeasuredPair &p : pairs)
+            if (p.target.r == level && p.target.g == level && p.target.b == level) {
+                sum = sum + (p.reading - flare);
+                ++count;
+            }
+        if (count > 0)
+            greyMiss[step] = ColourMath::deltaE2000(predicted, ColourMath::xyzToLab(sum * (1.0 / count), white));
+    }
+    // greyMiss[kRampSteps] stays 0: black is the model's own anchor.
+    for (int step = 0; step < kRampSteps; ++step) {
+        const int upper = kRampLevels[step];
+        const int lower = step + 1 < kRampSteps ? kRampLevels[step + 1] : 0;
+        const double miss = std::max(greyMiss[step], greyMiss[step + 1]);
+        for (int level : {(3 * lower + upper) / 4, (lower + upper) / 2, (lower + 3 * upper) / 4})
+            candidates.append({miss, -1, level});
+    }
+    const double whiteY = std::max(white.Y, 1e-9);
     for (int channel = 0; channel < 3; ++channel) {
         const double share = std::max(model.primary(channel).Y / whiteY, 0.05);
         const ChannelCurve &curve = model.curve(channel);
@@ -111,26 +137,29 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(
             const double x = level / 255.0;
             const double fitted = curve.value(x);
             const double power = std::pow(x, curve.gamma());
-            const double lightness = std::cbrt(std::max(fitted * share, 1e-6));
-            const double score = std::fabs(fitted - power) * share / (lightness * lightness);
+            // dL* = 116/3 dY / Y^(2/3)
+            const double y = std::max(fitted * share, 1e-6);
+            const double score = 116.0 / 3.0 * std::fabs(fitted - power) * share / std::cbrt(y * y);
             candidates.append({score, channel, level});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(),
         [](const Candidate &a, const Candidate &b) { return a.score > b.score; });
-    // Spread the picks: never two neighbours of the same channel.
+    // Spread the picks: never two neighbours of the same channel (or grey).
     QSet<int> near;
     for (const Candidate &c : candidates) {
         if (patches.size() >= budget)
             break;
-        if (near.contains(c.channel * 256 + c.level))
+        const int slot = (c.channel + 1) * 256 + c.level;
+        if (near.contains(slot))
             continue;
-        const DeviceRgb p = channelPatch(c.channel, c.level);
+        const DeviceRgb p = c.channel < 0 ? DeviceRgb{double(c.level), double(c.level), double(c.level)}
+                                          : channelPatch(c.channel, c.level);
         const int before = patches.size();
         add(int(p.r), int(p.g), int(p.b), false);
         if (patches.size() > before)
-            for (int d = -8; d <= 8; d += 4)
-                near.insert(c.channel * 256 + c.level + d);
+            for (int d = -4; d <= 4; d += 4)
+                near.insert(slot + d);
     }
     // Any room left: greys between the ramp levels.
     for (int level = 16; level < 255 && patches.size() < budget; level += 16)

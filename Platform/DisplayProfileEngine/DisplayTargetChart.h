@@ -3,13 +3,15 @@
 #include "ColourTypes.h"
 #include "DisplayModel.h"
 #include "DisplayProfileSettings.h"
+#include "MeasuredPair.h"
 
 #include <QVector>
 
 // The patches of each round. Round one characterises the display: red, green, blue and grey
 // ramps of eight steps from bright to dark, then black. Round two is chosen from the model
 // fitted to round one: the near-neutrals the calibration will drive, dark tones, mixtures
-// that show how the channels add up, and the drives where the first fit is least certain.
+// that show how the channels add up, and the drives where the first fit disagrees with the
+// grey readings or is least certain.
 class DisplayTargetChart
 {
 public:
@@ -19,7 +21,8 @@ public:
     static constexpr int kRampSteps = 8;
 
     static QVector<DeviceRgb> roundOne();
-    static QVector<DeviceRgb> roundTwo(
-        const DisplayModel &model, const DisplayProfileSettings &settings);
+    // pairs: the readings so far, with the flare to remove from them.
+    static QVector<DeviceRgb> roundTwo(const DisplayModel &model, const DisplayProfileSettings &settings,
+                                       const QVector<MeasuredPair> &pairs, const Xyz &flare);
     static int roundTwoBudget();
 };

@@ -24,8 +24,13 @@ SyntheticDisplay::SyntheticDisplay(const Description &d)
 Xyz SyntheticDisplay::emit(const double drive[3]) const
 {
     double t[3];
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         t[c] = std::pow(std::max(drive[c], 0.0), m_d.gamma[c]);
+        if (drive[c] > 0.5 && drive[c] < 0.75) {
+            const double s = std::sin(3.14159265358979 * (drive[c] - 0.5) / 0.25);
+            t[c] += m_d.bump[c] * s * s;
+        }
+    }
     double s[3];
     for (int c = 0; c < 3; ++c)
         s[c] = t[c] * (1.0 - m_d.interaction * (t[(c + 1) % 3] + t[(c + 2) % 3]) / 2.0);

@@ -21,6 +21,7 @@ public:
         double gamma[3];
         double blackLuminance; // cd/m2, at the white's chromaticity
         double interaction = 0.0; // share of light lost when other channels are on
+        double bump[3] = {0.0, 0.0, 0.0}; // a rise off the power law between drives 0.5 and 0.75
     };
 
     explicit SyntheticDisplay(const Description &description);

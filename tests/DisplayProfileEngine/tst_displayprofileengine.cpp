@@ -3,6 +3,7 @@
 #include "DisplayProfileEngine.h"
 #include "DisplayTargetChart.h"
 #include "IccProfileWriter.h"
+#include "SurroundAdaptation.h"
 #include "SyntheticDisplay.h"
 
 #include <QTemporaryDir>
@@ -208,6 +209,38 @@ private slots:
         QVERIFY(!ColourMath::illuminantWhite(4, white));
     }
 
+    void surroundAdaptsTheGreyAxis_data()
+    {
+        QTest::addColumn<double>("white");
+        QTest::addColumn<double>("lux");
+        QTest::addColumn<int>("direction"); // -1 darker mid-tones, 0 unchanged, 1 lighter
+        QTest::newRow("dark room") << 120.0 << 0.0 << -1;
+        QTest::newRow("dim reference") << 120.0 << 0.1 * 120.0 * M_PI << 0;
+        QTest::newRow("office") << 120.0 << 500.0 << 1;
+        QTest::newRow("bright display, dim room") << 400.0 << 60.0 << -1;
+    }
+
+    void surroundAdaptsTheGreyAxis()
+    {
+        QFETCH(double, white);
+        QFETCH(double, lux);
+        QFETCH(int, direction);
+        const SurroundAdaptation room(white, lux);
+        QCOMPARE(room.adapt(0.0), 0.0);
+        QCOMPARE(room.adapt(1.0), 1.0);
+        double previous = 0.0;
+        for (int i = 1; i < 100; ++i) {
+            const double y = std::pow(i / 100.0, 2.2);
+            const double adapted = room.adapt(y);
+            QVERIFY(adapted > previous);
+            previous = adapted;
+            if (direction == 0)
+                QVERIFY(qAbs(adapted - y) < 1e-9);
+            else
+                QVERIFY2((adapted - y) * direction > 0.0, qPrintable(QString::number(i)));
+        }
+    }
+
     void screeningDropsImpossibleReadings_data()
     {
         QTest::addColumn<QVector<double>>("drives");
@@ -303,6 +336,41 @@ private slots:
         QVector<DeviceRgb> third = {{1, 2, 3}};
         QCOMPARE(engine.nextTarget(third), DisplayProfileEngine::Status::Ok);
         QVERIFY(third.isEmpty());
+    }
+
+    void secondRoundGoesWhereTheFitMisses()
+    {
+        // Green leaves its power law between drives 128 and 191; round one sees it only at
+        // 159 and in the grey there.
+        SyntheticDisplay::Description bumped = display(QStringLiteral("srgb"));
+        bumped.bump[1] = 0.04;
+        auto inBump = [](const QVector<DeviceRgb> &patches) {
+            int n = 0;
+            for (const DeviceRgb &p : patches)
+                n += p.r == 0 && p.b == 0 && p.g > 128 && p.g < 191 ? 1 : 0;
+            return n;
+        };
+        int counts[2] = {};
+        for (int variant = 0; variant < 2; ++variant) {
+            SyntheticDisplay screen(variant == 0 ? display(QStringLiteral("srgb")) : bumped);
+            DisplayProfileEngine engine(baseSettings());
+            QVector<DeviceRgb> first, second;
+            engine.nextTarget(first);
+            engine.setPatches(first, readAll(screen, first));
+            QCOMPARE(engine.nextTarget(second), DisplayProfileEngine::Status::Ok);
+            counts[variant] = inBump(second);
+            engine.setPatches(second, readAll(screen, second));
+            QCOMPARE(engine.build(), DisplayProfileEngine::Status::Ok);
+            if (variant == 1) {
+                QByteArray bytes;
+                engine.profileBytes(QByteArray(), bytes);
+                const Accuracy a = accuracy(bytes, screen);
+                QVERIFY2(a.mean <= 0.3 && a.max <= 1.0,
+                    qPrintable(QStringLiteral("mean %1 max %2").arg(a.mean).arg(a.max)));
+            }
+        }
+        QVERIFY2(counts[1] >= counts[0] + 3,
+            qPrintable(QStringLiteral("%1 %2").arg(counts[0]).arg(counts[1])));
     }
 
     void callContract_data()
@@ -751,6 +819,55 @@ private slots:
         QCOMPARE(a, b);
         const Accuracy result = accuracy(a, screen);
         QVERIFY2(result.mean <= 0.3 && result.max <= 1.0, qPrintable(QString::number(result.max)));
+    }
+
+    void flareCorrectionLowersTheBlack_data()
+    {
+        QTest::addColumn<bool>("correction");
+        QTest::addColumn<double>("flareY");
+        QTest::addColumn<double>("flareLux");
+        QTest::addColumn<double>("ambientLux");
+        QTest::addColumn<double>("blackY");
+        // The synthetic display's black is 0.15 cd/m2.
+        QTest::newRow("correction off") << false << 0.05 << 100.0 << 100.0 << 0.15;
+        QTest::newRow("flare removed") << true << 0.05 << 100.0 << 100.0 << 0.10;
+        QTest::newRow("twice the light, twice the flare") << true << 0.05 << 100.0 << 200.0 << 0.05;
+        QTest::newRow("never below nothing") << true << 0.5 << 100.0 << 100.0 << 0.0;
+    }
+
+    void flareCorrectionLowersTheBlack()
+    {
+        QFETCH(bool, correction);
+        QFETCH(double, flareY);
+        QFETCH(double, flareLux);
+        QFETCH(double, ambientLux);
+        QFETCH(double, blackY);
+        DisplayProfileSettings settings = baseSettings();
+        settings.flareCorrection = correction;
+        settings.ambientLux = ambientLux;
+        SyntheticDisplay screen(display(QStringLiteral("srgb")));
+        DisplayProfileEngine engine(settings);
+        runSeries(engine, screen);
+        // Flare readings of the darkened screen's colour, as five readings would give.
+        const Xyz flare = screen.trueColour({0, 0, 0}) * (flareY / screen.trueColour({0, 0, 0}).Y);
+        QCOMPARE(engine.addFlareMeasurements(QVector<Xyz>(5, flare), flareLux),
+            DisplayProfileEngine::Status::Ok);
+        QCOMPARE(engine.build(), DisplayProfileEngine::Status::Ok);
+        QByteArray bytes;
+        engine.profileBytes(QByteArray(), bytes);
+        ProfilePtr profile = openProfile(bytes);
+        ProfilePtr xyz(cmsCreateXYZProfile());
+        cmsHTRANSFORM transform = cmsCreateTransform(profile.get(), TYPE_RGB_DBL, xyz.get(),
+            TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+        QVERIFY(transform);
+        const double black[3] = {0, 0, 0};
+        cmsCIEXYZ out;
+        cmsDoTransform(transform, black, &out, 1);
+        cmsDeleteTransform(transform);
+        const auto *luminance
+            = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile.get(), cmsSigLuminanceTag));
+        QVERIFY2(qAbs(out.Y * luminance->Y - blackY) < 0.005,
+            qPrintable(QString::number(out.Y * luminance->Y)));
     }
 
     void failedSaveLeavesNoFile_data()
