@@ -42,6 +42,12 @@ void LinuxSleepInhibitor::release()
 {
     if (!m_held)
         return;
+    // Past the application's end the bus is going away, and with it the screen saver drops
+    // every inhibit this client holds.
+    if (!QCoreApplication::instance()) {
+        m_held = false;
+        return;
+    }
     QDBusInterface screenSaver(kService, kPath, kService, QDBusConnection::sessionBus());
     const QDBusMessage reply = screenSaver.call(QStringLiteral("UnInhibit"), m_cookie);
     if (reply.type() == QDBusMessage::ErrorMessage)
