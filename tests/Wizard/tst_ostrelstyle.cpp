@@ -103,6 +103,8 @@ private slots:
     void progressBar_data();
     void progressBar();
     void polishSetsFontsAndColours();
+    // Last: installs the style for the whole application.
+    void installedStyleSetsTheApplicationPalette();
 
 private:
     // A skin with distinct, small, single-coloured tab and scroll-bar pieces.
@@ -860,6 +862,26 @@ void TestOstrelStyle::polishSetsFontsAndColours()
     QPalette palette;
     style.polish(palette);
     QCOMPARE(palette.color(QPalette::Active, QPalette::BrightText), QColor(200, 10, 10));
+}
+
+void TestOstrelStyle::installedStyleSetsTheApplicationPalette()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + QStringLiteral("/skin.cfg"),
+        "palette window 11 22 33\npalette disabled-text 44 55 66\n");
+    const QColor activeText = QGuiApplication::palette().color(QPalette::Active, QPalette::Text);
+    QApplication::setStyle(new OstrelStyle(dir.path()));
+    const QPalette palette = QGuiApplication::palette();
+    QCOMPARE(palette.color(QPalette::Active, QPalette::Window), QColor(11, 22, 33));
+    QCOMPARE(palette.color(QPalette::Inactive, QPalette::Window), QColor(11, 22, 33));
+    QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(44, 55, 66));
+    QCOMPARE(palette.color(QPalette::Active, QPalette::Text), activeText);
+
+    // Widgets made afterwards are polished as they are shown.
+    QPushButton button(QStringLiteral("Next"));
+    button.show();
+    QCOMPARE(button.font().weight(), int(QFont::DemiBold));
+    QCOMPARE(button.palette().color(QPalette::Window), QColor(11, 22, 33));
 }
 
 QTEST_MAIN(TestOstrelStyle)
