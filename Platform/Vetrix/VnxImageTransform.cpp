@@ -33,10 +33,36 @@ struct Picture
 {
     uint32_t width = 0;
     uint32_t height = 0;
-    bool alpha = false;
-    std::vector<uint32_t> rgba; // ABGR words from TIFFReadRGBAImageOriented, top row first
+    int channels = 3; // 3, or 4 with an alpha channel
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    std::vector<uint8_t> samples; // interleaved, rows in file order
     ProfileHandle profile;
 };
+
+// Reads the rows of a strip picture, interleaving separate planes.
+bool readRows(TIFF *tiff, Picture &picture, uint16_t planar)
+{
+    const size_t rowBytes = size_t(picture.width) * size_t(picture.channels);
+    if (TIFFScanlineSize(tiff) < tmsize_t(planar == PLANARCONFIG_CONTIG ? rowBytes : picture.width))
+        return false;
+    std::vector<uint8_t> line(size_t(TIFFScanlineSize(tiff)));
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        uint8_t *row = picture.samples.data() + y * rowBytes;
+        if (planar == PLANARCONFIG_CONTIG) {
+            if (TIFFReadScanline(tiff, line.data(), y, 0) < 0)
+                return false;
+            std::copy(line.begin(), line.begin() + long(rowBytes), row);
+            continue;
+        }
+        for (int c = 0; c < picture.channels; ++c) {
+            if (TIFFReadScanline(tiff, line.data(), y, uint16_t(c)) < 0)
+                return false;
+            for (uint32_t x = 0; x < picture.width; ++x)
+                row[x * uint32_t(picture.channels) + uint32_t(c)] = line[x];
+        }
+    }
+    return true;
+}
 
 // libtiff reports through handlers that print; the status codes say enough.
 void quiet(const char *, const char *, va_list) { }
@@ -48,12 +74,12 @@ int readPicture(const QString &path, Picture &picture)
     TiffHandle tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
     if (!tiff)
         return kVnxErrFile;
-    uint16_t bits = 0, samples = 0, photometric = 0, extra = 0;
-    uint16_t *extraTypes = nullptr;
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
-    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &picture.orientation);
+    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric) || TIFFIsTiled(tiff.get()))
         return kVnxErrFile;
     if (bits == 16)
         return kVnxErr16BitImage;
@@ -74,23 +100,19 @@ int readPicture(const QString &path, Picture &picture)
         return kVnxErrFile;
     if (quint64(picture.width) * picture.height > kMaxPixels)
         return kVnxErrLimit;
-    picture.alpha = samples == 4;
-    picture.rgba.resize(size_t(picture.width) * picture.height);
-    if (!TIFFReadRGBAImageOriented(
-            tiff.get(), picture.width, picture.height, picture.rgba.data(), ORIENTATION_TOPLEFT, 0))
-        return kVnxErrFile;
-    return kVnxNoErr;
+    picture.channels = samples;
+    picture.samples.resize(size_t(picture.width) * picture.height * samples);
+    return readRows(tiff.get(), picture, planar) ? kVnxNoErr : kVnxErrFile;
 }
 
-int writePicture(const QString &path, const Picture &picture, const std::vector<uint8_t> &rgb,
-    const QByteArray &profile)
+int writePicture(const QString &path, const Picture &picture, const QByteArray &profile)
 {
     const QFileInfo info(path);
     QTemporaryFile temporary(
         info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     if (!temporary.open())
         return kVnxErrWrite;
-    const int channels = picture.alpha ? 4 : 3;
+    const int channels = picture.channels;
     {
         TiffHandle tiff(TIFFOpen(QFile::encodeName(temporary.fileName()).constData(), "w"));
         if (!tiff)
@@ -102,15 +124,16 @@ int writePicture(const QString &path, const Picture &picture, const std::vector<
             && TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8)
             && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, channels)
             && TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)
+            && TIFFSetField(t, TIFFTAG_ORIENTATION, picture.orientation)
             && TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG)
             && TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW)
             && TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0))
             && TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
-        if (ok && picture.alpha)
+        if (ok && channels == 4)
             ok = TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extraType);
         const size_t rowBytes = size_t(picture.width) * channels;
         for (uint32_t y = 0; ok && y < picture.height; ++y) {
-            auto *row = const_cast<uint8_t *>(rgb.data() + y * rowBytes);
+            auto *row = const_cast<uint8_t *>(picture.samples.data() + y * rowBytes);
             ok = TIFFWriteScanline(t, row, y, 0) >= 0;
         }
         if (!ok)
@@ -154,26 +177,22 @@ void VnxImageTransform(const VnxUniString *imagePath, const VnxUniString *profil
         setStatus(status, result);
         return;
     }
-    cmsHTRANSFORM transform = cmsCreateTransform(picture.profile.get(), TYPE_RGBA_8, display.get(),
-        TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
+    const bool alpha = picture.channels == 4;
+    cmsHTRANSFORM transform
+        = cmsCreateTransform(picture.profile.get(), alpha ? TYPE_RGBA_8 : TYPE_RGB_8, display.get(),
+            alpha ? TYPE_RGBA_8 : TYPE_RGB_8, INTENT_PERCEPTUAL, alpha ? cmsFLAGS_COPY_ALPHA : 0);
     if (!transform) {
         setStatus(status, kVnxErrProfile);
         return;
     }
-    // TIFFReadRGBAImage gives R, G, B, A bytes in memory order (little-endian ABGR words).
-    const size_t pixels = picture.rgba.size();
-    std::vector<uint8_t> converted(pixels * 4);
-    cmsDoTransform(transform, picture.rgba.data(), converted.data(), cmsUInt32Number(pixels));
+    const size_t pixels = size_t(picture.width) * picture.height;
+    cmsDoTransform(
+        transform, picture.samples.data(), picture.samples.data(), cmsUInt32Number(pixels));
     cmsDeleteTransform(transform);
-    const int channels = picture.alpha ? 4 : 3;
-    std::vector<uint8_t> out(pixels * size_t(channels));
-    for (size_t i = 0; i < pixels; ++i)
-        for (int c = 0; c < channels; ++c)
-            out[i * size_t(channels) + size_t(c)] = converted[i * 4 + size_t(c)];
     QFile profileFile(profilePathText);
     if (!profileFile.open(QIODevice::ReadOnly)) {
         setStatus(status, kVnxErrFile);
         return;
     }
-    setStatus(status, writePicture(output, picture, out, profileFile.readAll()));
+    setStatus(status, writePicture(output, picture, profileFile.readAll()));
 }
