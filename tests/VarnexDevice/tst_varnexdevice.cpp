@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QtTest>
@@ -192,17 +193,38 @@ class Patch : public QWidget
 public:
     QColor colour = Qt::black;
 
+    // Covers the primary screen, also where no window manager makes it full-screen.
+    bool showOnWholeScreen()
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        showFullScreen();
+        if (!QTest::qWaitForWindowExposed(this))
+            return false;
+        repaint();
+        return true;
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), colour); }
 };
 
 } // namespace
 
+// Set when the X11 variant of this test finds no X server.
+bool s_noXServer = false;
+
 class TestVarnexDevice : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (s_noXServer)
+            QSKIP("No X server (DISPLAY is not set)");
+    }
+
     void callbacksComeOnlyFromTheRunLoop()
     {
         SimulatedWorldFixture world;
@@ -388,9 +410,7 @@ private slots:
         listener.attach();
         Patch patch;
         patch.colour = QColor(200, 40, 40);
-        patch.showFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(&patch));
-        patch.repaint();
+        QVERIFY(patch.showOnWholeScreen());
 
         auto measure = [&]() {
             VnxDeviceCommandResponseRef r = roundTrip(listener, command("Measure"));
@@ -506,9 +526,7 @@ private slots:
         listener.attach();
         Patch patch;
         patch.colour = colour.isValid() ? colour : QColor(Qt::white);
-        patch.showFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(&patch));
-        patch.repaint();
+        QVERIFY(patch.showOnWholeScreen());
 
         VnxDeviceCommandResponseRef r = roundTrip(listener, command("Measure"));
         QVERIFY(r);
@@ -729,5 +747,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVarnexDevice)
+int main(int argc, char *argv[])
+{
+#ifdef TINTORO_X11_VARIANT
+    // Without an X server the xcb platform cannot start; the tests then skip.
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        s_noXServer = true;
+    }
+#endif
+    QApplication app(argc, argv);
+    TestVarnexDevice test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_varnexdevice.moc"
