@@ -154,7 +154,7 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
             haveWhite = true;
         }
     }
-    if (!haveFull[0] || !haveFull[1] || !haveFull[2] || !haveWhite)
+    if (!haveFull[0] || !haveFull[1] || !haveFull[2] || !haveWhite || !(white.Y > m_black.Y))
         return FitResult::MissingPrimaries;
     Xyz primaries[3];
     for (int c = 0; c < 3; ++c) {

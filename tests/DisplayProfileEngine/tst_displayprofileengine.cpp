@@ -386,6 +386,7 @@ private slots:
         QTest::newRow("negative illuminance") << "negativeLux" << S::BadParameters;
         QTest::newRow("build without pairs") << "buildEmpty" << S::NotEnoughData;
         QTest::newRow("build without primaries") << "buildGreysOnly" << S::NotEnoughData;
+        QTest::newRow("second round without primaries") << "roundTwoGreysOnly" << S::NotEnoughData;
         QTest::newRow("save before build") << "saveUnbuilt" << S::NotBuilt;
         QTest::newRow("bad version") << "version3" << S::BadParameters;
     }
@@ -420,6 +421,12 @@ private slots:
             QCOMPARE(
                 engine.setPatches(greys, readAll(screen, greys)), DisplayProfileEngine::Status::Ok);
             status = engine.build();
+        } else if (call == QLatin1String("roundTwoGreysOnly")) {
+            QCOMPARE(
+                engine.setPatches(greys, readAll(screen, greys)), DisplayProfileEngine::Status::Ok);
+            QVector<DeviceRgb> targets = greys;
+            status = engine.nextTarget(targets);
+            QVERIFY(targets.isEmpty());
         } else if (call == QLatin1String("saveUnbuilt")) {
             QTemporaryDir dir;
             status = engine.save(dir.filePath(QStringLiteral("p.icc")), QByteArray());
