@@ -10,6 +10,18 @@
 // The simulated world's description: its displays and USB devices, read from one JSON file.
 // The sections that describe the physics (a display's "panel" and "controls", the "room" and
 // the "instrument") are kept as they stand in the file for the code that models them.
+//
+//   { "displays": [ { "key": "lcd", "name": "ColorView 24", "kind": "LCD",
+//                     "edid": "00FFFFFFFFFFFF00...", "geometry": [0, 0, 1920, 1200],
+//                     "screen": 0, "primary": true, "mirrorOf": null, "ddc": true,
+//                     "backlight": false, "panel": {...}, "controls": {...} } ],
+//     "usb": [ { "vendorId": "0x7A1D", "productId": "0x0D03", "manufacturer": "...",
+//                "product": "...", "serial": "..." } ],
+//     "room": {...}, "instrument": {...} }
+//
+// "kind" is one of "LCD", "laptop", "projector", "apple"; "edid" is hex text of 128 or 256
+// bytes; "screen" indexes QGuiApplication::screens(); without a "primary" display the first
+// one is primary; USB ids are numbers or hex text.
 class World
 {
 public:

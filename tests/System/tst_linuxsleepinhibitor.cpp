@@ -1,3 +1,4 @@
+#include "IsolatedEnvironment.h"
 #include "LinuxSleepInhibitor.h"
 
 #include <QProcess>
@@ -19,6 +20,7 @@ private slots:
 private:
     QByteArray nextLine(QProcess &process);
 
+    IsolatedEnvironment m_environment;
     QProcess m_bus;
     QProcess m_screenSaver;
 };
@@ -37,6 +39,7 @@ void TestLinuxSleepInhibitor::initTestCase()
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         QSKIP("dbus-daemon is not installed");
+    QVERIFY(m_environment.isValid());
     m_bus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_bus.start(daemon,
         {QStringLiteral("--session"), QStringLiteral("--nofork"),

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
-// Points HOME, the XDG folders and the simulated world's state at a fresh temporary folder,
+// Points HOME, the XDG folders, the simulated world and its state at a fresh temporary folder,
 // so a test (and every process it starts) touches nothing of the user's and nothing of
-// another test's.
+// another test's. The world is a copy of the default world until the test names another.
 class IsolatedEnvironment
 {
 public:
@@ -25,6 +26,11 @@ public:
         set("XDG_CACHE_HOME", root + QStringLiteral("/cache"));
         set("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
         set("TINTORO_SIM_STATE", stateFolder());
+        const QString world = root + QStringLiteral("/world.json");
+        QFile::copy(QCoreApplication::applicationDirPath()
+                + QStringLiteral("/share/World/default-world.json"),
+            world);
+        useWorld(world);
     }
 
     bool isValid() const { return m_dir.isValid(); }
