@@ -54,8 +54,8 @@ int DisplayTargetChart::roundTwoBudget()
     return kSeriesBudget - kCheckPatches - roundOne().size();
 }
 
-QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model, const DisplayProfileSettings &settings,
-                                                const QVector<MeasuredPair> &pairs, const Xyz &flare)
+QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model,
+    const DisplayProfileSettings &settings, const QVector<MeasuredPair> &pairs, const Xyz &flare)
 {
     const int budget = roundTwoBudget();
     QVector<DeviceRgb> patches;
@@ -119,7 +119,8 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model, const
                 ++count;
             }
         if (count > 0)
-            greyMiss[step] = ColourMath::deltaE2000(predicted, ColourMath::xyzToLab(sum * (1.0 / count), white));
+            greyMiss[step] = ColourMath::deltaE2000(
+                predicted, ColourMath::xyzToLab(sum * (1.0 / count), white));
     }
     // greyMiss[kRampSteps] stays 0: black is the model's own anchor.
     for (int step = 0; step < kRampSteps; ++step) {
@@ -153,8 +154,9 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model, const
         const int slot = (c.channel + 1) * 256 + c.level;
         if (near.contains(slot))
             continue;
-        const DeviceRgb p = c.channel < 0 ? DeviceRgb{double(c.level), double(c.level), double(c.level)}
-                                          : channelPatch(c.channel, c.level);
+        const DeviceRgb p = c.channel < 0
+            ? DeviceRgb {double(c.level), double(c.level), double(c.level)}
+            : channelPatch(c.channel, c.level);
         const int before = patches.size();
         add(int(p.r), int(p.g), int(p.b), false);
         if (patches.size() > before)

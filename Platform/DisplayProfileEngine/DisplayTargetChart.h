@@ -22,7 +22,8 @@ public:
 
     static QVector<DeviceRgb> roundOne();
     // pairs: the readings so far, with the flare to remove from them.
-    static QVector<DeviceRgb> roundTwo(const DisplayModel &model, const DisplayProfileSettings &settings,
-                                       const QVector<MeasuredPair> &pairs, const Xyz &flare);
+    static QVector<DeviceRgb> roundTwo(const DisplayModel &model,
+        const DisplayProfileSettings &settings, const QVector<MeasuredPair> &pairs,
+        const Xyz &flare);
     static int roundTwoBudget();
 };
