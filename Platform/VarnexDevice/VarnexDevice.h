@@ -118,8 +118,13 @@ VnxMeasurementSetRef VnxDeviceCommandResponseCopyMeasurementSet(
     VnxDeviceCommandResponseRef response);
 VnxDataRef VnxDeviceCommandResponseGetData(VnxDeviceCommandResponseRef response);
 
-// Measurements. Colour spaces: "XYZ", "Yxy", "Lab", "Spectral" (36 values, 380 to 730 nm in
-// 10 nm steps), "Lux" and "LUX" (ambient readings). Values come as decimal text.
+// Measurements, with their values as decimal text per colour space:
+//   display readings: "XYZ" (cd/m2), "Yxy", "Lab" (against a D50 white of 100 cd/m2) and
+//     "Spectral" (36 radiances in W/(sr m2 nm), 380 to 730 nm in 10 nm steps);
+//   ambient readings: "XYZ" (Y in lux), "Yxy", "Spectral" (irradiances in W/(m2 nm)), and
+//     "Lux" and "LUX" (the same illuminance).
+// The values of one reading agree: 683 lm/W times the band width times the CIE 1931 observer
+// turns the spectral values into the XYZ values.
 long VnxMeasurementSetGetCount(VnxMeasurementSetRef set);
 VnxMeasurementRef VnxMeasurementSetGetMeasurementAtIndex(VnxMeasurementSetRef set, long index);
 VnxArrayRef VnxMeasurementCopyColorValuesForColorSpace(
