@@ -326,6 +326,52 @@ private slots:
         QCOMPARE(VnxStringGetDoubleValue(str("twelve")), 0.0);
     }
 
+    void unusableInstrumentSections_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value"); // undefined: the section is removed
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("no instrument")
+            << "" << QJsonValue(QJsonValue::Undefined) << "no \"instrument\"";
+        QTest::newRow("dial off its scale") << "dial" << QJsonValue("sideways") << "dial";
+        QTest::newRow("unknown display") << "display" << QJsonValue("tv") << "display";
+        QTest::newRow("custom matrix key") << "calibration" << QJsonValue("Mine") << "calibration";
+        QTest::newRow("noise of a broken sensor") << "noise" << QJsonValue(0.5) << "noise";
+        QTest::newRow("negative integration time")
+            << "integrationTimeMs" << QJsonValue(-1) << "integrationTimeMs";
+    }
+
+    void unusableInstrumentSections()
+    {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, fault);
+        SimulatedWorldFixture world([&](QJsonObject &w) {
+            QJsonObject instrument = w.value(QStringLiteral("instrument")).toObject();
+            instrument.insert(key, value);
+            if (value.isUndefined())
+                w.remove(QStringLiteral("instrument"));
+            else
+                w.insert(QStringLiteral("instrument"), instrument);
+        });
+        QVERIFY(world.isValid());
+        InstrumentWorld model;
+        QString error;
+        QVERIFY(!model.load(world.worldPath(), world.stateFolder(), &error));
+        QVERIFY2(error.contains(fault) && error.contains(world.worldPath()), qPrintable(error));
+
+        // The framework knows no instrument then, and says so instead of failing later.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no instrument")));
+        QVERIFY(!instrument());
+        Listener listener;
+        listener.attach();
+        Handle enable = command("Enable");
+        QVERIFY(
+            !VnxDeviceSendCommand(instrument(), static_cast<VnxDeviceCommandRef>(enable.get())));
+        pump();
+        QVERIFY(listener.responses.isEmpty() && listener.deviceFlags.isEmpty());
+    }
+
     void aFullConversation()
     {
         SimulatedWorldFixture world([](QJsonObject &w) {
