@@ -100,6 +100,9 @@ private slots:
     void tabShape_data();
     void tabShape();
     void tabWidgetGeometry();
+    void primitiveImages_data();
+    void primitiveImages();
+    void comboArrowFollowsTheWidget();
     void progressBar_data();
     void progressBar();
     void polishSetsFontsAndColours();
@@ -761,6 +764,130 @@ void TestOstrelStyle::tabWidgetGeometry()
     frame.shape = QTabBar::TriangularNorth;
     QCOMPARE(style.sizeFromContents(QStyle::CT_TabWidget, &frame, QSize(100, 50)),
         QSize(100 + 4 + 5, 50 + 40 - 4 + 7));
+}
+
+void TestOstrelStyle::primitiveImages_data()
+{
+    QTest::addColumn<int>("element");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("flat");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("image"); // the image seen at (1, 1); empty: nothing drawn
+
+    const int button = QStyle::PE_PanelButtonCommand;
+    const int check = QStyle::PE_IndicatorCheckBox;
+    const int radio = QStyle::PE_IndicatorRadioButton;
+    const int on = QStyle::State_Enabled;
+    const int off = QStyle::State_None;
+    QTest::newRow("button") << button << on << false << 40 << "ButtonEnabledTL.png";
+    QTest::newRow("button under the mouse")
+        << button << (on | QStyle::State_MouseOver) << false << 40 << "ButtonEnabledHoverTL.png";
+    QTest::newRow("button pressed")
+        << button << (on | QStyle::State_Sunken) << false << 40 << "ButtonEnabledPressedTL.png";
+    QTest::newRow("button on") << button << (on | QStyle::State_On) << false << 40
+                               << "ButtonEnabledPressedTL.png";
+    QTest::newRow("button disabled")
+        << button << int(QStyle::State_Raised) << false << 40 << "ButtonDisabledTL.png";
+    QTest::newRow("button without flags") << button << off << false << 40 << "ButtonDisabledTL.png";
+    QTest::newRow("button disabled pressed")
+        << button << int(QStyle::State_Sunken) << false << 40 << "ButtonDisabledPressedTL.png";
+    QTest::newRow("narrow button") << button << on << false << 15 << "ButtonSmallEnabledTL.png";
+    QTest::newRow("flat button") << button << on << true << 40 << "";
+    QTest::newRow("disabled line edit keeps enabled images")
+        << int(QStyle::PE_PanelLineEdit) << int(QStyle::State_Raised) << false << 40
+        << "TextFieldEnabledTL.png";
+    QTest::newRow("frame disabled") << int(QStyle::PE_Frame) << int(QStyle::State_Raised) << false
+                                    << 40 << "FrameThinDisabledTL.png";
+    QTest::newRow("check on") << check << (on | QStyle::State_On) << false << 18
+                              << "Checkbox_Pr.png";
+    QTest::newRow("check pressed")
+        << check << (on | QStyle::State_Sunken) << false << 18 << "Checkbox_Pr.png";
+    QTest::newRow("check off under the mouse")
+        << check << (on | QStyle::State_MouseOver) << false << 18 << "Checkbox_Hov.png";
+    QTest::newRow("check off") << check << (on | QStyle::State_Off) << false << 18
+                               << "Checkbox.png";
+    QTest::newRow("check partial shows off")
+        << check << (on | QStyle::State_NoChange) << false << 18 << "Checkbox.png";
+    QTest::newRow("check disabled on")
+        << check << int(QStyle::State_On) << false << 18 << "Checkbox_Pr.png";
+    QTest::newRow("check disabled off under the mouse")
+        << check << int(QStyle::State_MouseOver) << false << 18 << "Checkbox.png";
+    QTest::newRow("radio on") << radio << (on | QStyle::State_On) << false << 18
+                              << "Radiobutton_ON.png";
+    QTest::newRow("radio off") << radio << on << false << 18 << "Radiobutton_OFF.png";
+    QTest::newRow("radio disabled on")
+        << radio << int(QStyle::State_Sunken) << false << 18 << "Radiobutton_ONDisabled.png";
+    QTest::newRow("radio disabled off")
+        << radio << off << false << 18 << "Radiobutton_OFFDisabled.png";
+}
+
+void TestOstrelStyle::primitiveImages()
+{
+    QFETCH(int, element);
+    QFETCH(int, state);
+    QFETCH(bool, flat);
+    QFETCH(int, width);
+    QFETCH(QString, image);
+
+    // Every image its own colour; the button corners are 8 px, the small button's 3 px.
+    const QStringList eight = {"ButtonEnabledTL.png", "ButtonEnabledTR.png", "ButtonEnabledBL.png",
+        "ButtonEnabledHoverTL.png", "ButtonEnabledPressedTL.png", "ButtonDisabledTL.png",
+        "ButtonDisabledPressedTL.png"};
+    const QStringList small = {"ButtonSmallEnabledTL.png", "TextFieldEnabledTL.png",
+        "TextFieldDisabledTL.png", "FrameThinEnabledTL.png", "FrameThinDisabledTL.png"};
+    QTemporaryDir dir;
+    QHash<QString, QColor> colours;
+    int hue = 0;
+    const auto add = [&](const QString &name, int size) {
+        colours.insert(name, QColor(QColor::fromHsv(hue, 255, 255).rgb()));
+        hue += 11;
+        writeImage(dir.path(), name, QSize(size, size), colours.value(name));
+    };
+    for (const QString &name : eight)
+        add(name, 8);
+    for (const QString &name : small)
+        add(name, 3);
+    for (const QString &name : OstrelStyle::singleImageNames())
+        add(name, 4);
+    OstrelStyle style(dir.path());
+
+    QImage canvas = blankImage(QSize(50, 40));
+    {
+        QPainter painter(&canvas);
+        QStyleOptionButton option;
+        option.rect = QRect(0, 0, width, 30);
+        option.state = QStyle::State(state);
+        if (flat)
+            option.features = QStyleOptionButton::Flat;
+        style.drawPrimitive(QStyle::PrimitiveElement(element), &option, &painter);
+    }
+    if (image.isEmpty())
+        QCOMPARE(pixel(canvas, 1, 1).alpha(), 0);
+    else
+        QCOMPARE(pixel(canvas, 1, 1), colours.value(image));
+}
+
+void TestOstrelStyle::comboArrowFollowsTheWidget()
+{
+    QTemporaryDir dir;
+    OstrelStyle style(dir.path());
+    QWidget combo;
+    combo.resize(100, 31);
+    QImage canvas = blankImage(QSize(100, 31));
+    {
+        QPainter painter(&canvas);
+        QStyleOption option;
+        option.rect = QRect(0, 0, 10, 10); // not used: the widget's size places the arrow
+        option.state = QStyle::State_Enabled;
+        style.drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter);
+        QCOMPARE(canvas.pixel(88, 14), qRgba(0, 0, 0, 0));
+        style.drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, &combo);
+    }
+    // y0 = (31 - 5) / 2 = 13: corners (84, 13), (92, 13), (88, 17).
+    QCOMPARE(pixel(canvas, 88, 14), kWhite);
+    QCOMPARE(pixel(canvas, 88, 17), kWhite);
+    QCOMPARE(pixel(canvas, 88, 19).alpha(), 0);
+    QCOMPARE(pixel(canvas, 80, 14).alpha(), 0);
 }
 
 void TestOstrelStyle::progressBar_data()
