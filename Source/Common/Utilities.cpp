@@ -91,6 +91,12 @@ Utilities::Utilities(BroltSettings *settings, QObject *parent)
         _soundPaths.insert(SoundOpenLid, QDir::cleanPath(folder + SOUND_OPENLID));
         _soundPaths.insert(SoundNextMeasurement, QDir::cleanPath(folder + SOUND_NEXT_MEASUREMENT));
     }
+    // The framework's answers also arrive while the event loop runs, not only when a view pumps.
+    if (QCoreApplication::instance()) {
+        _eventPumpTimer = new QTimer(this);
+        connect(_eventPumpTimer, &QTimer::timeout, this, &Utilities::processAllEvents);
+        _eventPumpTimer->start(EVENT_PUMP_INTERVAL_MS);
+    }
 }
 
 Utilities::~Utilities()
@@ -393,6 +399,16 @@ void Utilities::setUserActivityInterval(int milliseconds)
 void Utilities::setUserActivityReporter(std::function<void()> reporter)
 {
     _userActivityReporter = std::move(reporter);
+}
+
+void Utilities::setEventPumpInterval(int milliseconds)
+{
+    if (!_eventPumpTimer)
+        return;
+    if (milliseconds > 0)
+        _eventPumpTimer->start(milliseconds);
+    else
+        _eventPumpTimer->stop();
 }
 
 void Utilities::XSysSleep(unsigned long milliseconds)

@@ -34,6 +34,7 @@ public:
     static const QString SOUND_NEXT_MEASUREMENT;
     static const QString TRAY_PROCESS_NAME;
     static const int USER_ACTIVITY_INTERVAL_MS = 30000;
+    static const int EVENT_PUMP_INTERVAL_MS = 50;
 
     // Takes ownership of the settings store.
     explicit Utilities(BroltSettings *settings, QObject *parent = nullptr);
@@ -88,6 +89,9 @@ public:
     // How often the screen-saver block reports the user as active, and how it does so.
     void setUserActivityInterval(int milliseconds);
     void setUserActivityReporter(std::function<void()> reporter);
+    // How often the event loop takes in the device framework's answers between the explicit
+    // processAllEvents calls; 0 stops it.
+    void setEventPumpInterval(int milliseconds);
 
     static void XSysSleep(unsigned long milliseconds);
     static SolutionEnum appFlavor();
@@ -117,6 +121,7 @@ private:
     bool _savedAeroState = false;
     int _osVersion = 5;
     QTimer *_screenSaverTimer = nullptr;
+    QTimer *_eventPumpTimer = nullptr;
     int _userActivityInterval = USER_ACTIVITY_INTERVAL_MS;
     std::function<void()> _userActivityReporter;
 };

@@ -281,9 +281,20 @@ private slots:
         QCOMPARE(reports, lifted);
     }
 
+    void eventPumpDeliversTheInstrumentsAnswers_data()
+    {
+        QTest::addColumn<bool>("byTimer");
+
+        QTest::newRow("explicit pass") << false;
+        QTest::newRow("event loop") << true;
+    }
+
     void eventPumpDeliversTheInstrumentsAnswers()
     {
+        QFETCH(bool, byTimer);
+
         LocalisedUtilities utilities(QStringLiteral("en_US"));
+        utilities.setEventPumpInterval(byTimer ? 1 : 0);
         VnxDeviceCenterRef center = VnxDeviceCenterGetDistributedCenter();
         VnxStringRef name = VnxConstStringCreateWithCString("kelod3");
         int answers = 0;
@@ -296,9 +307,16 @@ private slots:
             = VnxDeviceCommandCreate(VnxConstStringCreateWithCString("Enable"));
         VnxDeviceSendCommand(device, command);
         VnxRelease(command);
+        QCOMPARE(answers, 0); // answers wait for a pass of the framework's run loop
 
-        QCOMPARE(answers, 0); // answers wait for the pump
-        QTRY_VERIFY((utilities.processAllEvents(), answers == 1));
+        if (byTimer) {
+            QTRY_COMPARE(answers, 1);
+        } else {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCOMPARE(answers, 0); // the timer is stopped
+            QTRY_VERIFY((utilities.processAllEvents(), answers == 1));
+        }
         utilities.processAllEvents();
         QCOMPARE(answers, 1);
         VnxDeviceCenterUnregisterCommandResponseObserver(center, &answers, name, count);
