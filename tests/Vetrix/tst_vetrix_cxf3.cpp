@@ -93,14 +93,8 @@ void addToMap(VnxNameValueMap *map, const char *name, const char *value)
 QMap<QString, QString> entries(const VnxNameValueMap *map)
 {
     QMap<QString, QString> out;
-    int count = 0, status = -1;
-    VnxUniString **names = VnxNameValueMapGetNames(map, &count, &status);
-    for (int i = 0; i < count; ++i) {
-        VnxUniString *value = VnxNameValueMapGetValue(map, names[i], &status);
-        out.insert(textOf(names[i]), textOf(value));
-        VnxUniStringRelease(value);
-    }
-    VnxUniStringArrayRelease(names, count);
+    for (const auto &entry : mapEntries(map))
+        out.insert(entry.first, entry.second);
     return out;
 }
 

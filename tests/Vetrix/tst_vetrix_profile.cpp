@@ -37,20 +37,6 @@ QByteArray recordText(int pairs)
     return out;
 }
 
-QList<QPair<QString, QString>> mapEntries(const VnxNameValueMap *map)
-{
-    QList<QPair<QString, QString>> out;
-    int count = 0, status = -1;
-    VnxUniString **names = VnxNameValueMapGetNames(map, &count, &status);
-    for (int i = 0; i < count; ++i) {
-        VnxUniString *value = VnxNameValueMapGetValue(map, names[i], &status);
-        out.append({textOf(names[i]), textOf(value)});
-        VnxUniStringRelease(value);
-    }
-    VnxUniStringArrayRelease(names, count);
-    return out;
-}
-
 // A raw 'vcgt' of the formula kind: gamma, minimum, maximum per channel (s15Fixed16).
 QByteArray formulaVcgt(double gamma)
 {

@@ -24,19 +24,7 @@ struct MapHandle
         VnxUniStringRelease(v);
         return status;
     }
-    QList<QPair<QString, QString>> entries() const
-    {
-        QList<QPair<QString, QString>> out;
-        int count = -1, status = -1;
-        VnxUniString **names = VnxNameValueMapGetNames(map, &count, &status);
-        for (int i = 0; i < count; ++i) {
-            VnxUniString *value = VnxNameValueMapGetValue(map, names[i], &status);
-            out.append({textOf(names[i]), textOf(value)});
-            VnxUniStringRelease(value);
-        }
-        VnxUniStringArrayRelease(names, count);
-        return out;
-    }
+    QList<QPair<QString, QString>> entries() const { return mapEntries(map); }
     VnxNameValueMap *map = nullptr;
 };
 

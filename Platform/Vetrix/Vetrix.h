@@ -1,0 +1,51 @@
+#pragma once
+
+// The colour library, one header per family:
+//   VnxTypes.h           handles, colour-space codes, status codes, illuminant index
+//   VnxColor.h           colours, conversions, CIEDE2000, spectral values, chart arrays
+//   DvoColor.h           dvo:: colour values and CIE functions, illuminant constants,
+//                        InvertMatrix3D
+//   VnxTransform.h       transforms through ICC profiles
+//   VnxUniString.h       Unicode strings
+//   VnxNameValueMap.h    name-value maps
+//   VnxProfileParams.h   display and printer profile parameters
+//   VnxCxf3.h            CxF3 documents
+//   VnxProfile.h         profile files: meta data, header, white, embedded CxF3, 'vcgt'
+//   VnxDisplayProfile.h  the profile of each display; installing a profile for a display
+//   VnxVideoLut.h        video-card tables, the Dvo gamma-table calls
+//   VnxDisplayList.h     the display list, E-EDID 'mmod' values
+//   TMultiScreenHandler.h, TICCProfileManager.h
+//   VnxImageTransform.h  pictures rendered through a display profile
+// The build also makes the bundled profiles in share/Profiles ("Lab-Profile.icm",
+// "sRGB-Profile.icc", "CMYK-Profile.icc", "Varnex_LinearProfile.icc").
+//
+// Families that later work adds:
+// - The display profile object, which picks each round's patches, fits the display, computes
+//   the calibration curves and writes the display profile (with the CxF3 record in the 'VCxF'
+//   tag described in VnxProfile.h): VnxDisplayProfileObjectRefCreate, ...RefRelease,
+//   ...ModifyParameters, ...GetNextTarget, ...GetTargetLuminance, ...SaveProfile,
+//   VnxDiplayProfileObjectSetPatches, ...AddFlareMeasurements, ...BuildProfile, and the
+//   video-card curves from measurements, VnxDisplayProfileGetVideoLuts and
+//   VnxDisplayGetTargetLuminance.
+// - Printer charts, targets and profile building: VnxInkLimitCreate, VnxChartCreate,
+//   VnxOptimizedTargetCreate, VnxBlackGenerationCreate/Release,
+//   VnxProfilePrinterParamsSetBlackGeneration, VnxProfileCreate,
+//   VnxProfileCreateOptimizedFromPatches, VnxDeviceProfileRelease, VnxSpotClusterCreate,
+//   VnxColorCorrectionValuesLabCreate, VnxColorMeasuredPatchesCreateFromFile,
+//   VnxSetMaximumColorCountForImageExtraction, VnxExtractColorsFromImage.
+
+#include "DvoColor.h"
+#include "TICCProfileManager.h"
+#include "TMultiScreenHandler.h"
+#include "VnxColor.h"
+#include "VnxCxf3.h"
+#include "VnxDisplayList.h"
+#include "VnxDisplayProfile.h"
+#include "VnxImageTransform.h"
+#include "VnxNameValueMap.h"
+#include "VnxProfile.h"
+#include "VnxProfileParams.h"
+#include "VnxTransform.h"
+#include "VnxTypes.h"
+#include "VnxUniString.h"
+#include "VnxVideoLut.h"
