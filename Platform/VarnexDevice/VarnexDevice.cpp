@@ -15,8 +15,7 @@ template<typename T> T *mutableCast(VnxTypeRef handle)
 }
 
 // The element at `index` of a vector of holders, or nullptr outside it.
-template<typename T>
-auto elementAt(const QVector<VnxHolder<T>> &elements, long index) -> const T *
+template<typename T> auto elementAt(const QVector<VnxHolder<T>> &elements, long index) -> const T *
 {
     return index >= 0 && index < elements.size() ? elements.at(int(index)).get() : nullptr;
 }
