@@ -407,7 +407,7 @@ void SkinPainter::writeConfig()
     line("light", Qt::white);
     line("midlight", QColor(226, 229, 234));
     line("mid", QColor(176, 183, 193));
-    line("dark", kAccentDeep);
+    line("dark", kAccentDark);
     line("shadow", QColor(90, 98, 110));
     line("highlight", kAccent);
     line("highlightedtext", Qt::white);
