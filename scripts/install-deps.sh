@@ -8,6 +8,7 @@ packages=(
     qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5svg5-dev
     qtmultimedia5-dev libqt5multimedia5-plugins
     liblcms2-dev liblcms2-utils colord-data libtiff-dev
+    qt5-image-formats-plugins
     libx11-dev libxrandr-dev x11-utils
     xvfb xauth dbus dbus-x11
     fonts-liberation2
