@@ -223,9 +223,14 @@ VnxColor *VnxConvertSpectralToLab(
 
 double VnxGetLUXFromSpectral(const double *spectral, int *status)
 {
+    return VnxGetLUXFromSpectral(spectral, 36, status);
+}
+
+double VnxGetLUXFromSpectral(const double *spectral, int count, int *status)
+{
     constexpr double kAmbientUnitsPerLux = 5.0;
     ColorMath::Triple xyz;
-    if (!ColorMath::spectrumToXyz(spectral, 36, ColorMath::kLuminousEfficacy, xyz)) {
+    if (!ColorMath::spectrumToXyz(spectral, count, ColorMath::kLuminousEfficacy, xyz)) {
         setStatus(status, kVnxErrParam);
         return -1.0;
     }

@@ -43,10 +43,14 @@ VnxColor *VnxConvertSpectralToXyz(
 VnxColor *VnxConvertSpectralToLab(
     const double *spectral, int observer, int mode, int count, const VnxColor *white, int *status);
 
-// Illuminance of an ambient spectrum of 36 bands (spectral irradiance, W/(m2 nm)), returned
-// in units of 0.2 lx, that is five times the value in lux: the ambient scale of the
-// instrument's readings, which callers divide back out. -1.0 on failure.
+// Illuminance of an ambient spectrum (spectral irradiance, W/(m2 nm)), returned in units of
+// 0.2 lx, that is five times the value in lux: the ambient scale of the instrument's
+// readings, which callers divide back out. -1.0 on failure.
+// The first form reads exactly 36 values (380..730 nm); the second takes the number of
+// values the caller holds (36 or 81) and refuses any other, so a short spectrum is never read
+// past its end.
 double VnxGetLUXFromSpectral(const double *spectral, int *status);
+double VnxGetLUXFromSpectral(const double *spectral, int count, int *status);
 
 // CIEDE2000 between two colours (Lab, or XYZ/Yxy, which are first taken to Lab as above) with
 // the parametric weights kL, kC, kH (each > 0). -1.0 on failure.

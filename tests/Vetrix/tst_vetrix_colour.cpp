@@ -283,7 +283,12 @@ void TestVetrixColour::spectralLuminanceScale()
     // The ambient value is five units per lux, the lux being the same luminous integral.
     QVERIFY(qAbs(VnxGetLUXFromSpectral(spectrum.data(), &status) / 5.0 - coordinates(xyz.color)[1])
         < 1e-9);
+    QCOMPARE(VnxGetLUXFromSpectral(spectrum.data(), 36, &status),
+        VnxGetLUXFromSpectral(spectrum.data(), &status));
     QCOMPARE(VnxGetLUXFromSpectral(nullptr, &status), -1.0);
+    QCOMPARE(status, int(kVnxErrParam));
+    // A spectrum shorter than the grid is refused, not read past its end.
+    QCOMPARE(VnxGetLUXFromSpectral(spectrum.data(), 20, &status), -1.0);
     QCOMPARE(status, int(kVnxErrParam));
 }
 

@@ -2,6 +2,7 @@
 #include "VnxImageTransform.h"
 #include "VnxTestHelpers.h"
 
+#include <QImage>
 #include <QtTest>
 
 #include <lcms2.h>
@@ -171,6 +172,9 @@ void TestVetrixImage::transformsIntoTheDisplayProfile()
     QCOMPARE(result.samples, samples);
     QCOMPARE(result.bits, 8);
     QCOMPARE(result.profile, fileBytes(target));
+    // What the before-and-after page loads as a picture.
+    const QImage shown(output);
+    QCOMPARE(shown.size(), QSize(source.width, source.height));
 
     // Every pixel is what LittleCMS makes of it between the two profiles.
     cmsHPROFILE from
