@@ -964,6 +964,7 @@ void TestOstrelStyle::polishSetsFontsAndColours()
     QCOMPARE(button.font().family(), QStringLiteral("Arial"));
     QCOMPARE(button.font().pointSizeF(), double(40.0f / 3.0f));
     QCOMPARE(button.font().weight(), int(QFont::DemiBold));
+    QCOMPARE(QFontInfo(button.font()).family(), QStringLiteral("Liberation Sans"));
 
     QLabel sunken;
     sunken.setPalette(style.applicationPalette());
