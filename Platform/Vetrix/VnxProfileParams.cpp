@@ -126,9 +126,10 @@ void VnxProfileDisplayParamsSetDictTagMap(
         assign(params->dictionary, map ? *map : _VnxNameValueMap(), map != nullptr, status);
 }
 
-VnxNameValueMap *VnxProfileDisplayParamsGetDictTagMap(const VnxProfileParams *params, int *status)
+const VnxNameValueMap *VnxProfileDisplayParamsGetDictTagMap(
+    const VnxProfileParams *params, int *status)
 {
-    return display(params, status) ? copyMap(params->dictionary, status) : nullptr;
+    return display(params, status) ? &params->dictionary : nullptr;
 }
 
 void VnxProfileDisplayParamsSetCustomAttributes(

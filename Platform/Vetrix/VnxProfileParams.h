@@ -5,8 +5,9 @@
 // Parameters for building display and printer profiles.
 //
 // One handle type serves both kinds; a display call on printer parameters (or the reverse)
-// fails with kVnxErrParam. Maps handed in are copied; maps handed out are new copies that the
-// caller releases with VnxNameValueMapRelease.
+// fails with kVnxErrParam. Maps handed in are copied. The custom attributes come out as a new
+// copy the caller releases; the dictionary map comes out as the parameters' own, valid until
+// the parameters change or are released (copy it with VnxNameValueMapCopy to keep it).
 //
 // Display parameters, with the values a new object holds (our choices):
 //   profile version 4 (2 or 4); measurement type 0, geometry 0.0, device filter type 0;
@@ -40,7 +41,8 @@ int VnxProfileDisplayParamsGetDeviceFilterType(const VnxProfileParams *params, i
 
 void VnxProfileDisplayParamsSetDictTagMap(
     VnxProfileParams *params, const VnxNameValueMap *map, int *status);
-VnxNameValueMap *VnxProfileDisplayParamsGetDictTagMap(const VnxProfileParams *params, int *status);
+const VnxNameValueMap *VnxProfileDisplayParamsGetDictTagMap(
+    const VnxProfileParams *params, int *status);
 void VnxProfileDisplayParamsSetCustomAttributes(
     VnxProfileParams *params, const VnxNameValueMap *map, int *status);
 VnxNameValueMap *VnxProfileDisplayParamsGetCustomAttributes(

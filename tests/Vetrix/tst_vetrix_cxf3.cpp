@@ -225,7 +225,7 @@ void TestVetrixCxf3::parametersAndAttributesRoundTrip()
     QCOMPARE(m[2], 123456789u);
     QCOMPARE(m[3], unsigned((2021 << 8) | 14));
 
-    VnxNameValueMap *dictBack = VnxProfileDisplayParamsGetDictTagMap(back, &status);
+    const VnxNameValueMap *dictBack = VnxProfileDisplayParamsGetDictTagMap(back, &status);
     QCOMPARE(entries(dictBack),
         (QMap<QString, QString> {{"CreatorApp", "TintoroDisplay"}, {"MeasuredAmbient", "123"}}));
     VnxNameValueMap *attrsBack = VnxProfileDisplayParamsGetCustomAttributes(back, &status);
@@ -241,7 +241,7 @@ void TestVetrixCxf3::parametersAndAttributesRoundTrip()
     VnxCxf3GetDisplayProfileParams(empty.stream, back, &status);
     QCOMPARE(status, int(kVnxErrNotFound));
 
-    for (VnxNameValueMap *map : {dict, attrs, more, dictBack, attrsBack, plain})
+    for (VnxNameValueMap *map : {dict, attrs, more, attrsBack, plain})
         VnxNameValueMapRelease(map);
     VnxProfileDisplayParamsRelease(params);
     VnxProfileDisplayParamsRelease(back);

@@ -52,7 +52,7 @@ private slots:
     void settersCheckTheirValues_data();
     void settersCheckTheirValues();
     void whitePointForms();
-    void mapsAreCopies();
+    void mapsHandedInAndOut();
     void kindsDoNotMix();
 };
 
@@ -159,7 +159,7 @@ void TestVetrixParams::whitePointForms()
     VnxProfileDisplayParamsRelease(p);
 }
 
-void TestVetrixParams::mapsAreCopies()
+void TestVetrixParams::mapsHandedInAndOut()
 {
     int status = -1;
     VnxProfileParams *p = VnxProfileDisplayParamsCreate(&status);
@@ -168,19 +168,24 @@ void TestVetrixParams::mapsAreCopies()
     VnxNameValueMapAddValue(map, name.s, first.s, &status);
     VnxProfileDisplayParamsSetDictTagMap(p, map, &status);
     QCOMPARE(status, int(kVnxNoErr));
-    VnxNameValueMapAddValue(map, name.s, second.s, &status); // after handing it over
-    VnxNameValueMap *held = VnxProfileDisplayParamsGetDictTagMap(p, &status);
-    VnxUniString *value = VnxNameValueMapGetValue(held, name.s, &status);
-    QCOMPARE(textOf(value), QStringLiteral("TintoroDisplay"));
-    VnxUniStringRelease(value);
-    VnxNameValueMapAddValue(held, name.s, second.s, &status); // changing the copy handed out
-    VnxNameValueMap *again = VnxProfileDisplayParamsGetDictTagMap(p, &status);
-    value = VnxNameValueMapGetValue(again, name.s, &status);
-    QCOMPARE(textOf(value), QStringLiteral("TintoroDisplay"));
-    VnxUniStringRelease(value);
+    VnxProfileDisplayParamsSetCustomAttributes(p, map, &status);
+    // Changing the caller's map after handing it over changes neither.
+    VnxNameValueMapAddValue(map, name.s, second.s, &status);
+    const QList<QPair<QString, QString>> held {{"CreatorApp", "TintoroDisplay"}};
+    QCOMPARE(mapEntries(VnxProfileDisplayParamsGetDictTagMap(p, &status)), held);
+    VnxNameValueMap *attributes = VnxProfileDisplayParamsGetCustomAttributes(p, &status);
+    QCOMPARE(mapEntries(attributes), held);
+    // The attributes come out as the caller's own copy.
+    VnxNameValueMapAddValue(attributes, name.s, second.s, &status);
+    VnxNameValueMap *again = VnxProfileDisplayParamsGetCustomAttributes(p, &status);
+    QCOMPARE(mapEntries(again), held);
+    // The dictionary comes out as the parameters' own and follows a new setting.
+    const VnxNameValueMap *dictionary = VnxProfileDisplayParamsGetDictTagMap(p, &status);
+    VnxProfileDisplayParamsSetDictTagMap(p, map, &status);
+    QCOMPARE(mapEntries(dictionary), (QList<QPair<QString, QString>> {{"CreatorApp", "Other"}}));
     VnxProfileDisplayParamsSetCustomAttributes(p, nullptr, &status);
     QCOMPARE(status, int(kVnxErrParam));
-    for (VnxNameValueMap *m : {map, held, again})
+    for (VnxNameValueMap *m : {map, attributes, again})
         VnxNameValueMapRelease(m);
     VnxProfileDisplayParamsRelease(p);
 }
