@@ -86,6 +86,7 @@ private slots:
     void videoCardTableForms_data();
     void videoCardTableForms();
     void missingPartsAndBadFiles();
+    void bundledLinearProfile();
     void bundledProfilesTransform();
     void transformRejectsWrongSpaces();
 
@@ -251,6 +252,30 @@ void TestVetrixProfile::missingPartsAndBadFiles()
     QVERIFY(!VnxProfileGetCreator(nullptr, &status));
     QCOMPARE(status, int(kVnxErrParam));
     VnxProfileRelease(nullptr);
+}
+
+void TestVetrixProfile::bundledLinearProfile()
+{
+    const QString path = profilesFolder() + QStringLiteral("Varnex_LinearProfile.icc");
+    int status = -1;
+    VnxProfile *profile = open(path, &status);
+    QVERIFY(profile);
+    VnxUniString *cls = VnxProfileGetDeviceClass(profile, &status);
+    QCOMPARE(textOf(cls), QStringLiteral("mntr"));
+    VnxUniString *creator = VnxProfileGetCreator(profile, &status);
+    QVERIFY(textOf(creator) != QLatin1String("VNTD"));
+    QVERIFY(!VnxProfileGetMetaDataMap(profile, &status));
+    QCOMPARE(status, int(kVnxErrNotFound));
+    VnxUniStringRelease(cls);
+    VnxUniStringRelease(creator);
+    VnxProfileRelease(profile);
+    Str p(path);
+    unsigned short table[768];
+    int count = 0;
+    VnxProfileExtractLutData(p.s, table, &count, &status);
+    QCOMPARE(status, int(kVnxNoErr));
+    for (int i = 0; i < 768; ++i)
+        QCOMPARE(int(table[i]), (i % 256) * 257);
 }
 
 void TestVetrixProfile::bundledProfilesTransform()
