@@ -44,9 +44,14 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
 
+    // A test that failed half-way still ends its helpers the clean way (a serving helper quits
+    // when its input closes), so no stale lock is left in the runtime folder.
     ~Helper()
     {
-        if (m_process.state() != QProcess::NotRunning) {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(HangGuard)) {
             m_process.kill();
             m_process.waitForFinished(HangGuard);
         }
