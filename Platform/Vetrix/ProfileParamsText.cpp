@@ -158,7 +158,7 @@ bool fromValues(const Values &values, _VnxProfileParams &p)
         if (!ok)
             return false;
     }
-    return true;
+    return ProfileParamsLimits::valid(p);
 }
 
 } // namespace ProfileParamsText

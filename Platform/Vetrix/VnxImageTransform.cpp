@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -139,10 +140,11 @@ int writePicture(const QString &path, const Picture &picture, const QByteArray &
         if (!ok)
             return kVnxErrWrite;
     }
-    // Replace the destination in one step.
-    if (QFile::exists(path) && !QFile::remove(path))
-        return kVnxErrWrite;
-    if (!temporary.rename(path))
+    // Replace the destination in one step; on failure the temporary file goes with `temporary`.
+    temporary.close();
+    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+            QFile::encodeName(path).constData())
+        != 0)
         return kVnxErrWrite;
     temporary.setAutoRemove(false);
     return kVnxNoErr;

@@ -27,15 +27,6 @@ bool printer(const VnxProfileParams *params, int *status)
     return usable(params, Kind::Printer, status);
 }
 
-bool validVersion(int version)
-{
-    return version == 2 || version == 4;
-}
-bool validGeometry(double angle)
-{
-    return std::isfinite(angle) && angle >= 0.0 && angle <= 90.0;
-}
-
 // Stores `value` when `valid`, reporting kVnxErrParam otherwise.
 template<typename T> void assign(T &field, T value, bool valid, int *status)
 {
@@ -65,6 +56,74 @@ VnxNameValueMap *copyMap(const _VnxNameValueMap &map, int *status)
 
 } // namespace
 
+namespace ProfileParamsLimits {
+
+bool version(int version)
+{
+    return version == 2 || version == 4;
+}
+
+bool geometry(double angle)
+{
+    return std::isfinite(angle) && angle >= 0.0 && angle <= 90.0;
+}
+
+bool luminanceType(int type)
+{
+    return type == 0 || type == 2;
+}
+
+bool luminosity(double cdm2)
+{
+    return std::isfinite(cdm2) && cdm2 > 0.0;
+}
+
+bool contrastRatio(double ratio)
+{
+    return ratio == -1.0 || (std::isfinite(ratio) && ratio > 1.0);
+}
+
+bool gamma(double gamma)
+{
+    return std::isfinite(gamma) && gamma >= 1.0 && gamma <= 3.0;
+}
+
+bool illuminant(int index)
+{
+    return index >= kVnxIlluminantD50 && index <= kVnxIlluminantD75;
+}
+
+bool whiteXyz(const double xyz[3])
+{
+    return std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]) && xyz[0] >= 0
+        && xyz[1] > 0 && xyz[2] >= 0;
+}
+
+bool whiteYxy(const double yxy[3])
+{
+    return std::isfinite(yxy[0]) && yxy[0] > 0 && yxy[1] > 0 && yxy[1] < 1 && yxy[2] > 0
+        && yxy[2] < 1;
+}
+
+bool displayType(int type)
+{
+    return type == 0 || type == 1;
+}
+
+bool valid(const _VnxProfileParams &p)
+{
+    const bool white = p.whitePointType == _VnxProfileParams::WhiteXYZ ? whiteXyz(p.whiteXyz)
+        : p.whitePointType == _VnxProfileParams::WhiteYxy              ? whiteYxy(p.whiteYxy)
+                                                                       : true;
+    return version(p.profileVersion) && geometry(p.geometry) && p.measurementType >= 0
+        && p.deviceFilterType >= 0 && luminanceType(p.luminanceType)
+        && luminosity(p.targetLuminosity) && contrastRatio(p.contrastRatio) && gamma(p.gamma)
+        && illuminant(p.illuminant) && std::isfinite(p.ambient) && displayType(p.displayType)
+        && white;
+}
+
+} // namespace ProfileParamsLimits
+
 VnxProfileParams *VnxProfileDisplayParamsCreate(int *status)
 {
     return create(Kind::Display, status);
@@ -78,7 +137,7 @@ void VnxProfileDisplayParamsRelease(VnxProfileParams *params)
 void VnxProfileDisplayParamsSetProfileVersion(VnxProfileParams *params, int version, int *status)
 {
     if (display(params, status))
-        assign(params->profileVersion, version, validVersion(version), status);
+        assign(params->profileVersion, version, ProfileParamsLimits::version(version), status);
 }
 
 int VnxProfileDisplayParamsGetProfileVersion(const VnxProfileParams *params, int *status)
@@ -100,7 +159,7 @@ int VnxProfileDisplayParamsGetMeasurementType(const VnxProfileParams *params, in
 void VnxProfileDisplayParamsSetGeometry(VnxProfileParams *params, double angle, int *status)
 {
     if (display(params, status))
-        assign(params->geometry, angle, validGeometry(angle), status);
+        assign(params->geometry, angle, ProfileParamsLimits::geometry(angle), status);
 }
 
 double VnxProfileDisplayParamsGetGeometry(const VnxProfileParams *params, int *status)
@@ -208,7 +267,7 @@ bool VnxProfileDisplayParamsGetHitTargetLuminosity(const VnxProfileParams *param
 void VnxProfileDisplayParamsSetLuminanceType(VnxProfileParams *params, int type, int *status)
 {
     if (display(params, status))
-        assign(params->luminanceType, type, type == 0 || type == 2, status);
+        assign(params->luminanceType, type, ProfileParamsLimits::luminanceType(type), status);
 }
 
 int VnxProfileDisplayParamsGetLuminanceType(const VnxProfileParams *params, int *status)
@@ -220,7 +279,7 @@ void VnxProfileDisplayParamsSetTargetLuminosity(
     VnxProfileParams *params, double luminosity, int *status)
 {
     if (display(params, status))
-        assign(params->targetLuminosity, luminosity, std::isfinite(luminosity) && luminosity > 0.0,
+        assign(params->targetLuminosity, luminosity, ProfileParamsLimits::luminosity(luminosity),
             status);
 }
 
@@ -232,8 +291,7 @@ double VnxProfileDisplayParamsGetTargetLuminosity(const VnxProfileParams *params
 void VnxProfileDisplayParamsSetContrastRatio(VnxProfileParams *params, double ratio, int *status)
 {
     if (display(params, status))
-        assign(params->contrastRatio, ratio, ratio == -1.0 || (std::isfinite(ratio) && ratio > 1.0),
-            status);
+        assign(params->contrastRatio, ratio, ProfileParamsLimits::contrastRatio(ratio), status);
 }
 
 double VnxProfileDisplayParamsGetContrastRatio(const VnxProfileParams *params, int *status)
@@ -267,7 +325,7 @@ void VnxProfileDisplayParamsSetGamma(VnxProfileParams *params, double gamma, int
 {
     if (!display(params, status))
         return;
-    if (!(std::isfinite(gamma) && gamma >= 1.0 && gamma <= 3.0)) {
+    if (!ProfileParamsLimits::gamma(gamma)) {
         setStatus(status, kVnxErrParam);
         return;
     }
@@ -302,7 +360,7 @@ void VnxProfileDisplayParamsSetWhitePointCIEIlluminant(
 {
     if (!display(params, status))
         return;
-    if (illuminant < kVnxIlluminantD50 || illuminant > kVnxIlluminantD75) {
+    if (!ProfileParamsLimits::illuminant(illuminant)) {
         setStatus(status, kVnxErrParam);
         return;
     }
@@ -320,7 +378,8 @@ void VnxProfileDisplayParamsSetWhiteXYZ(
 {
     if (!display(params, status))
         return;
-    if (!(std::isfinite(X) && std::isfinite(Y) && std::isfinite(Z) && X >= 0 && Y > 0 && Z >= 0)) {
+    const double xyz[3] = {X, Y, Z};
+    if (!ProfileParamsLimits::whiteXyz(xyz)) {
         setStatus(status, kVnxErrParam);
         return;
     }
@@ -346,9 +405,7 @@ void VnxProfileDisplayParamsSetWhiteYxy(
 {
     if (!display(params, status))
         return;
-    if (!Yxy || count != 3
-        || !(std::isfinite(Yxy[0]) && Yxy[0] > 0 && Yxy[1] > 0 && Yxy[1] < 1 && Yxy[2] > 0
-            && Yxy[2] < 1)) {
+    if (!Yxy || count != 3 || !ProfileParamsLimits::whiteYxy(Yxy)) {
         setStatus(status, kVnxErrParam);
         return;
     }
@@ -376,7 +433,7 @@ int VnxProfileDisplayParamsGetWhitePointType(const VnxProfileParams *params, int
 void VnxProfileDisplayParamsSetDisplayType(VnxProfileParams *params, int type, int *status)
 {
     if (display(params, status))
-        assign(params->displayType, type, type == 0 || type == 1, status);
+        assign(params->displayType, type, ProfileParamsLimits::displayType(type), status);
 }
 
 int VnxProfileDisplayParamsGetDisplayType(const VnxProfileParams *params, int *status)
@@ -397,13 +454,13 @@ void VnxProfilePrinterParamsRelease(VnxProfileParams *params)
 void VnxProfilePrinterParamsSetProfileVersion(VnxProfileParams *params, int version, int *status)
 {
     if (printer(params, status))
-        assign(params->profileVersion, version, validVersion(version), status);
+        assign(params->profileVersion, version, ProfileParamsLimits::version(version), status);
 }
 
 void VnxProfilePrinterParamsSetGeometry(VnxProfileParams *params, double angle, int *status)
 {
     if (printer(params, status))
-        assign(params->geometry, angle, validGeometry(angle), status);
+        assign(params->geometry, angle, ProfileParamsLimits::geometry(angle), status);
 }
 
 void VnxProfilePrinterParamsSetMeasurementType(VnxProfileParams *params, int type, int *status)

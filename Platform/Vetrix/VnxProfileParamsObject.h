@@ -39,6 +39,22 @@ struct _VnxProfileParams
     int displayType = 1;
 };
 
+// The ranges the setters accept; a record read back must keep to them as well.
+namespace ProfileParamsLimits {
+bool version(int version);
+bool geometry(double angle);
+bool luminanceType(int type);
+bool luminosity(double cdm2);
+bool contrastRatio(double ratio);
+bool gamma(double gamma);
+bool illuminant(int index);
+bool whiteXyz(const double xyz[3]);
+bool whiteYxy(const double yxy[3]);
+bool displayType(int type);
+// Every value of `params` (the white of its own white-point type only) is in range.
+bool valid(const _VnxProfileParams &params);
+} // namespace ProfileParamsLimits
+
 // The parameters as named text values, the form the CxF3 record keeps them in. The dictionary
 // and the custom attributes travel separately.
 namespace ProfileParamsText {

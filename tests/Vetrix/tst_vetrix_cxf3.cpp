@@ -366,6 +366,12 @@ void TestVetrixCxf3::malformedInputIsRejected_data()
               "<cc:Parameter Name=\"ProfileVersion\" Value=\"3\"/>"
               "</cc:DisplayProfileParameters></cc:CustomResources></cc:CxF>"
                                          << int(kVnxErrParse);
+    QTest::newRow("gamma out of range") << kHeader
+            + "<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">"
+              "<cc:FileInformation/><cc:CustomResources><cc:DisplayProfileParameters>"
+              "<cc:Parameter Name=\"Gamma\" Value=\"0\"/>"
+              "</cc:DisplayProfileParameters></cc:CustomResources></cc:CxF>"
+                                        << int(kVnxErrParse);
 }
 
 void TestVetrixCxf3::malformedInputIsRejected()
