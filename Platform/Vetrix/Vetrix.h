@@ -16,8 +16,13 @@
 //   VnxDisplayList.h     the display list, E-EDID 'mmod' values
 //   TMultiScreenHandler.h, TICCProfileManager.h
 //   VnxImageTransform.h  pictures rendered through a display profile
-// The build also makes the bundled profiles in share/Profiles ("Lab-Profile.icm",
-// "sRGB-Profile.icc", "CMYK-Profile.icc", "Varnex_LinearProfile.icc").
+// The build also makes the bundled profiles in share/Profiles (generator/MakeBundledProfiles):
+//   "Lab-Profile.icm"          LittleCMS's CIE Lab identity profile (D50, v4)
+//   "sRGB-Profile.icc"         LittleCMS's built-in sRGB profile
+//   "CMYK-Profile.icc"         an output profile of ideal subtractive inks over sRGB, with full
+//                              grey component replacement, as 16-bit AToB0/BToA0 tables
+//   "Varnex_LinearProfile.icc" the sRGB profile as a display profile with an identity 'vcgt';
+//                              no 'meta' dictionary, LittleCMS's own creator
 //
 // Families that later work adds:
 // - The display profile object, which picks each round's patches, fits the display, computes
