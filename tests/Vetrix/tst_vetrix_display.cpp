@@ -13,6 +13,10 @@
 
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 
 struct EdidSpec
@@ -89,6 +93,36 @@ QByteArray fileBytes(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Limits the size of files this process writes while it lives (0: no limit).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        if (bytes == 0)
+            return;
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (!m_active)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_saved {};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_active = false;
+};
 
 } // namespace
 
@@ -305,6 +339,7 @@ void TestVetrixDisplay::failedInstallLeavesEverything_data()
     QTest::newRow("unusable vcgt") << "bad vcgt" << 0 << int(kVnxErrLutSize);
     QTest::newRow("missing file") << "missing" << 0 << int(kVnxErrFile);
     QTest::newRow("display not listed") << "good" << 4 << int(kVnxErrNotFound);
+    QTest::newRow("copy fails midway") << "large" << 0 << int(kVnxErrWrite);
 }
 
 void TestVetrixDisplay::failedInstallLeavesEverything()
@@ -344,9 +379,14 @@ void TestVetrixDisplay::failedInstallLeavesEverything()
         QVERIFY(TestProfiles::writeDisplayProfile(second, spec));
     } else if (kind == QLatin1String("good")) {
         QVERIFY(TestProfiles::writeDisplayProfile(second, spec));
+    } else if (kind == QLatin1String("large")) {
+        spec.cxf = QByteArray(64 * 1024, ' ');
+        QVERIFY(TestProfiles::writeDisplayProfile(second, spec));
     }
     {
         Str path(second);
+        // A file-size limit makes the copy fail part way through, as a full disk would.
+        const FileSizeLimit limit(kind == QLatin1String("large") ? 16 * 1024 : 0);
         VnxInstallActivateDisplayProfile(path.s, display, &result);
     }
     QCOMPARE(result, status);
