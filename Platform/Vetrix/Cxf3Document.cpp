@@ -239,12 +239,16 @@ int readObjects(const QDomElement &collection, Cxf3Document &doc)
         const QString group = object.attribute(QStringLiteral("ObjectType"));
         if (!isCc(object, "Object") || group.isEmpty())
             return kVnxErrParse;
-        const QList<QDomElement> parts = children(object);
-        if (parts.size() != 1 || !isCc(parts.first(), "ColorValues"))
+        // Other CxF3 object parts (a creation date, tags) carry nothing the record uses.
+        QList<QDomElement> values;
+        for (const QDomElement &part : children(object))
+            if (isCc(part, "ColorValues"))
+                values.append(part);
+        if (values.size() != 1)
             return kVnxErrParse;
         Cxf3Document::Entry entry;
         entry.group = group;
-        const int status = readColor(parts.first(), entry.color);
+        const int status = readColor(values.first(), entry.color);
         if (status != kVnxNoErr)
             return status;
         doc.colors.append(entry);

@@ -134,6 +134,7 @@ private slots:
     void parametersAndAttributesRoundTrip();
     void spacesAndGroups();
     void versionOnlyRead();
+    void readsObjectsWithOtherParts();
     void malformedInputIsRejected_data();
     void malformedInputIsRejected();
     void nullStreamAndArguments();
@@ -285,6 +286,23 @@ void TestVetrixCxf3::spacesAndGroups()
     QCOMPARE(s.colors("Targets").size(), 1);
 }
 
+void TestVetrixCxf3::readsObjectsWithOtherParts()
+{
+    // Another writer's objects may carry a creation date and use their own prefix.
+    const QByteArray text = kHeader
+        + "<x:CxF xmlns:x=\"http://colorexchangeformat.com/CxF3-core\"><x:FileInformation/>"
+          "<x:Resources><x:ObjectCollection><x:Object ObjectType=\"Measurements\" Name=\"m\">"
+          "<x:CreationDate>2024-01-01T00:00:00</x:CreationDate><x:ColorValues><x:ColorCIELab>"
+          "<x:L>50</x:L><x:A>-2.5</x:A><x:B>7</x:B></x:ColorCIELab></x:ColorValues></x:Object>"
+          "</x:ObjectCollection></x:Resources></x:CxF>";
+    Stream s;
+    QCOMPARE(s.read(text), int(kVnxNoErr));
+    const auto colors = s.colors("Measurements");
+    QCOMPARE(colors.size(), 1);
+    QCOMPARE(colors.first().first, int(kVnxColorSpaceLab));
+    QCOMPARE(colors.first().second, (QVector<double> {50, -2.5, 7}));
+}
+
 void TestVetrixCxf3::versionOnlyRead()
 {
     Stream s;
@@ -356,6 +374,12 @@ void TestVetrixCxf3::malformedInputIsRejected_data()
         "<cc:Object ObjectType=\"M\"><cc:ColorValues><cc:ColorCIEXYZ>"
         "<cc:X>1</cc:X><cc:Y>1</cc:Y></cc:ColorCIEXYZ></cc:ColorValues>"
         "</cc:Object>") << int(kVnxErrParse);
+    QTest::newRow("object with two colours")
+        << minimalDocument("<cc:Object ObjectType=\"M\"><cc:ColorValues><cc:ColorRGB><cc:R>1</cc:R>"
+                           "<cc:G>1</cc:G><cc:B>1</cc:B></cc:ColorRGB></cc:ColorValues>"
+                           "<cc:ColorValues><cc:ColorRGB><cc:R>2</cc:R><cc:G>2</cc:G><cc:B>2</cc:B>"
+                           "</cc:ColorRGB></cc:ColorValues></cc:Object>")
+        << int(kVnxErrParse);
     QTest::newRow("object without group")
         << minimalDocument("<cc:Object><cc:ColorValues><cc:ColorRGB><cc:R>1</cc:R><cc:G>1</cc:G>"
                            "<cc:B>1</cc:B></cc:ColorRGB></cc:ColorValues></cc:Object>")
