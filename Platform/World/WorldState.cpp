@@ -67,12 +67,24 @@ QString WorldState::sectionPath(const QString &name) const
     return m_folder + QLatin1Char('/') + name + QStringLiteral(".json");
 }
 
-bool WorldState::readSection(const QString &name, QJsonObject &out) const
+bool WorldState::checkSection(const QString &name) const
 {
+    // An empty folder would put the files at the root of the file system.
+    if (m_folder.isEmpty()) {
+        qWarning("World state: no state folder");
+        return false;
+    }
     if (!isValidSectionName(name)) {
         qWarning("World state: invalid section name \"%s\"", qPrintable(name));
         return false;
     }
+    return true;
+}
+
+bool WorldState::readSection(const QString &name, QJsonObject &out) const
+{
+    if (!checkSection(name))
+        return false;
     // Writers replace the file in one rename, so a reader needs no lock.
     return readFile(sectionPath(name), out);
 }
@@ -80,10 +92,8 @@ bool WorldState::readSection(const QString &name, QJsonObject &out) const
 bool WorldState::updateSection(
     const QString &name, const std::function<void(QJsonObject &)> &change)
 {
-    if (!isValidSectionName(name)) {
-        qWarning("World state: invalid section name \"%s\"", qPrintable(name));
+    if (!checkSection(name))
         return false;
-    }
     if (!QDir().mkpath(m_folder)) {
         qWarning("World state: cannot create the folder %s", qPrintable(m_folder));
         return false;

@@ -57,6 +57,7 @@ public:
     bool recordOpenedUrl(const QString &url);
 
 private:
+    bool checkSection(const QString &name) const;
     QString sectionPath(const QString &name) const;
 
     QString m_folder;

@@ -19,6 +19,7 @@ private slots:
     void sectionsRoundTrip();
     void badSectionNamesAreRefused_data();
     void badSectionNamesAreRefused();
+    void noFolderIsRefused();
     void unreadableSectionIsLeftAlone();
     void initialValues();
     void typedValuesRoundTrip();
@@ -88,6 +89,18 @@ void TestWorldState::badSectionNamesAreRefused()
     QVERIFY(!state.readSection(name, out));
     QVERIFY(!changed);
     QVERIFY(!QFile::exists(m_environment->path() + QStringLiteral("/escape.json")));
+}
+
+void TestWorldState::noFolderIsRefused()
+{
+    WorldState state {QString()};
+    bool changed = false;
+    QJsonObject out;
+    QTest::ignoreMessage(QtWarningMsg, "World state: no state folder");
+    QVERIFY(!state.updateSection(QStringLiteral("room"), [&](QJsonObject &) { changed = true; }));
+    QTest::ignoreMessage(QtWarningMsg, "World state: no state folder");
+    QVERIFY(!state.readSection(QStringLiteral("room"), out));
+    QVERIFY(!changed);
 }
 
 void TestWorldState::unreadableSectionIsLeftAlone()
