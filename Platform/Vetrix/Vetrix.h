@@ -12,6 +12,9 @@
 //   VnxCxf3.h            CxF3 documents
 //   VnxProfile.h         profile files: meta data, header, white, embedded CxF3, 'vcgt'
 //   VnxDisplayProfile.h  the profile of each display; installing a profile for a display
+//   VnxDisplayProfileObject.h  the display profile object: each round's patches, the fit of
+//                        the display, the calibration curves and the display profile, with the
+//                        CxF3 record in the 'VCxF' tag described in VnxProfile.h
 //   VnxVideoLut.h        video-card tables, the Dvo gamma-table calls
 //   VnxDisplayList.h     the display list, E-EDID 'mmod' values
 //   TMultiScreenHandler.h, TICCProfileManager.h
@@ -25,13 +28,8 @@
 //                              no 'meta' dictionary, LittleCMS's own creator
 //
 // Families that later work adds:
-// - The display profile object, which picks each round's patches, fits the display, computes
-//   the calibration curves and writes the display profile (with the CxF3 record in the 'VCxF'
-//   tag described in VnxProfile.h): VnxDisplayProfileObjectRefCreate, ...RefRelease,
-//   ...ModifyParameters, ...GetNextTarget, ...GetTargetLuminance, ...SaveProfile,
-//   VnxDiplayProfileObjectSetPatches, ...AddFlareMeasurements, ...BuildProfile, and the
-//   video-card curves from measurements, VnxDisplayProfileGetVideoLuts and
-//   VnxDisplayGetTargetLuminance.
+// - The video-card curves straight from a chart of measurements, without a display profile
+//   object: VnxDisplayProfileGetVideoLuts and VnxDisplayGetTargetLuminance.
 // - Printer charts, targets and profile building: VnxInkLimitCreate, VnxChartCreate,
 //   VnxOptimizedTargetCreate, VnxBlackGenerationCreate/Release,
 //   VnxProfilePrinterParamsSetBlackGeneration, VnxProfileCreate,
@@ -46,6 +44,7 @@
 #include "VnxCxf3.h"
 #include "VnxDisplayList.h"
 #include "VnxDisplayProfile.h"
+#include "VnxDisplayProfileObject.h"
 #include "VnxImageTransform.h"
 #include "VnxNameValueMap.h"
 #include "VnxProfile.h"
