@@ -1,0 +1,100 @@
+#include "BroltSettings.h"
+#include "TestHome.h"
+#include "Utilities.h"
+#include "WorldState.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+struct ShownBox
+{
+    QString title;
+    QString text;
+    QStringList buttons;
+    bool hasCloseButton = true;
+    bool hasDefaultButton = true;
+};
+
+// Looks at the modal box once it is shown, then presses the button with `press` as its text.
+void answerNextBox(ShownBox &seen, const QString &press)
+{
+    QTimer::singleShot(0, [&seen, press] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons << button->text();
+        seen.hasCloseButton = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        seen.hasDefaultButton = box->defaultButton() != nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == press)
+                button->click();
+        }
+    });
+}
+
+QStringList openedUrls()
+{
+    QStringList urls;
+    WorldState().openedUrls(urls);
+    return urls;
+}
+} // namespace
+
+class MessageBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plainBoxHasItsOwnOkButton()
+    {
+        Utilities utilities(new BroltSettings);
+        ShownBox seen;
+        answerNextBox(seen, QStringLiteral("OK"));
+        utilities.showMessageBox(
+            QStringLiteral("Instrument"), QStringLiteral("Connect it."), false, nullptr);
+        QCOMPARE(seen.title, QStringLiteral("Instrument"));
+        QCOMPARE(seen.text, QStringLiteral("Connect it."));
+        QCOMPARE(seen.buttons, QStringList {QStringLiteral("OK")});
+        QVERIFY(!seen.hasCloseButton);
+        QVERIFY(openedUrls().isEmpty());
+    }
+
+    void learnMoreOpensTheHomePage_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QStringList>("opened");
+
+        QTest::newRow("OK") << QStringLiteral("OK") << QStringList();
+        QTest::newRow("Learn More") << QStringLiteral("Learn More...")
+                                    << QStringList {QStringLiteral("https://www.varnex.example/")};
+    }
+
+    void learnMoreOpensTheHomePage()
+    {
+        QFETCH(QString, press);
+        QFETCH(QStringList, opened);
+
+        const QStringList before = openedUrls();
+        Utilities utilities(new BroltSettings);
+        ShownBox seen;
+        answerNextBox(seen, press);
+        utilities.showMessageBox(
+            QStringLiteral("Profile"), QStringLiteral("Saved."), true, nullptr);
+        QCOMPARE(seen.buttons.size(), 2);
+        QVERIFY(seen.buttons.contains(QStringLiteral("OK")));
+        QVERIFY(seen.buttons.contains(QStringLiteral("Learn More...")));
+        QVERIFY(!seen.hasDefaultButton);
+        QCOMPARE(openedUrls().mid(before.size()), opened);
+    }
+};
+
+TINTORO_GUI_TEST_MAIN(MessageBoxTest)
+#include "tst_messagebox.moc"
