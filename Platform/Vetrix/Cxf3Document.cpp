@@ -1,5 +1,6 @@
 #include "Cxf3Document.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QHash>
 #include <QRegularExpression>
@@ -63,7 +64,8 @@ class Writer
 public:
     QDomElement element(QDomElement &parent, const QString &name)
     {
-        QDomElement e = doc.createElementNS(kNamespace, kPrefix + name);
+        // The namespace is declared once, on the root.
+        QDomElement e = doc.createElement(kPrefix + name);
         parent.appendChild(e);
         return e;
     }
@@ -296,11 +298,14 @@ QByteArray Cxf3Document::toXml() const
     Writer w;
     w.doc.appendChild(w.doc.createProcessingInstruction(
         QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    QDomElement root = w.doc.createElementNS(kNamespace, kPrefix + QStringLiteral("CxF"));
+    QDomElement root = w.doc.createElement(kPrefix + QStringLiteral("CxF"));
+    root.setAttribute(QStringLiteral("xmlns:cc"), kNamespace);
     w.doc.appendChild(root);
 
     QDomElement info = w.element(root, QStringLiteral("FileInformation"));
     w.textElement(info, QStringLiteral("Creator"), QStringLiteral("Vetrix"));
+    if (!creationDate.isEmpty())
+        w.textElement(info, QStringLiteral("CreationDate"), creationDate);
     w.textElement(
         info, QStringLiteral("Description"), QStringLiteral("Display calibration record"));
     const char *versionNames[3] = {"FormatVersion", "WriterVersion", "RecordVersion"};
@@ -358,6 +363,10 @@ int Cxf3Document::fromXml(const QByteArray &xml, Cxf3Document &out)
         if (isCc(section, "FileInformation")) {
             sawInfo = true;
             for (const QDomElement &e : children(section)) {
+                if (isCc(e, "CreationDate")) {
+                    const QDateTime when = QDateTime::fromString(e.text().trimmed(), Qt::ISODate);
+                    doc.creationDate = when.isValid() ? e.text().trimmed() : QString();
+                }
                 if (!isCc(e, "Tag"))
                     continue;
                 const QString name = e.attribute(QStringLiteral("Name"));

@@ -23,6 +23,7 @@ struct Cxf3Document
     _VnxProfileParams params; // its customAttributes stay empty; the document keeps its own
     _VnxNameValueMap attributes;
     QStringList versions; // format, writer, record
+    QString creationDate; // ISO 8601, UTC; empty when unknown
 
     Cxf3Document();
 

@@ -6,6 +6,7 @@
 #include "VnxUniString.h"
 #include "VnxUniStringObject.h"
 
+#include <QDateTime>
 #include <QVector>
 
 #include <cstdlib>
@@ -56,6 +57,8 @@ QStringList groups(const Cxf3Document &doc)
 VnxCxf3Stream *VnxCxf3OpenStream(int *status)
 {
     auto *stream = new (std::nothrow) _VnxCxf3Stream;
+    if (stream)
+        stream->document.creationDate = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     setStatus(status, stream ? kVnxNoErr : kVnxErrMemory);
     return stream;
 }

@@ -9,9 +9,11 @@
 // CxF3 XML in the namespace "http://colorexchangeformat.com/CxF3-core" (prefix cc), UTF-8:
 //
 //   cc:CxF
-//     cc:FileInformation: cc:Creator "Vetrix", cc:Description, and three cc:Tag elements
-//       (Name/Value) "FormatVersion" "3.0", "WriterVersion" "1.0", "RecordVersion" "1": the
-//       three version texts of VnxCxf3GetFileVersionOnly, in that order
+//     cc:FileInformation: cc:Creator "Vetrix", cc:CreationDate (when the stream was opened,
+//       ISO 8601 UTC, e.g. "2026-05-01T09:30:00Z"; a document read keeps the date it carries,
+//       and one without a valid date is written without it), cc:Description, and three cc:Tag
+//       elements (Name/Value) "FormatVersion" "3.0", "WriterVersion" "1.0", "RecordVersion" "1":
+//       the three version texts of VnxCxf3GetFileVersionOnly, in that order
 //     cc:Resources/cc:ObjectCollection: one cc:Object per colour, in the order added, with the
 //       attributes ObjectType (the group name), Name ("<group> <n>", n counting from 1 within
 //       the group) and Id; inside, cc:ColorValues with exactly one of

@@ -156,6 +156,12 @@ void TestVetrixCxf3::roundTripKeepsRoundsPairForPair()
         writer.add("FlareMeasurements", kVnxColorSpaceXYZ, {{0.4, 0.41, 0.45}}), int(kVnxNoErr));
     const QByteArray text = writer.text();
     QVERIFY(text.contains("http://colorexchangeformat.com/CxF3-core"));
+    // The record says when it was begun, in UTC.
+    const QRegularExpression dateElement(QStringLiteral("<cc:CreationDate>([^<]*)<"));
+    const QDateTime begun = QDateTime::fromString(
+        dateElement.match(QString::fromUtf8(text)).captured(1), Qt::ISODate);
+    QVERIFY(begun.isValid());
+    QCOMPARE(begun.timeSpec(), Qt::UTC);
 
     Stream reader;
     QCOMPARE(reader.read(text), int(kVnxNoErr));
