@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSoundEffect>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTcpSocket>
 #include <QTimer>

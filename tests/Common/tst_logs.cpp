@@ -4,6 +4,7 @@
 #include "MeasurementLogger.h"
 #include "TestHome.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
@@ -290,6 +291,36 @@ private slots:
         LogFile nextRun(path); // alone again: a new run starts with an empty file
         nextRun.flush();
         QVERIFY(linesOf(path).isEmpty());
+    }
+
+    void anotherProgramAppendsToTheSameLog()
+    {
+        const QString name = QStringLiteral("TwoPrograms.txt");
+        Logger *logger = Logger::getInstance(name);
+        logger->message(QStringLiteral("calibration line 0"));
+
+        const int count = 300;
+        QProcess tray;
+        tray.start(QCoreApplication::applicationDirPath() + QStringLiteral("/logwriter"),
+            {name, QStringLiteral("tray"), QString::number(count)});
+        QVERIFY2(tray.waitForStarted(), qPrintable(tray.errorString()));
+        for (int i = 1; i < count; ++i)
+            logger->message(QStringLiteral("calibration line %1").arg(i));
+        QVERIFY(tray.waitForFinished(60000));
+        QCOMPARE(tray.exitCode(), 0);
+
+        const QRegularExpression format(
+            QStringLiteral("^") + kStamp + QStringLiteral("INFO  (\\w+) line (\\d+)$"));
+        QMap<QString, int> next;
+        const QStringList lines = linesOf(logFolder() + name);
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch match = format.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            QCOMPARE(match.captured(2).toInt(), next.value(match.captured(1)));
+            next[match.captured(1)] = match.captured(2).toInt() + 1;
+        }
+        QCOMPARE(next.value(QStringLiteral("calibration")), count);
+        QCOMPARE(next.value(QStringLiteral("tray")), count);
     }
 
     void fileLessLogDropsLines()
