@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
@@ -46,6 +47,8 @@ void SimulatedSleepInhibitor::release()
 
 bool SimulatedSleepInhibitor::isHeld() const
 {
-    WorldState::SleepInhibit inhibit;
-    return m_state.sleepInhibit(inhibit) && inhibit.held && isRunning(inhibit.pid);
+    QList<WorldState::SleepInhibit> holders;
+    return m_state.sleepInhibitHolders(holders)
+        && std::any_of(holders.cbegin(), holders.cend(),
+            [](const WorldState::SleepInhibit &h) { return isRunning(h.pid); });
 }

@@ -4,9 +4,9 @@
 
 class WorldState;
 
-// The inhibit is recorded in the world state with the holder's process id. Like a screen-saver
-// inhibit that ends with its client's bus connection, it counts as held only while the holder
-// runs, so a program that crashed leaves no display awake for good.
+// The inhibit is recorded in the world state with the holder's process id, one per process.
+// Like a screen-saver inhibit that ends with its client's bus connection, it counts as held
+// only while its holder runs, so a program that crashed leaves no display awake for good.
 class SimulatedSleepInhibitor : public ISleepInhibitor
 {
 public:

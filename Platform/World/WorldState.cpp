@@ -204,31 +204,57 @@ bool WorldState::setBacklight(const QString &displayKey, double level)
         kBacklightSection, [&](QJsonObject &section) { section.insert(displayKey, level); });
 }
 
-bool WorldState::sleepInhibit(SleepInhibit &inhibit) const
+bool WorldState::sleepInhibitHolders(QList<SleepInhibit> &holders) const
 {
     QJsonObject section;
     if (!readSection(kInhibitSection, section))
         return false;
-    inhibit.held = section.value(QStringLiteral("held")).toBool();
-    inhibit.reason = section.value(QStringLiteral("reason")).toString();
-    inhibit.pid = qint64(section.value(QStringLiteral("pid")).toDouble());
+    holders.clear();
+    for (const QJsonValue &entry : section.value(QStringLiteral("holders")).toArray()) {
+        const QJsonObject o = entry.toObject();
+        SleepInhibit holder;
+        holder.held = true;
+        holder.reason = o.value(QStringLiteral("reason")).toString();
+        holder.pid = qint64(o.value(QStringLiteral("pid")).toDouble());
+        holders.append(holder);
+    }
+    return true;
+}
+
+bool WorldState::sleepInhibit(SleepInhibit &inhibit) const
+{
+    QList<SleepInhibit> holders;
+    if (!sleepInhibitHolders(holders))
+        return false;
+    inhibit = holders.isEmpty() ? SleepInhibit() : holders.last();
     return true;
 }
 
 bool WorldState::setSleepInhibit(const SleepInhibit &inhibit)
 {
+    if (!inhibit.held)
+        return clearSleepInhibit(inhibit.pid);
     return updateSection(kInhibitSection, [&](QJsonObject &section) {
-        section.insert(QStringLiteral("held"), inhibit.held);
-        section.insert(QStringLiteral("reason"), inhibit.reason);
-        section.insert(QStringLiteral("pid"), double(inhibit.pid));
+        QJsonArray holders;
+        for (const QJsonValue &entry : section.value(QStringLiteral("holders")).toArray()) {
+            if (qint64(entry.toObject().value(QStringLiteral("pid")).toDouble()) != inhibit.pid)
+                holders.append(entry);
+        }
+        holders.append(QJsonObject {{QStringLiteral("pid"), double(inhibit.pid)},
+            {QStringLiteral("reason"), inhibit.reason}});
+        section.insert(QStringLiteral("holders"), holders);
     });
 }
 
 bool WorldState::clearSleepInhibit(qint64 holderPid)
 {
     return updateSection(kInhibitSection, [&](QJsonObject &section) {
-        if (qint64(section.value(QStringLiteral("pid")).toDouble()) == holderPid)
-            section = QJsonObject {{QStringLiteral("held"), false}};
+        QJsonArray holders;
+        for (const QJsonValue &entry : section.value(QStringLiteral("holders")).toArray()) {
+            if (qint64(entry.toObject().value(QStringLiteral("pid")).toDouble()) != holderPid)
+                holders.append(entry);
+        }
+        section.insert(QStringLiteral("holders"), holders);
     });
 }
 

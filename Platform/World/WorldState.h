@@ -47,9 +47,13 @@ public:
     bool setDefaultProfile(const QString &displayKey, const QString &path);
     bool backlight(const QString &displayKey, double &level) const;
     bool setBacklight(const QString &displayKey, double level);
+    // Each process holds its own inhibit, like a power assertion; `sleepInhibit` reports the
+    // latest holder, and not held when there is none.
+    bool sleepInhibitHolders(QList<SleepInhibit> &holders) const;
     bool sleepInhibit(SleepInhibit &inhibit) const;
+    // Adds or replaces the inhibit of `inhibit.pid`, or ends it when `inhibit.held` is false.
     bool setSleepInhibit(const SleepInhibit &inhibit);
-    // Releases the inhibit only when `holderPid` holds it: one process cannot end another's.
+    // Ends the inhibit of `holderPid` only: one process cannot end another's.
     bool clearSleepInhibit(qint64 holderPid);
     bool launches(QList<Launch> &launches) const;
     bool recordLaunch(const QString &program, const QStringList &arguments);

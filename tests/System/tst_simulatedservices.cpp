@@ -33,7 +33,7 @@ private slots:
     void defaultProfileCrossesProcesses();
     void defaultProfileMustBeAProfile();
     void inhibitCrossesProcesses();
-    void inhibitOfAnotherProcessIsItsOwn();
+    void eachProcessHoldsItsOwnInhibit();
     void inhibitEndsWithItsHolder();
     void backlightOnlyWhereTheWorldHasOne();
     void usbDevicesComeFromTheWorld();
@@ -266,7 +266,7 @@ void TestSimulatedServices::inhibitCrossesProcesses()
     inhibitor.release(); // harmless when nothing is held
 }
 
-void TestSimulatedServices::inhibitOfAnotherProcessIsItsOwn()
+void TestSimulatedServices::eachProcessHoldsItsOwnInhibit()
 {
     QProcess holder;
     holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -280,10 +280,18 @@ void TestSimulatedServices::inhibitOfAnotherProcessIsItsOwn()
     inhibitor.release(); // this process holds nothing, so the other's hold stays
     QVERIFY(inhibitor.isHeld());
 
+    // Both hold; the other one's release leaves this one's in place, and the other way round.
+    QVERIFY(inhibitor.inhibit(QStringLiteral("Calibrating")));
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(60000));
     QCOMPARE(holder.exitCode(), 0);
+    QVERIFY(inhibitor.isHeld());
+    QCOMPARE(probe({QStringLiteral("is-held")}), QStringLiteral("1"));
+    inhibitor.release();
     QVERIFY(!inhibitor.isHeld());
+    QList<WorldState::SleepInhibit> holders;
+    QVERIFY(m_services->state().sleepInhibitHolders(holders));
+    QVERIFY(holders.isEmpty());
 }
 
 void TestSimulatedServices::inhibitEndsWithItsHolder()

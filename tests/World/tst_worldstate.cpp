@@ -176,11 +176,20 @@ void TestWorldState::typedValuesRoundTrip()
     QVERIFY(read.held);
     QCOMPARE(read.reason, QStringLiteral("Measuring"));
     QCOMPARE(read.pid, qint64(4242));
-    // Only the holder ends its inhibit.
-    QVERIFY(writer.clearSleepInhibit(4243));
+    // Each process holds its own; only the holder ends it.
+    QVERIFY(writer.setSleepInhibit({true, QStringLiteral("Reminding"), 4243}));
+    QVERIFY(writer.setSleepInhibit({true, QStringLiteral("Measuring again"), 4242}));
+    QList<WorldState::SleepInhibit> holders;
+    QVERIFY(reader.sleepInhibitHolders(holders));
+    QCOMPARE(holders.size(), 2);
+    QCOMPARE(holders.at(0).pid, qint64(4243));
+    QCOMPARE(holders.at(1).reason, QStringLiteral("Measuring again"));
+    QVERIFY(writer.clearSleepInhibit(4999));
+    QVERIFY(writer.clearSleepInhibit(4242));
     QVERIFY(reader.sleepInhibit(read));
     QVERIFY(read.held);
-    QVERIFY(writer.clearSleepInhibit(4242));
+    QCOMPARE(read.pid, qint64(4243));
+    QVERIFY(writer.setSleepInhibit({false, QString(), 4243}));
     QVERIFY(reader.sleepInhibit(read));
     QVERIFY(!read.held);
 
