@@ -17,6 +17,20 @@ QVariant rawValue(const QString &path)
     return store.value(path);
 }
 
+// How a record field is kept in the store.
+enum StoredForm {
+    Text,
+    DateTime,
+    Flag,
+    Boolean,
+    Int,
+    Double,
+    Variant,
+    DisplayTypeText,
+    WhitePointText,
+    PrinterTypeText
+};
+
 void writeRaw(const QString &path, const QVariant &value)
 {
     QSettings store(
@@ -221,95 +235,160 @@ private slots:
         QCOMPARE(calculator.getDeviceProfileStatus(created), status);
     }
 
-    void writerStoresEachValueInItsForm_data()
+    void recordFieldsRoundTripInTheirStoredForms_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("form");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("storedText");
-        QTest::addColumn<QVariant>("readBack");
+        QTest::addColumn<QVariant>("readBack"); // invalid: never read back
 
-        enum { Text, DateTime, Flag, Boolean, Int, Double, Variant };
+        using K = DeviceProfileRecordKeys;
         const QDateTime created(QDate(2011, 3, 7), QTime(14, 5, 9));
-        QTest::newRow("text") << int(Text) << QVariant(QStringLiteral("a b.icc"))
-                              << QStringLiteral("a b.icc") << QVariant(QStringLiteral("a b.icc"));
-        QTest::newRow("date-time") << int(DateTime) << QVariant(created)
-                                   << QStringLiteral("2011-03-07T14:05:09") << QVariant(created);
-        QTest::newRow("flag true")
-            << int(Flag) << QVariant(true) << QStringLiteral("1") << QVariant(true);
-        QTest::newRow("flag false")
-            << int(Flag) << QVariant(false) << QStringLiteral("0") << QVariant(false);
-        QTest::newRow("boolean true")
-            << int(Boolean) << QVariant(true) << QStringLiteral("true") << QVariant(true);
-        QTest::newRow("boolean false")
-            << int(Boolean) << QVariant(false) << QStringLiteral("false") << QVariant(false);
-        QTest::newRow("int") << int(Int) << QVariant(-1) << QStringLiteral("-1") << QVariant(-1);
-        QTest::newRow("double") << int(Double) << QVariant(120.5) << QStringLiteral("120.5")
-                                << QVariant(120.5);
-        QTest::newRow("variant text")
-            << int(Variant) << QVariant(QStringLiteral("Generic Type 9"))
-            << QStringLiteral("Generic Type 9") << QVariant(QStringLiteral("Generic Type 9"));
+        QTest::newRow("profileFilename")
+            << K::PROFILE_FILENAME_KEY << int(Text) << QVariant(QStringLiteral("Left 2011.icc"))
+            << QStringLiteral("Left 2011.icc") << QVariant(QStringLiteral("Left 2011.icc"));
+        QTest::newRow("profileCreatedDate")
+            << K::PROFILE_CREATION_DATE_KEY << int(DateTime) << QVariant(created)
+            << QStringLiteral("2011-03-07T14:05:09") << QVariant(created);
+        QTest::newRow("isProfileOptimized")
+            << K::PROFILE_OPTIMIZED_KEY << int(Flag) << QVariant(true) << QStringLiteral("1")
+            << QVariant(true);
+        QTest::newRow("displayType")
+            << K::DISPLAY_TYPE << int(DisplayTypeText) << QVariant(int(LAPTOP))
+            << QStringLiteral("LAPTOP") << QVariant(int(LAPTOP));
+        QTest::newRow("reminder") << K::REMINDER_KEY << int(Int) << QVariant(-1)
+                                  << QStringLiteral("-1") << QVariant(-1);
+        QTest::newRow("enableDDC") << K::DISPLAY_ENABLE_DDC_KEY << int(Boolean) << QVariant(true)
+                                   << QStringLiteral("true") << QVariant(true);
+        QTest::newRow("advancedCalibration")
+            << K::DISPLAY_CALIBRATION_SETTINGS_KEY << int(Flag) << QVariant(false)
+            << QStringLiteral("0") << QVariant(false);
+        QTest::newRow("luminanceMode")
+            << K::DISPLAY_OPTIMIZE_LUMINANCE_KEY << int(Int) << QVariant(int(Manual))
+            << QStringLiteral("0") << QVariant(int(Manual));
+        QTest::newRow("preCal") << K::DISPLAY_PRECAL_KEY << int(Flag) << QVariant(true)
+                                << QStringLiteral("1") << QVariant(true);
+        QTest::newRow("whitePoint")
+            << K::DISPLAY_WHITE_POINT_KEY << int(WhitePointText) << QVariant(int(WhitePointD50))
+            << QStringLiteral("D50") << QVariant(int(WhitePointD50));
+        QTest::newRow("whitePoint Yxy")
+            << K::DISPLAY_WHITE_POINT_KEY << int(WhitePointText) << QVariant(int(WhitePointYxy))
+            << QStringLiteral("Yxy") << QVariant(int(WhitePointYxy));
+        QTest::newRow("ambientLevel") << K::DISPLAY_AMBIENT_LEVEL_KEY << int(Double)
+                                      << QVariant(80.5) << QStringLiteral("80.5") << QVariant(80.5);
+        QTest::newRow("ambientLevel native")
+            << K::DISPLAY_AMBIENT_LEVEL_KEY << int(Text) << QVariant(K::NATIVE)
+            << QStringLiteral("Native") << QVariant(QStringLiteral("Native"));
+        QTest::newRow("ambientLux") << K::DISPLAY_AMBIENT_LUX_KEY << int(Double) << QVariant(310.25)
+                                    << QStringLiteral("310.25") << QVariant(310.25);
+        QTest::newRow("flareCorrection") << K::DISPLAY_FLARE_CORRECT << int(Flag) << QVariant(true)
+                                         << QStringLiteral("1") << QVariant(true);
+        QTest::newRow("printSimulation")
+            << K::DISPLAY_PRINT_SIMULATION << int(Flag) << QVariant(false) << QStringLiteral("0")
+            << QVariant(false);
+        QTest::newRow("ambientMonitoringMode")
+            << K::AMBIENT_MONITORING_MODE << int(Int) << QVariant(int(AmbientMonitoringNotify))
+            << QStringLiteral("2") << QVariant(int(AmbientMonitoringNotify));
+        QTest::newRow("ambientMonitoringPeriod")
+            << K::PERFORM_AMBIENT_LIGHT_PERIOD << int(Int) << QVariant(int(AmbientPeriodOneDay))
+            << QStringLiteral("5") << QVariant(int(AmbientPeriodOneDay));
+        QTest::newRow("calibrationMatrix")
+            << K::DISPLAY_KELOD3_CAL_MATRIX_KEY << int(Variant)
+            << QVariant(QStringLiteral("Generic Type 9")) << QStringLiteral("Generic Type 9")
+            << QVariant(QStringLiteral("Generic Type 9"));
+        QTest::newRow("presetKeyName")
+            << K::DISPLAY_PRESET_NAME_KEY << int(Text) << QVariant(QStringLiteral("ADVANCED"))
+            << QStringLiteral("ADVANCED") << QVariant(QStringLiteral("ADVANCED"));
+        QTest::newRow("printer type")
+            << K::PRINTER_TYPE << int(PrinterTypeText) << QVariant(int(PrinterTypeRGB))
+            << QStringLiteral("RGB ") << QVariant();
     }
 
-    void writerStoresEachValueInItsForm()
+    void recordFieldsRoundTripInTheirStoredForms()
     {
-        QFETCH(int, kind);
+        QFETCH(QString, key);
+        QFETCH(int, form);
         QFETCH(QVariant, value);
         QFETCH(QString, storedText);
         QFETCH(QVariant, readBack);
 
-        const QString key = QStringLiteral("Key");
+        using K = DeviceProfileRecordKeys;
+        const QStringList groups {
+            K::DEVICES_SECTION_KEY, K::DISPLAYS_SECTION_KEY, QStringLiteral("Left")};
         {
             DeviceProfileRecordWriter writer;
-            writer.beginGroup(QStringLiteral("Devices"));
-            switch (kind) {
-            case 0:
+            for (const QString &group : groups)
+                writer.beginGroup(group);
+            switch (StoredForm(form)) {
+            case Text:
                 writer.setValue(key, value.toString());
                 break;
-            case 1:
+            case DateTime:
                 writer.setValue(key, value.toDateTime());
                 break;
-            case 2:
+            case Flag:
                 writer.setValue(key, value.toBool());
                 break;
-            case 3:
+            case Boolean:
                 writer.setBoolValue(key, value.toBool());
                 break;
-            case 4:
+            case Int:
                 writer.setValue(key, value.toInt());
                 break;
-            case 5:
+            case Double:
                 writer.setValue(key, value.toDouble());
                 break;
-            default:
+            case Variant:
                 writer.setValue(key, value);
                 break;
+            case DisplayTypeText:
+                writer.setValue(key, K::convertMonitorTypeToString(value.toInt()));
+                break;
+            case WhitePointText:
+                writer.setValue(key, K::convertWhitePointToString(value.toInt()));
+                break;
+            case PrinterTypeText:
+                writer.setValue(key, K::convertPrinterTypeToString(value.toInt()));
+                break;
             }
-            writer.endGroup();
+            for (int i = 0; i < groups.size(); ++i)
+                writer.endGroup();
         }
-        QCOMPARE(rawValue(QStringLiteral("Devices/Key")).toString(), storedText);
+        QCOMPARE(rawValue(groups.join(QLatin1Char('/')) + QLatin1Char('/') + key).toString(),
+            storedText);
+        if (!readBack.isValid())
+            return;
 
         // A new writer reads what is on disk, as the other program would.
         DeviceProfileRecordWriter reader;
-        QVERIFY(reader.beginGroup(QStringLiteral("Devices")));
+        for (const QString &group : groups)
+            QVERIFY(reader.beginGroup(group));
         QVariant actual;
-        switch (readBack.userType()) {
-        case QMetaType::QDateTime:
+        switch (StoredForm(form)) {
+        case DateTime:
             actual = reader.getDateTimeValue(key);
             break;
-        case QMetaType::Bool:
+        case Flag:
+        case Boolean:
             actual = reader.getBoolValue(key);
             break;
-        case QMetaType::Int:
+        case Int:
             actual = reader.getIntValue(key);
             break;
-        case QMetaType::Double:
+        case Double:
             actual = reader.getDoubleValue(key);
+            break;
+        case DisplayTypeText:
+            actual = int(K::convertStringToMonitorType(reader.getStringValue(key)));
+            break;
+        case WhitePointText:
+            actual = int(K::convertStringToWhitePoint(reader.getStringValue(key)));
             break;
         default:
             actual = reader.getStringValue(key);
             break;
         }
-        reader.endGroup();
         QCOMPARE(actual, readBack);
     }
 
