@@ -17,7 +17,7 @@ constexpr char kMonitorNameTag = char(0xFC);
 QList<DisplayDescription> fromScreens()
 {
     QList<DisplayDescription> list;
-    if (!qGuiApp)
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return list;
     QList<QScreen *> screens = QGuiApplication::screens();
     QScreen *primary = QGuiApplication::primaryScreen();
@@ -38,7 +38,7 @@ QList<DisplayDescription> fromScreens()
 
 QString screenNameFor(const XrandrMonitors::Monitor &monitor)
 {
-    if (!qGuiApp)
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QString();
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (QScreen *screen : screens) {

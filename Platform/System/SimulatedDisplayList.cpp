@@ -14,7 +14,9 @@ SimulatedDisplayList::SimulatedDisplayList(const World &world)
 
 QList<DisplayDescription> SimulatedDisplayList::displays() const
 {
-    const QList<QScreen *> screens = qGuiApp ? QGuiApplication::screens() : QList<QScreen *>();
+    // A plain QCoreApplication (the install tool, the shim's callers) has no screens to map.
+    const bool hasScreens = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const QList<QScreen *> screens = hasScreens ? QGuiApplication::screens() : QList<QScreen *>();
     QList<DisplayDescription> list;
     for (int id = 0; id < m_ordered.size(); ++id) {
         const World::Display &display = m_ordered.at(id);

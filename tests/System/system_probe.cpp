@@ -11,6 +11,8 @@
 #include "TestSupport.h"
 
 #include <QGuiApplication>
+
+#include <memory>
 #include <QTextStream>
 
 #include <cstdio>
@@ -34,8 +36,14 @@ void waitForStdinToClose()
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // "core" as the first argument runs the probe as a program without a GUI, like the install tool.
+    const bool coreOnly = argc > 1 && qstrcmp(argv[1], "core") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (coreOnly)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    const QStringList args = app->arguments().mid(coreOnly ? 2 : 1);
     if (args.isEmpty())
         return 2;
     const QString command = args.at(0);

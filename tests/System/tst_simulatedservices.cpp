@@ -28,6 +28,7 @@ private slots:
     void installReplacesTheServices();
     void displaysArePrimaryFirstAndMappedToScreens();
     void anotherProcessSeesTheSameDisplays();
+    void programWithoutGuiListsDisplays();
     void gammaTableCrossesProcesses();
     void gammaTableIsRefusedForNoDisplay();
     void defaultProfileCrossesProcesses();
@@ -158,6 +159,15 @@ void TestSimulatedServices::anotherProcessSeesTheSameDisplays()
         expected.append(TestSupport::describe(d));
     }
     QCOMPARE(probe({QStringLiteral("displays")}), expected.join(QLatin1Char('\n')));
+}
+
+void TestSimulatedServices::programWithoutGuiListsDisplays()
+{
+    int exitCode = -1;
+    const QStringList lines = probe({QStringLiteral("core"), QStringLiteral("displays")}, &exitCode)
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(lines.size(), m_services->displayList().displays().size());
 }
 
 void TestSimulatedServices::gammaTableCrossesProcesses()
