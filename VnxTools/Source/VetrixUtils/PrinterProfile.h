@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Profile.h"
+
+class PrinterProfile : public Profile
+{
+public:
+    // Logs to the edition's log.
+    PrinterProfile();
+    explicit PrinterProfile(Logger *logger);
+    ~PrinterProfile() override;
+};
