@@ -1,6 +1,7 @@
 #include "VnxDisplayProfileObject.h"
 
 #include "DisplayProfileObject.h"
+#include "IccProfileFile.h"
 #include "StatusOut.h"
 #include "VnxColor.h"
 #include "VnxColorObject.h"
@@ -187,9 +188,12 @@ int VnxDisplayProfileObjectSaveProfile(
     const QString file = VnxUniStringObject::text(path);
     if (!object || file.isEmpty())
         return kVnxErrParam;
+    const QByteArray record = VnxUniStringObject::text(cxf3Text).toUtf8();
+    // A record the profile reader would take as absent must not be saved as if it were there.
+    if (record.size() > IccProfileFile::kMaxCxfBytes)
+        return kVnxErrLimit;
     if (!object->engine.isBuilt())
         return kVnxErrNotBuilt;
-    const QByteArray record = VnxUniStringObject::text(cxf3Text).toUtf8();
 
     // The file's name and the record's date belong in the profile; the build is a pure
     // function of its settings, so building again with them changes nothing else.

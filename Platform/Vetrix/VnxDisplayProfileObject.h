@@ -91,7 +91,8 @@ int VnxDiplayProfileObjectBuildProfile(VnxDisplayProfileObject *object);
 // Writes the built profile to `path` with `cxf3Text` (may be null or empty: no record)
 // embedded. The file is written to a temporary file beside it and renamed, so a failed save
 // leaves no file and an existing one untouched. kVnxErrNotBuilt before a build, kVnxErrParam
-// for a null object or an empty path, kVnxErrWrite when the file cannot be written.
+// for a null object or an empty path, kVnxErrLimit for a text over 16 MiB (the profile reader
+// would not take it back), kVnxErrWrite when the file cannot be written.
 int VnxDisplayProfileObjectSaveProfile(
     VnxDisplayProfileObject *object, const VnxUniString *cxf3Text, const VnxUniString *path);
 

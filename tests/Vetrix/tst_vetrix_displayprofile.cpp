@@ -311,6 +311,7 @@ enum Call {
     SaveNullObject,
     SaveBeforeBuild,
     SaveEmptyPath,
+    SaveOversizedRecord,
     LuminanceNullObject,
     LuminanceWithoutPairs,
 };
@@ -353,6 +354,7 @@ private slots:
             {"save, null object", SaveNullObject, kVnxErrParam},
             {"save, pairs but no build", SaveBeforeBuild, kVnxErrNotBuilt},
             {"save, empty path", SaveEmptyPath, kVnxErrParam},
+            {"save, record beyond what the reader takes", SaveOversizedRecord, kVnxErrLimit},
             {"target luminance, null object", LuminanceNullObject, kVnxErrParam},
             {"target luminance, no pairs", LuminanceWithoutPairs, kVnxErrNotEnoughData},
         };
@@ -479,6 +481,9 @@ private slots:
             break;
         case SaveEmptyPath:
             code = save(object.get(), QByteArray(), QString());
+            break;
+        case SaveOversizedRecord:
+            code = save(object.get(), QByteArray(16 * 1024 * 1024 + 1, 'x'), path);
             break;
         case LuminanceNullObject:
             code = VnxDisplayProfileObjectGetTargetLuminance(nullptr, 100.0, &luminance);
