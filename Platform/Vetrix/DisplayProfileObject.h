@@ -24,7 +24,7 @@ struct _VnxDisplayProfileObject
 namespace DisplayProfileObject {
 // The engine's settings for display parameters; false (and `settings` untouched) for null,
 // printer or out-of-range parameters. Description and creation time are left as they are:
-// they come from the save.
+// they come from the build's clock, the saved file's name and the saved record.
 bool settingsFrom(const _VnxProfileParams *params, DisplayProfileSettings &settings);
 // The 'mmod' tag data for the four values of VnxGet_mmod_TagInfo.
 QByteArray mmodTag(const unsigned int values[4]);
