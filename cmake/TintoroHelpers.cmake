@@ -20,7 +20,7 @@ function(tintoro_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${labels}"
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};TINTORO_PLATFORM=sim;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0;${T_ENVIRONMENT}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};TINTORO_PLATFORM=sim;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;${T_ENVIRONMENT}")
 endfunction()
 
 # tintoro_copy_to_share(<subfolder> <files...>): resources copied into bin/share/<subfolder>.
