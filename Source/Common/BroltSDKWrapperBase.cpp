@@ -20,17 +20,6 @@ QSet<const void *> &liveWrappers()
     return wrappers;
 }
 
-VnxStringRef constant(const QString &text)
-{
-    return VnxConstStringCreateWithCString(text.toUtf8().constData());
-}
-
-QString textOf(VnxTypeRef string)
-{
-    const char *c = VnxStringGetCString(static_cast<VnxStringRef>(string));
-    return c ? QString::fromUtf8(c) : QString();
-}
-
 const int kKindCount = 20;
 // The one instrument kind with a matrix of its own for the Marsk panels.
 const int kDeviceKeloDisplayMarsk = 3;
@@ -58,6 +47,17 @@ BroltSDKWrapperBase::~BroltSDKWrapperBase()
     const QList<int> kinds = _queues.keys();
     for (int kind : kinds)
         clearQueue(MeasurementDevice(kind));
+}
+
+VnxStringRef BroltSDKWrapperBase::constant(const QString &text)
+{
+    return VnxConstStringCreateWithCString(text.toUtf8().constData());
+}
+
+QString BroltSDKWrapperBase::textOf(VnxTypeRef string)
+{
+    const char *c = VnxStringGetCString(static_cast<VnxStringRef>(string));
+    return c ? QString::fromUtf8(c) : QString();
 }
 
 void BroltSDKWrapperBase::initializeDriver()

@@ -108,6 +108,10 @@ protected:
     // A command given up after its re-sends; it has left the queue. Measurements
     // report it.
     virtual void onCommandAbandoned(MeasurementDevice device, const QString &commandName);
+    // A framework string that lives as long as the process.
+    static VnxStringRef constant(const QString &text);
+    // The text of a framework string; null for none.
+    static QString textOf(VnxTypeRef string);
     // A new command with text arguments, in the order given; the caller owns it.
     static VnxDeviceCommandRef createCommand(
         const QString &name, const QList<QPair<QString, QString>> &arguments = {});

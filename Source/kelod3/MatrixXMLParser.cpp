@@ -1,0 +1,242 @@
+#include "MatrixXMLParser.h"
+
+#include "CalibrationMatrix.h"
+
+#include <Logger.h>
+#include <MeasurementLogger.h>
+#include <SystemPaths.h>
+#include <Utilities.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+const QString MatrixXMLParser::DISPLAY_DEFAULT_MATRIX = QStringLiteral("Generic Type 9");
+const QString MatrixXMLParser::DISPLAY_MATRIX_SELECTION = QStringLiteral("Generic Type %1");
+const QString MatrixXMLParser::DISPLAY_TECH_TYPES_NAME = QStringLiteral("displayTechTypes.xml");
+const QString MatrixXMLParser::DISPLAY = QStringLiteral("Display");
+const QString MatrixXMLParser::TYPE = QStringLiteral("Type");
+const QString MatrixXMLParser::KEY = QStringLiteral("Key");
+const QString MatrixXMLParser::INTERNAL_KEY = QStringLiteral("InternalKey");
+
+namespace {
+
+const int kMaximumTextLength = 128;
+
+bool isPlainText(const QString &text)
+{
+    if (text.isEmpty() || text.size() > kMaximumTextLength)
+        return false;
+    for (const QChar c : text) {
+        if (!c.isPrint())
+            return false;
+    }
+    return true;
+}
+
+MatrixXMLParser *s_instance = nullptr;
+
+} // namespace
+
+MatrixXMLParser *MatrixXMLParser::getInstance()
+{
+    if (!s_instance) {
+        const QString folder = Utilities::getInstance()->getAppDataFolder();
+        const QString resources = SystemPaths::resourceFolder();
+        s_instance = new MatrixXMLParser(
+            folder.isEmpty() ? QString() : QDir(folder).filePath(DISPLAY_TECH_TYPES_NAME),
+            resources.isEmpty()
+                ? QString()
+                : QDir(resources).filePath(QStringLiteral("Matrices/") + DISPLAY_TECH_TYPES_NAME),
+            MeasurementLogger::getInstance(MISC_LOGGER_DIRECTORY));
+    }
+    return s_instance;
+}
+
+MatrixXMLParser::MatrixXMLParser(const QString &localPath, const QString &bundledPath,
+    IMeasurementLogger *logger, QObject *parent)
+    : QObject(parent)
+    , _localPath(localPath)
+    , _bundledPath(bundledPath)
+    , _logger(logger)
+{
+    queryMatricesFromDefaultPath();
+}
+
+MatrixXMLParser::~MatrixXMLParser()
+{
+    if (_reply)
+        _reply->abort();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+QString MatrixXMLParser::getMatrixCalForDisplayEdid(const QString &hardwareIdentity) const
+{
+    for (auto it = _keyMap.cbegin(); it != _keyMap.cend(); ++it) {
+        if (it.key().compare(hardwareIdentity, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return DISPLAY_DEFAULT_MATRIX;
+}
+
+bool MatrixXMLParser::queryMatricesFromDefaultPath()
+{
+    QString errorText;
+    const bool haveLocal = !_localPath.isEmpty() && QFile::exists(_localPath);
+    return queryMatrices(haveLocal ? _localPath : _bundledPath, errorText);
+}
+
+void MatrixXMLParser::fail(
+    const QString &message, const QString &argument, QString &errorText) const
+{
+    if (_logger)
+        _logger->error(LOG_SOURCE_LOCATION, message.arg(argument));
+    errorText = tr(qPrintable(message)).arg(argument);
+}
+
+bool MatrixXMLParser::queryMatrices(const QString &path, QString &errorText)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        fail(QStringLiteral("Failed to parse xml file %1"), path, errorText);
+        return false;
+    }
+    if (file.size() > MAXIMUM_FILE_BYTES) {
+        fail(QStringLiteral("Error parsing xml: %1"),
+            QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(MAXIMUM_FILE_BYTES),
+            errorText);
+        return false;
+    }
+    QMap<QString, QString> entries;
+    if (!parse(file, entries, errorText))
+        return false;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (_logger)
+            _logger->write(it.key() + QLatin1Char(' ') + it.value());
+        _keyMap.insert(it.key(), it.value());
+    }
+    return true;
+}
+
+bool MatrixXMLParser::parse(
+    QIODevice &device, QMap<QString, QString> &entries, QString &errorText) const
+{
+    QXmlStreamReader xml(&device);
+    QString problem;
+    while (!xml.atEnd() && !xml.hasError() && problem.isEmpty()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            // A matrix file has no use for declarations; entities are where hostile files hide.
+            problem = QStringLiteral("document type declarations are not accepted");
+        } else if (token == QXmlStreamReader::StartElement && xml.name() == DISPLAY) {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (!attributes.hasAttribute(KEY) || !attributes.hasAttribute(TYPE))
+                continue;
+            const QString key = attributes.value(KEY).toString().trimmed();
+            bool isNumber = false;
+            const int type = attributes.value(TYPE).toString().toInt(&isNumber);
+            QString matrix = DISPLAY_MATRIX_SELECTION.arg(type);
+            if (attributes.hasAttribute(INTERNAL_KEY))
+                matrix = attributes.value(INTERNAL_KEY).toString().trimmed();
+            if (!isPlainText(key))
+                problem = QStringLiteral("a display key that is empty or not plain text");
+            else if (!isNumber || type < CalibrationMatrixCustom
+                || type > CalibrationMatrixProjector)
+                problem = QStringLiteral("the unknown display technology %1 for %2")
+                              .arg(attributes.value(TYPE).toString().left(kMaximumTextLength), key);
+            else if (!isPlainText(matrix))
+                problem = QStringLiteral("a matrix key that is empty or not plain text for %1")
+                              .arg(key);
+            else if (entries.size() >= MAXIMUM_ENTRIES && !entries.contains(key))
+                problem = QStringLiteral("more than %1 displays").arg(MAXIMUM_ENTRIES);
+            else
+                entries.insert(key, matrix);
+        }
+    }
+    if (xml.hasError())
+        problem = xml.errorString();
+    if (problem.isEmpty())
+        return true;
+    fail(QStringLiteral("Error parsing xml: %1"), problem, errorText);
+    return false;
+}
+
+bool MatrixXMLParser::downloadMatrices(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (_reply || !url.isValid()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")
+            && scheme != QLatin1String("file")))
+        return false;
+    if (!_network)
+        _network = new QNetworkAccessManager(this);
+    _downloaded.clear();
+    QNetworkRequest request(url);
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    _reply = _network->get(request);
+    connect(_reply, &QNetworkReply::readyRead, this, [this] {
+        _downloaded += _reply->readAll();
+        if (_downloaded.size() > MAXIMUM_FILE_BYTES)
+            _reply->abort();
+    });
+    connect(_reply, &QNetworkReply::finished, this, &MatrixXMLParser::onDownloadFinished);
+    return true;
+}
+
+void MatrixXMLParser::onDownloadFinished()
+{
+    QNetworkReply *reply = _reply;
+    _reply = nullptr;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (reply->isOpen())
+        _downloaded += reply->readAll();
+    QString errorText;
+    auto done = [&](bool success) {
+        _downloaded.clear();
+        emit sgMatricesDownloaded(success, errorText);
+    };
+    if (_downloaded.size() > MAXIMUM_FILE_BYTES) {
+        fail(QStringLiteral("Error parsing xml: %1"),
+            QStringLiteral("the download is larger than %1 bytes").arg(MAXIMUM_FILE_BYTES),
+            errorText);
+        return done(false);
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(QStringLiteral("Failed to download %1"),
+            reply->url().toDisplayString() + QStringLiteral(": ") + reply->errorString(),
+            errorText);
+        return done(false);
+    }
+    if (_localPath.isEmpty()) {
+        fail(QStringLiteral("Failed to parse xml file %1"), _localPath, errorText);
+        return done(false);
+    }
+    // The new table goes to a temporary file beside the old one and takes its place only
+    // once it has read cleanly.
+    QSaveFile file(_localPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(_downloaded) != _downloaded.size()) {
+        fail(QStringLiteral("Failed to write %1"), _localPath, errorText);
+        return done(false);
+    }
+    QBuffer buffer(&_downloaded);
+    buffer.open(QIODevice::ReadOnly);
+    QMap<QString, QString> entries;
+    if (!parse(buffer, entries, errorText)) {
+        file.cancelWriting();
+        return done(false);
+    }
+    if (!file.commit()) {
+        fail(QStringLiteral("Failed to write %1"), _localPath, errorText);
+        return done(false);
+    }
+    _keyMap = entries;
+    done(true);
+}
