@@ -1,0 +1,18 @@
+#pragma once
+
+#include <PatchInfo.h>
+
+#include <QList>
+
+// The patch-series measurer: shows colours in turn on the display being calibrated and reads
+// each, or reads what the screen shows now.
+class IPatchesMeasurementModel
+{
+public:
+    virtual ~IPatchesMeasurementModel() = default;
+
+    virtual bool measurePatches(QList<PatchInfo> patches, bool suspendAero) = 0;
+    virtual void measureSinglePatchDoNotUpdateDisplay(bool suspendAero) = 0;
+    virtual void stopMeasurePatches() = 0;
+    virtual void reset() = 0;
+};
