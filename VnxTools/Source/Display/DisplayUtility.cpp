@@ -1,0 +1,289 @@
+#include "DisplayUtility.h"
+
+#include "DisplayProfileUtil.h"
+#include "IDisplayList.h"
+#include "Logger.h"
+#include "ProfilesDirectory.h"
+#include "QtUnicodeUtil.h"
+#include "SystemServices.h"
+#include "VetrixQString.h"
+#include "VnxDisplayProfile.h"
+#include "VnxImageTransform.h"
+#include "VnxUniString.h"
+#include "VnxVideoLut.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+const QString DisplayUtility::WHITE_POINT_D50 = QStringLiteral("D50");
+const QString DisplayUtility::WHITE_POINT_D55 = QStringLiteral("D55");
+const QString DisplayUtility::WHITE_POINT_D65 = QStringLiteral("D65");
+const QString DisplayUtility::WHITE_POINT_D75 = QStringLiteral("D75");
+
+namespace {
+
+constexpr int kChannelSize = DisplayProfileUtil::LUT_SIZE / 3;
+// What getCMDisplayIDType answers when no listed display holds the screen's corner.
+constexpr int kNoDisplayAtPoint = kVnxErrNotFound;
+
+Logger *displayLog()
+{
+    return Logger::getInstance(DISPLAY_LOGGER);
+}
+
+// The primaries' XYZ as the rows of a matrix; false when the list holds fewer than three.
+bool primariesMatrix(const QList<PatchInfo> &primaries, double matrix[3][3])
+{
+    if (primaries.size() < 3)
+        return false;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            matrix[row][column] = primaries.at(row).measurement.xyz[column];
+    }
+    return true;
+}
+
+bool channelsRise(const QVector<unsigned short> &table)
+{
+    for (int start = 0; start < table.size(); start += kChannelSize) {
+        for (int i = start + 1; i < start + kChannelSize && i < table.size(); ++i) {
+            if (table.at(i) < table.at(i - 1))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The top-left corner of the available area of the screen with that index; (0, 0) for an
+// index that names no screen.
+QPoint screenTopLeft(int screenIndex)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return QPoint();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screenIndex < 0 || screenIndex >= screens.size())
+        return QPoint();
+    return screens.at(screenIndex)->availableGeometry().topLeft();
+}
+
+} // namespace
+
+DisplayUtility::DisplayUtility(
+    IProfileDataExtraction &dataExtraction, IWindowPositionModel *windowPosition)
+    : _dataExtraction(dataExtraction)
+    , _windowPositionModel(windowPosition)
+{ }
+
+DisplayUtility::~DisplayUtility() = default;
+
+dvo::rgbColor DisplayUtility::calcRGBfromXYZ(dvo::XYZColor color, QList<PatchInfo> primaries)
+{
+    dvo::rgbColor rgb;
+    double matrix[3][3];
+    double inverse[3][3];
+    if (!primariesMatrix(primaries, matrix) || InvertMatrix3D(matrix, inverse) != 0) {
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("The measured primaries give no conversion from XYZ to RGB."));
+        return rgb;
+    }
+    for (int i = 0; i < 3; ++i) {
+        rgb[i] = 0.0;
+        for (int j = 0; j < 3; ++j)
+            rgb[i] += inverse[j][i] * color[j];
+    }
+    return rgb;
+}
+
+dvo::XYZColor DisplayUtility::calcXYZfromRGB(dvo::rgbColor color, QList<PatchInfo> primaries)
+{
+    dvo::XYZColor xyz;
+    double matrix[3][3];
+    if (!primariesMatrix(primaries, matrix)) {
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("Fewer than three measured primaries; no conversion to XYZ."));
+        return xyz;
+    }
+    for (int i = 0; i < 3; ++i)
+        xyz[i] = color[0] * matrix[0][i] + color[1] * matrix[1][i] + color[2] * matrix[2][i];
+    return xyz;
+}
+
+QString DisplayUtility::convertWhitePointToQString(WhitePoint whitePoint)
+{
+    switch (whitePoint) {
+    case WhitePointNative:
+        return QCoreApplication::translate("DisplayUtility", "Native");
+    case WhitePointD50:
+        return WHITE_POINT_D50;
+    case WhitePointD55:
+        return WHITE_POINT_D55;
+    case WhitePointD75:
+        return WHITE_POINT_D75;
+    case WhitePointD65:
+    default:
+        return WHITE_POINT_D65;
+    }
+}
+
+void DisplayUtility::convertWhitePointToChar(const WhitePoint &whitePoint, std::string &name)
+{
+    switch (whitePoint) {
+    case WhitePointNative:
+        name = "Native";
+        break;
+    case WhitePointD50:
+    case WhitePointD55:
+    case WhitePointD65:
+    case WhitePointD75:
+        name = convertWhitePointToQString(whitePoint).toStdString();
+        break;
+    default:
+        break;
+    }
+}
+
+bool DisplayUtility::resetLUT(int displayIndex)
+{
+    return resetLUTS(displayIndex);
+}
+
+bool DisplayUtility::resetLUTS(int displayIndex)
+{
+    const QString linear = ProfilesDirectory::getInstance()->linearDisplayProfilePath;
+    if (linear.isEmpty() || !QFileInfo(linear).isFile())
+        return false;
+    QString errorText;
+    return DisplayProfileUtil::installAndActivateProfile(linear, displayIndex, errorText);
+}
+
+QVector<unsigned short> DisplayUtility::getLutForScreenID(int displayIndex)
+{
+    QVector<unsigned short> table;
+    DvoGammaTable *gamma = DvoNewGammaTable(displayIndex);
+    if (!gamma)
+        return table;
+    if (DvoGetGammaTable(gamma, displayIndex) == 0) {
+        const int count = DvoGetGammaCount(gamma);
+        if (count > 0) {
+            table.resize(3 * count);
+            if (DvoGetLuts(gamma, table.data()) != 0)
+                table.clear();
+        }
+    }
+    DvoDisposeGammaTable(gamma);
+    return table;
+}
+
+QVector<unsigned short> DisplayUtility::getCurrentLUTs(int displayIndex)
+{
+    return DisplayProfileUtil::getCurrentLUTs(displayIndex);
+}
+
+void DisplayUtility::setLutForScreenID(const QVector<unsigned short> &table, int displayIndex)
+{
+    if (!DisplayProfileUtil::setLUTs(displayIndex, table)) {
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("Unable to set a LUT of %1 entries for DisplayIndex [%2]")
+                .arg(table.size())
+                .arg(displayIndex));
+    }
+}
+
+bool DisplayUtility::installProfileAndSetDisplayLuts(
+    QString profilePath, int displayIndex, bool, QString &errorText)
+{
+    errorText.clear();
+    if (profilePath.isEmpty()) {
+        errorText = QStringLiteral("Empty profile name. Unable to install and activate");
+    } else if (!DisplayProfileUtil::installAndActivateProfile(
+                   profilePath, displayIndex, errorText)) {
+        errorText += QStringLiteral("Failed to install and active profile: %1").arg(profilePath);
+    }
+    return errorText.isEmpty();
+}
+
+QString DisplayUtility::getCurrentProfilePath(int displayIndex)
+{
+    int status = kVnxErrParam;
+    VnxUniString *path = VnxDisplayProfileGetPathWithMonitorIndex(displayIndex, &status);
+    const QString text = QtUnicodeUtil::fromUnicodeStringRef(path);
+    VnxUniStringRelease(path);
+    // A display without a profile of its own is shown with the generic one, whose path counts.
+    if (path && (status == kVnxNoErr || status == kVnxErrGenericProfile))
+        return text;
+    displayLog()->error(LOG_SOURCE_LOCATION,
+        QStringLiteral("Unable to get default profile for DisplayIndex [%1] with error code [%2]")
+            .arg(displayIndex)
+            .arg(status));
+    return QString();
+}
+
+bool DisplayUtility::extractVideoLuts(const QString &profilePath, QVector<unsigned short> &table)
+{
+    // The library tells a missing file apart itself.
+    return DisplayProfileUtil::extractVideoLuts(profilePath, table);
+}
+
+QVector<unsigned short> DisplayUtility::extractAndSetLUT(
+    const QString &profilePath, int displayIndex)
+{
+    return extractAndSetLUTS(profilePath, displayIndex);
+}
+
+QVector<unsigned short> DisplayUtility::extractAndSetLUTS(const QString &profilePath, int)
+{
+    QVector<unsigned short> table;
+    if (!extractVideoLuts(profilePath, table))
+        return QVector<unsigned short>();
+    if (!channelsRise(table))
+        displayLog()->error(
+            LOG_SOURCE_LOCATION, QStringLiteral("Error generating the Luts. Will not be applied."));
+    return table;
+}
+
+QPixmap DisplayUtility::transformImage(QString image, QString output, QString profile)
+{
+    VetrixQString imagePath(image);
+    VetrixQString outputPath(output);
+    VetrixQString profilePath(profile);
+    int status = kVnxErrParam;
+    VnxImageTransform(imagePath, profilePath, outputPath, &status);
+    switch (status) {
+    case kVnxNoErr:
+        return QPixmap(output);
+    case kVnxErrNoEmbeddedProfile:
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("The image selected does not have an embedded profile."));
+        break;
+    case kVnxErr16BitImage:
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("The image selected is 16-bit which is currently not supported."));
+        break;
+    default:
+        displayLog()->error(
+            LOG_SOURCE_LOCATION, QStringLiteral("Failed to transform image (%1)").arg(status));
+        break;
+    }
+    return QPixmap();
+}
+
+int DisplayUtility::getCMDisplayIDType(unsigned int *displayId, int displayIndex)
+{
+    return getCMDisplayIDTypeS(displayId, displayIndex);
+}
+
+int DisplayUtility::getCMDisplayIDTypeS(unsigned int *displayId, int displayIndex)
+{
+    const QPoint corner = screenTopLeft(displayIndex);
+    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
+    for (const DisplayDescription &display : displays) {
+        if (display.geometry.contains(corner)) {
+            if (displayId)
+                *displayId = static_cast<unsigned int>(display.id);
+            return kVnxNoErr;
+        }
+    }
+    return kNoDisplayAtPoint;
+}

@@ -1,0 +1,90 @@
+#include "DisplayTestWorld.h"
+
+#include "GammaTable.h"
+#include "IDisplayList.h"
+#include "IGammaTables.h"
+#include "IProfileStore.h"
+#include "InstrumentWorld.h"
+#include "SystemServices.h"
+
+#include <QDir>
+
+#include <cmath>
+
+DisplayTestWorld::DisplayTestWorld()
+{
+    qputenv("TINTORO_PLATFORM", "sim");
+    QDir().mkpath(iccFolder());
+}
+
+bool DisplayTestWorld::isValid() const
+{
+    return m_environment.isValid() && QDir(iccFolder()).exists();
+}
+
+int DisplayTestWorld::displayCount() const
+{
+    return SystemServices::instance().displayList().displays().size();
+}
+
+QString DisplayTestWorld::displayKey(int displayIndex) const
+{
+    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
+    return displayIndex >= 0 && displayIndex < displays.size()
+        ? displays.at(displayIndex).outputName
+        : QString();
+}
+
+QString DisplayTestWorld::iccFolder() const
+{
+    return m_environment.iccFolder();
+}
+
+QString DisplayTestWorld::filePath(const QString &name) const
+{
+    return QDir(m_environment.path()).filePath(name);
+}
+
+QString DisplayTestWorld::defaultProfile(int displayIndex) const
+{
+    return SystemServices::instance().profileStore().defaultProfile(displayIndex);
+}
+
+QVector<quint16> DisplayTestWorld::lut(int displayIndex) const
+{
+    GammaTable table;
+    if (!SystemServices::instance().gammaTables().gammaTable(displayIndex, table))
+        return QVector<quint16>();
+    return table;
+}
+
+bool DisplayTestWorld::setState(
+    int displayIndex, const QString &defaultProfile, const QVector<quint16> &lut)
+{
+    SystemServices &services = SystemServices::instance();
+    return services.profileStore().setDefaultProfile(displayIndex, defaultProfile)
+        && services.gammaTables().setGammaTable(displayIndex, lut);
+}
+
+double DisplayTestWorld::greyLuminance(int displayIndex, int level) const
+{
+    InstrumentWorld world;
+    DisplaySimulation display;
+    if (!world.load(QString::fromLocal8Bit(qgetenv("TINTORO_SIM_WORLD")),
+            m_environment.stateFolder(), nullptr)
+        || !world.displaySimulation(displayKey(displayIndex), display, nullptr))
+        return -1.0;
+    return display.radiance(level, level, level).tristimulus().Y;
+}
+
+QVector<quint16> DisplayTestWorld::scaledLut(double red, double green, double blue)
+{
+    const double factors[3] = {red, green, blue};
+    QVector<quint16> table(GammaTables::kEntries);
+    for (int i = 0; i < table.size(); ++i) {
+        const int channel = i / GammaTables::kEntriesPerChannel;
+        const int value = i % GammaTables::kEntriesPerChannel;
+        table[i] = quint16(std::lround(value * 257.0 * factors[channel]));
+    }
+    return table;
+}

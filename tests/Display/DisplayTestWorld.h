@@ -1,0 +1,36 @@
+#pragma once
+
+#include "IsolatedEnvironment.h"
+
+#include <QString>
+#include <QVector>
+
+// The simulated world with its two displays, private to one test program, with what a test
+// of profile installation looks at: each display's default profile, its video LUT and what
+// the simulated colorimeter reads of a grey on it.
+class DisplayTestWorld
+{
+public:
+    DisplayTestWorld();
+
+    bool isValid() const;
+    int displayCount() const;
+    QString displayKey(int displayIndex) const;
+    // The user's ICC folder, where installed profiles land.
+    QString iccFolder() const;
+    QString filePath(const QString &name) const;
+
+    QString defaultProfile(int displayIndex) const;
+    QVector<quint16> lut(int displayIndex) const;
+    // Puts the display into a known state without going through the code under test.
+    bool setState(int displayIndex, const QString &defaultProfile, const QVector<quint16> &lut);
+    // Luminance (cd/m2) of the 8-bit grey `level` on the display as the instrument sees it: the
+    // display's LUT, controls and panel and the room's flare; -1 when it cannot be read.
+    double greyLuminance(int displayIndex, int level = 128) const;
+
+    // A table of 768 entries: every channel the identity scaled by its factor.
+    static QVector<quint16> scaledLut(double red, double green, double blue);
+
+private:
+    IsolatedEnvironment m_environment;
+};
