@@ -66,13 +66,18 @@ bool DisplayTestWorld::setState(
         && services.gammaTables().setGammaTable(displayIndex, lut);
 }
 
-double DisplayTestWorld::greyLuminance(int displayIndex, int level) const
+bool DisplayTestWorld::simulation(int displayIndex, DisplaySimulation &out) const
 {
     InstrumentWorld world;
+    return world.load(QString::fromLocal8Bit(qgetenv("TINTORO_SIM_WORLD")),
+               m_environment.stateFolder(), nullptr)
+        && world.displaySimulation(displayKey(displayIndex), out, nullptr);
+}
+
+double DisplayTestWorld::greyLuminance(int displayIndex, int level) const
+{
     DisplaySimulation display;
-    if (!world.load(QString::fromLocal8Bit(qgetenv("TINTORO_SIM_WORLD")),
-            m_environment.stateFolder(), nullptr)
-        || !world.displaySimulation(displayKey(displayIndex), display, nullptr))
+    if (!simulation(displayIndex, display))
         return -1.0;
     return display.radiance(level, level, level).tristimulus().Y;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+class DisplaySimulation;
+
 // The simulated world with its two displays, private to one test program, with what a test
 // of profile installation looks at: each display's default profile, its video LUT and what
 // the simulated colorimeter reads of a grey on it.
@@ -24,8 +26,10 @@ public:
     QVector<quint16> lut(int displayIndex) const;
     // Puts the display into a known state without going through the code under test.
     bool setState(int displayIndex, const QString &defaultProfile, const QVector<quint16> &lut);
-    // Luminance (cd/m2) of the 8-bit grey `level` on the display as the instrument sees it: the
-    // display's LUT, controls and panel and the room's flare; -1 when it cannot be read.
+    // The display as light leaves it now: its LUT, controls and panel and the room's flare.
+    bool simulation(int displayIndex, DisplaySimulation &out) const;
+    // Luminance (cd/m2) of the 8-bit grey `level` on the display as the instrument sees it; -1
+    // when it cannot be read.
     double greyLuminance(int displayIndex, int level = 128) const;
 
     // A table of 768 entries: every channel the identity scaled by its factor.

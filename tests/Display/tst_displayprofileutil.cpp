@@ -1,5 +1,7 @@
 #include "DisplayProfileUtil.h"
+#include "DisplaySimulation.h"
 #include "DisplayTestWorld.h"
+#include "EngineProfile.h"
 #include "ProfilesDirectory.h"
 #include "TestProfiles.h"
 
@@ -42,6 +44,7 @@ private slots:
     void init();
 
     void installOnOneDisplayLoadsItsLut();
+    void engineProfileCalibratesTheDisplay();
     void installWithoutVcgtLoadsLinearLut();
     void failedInstallChangesNothing_data();
     void failedInstallChangesNothing();
@@ -142,6 +145,41 @@ void TestDisplayProfileUtil::installOnOneDisplayLoadsItsLut()
 
     verifyUntouched(0);
     QCOMPARE(m_world.greyLuminance(0), greyBefore[0]);
+}
+
+void TestDisplayProfileUtil::engineProfileCalibratesTheDisplay()
+{
+    // Measured as a calibration measures: through a linear LUT.
+    QVERIFY(m_world.setState(1, m_startProfile[1], GammaTables::identity()));
+    DisplaySimulation measured;
+    QVERIFY(m_world.simulation(1, measured));
+    const QString built = profile(QStringLiteral("engine.icc"));
+    QVERIFY(EngineProfile::build(measured, built));
+    QVERIFY(m_world.setState(1, m_startProfile[1], m_startLut[1]));
+    const double greyBefore = m_world.greyLuminance(1);
+    const double greyOnZero = m_world.greyLuminance(0);
+
+    QString errorText;
+    QVERIFY2(
+        DisplayProfileUtil::installAndActivateProfile(built, 1, errorText), qPrintable(errorText));
+    QCOMPARE(m_world.defaultProfile(1),
+        QDir(m_world.iccFolder()).filePath(QStringLiteral("engine.icc")));
+
+    // Display 1 now shows the calibration's white and a different grey.
+    DisplaySimulation calibrated;
+    QVERIFY(m_world.simulation(1, calibrated));
+    const ColorMath::Xyz white = calibrated.radiance(255, 255, 255).tristimulus();
+    const double sum = white.X + white.Y + white.Z;
+    QVERIFY2(qAbs(white.X / sum - EngineProfile::kD65x) < 0.003,
+        qPrintable(QString::number(white.X / sum)));
+    QVERIFY2(qAbs(white.Y / sum - EngineProfile::kD65y) < 0.003,
+        qPrintable(QString::number(white.Y / sum)));
+    QVERIFY2(qAbs(white.Y / EngineProfile::kTargetLuminance - 1.0) < 0.03,
+        qPrintable(QString::number(white.Y)));
+    QVERIFY(qAbs(m_world.greyLuminance(1) - greyBefore) > 0.02 * greyBefore);
+
+    verifyUntouched(0);
+    QCOMPARE(m_world.greyLuminance(0), greyOnZero);
 }
 
 void TestDisplayProfileUtil::installWithoutVcgtLoadsLinearLut()
