@@ -19,6 +19,13 @@
 //   VnxDisplayList.h     the display list, E-EDID 'mmod' values
 //   TMultiScreenHandler.h, TICCProfileManager.h
 //   VnxImageTransform.h  pictures rendered through a display profile
+//   VnxPrinterChart.h    ink limits, printer test charts, Lab colours that check a fit
+//   VnxMeasuredPatchFile.h  the CGATS-like files of charts and readings
+//   VnxBlackGeneration.h black generation and total ink of CMYK profiles
+//   VnxPrinterProfile.h  printer profiles from one chart or two
+//   VnxOptimizedTarget.h the second chart, where the first one fits worst
+//   VnxSpotColors.h      clusters of printer colours around spot colours
+//   VnxImageColors.h     the main colours of a picture
 // The build also makes the bundled profiles in share/Profiles (generator/MakeBundledProfiles):
 //   "Lab-Profile.icm"          LittleCMS's CIE Lab identity profile (D50, v4)
 //   "sRGB-Profile.icc"         LittleCMS's built-in sRGB profile
@@ -30,25 +37,26 @@
 // Families that later work adds:
 // - The video-card curves straight from a chart of measurements, without a display profile
 //   object: VnxDisplayProfileGetVideoLuts and VnxDisplayGetTargetLuminance.
-// - Printer charts, targets and profile building: VnxInkLimitCreate, VnxChartCreate,
-//   VnxOptimizedTargetCreate, VnxBlackGenerationCreate/Release,
-//   VnxProfilePrinterParamsSetBlackGeneration, VnxProfileCreate,
-//   VnxProfileCreateOptimizedFromPatches, VnxDeviceProfileRelease, VnxSpotClusterCreate,
-//   VnxColorCorrectionValuesLabCreate, VnxColorMeasuredPatchesCreateFromFile,
-//   VnxSetMaximumColorCountForImageExtraction, VnxExtractColorsFromImage.
 
 #include "DvoColor.h"
 #include "TICCProfileManager.h"
 #include "TMultiScreenHandler.h"
+#include "VnxBlackGeneration.h"
 #include "VnxColor.h"
 #include "VnxCxf3.h"
 #include "VnxDisplayList.h"
 #include "VnxDisplayProfile.h"
 #include "VnxDisplayProfileObject.h"
+#include "VnxImageColors.h"
 #include "VnxImageTransform.h"
+#include "VnxMeasuredPatchFile.h"
 #include "VnxNameValueMap.h"
+#include "VnxOptimizedTarget.h"
+#include "VnxPrinterChart.h"
+#include "VnxPrinterProfile.h"
 #include "VnxProfile.h"
 #include "VnxProfileParams.h"
+#include "VnxSpotColors.h"
 #include "VnxTransform.h"
 #include "VnxTypes.h"
 #include "VnxUniString.h"

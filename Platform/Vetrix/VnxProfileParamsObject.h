@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VnxBlackGenerationObject.h"
 #include "VnxNameValueMapObject.h"
 #include "VnxTypes.h"
 
@@ -37,6 +38,9 @@ struct _VnxProfileParams
     double whiteXyz[3] = {0.0, 0.0, 0.0};
     double whiteYxy[3] = {0.0, 0.0, 0.0};
     int displayType = 1;
+
+    // Printer parameters: the black generation given, or the default one.
+    _VnxBlackGeneration blackGeneration;
 };
 
 // The ranges the setters accept; a record read back must keep to them as well.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ColorMath.h"
+#include "VnxBlackGenerationObject.h"
+
+class DeviceGrid;
+
+// The way back from Lab to device values through a printer's device grid, within an ink
+// limit and, for CMYK, with black chosen by a black generation. Internal to the library.
+//
+// For CMYK the black of a colour comes first, from its lightness between the paper and the
+// darkest colour the limit allows (and its chroma, for under-colour removal); cyan, magenta
+// and yellow are then solved with that black held. A colour too colourful for that black
+// (black dulls colours) gets the most black that still reaches it; one that no less black
+// reaches either gets the black that comes closest, up to the black limit. Device values are found
+// by damped Gauss-Newton steps from the best point of a coarse search, kept inside the unit cube
+// and the ink limit at every step, so a colour outside the gamut comes back as the nearest
+// printable one (in Lab distance).
+class PrinterInverse
+{
+public:
+    // `inkLimit` in percent; `blackGeneration` is used for CMYK only.
+    PrinterInverse(
+        const DeviceGrid &grid, double inkLimit, const _VnxBlackGeneration &blackGeneration);
+
+    // Device values on the unit cube (channels of the grid) for `lab`; returns the Lab
+    // distance left between `lab` and what the values print. `unit` may hold a start (the
+    // answer for a nearby colour) when `warm` is set.
+    double solve(const ColorMath::Triple &lab, double *unit, bool warm = false) const;
+
+    double paperLightness() const { return m_paperL; }
+    double darkestLightness() const { return m_darkL; }
+
+private:
+    double solveColour(const ColorMath::Triple &lab, double black, double *unit, bool warm) const;
+    void project(double *unit, double black) const;
+    double distance(const ColorMath::Triple &lab, const double *unit) const;
+
+    const DeviceGrid &m_grid;
+    int m_channels;
+    double m_limit; // unit total ink
+    _VnxBlackGeneration m_black;
+    double m_paperL = 100.0;
+    double m_darkL = 0.0;
+};
