@@ -1,60 +1,12 @@
 #include "../Common/TestHome.h"
 #include "NetworkLaunchManager.h"
+#include "TestHttpServer.h"
 
-#include <QMap>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace {
-// A small web server answering each path with a canned reply; a path it does not know is kept
-// waiting.
-class TestServer : public QTcpServer
-{
-    Q_OBJECT
-public:
-    QMap<QString, QByteArray> replies;
-    QStringList requested;
-
-    TestServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, &TestServer::onNewConnection);
-        listen(QHostAddress::LocalHost);
-    }
-    QString url(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
-    }
-
-private:
-    void onNewConnection()
-    {
-        while (QTcpSocket *socket = nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-    void answer(QTcpSocket *socket)
-    {
-        const QByteArray request = socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        const QString path = QString::fromLatin1(request.split(' ').value(1));
-        requested << path;
-        if (!replies.contains(path))
-            return;
-        socket->write(replies.value(path));
-        socket->disconnectFromHost();
-    }
-};
-
-QByteArray reply(const QByteArray &status, const QByteArray &headers, const QByteArray &body)
-{
-    return "HTTP/1.1 " + status + "\r\nConnection: close\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
-}
-
 class Receiver : public QObject
 {
     Q_OBJECT
@@ -76,7 +28,7 @@ class TestNetworkProbe : public QObject
     Q_OBJECT
 
 private:
-    TestServer _server;
+    TestHttpServer _server;
 
     // Runs the event loop until the receiver has answered and every deferred deletion is done.
     static void waitForAnswer(Receiver &receiver)
@@ -93,17 +45,17 @@ private slots:
     {
         QVERIFY(_server.isListening());
         _server.replies.insert(QStringLiteral("/videos/found.mov"),
-            reply("200 OK", "Content-Type: video/quicktime\r\n", "movie"));
+            httpReply("200 OK", "Content-Type: video/quicktime\r\n", "movie"));
         _server.replies.insert(QStringLiteral("/videos/missing.mov"),
-            reply("404 Not Found", "Content-Type: text/html\r\n", "<html>Not here</html>"));
+            httpReply("404 Not Found", "Content-Type: text/html\r\n", "<html>Not here</html>"));
         _server.replies.insert(QStringLiteral("/videos/secret.mov"),
-            reply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"videos\"\r\n", "no"));
-        _server.replies.insert(
-            QStringLiteral("/videos/moved.mov"), reply("302 Found", "Location: found.mov\r\n", ""));
-        _server.replies.insert(
-            QStringLiteral("/videos/loop.mov"), reply("302 Found", "Location: loop.mov\r\n", ""));
+            httpReply("401 Unauthorized", "WWW-Authenticate: Basic realm=\"videos\"\r\n", "no"));
+        _server.replies.insert(QStringLiteral("/videos/moved.mov"),
+            httpReply("302 Found", "Location: found.mov\r\n", ""));
+        _server.replies.insert(QStringLiteral("/videos/loop.mov"),
+            httpReply("302 Found", "Location: loop.mov\r\n", ""));
         _server.replies.insert(QStringLiteral("/videos/elsewhere.mov"),
-            reply("302 Found", "Location: file:///etc/passwd\r\n", ""));
+            httpReply("302 Found", "Location: file:///etc/passwd\r\n", ""));
         // Headers promise more than arrives before the connection drops.
         _server.replies.insert(QStringLiteral("/videos/cut.mov"),
             "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 100000\r\n\r\nstart");
