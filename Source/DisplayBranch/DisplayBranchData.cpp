@@ -407,6 +407,8 @@ void DisplayBranchData::updateFromProfileRef(VnxProfileParams *params)
         if (whiteStatus == kVnxNoErr) {
             for (int i = 0; i < 3; ++i)
                 white.xyz[i] = xyz[i];
+            // The chromaticity is worked out again from the white read, not kept from before.
+            white.yxy[1] = -1.0;
         }
         _currentPreset->setWhitePoint(WhitePointXYZ);
         _currentPreset->setWhitePointValue(white);
@@ -419,6 +421,7 @@ void DisplayBranchData::updateFromProfileRef(VnxProfileParams *params)
         if (whiteStatus == kVnxNoErr) {
             for (int i = 0; i < 3; ++i)
                 white.yxy[i] = yxy[i];
+            white.xyz[0] = -1.0;
         }
         _currentPreset->setWhitePoint(WhitePointYxy);
         _currentPreset->setWhitePointValue(white);

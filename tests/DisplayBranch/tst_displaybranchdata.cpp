@@ -436,8 +436,23 @@ private slots:
         PatchMeasurementData white;
         QVERIFY(branch->whitePointValue(white));
         QCOMPARE(white.yxy[1], 0.31);
+        // Both forms describe the white read, not the one the preset held before.
+        QCOMPARE(white.xyz[0], 0.31 / 0.316);
         QCOMPARE(branch->printSimulation(), false);
         QCOMPARE(branch->doFlareCorrection(), true);
+
+        VnxProfileParams *xyzWhite = VnxProfileDisplayParamsCreate(nullptr);
+        VnxProfileDisplayParamsSetWhiteXYZ(xyzWhite, 0.95, 1.0, 1.09, nullptr);
+        VnxProfileDisplayParamsSetLuminanceType(xyzWhite, 2, nullptr);
+        VnxProfileDisplayParamsSetUseCIECAM02(xyzWhite, true, nullptr);
+        branch->updateFromProfileRef(xyzWhite);
+        VnxProfileDisplayParamsRelease(xyzWhite);
+        QCOMPARE(branch->whitePoint(), WhitePointXYZ);
+        QVERIFY(branch->whitePointValue(white));
+        QCOMPARE(white.xyz[2], 1.09);
+        QCOMPARE(white.yxy[1], 0.95 / 3.04);
+        QCOMPARE(branch->isNativeLuminance(), true);
+        QCOMPARE(branch->printSimulation(), true);
     }
 
     void resetGivesAFreshObjectAndRecord()
