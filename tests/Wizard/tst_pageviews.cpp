@@ -3,8 +3,10 @@
 #include "BaseWizardPagePresenter.h"
 #include "BranchSelectorPageModel.h"
 #include "BranchSelectorPageView.h"
+#include "CustomViewWidget.h"
 #include "IWizardPageView.h"
 #include "LookResources.h"
+#include "SharedHelpWindow.h"
 #include "WizardPageLauncher.h"
 #include "WizardStepPaneHeader.h"
 #include "WizardTestWindow.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 // A presenter-driven view that records the calls it receives, in order.
@@ -190,6 +193,48 @@ private slots:
             QVERIFY(LookResources::loadImagePixmapFromFile(expected, picture));
             QCOMPARE(shown.toImage(), expected.toImage());
         }
+    }
+
+    void helpAndClosingReachTheMainWindow()
+    {
+        BaseWizardBranchData data;
+        TestPageModel model(data);
+        TestPageView view(_window->areas, &model, QStringLiteral("A"));
+        view.showPage(PageActionNext);
+        QPushButton *help = view.footer()->findChild<QPushButton *>(QStringLiteral("btnHelp"));
+        help->click(); // no help window registered yet: nothing happens
+
+        QTextBrowser browser;
+        SharedHelpWindow::setHelpWidget(&browser);
+        view.setHelpPageName(QStringLiteral("Settings.htm"));
+        help->click();
+        QVERIFY(browser.isVisible());
+        QCOMPARE(browser.source(), QUrl(QStringLiteral("Settings.htm")));
+        SharedHelpWindow::setHelpWidget(nullptr);
+
+        QSignalSpy closing(&view, &WizardViewWidget::sgBVCloseMainWindow);
+        emit _window->sgCloseMainWindow();
+        QCOMPARE(closing.count(), 1);
+    }
+
+    // The menu page's kind of view fills the second page of the stack, without a step pane.
+    void customViewFillsTheSecondPage()
+    {
+        _window->areas.fullScreenWindow = new QWidget(_window.data(), Qt::Window);
+        _window->areas.fullScreenWindow->showFullScreen();
+        CustomViewWidget view(_window->areas);
+        QCOMPARE(view.parentWidget(), _window->areas.pageStack->widget(1));
+        QVERIFY(!view.footer());
+        view.show();
+        QCOMPARE(_window->areas.pageStack->currentIndex(), 1);
+        QVERIFY(!_window->areas.fullScreenWindow->isVisible());
+        QCOMPARE(_window->areas.fullScreenWindow->windowState(), Qt::WindowNoState);
+
+        BaseWizardBranchData data;
+        TestPageModel model(data);
+        TestPageView standard(_window->areas, &model, QStringLiteral("A"));
+        standard.showPage(PageActionNext);
+        QCOMPARE(_window->areas.pageStack->currentIndex(), 0);
     }
 
     // The page list nests titles as the walk does; hiding a block hides the titles inside it.
