@@ -32,8 +32,8 @@ public:
     // Completes Yxy from XYZ or the reverse, in place, and stores the value.
     bool setWhitePointValue(PatchMeasurementData &value);
     bool whitePointValue(PatchMeasurementData &out);
+    // Also rebuilds the parameters.
     void setContrastRatio(double ratio);
-    double getContrastRatio() const { return contrastRatio; }
     // Null when there is no current preset or the build failed.
     VnxProfileParams *getProfileParamsRef();
     void createProfileParams();
@@ -55,6 +55,7 @@ public:
     bool preCal = true;
     bool fixedProfileVersion = false;
     int profileVersion = 2;
+    double contrastRatio = NATIVE_CONTRAST_RATIO;
 
 private:
     IBroltSettings *settings() const;
@@ -63,7 +64,6 @@ private:
     bool buildInto(VnxProfileParams *params);
     void releaseParams();
 
-    double contrastRatio = NATIVE_CONTRAST_RATIO;
     VnxProfileParams *profileParams = nullptr;
     QVariantList builtFrom;
 };

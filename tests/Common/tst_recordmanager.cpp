@@ -2,10 +2,10 @@
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
 #include "DisplayBranchData.h"
+#include "EngineTestSupport.h"
 #include "MonitorInfo.h"
 #include "PrinterBranchData.h"
 #include "SettingsStore.h"
-#include "TestHome.h"
 
 #include <QtTest>
 
@@ -239,5 +239,5 @@ private slots:
     }
 };
 
-TINTORO_TEST_MAIN(RecordManagerTest)
+TINTORO_ENGINE_TEST_MAIN(RecordManagerTest)
 #include "tst_recordmanager.moc"
