@@ -2,8 +2,11 @@
 #include "BaseWizardBranchData.h"
 #include "BranchSelectorPageModel.h"
 #include "BranchSelectorPageView.h"
+#include "BroltSettings.h"
+#include "DisplayBranchData.h"
 #include "HomeWarningView.h"
 #include "IWizardLauncherFactory.h"
+#include "Utilities.h"
 #include "WizardController.h"
 #include "WizardPageLauncher.h"
 #include "WizardStepPaneFooter.h"
@@ -117,6 +120,38 @@ void confirmHomeWarning()
 }
 } // namespace
 
+// Builds the display trees on the data it is given and notes which tree was asked for.
+class TreeFactory : public NoFactory
+{
+public:
+    explicit TreeFactory(WizardTestWindow &window)
+        : _window(window)
+    { }
+    IWizardPageLauncher *buildDisplayBranchLaunchers(DisplayBranchData &data) override
+    {
+        asked << QStringLiteral("display");
+        return build(data, false);
+    }
+    IWizardPageLauncher *buildDisplayBranchWithMenuLaunchers(DisplayBranchData &data) override
+    {
+        asked << QStringLiteral("with menu");
+        return build(data, true);
+    }
+    bool buildNothing = false;
+    QStringList asked;
+    QScopedPointer<Branch> branch;
+
+private:
+    IWizardPageLauncher *build(BaseWizardBranchData &data, bool withMenu)
+    {
+        if (buildNothing)
+            return nullptr;
+        branch.reset(new Branch(_window, data, {"A", "B"}, withMenu));
+        return branch->root;
+    }
+    WizardTestWindow &_window;
+};
+
 class TestWizardController : public QObject
 {
     Q_OBJECT
@@ -225,6 +260,42 @@ private slots:
         QCOMPARE(completed.at(0).at(0).value<WizardBranch>(), WizardBranchDisplay);
         QCOMPARE(branch.views.value("D")->shownWith.size(), 2);
         QVERIFY(branch.shownName().isEmpty());
+    }
+
+    void startsTheDisplayBranchesThroughTheFactory_data()
+    {
+        QTest::addColumn<bool>("withMenu");
+        QTest::addColumn<bool>("buildNothing");
+        QTest::addColumn<QString>("firstPage");
+        QTest::newRow("display branch") << false << false << "A";
+        QTest::newRow("with the menu page") << true << false << "Menu";
+        QTest::newRow("factory builds nothing") << true << true << "";
+    }
+    void startsTheDisplayBranchesThroughTheFactory()
+    {
+        QFETCH(bool, withMenu);
+        QFETCH(bool, buildNothing);
+        QFETCH(QString, firstPage);
+        DisplayBranchData data(BroltSettings::getInstance(), Utilities::getInstance());
+        TreeFactory factory(*_window);
+        factory.buildNothing = buildNothing;
+        WizardController controller(factory);
+        if (withMenu)
+            controller.startDisplayBranchWithMenu(data);
+        else
+            controller.startDisplayBranch(data);
+        QCOMPARE(factory.asked, QStringList {withMenu ? "with menu" : "display"});
+        QCOMPARE(controller.branch(), WizardBranchDisplay);
+        QCOMPARE(controller.lastAction(), PageActionStart);
+        if (buildNothing) {
+            QVERIFY(!controller.currentLauncher());
+            QCOMPARE(data.stepCount, -1);
+            return;
+        }
+        QCOMPARE(factory.branch->shownName(), firstPage);
+        // The tree's branch data is the one the run was started with.
+        QCOMPARE(data.stepCount, 0);
+        QCOMPARE(data.currentStep, 0);
     }
 
     void backOnTheFirstPageShowsItAgain()
