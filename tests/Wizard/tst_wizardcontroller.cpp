@@ -420,6 +420,7 @@ private slots:
         QVERIFY(!visibleHomeWarning());
         QCOMPARE(home.count(), 1);
         QCOMPARE(home.at(0).at(0).value<WizardBranch>(), WizardBranchDisplay);
+        QCOMPARE(controller.lastAction(), PageActionHome);
         QCOMPARE(completed.count(), 0);
         // A second confirmation of a page that already left does nothing.
         emit dialog->sgBVHomeClicked();
