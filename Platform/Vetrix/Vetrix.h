@@ -15,6 +15,8 @@
 //   VnxDisplayProfileObject.h  the display profile object: each round's patches, the fit of
 //                        the display, the calibration curves and the display profile, with the
 //                        CxF3 record in the 'VCxF' tag described in VnxProfile.h
+//   VnxDisplayVideoLuts.h  video-card curves and target luminance straight from a chart of
+//                        display readings
 //   VnxVideoLut.h        video-card tables, the Dvo gamma-table calls
 //   VnxDisplayList.h     the display list, E-EDID 'mmod' values
 //   TMultiScreenHandler.h, TICCProfileManager.h
@@ -33,10 +35,6 @@
 //                              grey component replacement, as 16-bit AToB0/BToA0 tables
 //   "Varnex_LinearProfile.icc" the sRGB profile as a display profile with an identity 'vcgt';
 //                              no 'meta' dictionary, LittleCMS's own creator
-//
-// Families that later work adds:
-// - The video-card curves straight from a chart of measurements, without a display profile
-//   object: VnxDisplayProfileGetVideoLuts and VnxDisplayGetTargetLuminance.
 
 #include "DvoColor.h"
 #include "TICCProfileManager.h"
@@ -47,6 +45,7 @@
 #include "VnxDisplayList.h"
 #include "VnxDisplayProfile.h"
 #include "VnxDisplayProfileObject.h"
+#include "VnxDisplayVideoLuts.h"
 #include "VnxImageColors.h"
 #include "VnxImageTransform.h"
 #include "VnxMeasuredPatchFile.h"

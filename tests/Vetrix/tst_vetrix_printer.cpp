@@ -3,6 +3,7 @@
 
 #include "VnxBlackGeneration.h"
 #include "VnxColor.h"
+#include "VnxDisplayVideoLuts.h"
 #include "VnxImageColors.h"
 #include "VnxMeasuredPatchFile.h"
 #include "VnxOptimizedTarget.h"
@@ -232,6 +233,7 @@ private slots:
     void optimizedTarget();
     void spotClusters();
     void imageColours();
+    void displayVideoLuts();
 
 private:
     QTemporaryDir m_dir;
@@ -797,6 +799,95 @@ void TestVetrixPrinter::imageColours()
     VnxExtractColorsFromImage(missing.s, two.data(), &status);
     QCOMPARE(status, int(kVnxErrFile));
     QCOMPARE(two[0], -1.0);
+}
+
+namespace {
+
+// A simple additive display: sRGB-like primaries, a 2.4 power tone and a little black (cd/m2).
+Triple displayXyz(const double drive[3])
+{
+    const double primaries[3][3]
+        = {{41.24, 21.26, 1.93}, {35.76, 71.52, 11.92}, {18.05, 7.22, 95.05}};
+    Triple xyz {0.2, 0.21, 0.23};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            xyz[size_t(k)] += primaries[c][k] * std::pow(drive[c], 2.4);
+    return xyz;
+}
+
+// The display chart of the video-LUT calls: grey, red, green, blue at nine levels.
+Chart displayChart()
+{
+    std::vector<std::vector<double>> readings;
+    for (int level = 0; level < 9; ++level) {
+        const double v = level / 8.0;
+        const double drives[4][3] = {{v, v, v}, {v, 0, 0}, {0, v, 0}, {0, 0, v}};
+        for (const auto &drive : drives) {
+            const Triple xyz = displayXyz(drive);
+            readings.push_back({xyz[0], xyz[1], xyz[2]});
+        }
+    }
+    return makeChart(readings, kVnxColorSpaceXYZ);
+}
+
+} // namespace
+
+// The curves bring the display to the white point and tone asked for; the target luminance is
+// the one asked for when it is to be hit and reachable, else the most the display gives there.
+void TestVetrixPrinter::displayVideoLuts()
+{
+    const Chart chart = displayChart();
+    int status = -1;
+    VnxProfileParams *params = VnxProfileDisplayParamsCreate(&status);
+    VnxProfileDisplayParamsSetWhitePointCIEIlluminant(params, kVnxIlluminantD65, &status);
+    VnxProfileDisplayParamsSetGamma(params, 2.2, &status);
+    std::vector<unsigned short> tables(3 * 256, 0);
+    unsigned short *red = tables.data(), *green = red + 256, *blue = green + 256;
+    int size = 0;
+    VnxDisplayProfileGetVideoLuts(
+        chart.colors, chart.count, params, &red, &green, &blue, &size, &status);
+    QCOMPARE(status, 0);
+    QCOMPARE(size, 256);
+    auto shown = [&](int entry) {
+        const double drive[3]
+            = {red[entry] / 65535.0, green[entry] / 65535.0, blue[entry] / 65535.0};
+        return displayXyz(drive);
+    };
+    const Triple white = shown(255);
+    const double sum = white[0] + white[1] + white[2];
+    QVERIFY2(std::abs(white[0] / sum - 0.3127) < 0.003 && std::abs(white[1] / sum - 0.3290) < 0.003,
+        qPrintable(QStringLiteral("%1 %2").arg(white[0] / sum).arg(white[1] / sum)));
+    const Triple black = shown(0);
+    const double middle = (shown(128)[1] - black[1]) / (white[1] - black[1]);
+    QVERIFY2(
+        std::abs(middle - std::pow(128 / 255.0, 2.2)) < 0.02, qPrintable(QString::number(middle)));
+    for (int i = 1; i < 256; ++i)
+        QVERIFY(red[i] >= red[i - 1] && green[i] >= green[i - 1] && blue[i] >= blue[i - 1]);
+
+    double result = -1.0;
+    VnxProfileDisplayParamsSetHitTargetLuminosity(params, true, &status);
+    VnxDisplayGetTargetLuminance(chart.colors, chart.count, params, 60.0, &result, &status);
+    QCOMPARE(status, 0);
+    QVERIFY2(std::abs(result - 60.0) < 0.5, qPrintable(QString::number(result)));
+    VnxProfileDisplayParamsSetHitTargetLuminosity(params, false, &status);
+    VnxDisplayGetTargetLuminance(chart.colors, chart.count, params, 60.0, &result, &status);
+    QCOMPARE(status, 0);
+    QVERIFY2(std::abs(result - white[1]) < 0.5, qPrintable(QString::number(result)));
+
+    // A chart of another size, printer parameters, no room for a table.
+    VnxDisplayProfileGetVideoLuts(
+        chart.colors, chart.count - 2, params, &red, &green, &blue, &size, &status);
+    QCOMPARE(status, int(kVnxErrParam));
+    VnxProfileParams *printer = printerParams(4, nullptr);
+    VnxDisplayProfileGetVideoLuts(
+        chart.colors, chart.count, printer, &red, &green, &blue, &size, &status);
+    QCOMPARE(status, int(kVnxErrParam));
+    VnxProfilePrinterParamsRelease(printer);
+    unsigned short *none = nullptr;
+    VnxDisplayProfileGetVideoLuts(
+        chart.colors, chart.count, params, &none, &green, &blue, &size, &status);
+    QCOMPARE(status, int(kVnxErrParam));
+    VnxProfileDisplayParamsRelease(params);
 }
 
 QTEST_GUILESS_MAIN(TestVetrixPrinter)
