@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace IccProfileFile {
 namespace {
@@ -100,6 +102,103 @@ int videoCardTable(cmsHPROFILE profile, QVector<quint16> &table, int &size)
     }
     table = out;
     size = 768;
+    return kVnxNoErr;
+}
+
+QString wideText(const wchar_t *text)
+{
+    QString result;
+    for (const wchar_t *c = text; c && *c; ++c) {
+        const char32_t v = char32_t(*c);
+        if (v < 0x10000) {
+            result.append(QChar(ushort(v)));
+        } else if (v <= 0x10FFFF) {
+            result.append(QChar(QChar::highSurrogate(v)));
+            result.append(QChar(QChar::lowSurrogate(v)));
+        } else {
+            result.append(QChar(QChar::ReplacementCharacter));
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// UTF-16BE units up to the first zero.
+QString utf16Text(const uchar *units, quint32 count)
+{
+    QString text;
+    for (quint32 i = 0; i < count; ++i) {
+        const ushort unit = be16(units + 2 * i);
+        if (unit == 0)
+            break;
+        text.append(QChar(unit));
+    }
+    return text;
+}
+
+// The Unicode part of a version 2 textDescriptionType, which LittleCMS skips.
+QString textDescriptionUnicode(const uchar *b, quint32 n)
+{
+    if (n < 12 || be32(b) != quint32(cmsSigTextDescriptionType))
+        return {};
+    const quint32 asciiCount = be32(b + 8);
+    if (asciiCount > n - 12 || n - 12 - asciiCount < 8)
+        return {};
+    const quint32 left = n - 12 - asciiCount - 8;
+    const uchar *unicode = b + 12 + asciiCount;
+    const quint32 units = be32(unicode + 4);
+    return units <= left / 2 ? utf16Text(unicode + 8, units) : QString();
+}
+
+// The English record of a multiLocalizedUnicodeType, else its first. LittleCMS 2.14 turns a
+// surrogate pair into one character but keeps the length in units, leaving an unset
+// character at the end, so the text is taken from the bytes.
+QString multiLocalizedText(const uchar *b, quint32 n)
+{
+    if (n < 16 || be32(b) != quint32(cmsSigMultiLocalizedUnicodeType))
+        return {};
+    const quint32 records = be32(b + 8);
+    const quint32 recordSize = be32(b + 12);
+    if (records == 0 || recordSize < 12 || recordSize > n || records > (n - 16) / recordSize)
+        return {};
+    quint32 chosen = 0;
+    for (quint32 i = 0; i < records; ++i) {
+        if (std::equal(b + 16 + i * recordSize, b + 16 + i * recordSize + 4, "enUS")) {
+            chosen = i;
+            break;
+        }
+    }
+    const uchar *record = b + 16 + chosen * recordSize;
+    const quint32 length = be32(record + 4);
+    const quint32 offset = be32(record + 8);
+    if (offset > n || length > n - offset)
+        return {};
+    return utf16Text(b + offset, length / 2);
+}
+
+} // namespace
+
+int description(cmsHPROFILE profile, QString &text)
+{
+    // Read from the raw bytes before anything parses the tag: once LittleCMS has, the raw
+    // bytes are its own re-encoding.
+    const QByteArray raw = rawTag(profile, cmsSigProfileDescriptionTag);
+    const auto *b = reinterpret_cast<const uchar *>(raw.constData());
+    const quint32 n = quint32(raw.size());
+    text = textDescriptionUnicode(b, n);
+    if (text.isEmpty())
+        text = multiLocalizedText(b, n);
+    if (!text.isEmpty())
+        return kVnxNoErr;
+
+    auto *mlu = static_cast<cmsMLU *>(cmsReadTag(profile, cmsSigProfileDescriptionTag));
+    const cmsUInt32Number bytes = mlu ? cmsMLUgetWide(mlu, "en", "US", nullptr, 0) : 0;
+    if (bytes == 0)
+        return kVnxErrNotFound;
+    std::wstring wide(bytes / sizeof(wchar_t) + 1, L'\0');
+    cmsMLUgetWide(mlu, "en", "US", wide.data(), cmsUInt32Number(wide.size() * sizeof(wchar_t)));
+    text = wideText(wide.c_str());
     return kVnxNoErr;
 }
 

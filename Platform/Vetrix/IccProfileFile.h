@@ -20,6 +20,14 @@ int open(const QString &path, cmsHPROFILE &profile);
 // table's size in `size`).
 int videoCardTable(cmsHPROFILE profile, QVector<quint16> &table, int &size);
 
+// Text from LittleCMS's wide-character calls. Depending on its version the library hands
+// out UTF-16 units (surrogate pairs as two elements) or whole characters; both read right.
+QString wideText(const wchar_t *text);
+
+// The 'desc' text: a version 2 tag's Unicode part, or the English (else the first) text of
+// a version 4 tag; kVnxErrNotFound when there is none.
+int description(cmsHPROFILE profile, QString &text);
+
 // The embedded CxF3 text; kVnxErrNotFound when absent or malformed.
 int cxfText(cmsHPROFILE profile, QByteArray &text);
 

@@ -56,11 +56,6 @@ std::unique_ptr<_VnxProfile> openPath(const VnxUniString *path, int *status)
     return result == kVnxNoErr ? std::move(profile) : nullptr;
 }
 
-QString wideText(const wchar_t *text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
 void lutData(
     const VnxUniString *path, unsigned short *table, int *count, bool tableRequired, int *status)
 {
@@ -159,7 +154,7 @@ VnxNameValueMap *VnxProfileGetMetaDataMap(const VnxProfile *profile, int *status
     // LittleCMS keeps the entries newest first; the map lists them in file order.
     QVector<QPair<QString, QString>> entries;
     for (const cmsDICTentry *e = cmsDictGetEntryList(dict); e; e = cmsDictNextEntry(e))
-        entries.prepend({wideText(e->Name), wideText(e->Value)});
+        entries.prepend({IccProfileFile::wideText(e->Name), IccProfileFile::wideText(e->Value)});
     auto *map = new (std::nothrow) _VnxNameValueMap;
     if (!map) {
         setStatus(status, kVnxErrMemory);
@@ -221,15 +216,13 @@ VnxUniString *VnxProfileGetDescription(const VnxProfile *profile, int *status)
 {
     if (!usable(profile, status))
         return nullptr;
-    auto *mlu = static_cast<cmsMLU *>(cmsReadTag(profile->handle, cmsSigProfileDescriptionTag));
-    const cmsUInt32Number bytes = mlu ? cmsMLUgetWide(mlu, "en", "US", nullptr, 0) : 0;
-    if (bytes == 0) {
-        setStatus(status, kVnxErrNotFound);
+    QString text;
+    const int result = IccProfileFile::description(profile->handle, text);
+    if (result != kVnxNoErr) {
+        setStatus(status, result);
         return nullptr;
     }
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    cmsMLUgetWide(mlu, "en", "US", text.data(), cmsUInt32Number(text.size() * sizeof(wchar_t)));
-    return textResult(QString::fromWCharArray(text.c_str()), status);
+    return textResult(text, status);
 }
 
 VnxUniString *VnxProfileGetLocation(const VnxProfile *profile, int *status)

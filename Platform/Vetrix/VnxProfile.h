@@ -41,7 +41,8 @@ VnxColorSpace VnxProfileGetColorSpace(const VnxProfile *profile, int *status);
 // The device class signature as text ("mntr", "prtr", "scnr", "link", "spac", "abst",
 // "nmcl"); a new string.
 VnxUniString *VnxProfileGetDeviceClass(const VnxProfile *profile, int *status);
-// The 'desc' text (English where the profile has it, else its first text); a new string.
+// The 'desc' text (a version 2 tag's Unicode part when present, else English where the
+// profile has it, else its first text); a new string.
 VnxUniString *VnxProfileGetDescription(const VnxProfile *profile, int *status);
 // The path the profile was opened from; a new string.
 VnxUniString *VnxProfileGetLocation(const VnxProfile *profile, int *status);

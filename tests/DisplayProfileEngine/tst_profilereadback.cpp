@@ -7,8 +7,11 @@
 #include "VnxProfile.h"
 #include "VnxUniString.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <lcms2.h>
 
 #include <cstdlib>
 
@@ -23,6 +26,20 @@ QString text(VnxUniString *s)
     return result;
 }
 
+// The 'desc' text as LittleCMS reads it, which for version 2 is the ASCII part alone.
+QString asciiPart(const QString &path)
+{
+    cmsHPROFILE profile = cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r");
+    if (!profile)
+        return QStringLiteral("<unreadable>");
+    const auto *mlu = static_cast<const cmsMLU *>(cmsReadTag(profile, cmsSigProfileDescriptionTag));
+    QByteArray ascii(mlu ? int(cmsMLUgetASCII(mlu, "en", "US", nullptr, 0)) : 0, '\0');
+    if (!ascii.isEmpty())
+        cmsMLUgetASCII(mlu, "en", "US", ascii.data(), cmsUInt32Number(ascii.size()));
+    cmsCloseProfile(profile);
+    return QString::fromLatin1(ascii.constData());
+}
+
 } // namespace
 
 class TestProfileReadBack : public QObject
@@ -34,23 +51,32 @@ private slots:
     {
         QTest::addColumn<int>("version");
         QTest::addColumn<double>("interaction");
-        QTest::newRow("v2 matrix") << 2 << 0.0;
-        QTest::newRow("v4 matrix") << 4 << 0.0;
-        QTest::newRow("v4 tables") << 4 << 0.06;
+        QTest::addColumn<QString>("description");
+        const QString ascii = QStringLiteral("Display 1, calibrated");
+        // Latin-1, beyond Latin-1 and beyond the 16-bit plane.
+        const QString wide = QStringLiteral("B\u00fcro \u2013 \u6771\u4eac \U0001F5A5");
+        QTest::newRow("v2 matrix") << 2 << 0.0 << ascii;
+        QTest::newRow("v4 matrix") << 4 << 0.0 << ascii;
+        QTest::newRow("v4 tables") << 4 << 0.06 << ascii;
+        QTest::newRow("v2 matrix, non-ASCII name") << 2 << 0.0 << wide;
+        QTest::newRow("v2 tables, non-ASCII name") << 2 << 0.06 << wide;
+        QTest::newRow("v4 matrix, non-ASCII name") << 4 << 0.0 << wide;
     }
 
     void colourLibraryReadsTheProfile()
     {
         QFETCH(int, version);
         QFETCH(double, interaction);
+        QFETCH(QString, description);
         SyntheticDisplay::Description d = {{{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}}, 160.0,
             {0.3127, 0.3290}, {2.2, 2.2, 2.2}, 0.15, interaction};
         SyntheticDisplay screen(d);
         DisplayProfileSettings settings;
         settings.iccVersion = version;
-        settings.description = QStringLiteral("Display 1, calibrated");
+        settings.description = description;
         settings.dictionary = {{QStringLiteral("CreatorApp"), QStringLiteral("Tintoro Display")},
-            {QStringLiteral("MeasuredAmbient"), QStringLiteral("250")}};
+            {QStringLiteral("MeasuredAmbient"), QStringLiteral("250")},
+            {QStringLiteral("Location"), description}};
         settings.creationTime = QDateTime(QDate(2025, 11, 30), QTime(23, 59, 58), Qt::UTC);
         DisplayProfileEngine engine(settings);
         for (int round = 0; round < 2; ++round) {
@@ -77,6 +103,15 @@ private slots:
         QCOMPARE(text(VnxProfileGetCreator(profile, &status)), QStringLiteral("VNTD"));
         QCOMPARE(text(VnxProfileGetDeviceClass(profile, &status)), QStringLiteral("mntr"));
         QCOMPARE(text(VnxProfileGetDescription(profile, &status)), settings.description);
+        QCOMPARE(status, 0);
+        if (version == 2) {
+            // Readers that only see the ASCII part get plain 7-bit text, one '?' per character
+            // it cannot hold.
+            QString expected;
+            for (const uint codePoint : description.toUcs4())
+                expected.append(codePoint < 0x80 ? QChar(codePoint) : QLatin1Char('?'));
+            QCOMPARE(asciiPart(path), expected);
+        }
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
         VnxProfileGetCreationTime(profile, &year, &month, &day, &hour, &minute, &second, &status);
         QCOMPARE(QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC),

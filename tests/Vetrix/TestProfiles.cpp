@@ -59,6 +59,12 @@ bool writeDisplayProfile(const QString &path, const Spec &spec)
         for (cmsToneCurve *curve : c)
             cmsFreeToneCurve(curve);
     }
+    // The profile comes with a 'desc' of its own; LittleCMS frees a replaced tag as its old
+    // type, so the old one goes first.
+    if (!spec.rawDesc.isEmpty())
+        ok = ok && cmsWriteTag(profile, cmsSigProfileDescriptionTag, nullptr)
+            && cmsWriteRawTag(profile, cmsSigProfileDescriptionTag, spec.rawDesc.constData(),
+                cmsUInt32Number(spec.rawDesc.size()));
     if (!spec.cxf.isEmpty()) {
         QByteArray tag("VCxF\0\0\0\0", 8);
         tag.append(4, '\0');

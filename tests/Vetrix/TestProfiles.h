@@ -15,6 +15,7 @@ struct Spec
     QList<QPair<QString, QString>> meta; // 'meta' entries; empty leaves the tag out
     QVector<quint16> vcgt; // 768 values; empty leaves the tag out
     QByteArray rawVcgt; // written as the raw 'vcgt' instead, when set
+    QByteArray rawDesc; // written as the raw 'desc', when set
     QByteArray cxf; // embedded record; empty leaves the tag out
     QByteArray creator = QByteArrayLiteral("VNTD");
     double version = 4.3;

@@ -63,6 +63,55 @@ QByteArray tableVcgt(int channels, int entries)
     return raw;
 }
 
+void append32(QByteArray &bytes, quint32 value)
+{
+    char b[4];
+    qToBigEndian(value, b);
+    bytes.append(b, 4);
+}
+
+QByteArray utf16be(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar unit : text) {
+        bytes.append(char(unit.unicode() >> 8));
+        bytes.append(char(unit.unicode() & 0xFF));
+    }
+    return bytes;
+}
+
+// A version 2 'desc': the ASCII part, then a Unicode part announcing `units` UTF-16 units.
+QByteArray textDescription(const QByteArray &ascii, const QString &unicode, quint32 units)
+{
+    QByteArray raw("desc\0\0\0\0", 8);
+    append32(raw, quint32(ascii.size() + 1));
+    raw.append(ascii).append('\0');
+    append32(raw, 0);
+    append32(raw, units);
+    raw.append(utf16be(unicode));
+    raw.append(2 + 1 + 67, '\0');
+    return raw;
+}
+
+// A 'mluc' with one record per language and country ("frFR", "enUS").
+QByteArray multiLocalized(const QList<QPair<QByteArray, QString>> &records, quint32 offsetShift)
+{
+    QByteArray raw("mluc\0\0\0\0", 8);
+    append32(raw, quint32(records.size()));
+    append32(raw, 12);
+    quint32 offset = quint32(16 + 12 * records.size());
+    QByteArray strings;
+    for (const auto &record : records) {
+        const QByteArray text = utf16be(record.second);
+        raw.append(record.first.left(4));
+        append32(raw, quint32(text.size()));
+        append32(raw, offset + offsetShift);
+        offset += quint32(text.size());
+        strings.append(text);
+    }
+    return raw + strings;
+}
+
 QString profilesFolder()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/share/Profiles/");
@@ -85,6 +134,8 @@ private slots:
     void readsWhatLittleCmsWrote();
     void videoCardTableForms_data();
     void videoCardTableForms();
+    void descriptionForms_data();
+    void descriptionForms();
     void missingPartsAndBadFiles();
     void bundledLinearProfile();
     void bundledProfilesTransform();
@@ -210,6 +261,52 @@ void TestVetrixProfile::videoCardTableForms()
     QCOMPARE(table[767], quint16(65535));
     const double gamma = raw.at(13); // integer part of the first gamma
     QCOMPARE(int(table[128]), int(std::lround(65535.0 * std::pow(128 / 255.0, gamma))));
+}
+
+void TestVetrixProfile::descriptionForms_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<double>("version");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("description");
+    const QString name = QStringLiteral("B\u00fcro \U0001F5A5");
+    QTest::newRow("v2, Unicode part") << textDescription("B?ro ?", name, quint32(name.size() + 1))
+                                      << 2.4 << int(kVnxNoErr) << name;
+    QTest::newRow("v2, no Unicode part") << textDescription("Office", QString(), 0) << 2.4
+                                         << int(kVnxNoErr) << QStringLiteral("Office");
+    QTest::newRow("v2, Unicode part longer than the tag") << textDescription("Office", name,
+        0x7FFFFFFF) << 2.4 << int(kVnxNoErr) << QStringLiteral("Office");
+    QTest::newRow("v4, English among others")
+        << multiLocalized({{"frFR", QStringLiteral("Bureau")}, {"enUS", name}}, 0) << 4.3
+        << int(kVnxNoErr) << name;
+    QTest::newRow("v4, no English")
+        << multiLocalized({{"deDE", name}}, 0) << 4.3 << int(kVnxNoErr) << name;
+    QTest::newRow("v4, text past the tag's end")
+        << multiLocalized({{"enUS", name}}, 1000) << 4.3 << int(kVnxErrNotFound) << QString();
+}
+
+void TestVetrixProfile::descriptionForms()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(double, version);
+    QFETCH(int, status);
+    QFETCH(QString, description);
+    TestProfiles::Spec spec;
+    spec.rawDesc = raw;
+    spec.version = version;
+    const QString path = m_dir.filePath(QStringLiteral("desc.icc"));
+    QVERIFY(TestProfiles::writeDisplayProfile(path, spec));
+    int result = -1;
+    VnxProfile *profile = open(path, &result);
+    QCOMPARE(result, int(kVnxNoErr));
+    VnxUniString *text = VnxProfileGetDescription(profile, &result);
+    char *utf8 = VnxUniStringCopyCStringData(text);
+    const QString read = utf8 ? QString::fromUtf8(utf8) : QString();
+    VnxUniCStringRelease(utf8);
+    VnxUniStringRelease(text);
+    VnxProfileRelease(profile);
+    QCOMPARE(result, status);
+    QCOMPARE(read, description);
 }
 
 void TestVetrixProfile::missingPartsAndBadFiles()
