@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <cmath>
+
 const QString InstrumentWorld::kSection = QStringLiteral("instrument");
 
 namespace {
@@ -57,6 +59,10 @@ bool InstrumentWorld::load(const QString &worldPath, const QString &stateFolder,
     m_noise = section.value(QStringLiteral("noise")).toDouble(0.0);
     if (fault.isEmpty() && (m_noise < 0.0 || m_noise > 0.1))
         fault = QStringLiteral("instrument: \"noise\" must be 0..0.1");
+    // Out of range, the conversion to 32 bits would be undefined.
+    const double seed = section.value(QStringLiteral("seed")).toDouble(1.0);
+    if (fault.isEmpty() && !(seed >= 0.0 && seed <= 4294967295.0 && std::floor(seed) == seed))
+        fault = QStringLiteral("instrument: \"seed\" must be a whole number 0..4294967295");
     if (!fault.isEmpty()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(worldPath, fault);
@@ -64,7 +70,7 @@ bool InstrumentWorld::load(const QString &worldPath, const QString &stateFolder,
     }
     m_serial = section.value(QStringLiteral("serial")).toString();
     m_aioModeSupported = section.value(QStringLiteral("aioModeSupported")).toBool(false);
-    m_seed = quint32(section.value(QStringLiteral("seed")).toDouble(1));
+    m_seed = quint32(seed);
     m_world = world;
     m_state = WorldState(stateFolder);
     if (!initialiseState()) {

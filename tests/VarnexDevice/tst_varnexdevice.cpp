@@ -339,6 +339,9 @@ private slots:
         QTest::newRow("noise of a broken sensor") << "noise" << QJsonValue(0.5) << "noise";
         QTest::newRow("negative integration time")
             << "integrationTimeMs" << QJsonValue(-1) << "integrationTimeMs";
+        QTest::newRow("negative seed") << "seed" << QJsonValue(-3) << "seed";
+        QTest::newRow("seed beyond 32 bits") << "seed" << QJsonValue(1e12) << "seed";
+        QTest::newRow("fractional seed") << "seed" << QJsonValue(0.5) << "seed";
     }
 
     void unusableInstrumentSections()
