@@ -97,7 +97,9 @@ SimulatedKeloDisplay3::Answer SimulatedKeloDisplay3::execute(
 
     if (command == QLatin1String("Enable") || command == QLatin1String("Disable")) {
         const bool enable = command == QLatin1String("Enable");
-        m_world.updateStatus([=](QJsonObject &s) { s.insert(QStringLiteral("enabled"), enable); });
+        if (!m_world.updateStatus(
+                [=](QJsonObject &s) { s.insert(QStringLiteral("enabled"), enable); }))
+            answer.code = kVnxErrorReadingFailed;
     } else if (command == QLatin1String("SetMode")) {
         const QString mode = arguments.value(QStringLiteral("Mode"));
         if (!modes().contains(mode))
@@ -109,9 +111,9 @@ SimulatedKeloDisplay3::Answer SimulatedKeloDisplay3::execute(
     } else if (command == QLatin1String("Calibrate")) {
         if (status.dial != QLatin1String("calibration"))
             answer.code = kVnxErrorWrongPosition;
-        else
-            m_world.updateStatus(
-                [](QJsonObject &s) { s.insert(QStringLiteral("calibrationStatus"), 1); });
+        else if (!m_world.updateStatus(
+                     [](QJsonObject &s) { s.insert(QStringLiteral("calibrationStatus"), 1); }))
+            answer.code = kVnxErrorReadingFailed;
     } else if (command == QLatin1String("SetAttribute")) {
         answer.code = setAttribute(arguments);
     } else if (command == QLatin1String("SetLed")) {
@@ -197,12 +199,13 @@ int SimulatedKeloDisplay3::setAttribute(const QHash<QString, QString> &arguments
     }
     if (!valid)
         return kVnxErrorBadArgument;
-    m_world.updateStatus([&](QJsonObject &s) {
+    // A setting the state folder did not take has not been made.
+    const bool stored = m_world.updateStatus([&](QJsonObject &s) {
         QJsonObject attributes = s.value(QStringLiteral("attributes")).toObject();
         attributes.insert(key, value);
         s.insert(QStringLiteral("attributes"), attributes);
     });
-    return kVnxErrorNone;
+    return stored ? kVnxErrorNone : kVnxErrorReadingFailed;
 }
 
 int SimulatedKeloDisplay3::setLed(const QHash<QString, QString> &arguments)
@@ -218,13 +221,13 @@ int SimulatedKeloDisplay3::setLed(const QHash<QString, QString> &arguments)
         && wholeNumber.match(repetition).hasMatch() && repetition.toInt() <= 128;
     if (!valid)
         return kVnxErrorBadArgument;
-    m_world.updateStatus([&](QJsonObject &s) {
+    const bool stored = m_world.updateStatus([&](QJsonObject &s) {
         s.insert(QStringLiteral("led"),
             QJsonObject {{QStringLiteral("LEDConfig"), config},
                 {QStringLiteral("LEDOnTime"), onTime}, {QStringLiteral("LEDOffTime"), offTime},
                 {QStringLiteral("LEDRepetition"), repetition}});
     });
-    return kVnxErrorNone;
+    return stored ? kVnxErrorNone : kVnxErrorReadingFailed;
 }
 
 QByteArray SimulatedKeloDisplay3::encodedCalibrations()
