@@ -137,6 +137,8 @@ int writePicture(const QString &path, const Picture &picture, const QByteArray &
             auto *row = const_cast<uint8_t *>(picture.samples.data() + y * rowBytes);
             ok = TIFFWriteScanline(t, row, y, 0) >= 0;
         }
+        // The last strip and the directory are written here; closing would drop a failure.
+        ok = ok && TIFFFlush(t) == 1;
         if (!ok)
             return kVnxErrWrite;
     }
