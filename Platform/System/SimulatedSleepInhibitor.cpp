@@ -33,8 +33,10 @@ bool SimulatedSleepInhibitor::inhibit(const QString &reason)
     inhibit.held = true;
     inhibit.reason = reason;
     inhibit.pid = QCoreApplication::applicationPid();
-    m_holding = m_state.setSleepInhibit(inhibit);
-    return m_holding;
+    // A failed renewal leaves the earlier hold in the state: still ours to release.
+    const bool stored = m_state.setSleepInhibit(inhibit);
+    m_holding = m_holding || stored;
+    return stored;
 }
 
 void SimulatedSleepInhibitor::release()
