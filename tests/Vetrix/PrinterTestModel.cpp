@@ -52,6 +52,17 @@ Triple xyzToLab(const Triple &xyz)
     return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 
+Triple displayXyz(const double drive[3], double blueGain)
+{
+    const double primaries[3][3]
+        = {{41.24, 21.26, 1.93}, {35.76, 71.52, 11.92}, {18.05, 7.22, 95.05}};
+    Triple xyz {0.2, 0.21, 0.23};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k)
+            xyz[k] += primaries[c][k] * std::pow(drive[c], 2.4) * (c == 2 ? blueGain : 1.0);
+    return xyz;
+}
+
 Triple cmykToLab(const double cmyk[4])
 {
     const double ink[4] = {cmyk[0] / 100.0, cmyk[1] / 100.0, cmyk[2] / 100.0, cmyk[3] / 100.0};

@@ -803,18 +803,6 @@ void TestVetrixPrinter::imageColours()
 
 namespace {
 
-// A simple additive display: sRGB-like primaries, a 2.4 power tone and a little black (cd/m2).
-Triple displayXyz(const double drive[3])
-{
-    const double primaries[3][3]
-        = {{41.24, 21.26, 1.93}, {35.76, 71.52, 11.92}, {18.05, 7.22, 95.05}};
-    Triple xyz {0.2, 0.21, 0.23};
-    for (int c = 0; c < 3; ++c)
-        for (int k = 0; k < 3; ++k)
-            xyz[size_t(k)] += primaries[c][k] * std::pow(drive[c], 2.4);
-    return xyz;
-}
-
 // The display chart of the video-LUT calls: grey, red, green, blue at nine levels.
 Chart displayChart()
 {
@@ -823,7 +811,7 @@ Chart displayChart()
         const double v = level / 8.0;
         const double drives[4][3] = {{v, v, v}, {v, 0, 0}, {0, v, 0}, {0, 0, v}};
         for (const auto &drive : drives) {
-            const Triple xyz = displayXyz(drive);
+            const Triple xyz = PrinterTestModel::displayXyz(drive);
             readings.push_back({xyz[0], xyz[1], xyz[2]});
         }
     }
@@ -851,7 +839,7 @@ void TestVetrixPrinter::displayVideoLuts()
     auto shown = [&](int entry) {
         const double drive[3]
             = {red[entry] / 65535.0, green[entry] / 65535.0, blue[entry] / 65535.0};
-        return displayXyz(drive);
+        return PrinterTestModel::displayXyz(drive);
     };
     const Triple white = shown(255);
     const double sum = white[0] + white[1] + white[2];
