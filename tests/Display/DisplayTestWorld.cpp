@@ -13,7 +13,6 @@
 
 DisplayTestWorld::DisplayTestWorld()
 {
-    qputenv("TINTORO_PLATFORM", "sim");
     QDir().mkpath(iccFolder());
 }
 

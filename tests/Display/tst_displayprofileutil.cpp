@@ -100,6 +100,8 @@ void TestDisplayProfileUtil::initTestCase()
     QVERIFY(text.write("not a profile") > 0);
     text.close();
     QVERIFY(QDir().mkpath(profile(QStringLiteral("folder.icc"))));
+    QVERIFY(QFile::copy(
+        profile(QStringLiteral("dark.icc")), profile(QStringLiteral("%2 dark %3.icc"))));
 }
 
 void TestDisplayProfileUtil::init()
@@ -207,6 +209,7 @@ void TestDisplayProfileUtil::failedInstallChangesNothing_data()
     QTest::newRow("vcgt of 765 values") << path("short.icc") << 1 << "video LUT cannot be used";
     QTest::newRow("index past the last") << path("dark.icc") << 2 << "Error Code: 76";
     QTest::newRow("negative index") << path("dark.icc") << -1 << "Error Code: 76";
+    QTest::newRow("place holders in the name") << path("%2 dark %3.icc") << 2 << "Error Code: 76";
 }
 
 void TestDisplayProfileUtil::failedInstallChangesNothing()

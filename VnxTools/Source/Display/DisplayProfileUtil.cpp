@@ -76,10 +76,9 @@ bool DisplayProfileUtil::installAndActivateProfile(
     int error = VetrixInterposeInstallError;
     VetrixInterposeInstallActivateDisplayProfile(path, displayIndex, &error);
     if (error != VetrixInterposeNoError) {
+        // One arg() call, so that a "%" in the path is not taken for a place holder.
         errorText = tr("Failed to install profile: %1 on display index: %2. Error Code: %3")
-                        .arg(profilePath)
-                        .arg(displayIndex)
-                        .arg(error);
+                        .arg(profilePath, QString::number(displayIndex), QString::number(error));
         return false;
     }
 
@@ -90,9 +89,7 @@ bool DisplayProfileUtil::installAndActivateProfile(
     if (status != kVnxNoErr) {
         errorText = tr("Failed to load the video LUT of profile: %1 on display index: %2. Error "
                        "Code: %3")
-                        .arg(profilePath)
-                        .arg(displayIndex)
-                        .arg(status);
+                        .arg(profilePath, QString::number(displayIndex), QString::number(status));
         return false;
     }
     return true;

@@ -57,7 +57,8 @@ bool channelsRise(const QVector<unsigned short> &table)
 }
 
 // The top-left corner of the available area of the screen with that index; (0, 0) for an
-// index that names no screen.
+// index that names no screen. The screen's own corner, not the main window's stacked position,
+// which for screens side by side may lie on no display at all.
 QPoint screenTopLeft(int screenIndex)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
