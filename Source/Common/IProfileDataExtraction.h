@@ -8,8 +8,8 @@
 #include <QString>
 #include <QVector>
 
-// Readings and device patches from files, and the measurements and video-card
-// table stored in a profile.
+// Readings and device patches from files, and the measurements and video-card table stored in a
+// profile.
 class IProfileDataExtraction
 {
 public:

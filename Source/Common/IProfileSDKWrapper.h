@@ -8,9 +8,8 @@
 
 struct _VnxDeviceProfile;
 
-// The colour library's printer, profile-file and video-LUT calls in Qt types.
-// Colour lists returned hold the library's own handles; the caller releases
-// them with releaseColorRefList.
+// The colour library's printer, profile-file and video-LUT calls in Qt types. Colour lists returned
+// hold the library's own handles; the caller releases them with releaseColorRefList.
 class IProfileSDKWrapper
 {
 public:

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QString>
 
-// The patches to measure: the short chart, the optimized second chart,
-// spot-colour clusters, and the main colours of a picture.
+// The patches to measure: the short chart, the optimized second chart, spot-colour clusters, and
+// the main colours of a picture.
 class IProfileTargetGeneration
 {
 public:

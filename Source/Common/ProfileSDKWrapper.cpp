@@ -26,8 +26,7 @@ namespace {
 
 enum ChartKind { ChartCmyk = 0, ChartRgb = 1 };
 
-// The handles of a library chart array, which is freed; the handles become the
-// list's.
+// The handles of a library chart array, which is freed; the handles become the list's.
 QList<_VnxColor *> takeHandles(_VnxColor **chart, int count)
 {
     QList<_VnxColor *> colors;
@@ -37,9 +36,8 @@ QList<_VnxColor *> takeHandles(_VnxColor **chart, int count)
     return colors;
 }
 
-// The black generation every printer build uses: grey component replacement,
-// medium, the library's start and curve, the chart's own ink limit and full
-// black.
+// The black generation every printer build uses: grey component replacement, medium, the library's
+// start and curve, the chart's own ink limit and full black.
 _VnxBlackGeneration *createBlackGeneration(int *status)
 {
     *status = 0;
@@ -62,8 +60,7 @@ int illuminantOf(WhitePoint whitePoint)
     }
 }
 
-// Native for WhitePointNative, the illuminant for D50..D75, D65 for everything
-// else.
+// Native for WhitePointNative, the illuminant for D50..D75, D65 for everything else.
 void setDisplayWhite(_VnxProfileParams *params, WhitePoint whitePoint, int *status)
 {
     *status = 0;

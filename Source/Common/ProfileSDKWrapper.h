@@ -8,12 +8,12 @@
 class IMeasurementLogger;
 class IUtilities;
 
-// The colour library's printer, profile-file and video-LUT calls in Qt types,
-// with the system's fixed measurement settings. Failures of the library come
-// back as empty lists, false, null or the value given, and are logged.
+// The colour library's printer, profile-file and video-LUT calls in Qt types, with the system's
+// fixed measurement settings. Failures of the library come back as empty lists, false, null or the
+// value given, and are logged.
 //
-// Every chart array, parameter set, ink limit and black generation made for a
-// call is released within it: the library keeps none of them.
+// Every chart array, parameter set, ink limit and black generation made for a call is released
+// within it: the library keeps none of them.
 class ProfileSDKWrapper : public QObject, public IProfileSDKWrapper
 {
     Q_OBJECT
@@ -72,9 +72,8 @@ public:
     bool isTintoroProfile(_VnxProfile *profile) override;
     int getProfileColorSpace(_VnxProfile *profile) override;
 
-    // Parameter sets with the system's measurement settings: display (and
-    // projector) or printer; null for any other device type. The caller releases
-    // them.
+    // Parameter sets with the system's measurement settings: display (and projector) or printer;
+    // null for any other device type. The caller releases them.
     _VnxProfileParams *createProfileParams(bool version2, DeviceType deviceType, int *status);
     void setupDisplayParams(_VnxProfileParams *params, bool hitTargetLuminance,
         WhitePoint whitePoint, eGamma gamma, double targetLuminance, bool writeWcsTag, int *status);
@@ -83,8 +82,7 @@ public:
     void setupGammaParams(_VnxProfileParams *params, eGamma gamma, int *status);
     static double convertGammaToDouble(eGamma gamma);
     static int getICCVersion(bool version2);
-    // A new chart array of copies of the list's handles (VnxReleaseChart frees
-    // it).
+    // A new chart array of copies of the list's handles (VnxReleaseChart frees it).
     static _VnxColor **convertListToArray(const QList<_VnxColor *> &colors);
     bool isProfileHandleValid(_VnxProfile *profile);
     static QString convertVnxUniToQString(_VnxUniString *string);

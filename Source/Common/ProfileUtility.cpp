@@ -159,8 +159,7 @@ void ProfileUtility::showCreationFailure(const QString &text)
     const QString title = tr("Error");
     auto show
         = [utilities, title, text]() { utilities->showMessageBox(title, text, false, nullptr); };
-    // The profile-create thread builds printer profiles; a box belongs to the GUI
-    // thread.
+    // The profile-create thread builds printer profiles; a box belongs to the GUI thread.
     QCoreApplication *application = QCoreApplication::instance();
     if (application && QThread::currentThread() != application->thread())
         QMetaObject::invokeMethod(application, show, Qt::QueuedConnection);
@@ -365,8 +364,7 @@ QList<PatchInfo> ProfileUtility::extractMeasuredData(const QString &profilePath,
         const QList<_VnxColor *> one {device.at(i)};
         PatchInfo patch
             = rgb ? convertRGBToPatchInfo(one).first() : convertCMYKToPatchInfo(one).first();
-        // Readings are kept in the space they were stored in: Lab for printers, XYZ
-        // for displays.
+        // Readings are kept in the space they were stored in: Lab for printers, XYZ for displays.
         PatchMeasurementData record;
         record.setMeasuredColor(measured.at(i));
         patch.setMeasuredColor(record);
@@ -406,8 +404,7 @@ bool ProfileUtility::checkMeasurements(const QList<_VnxColor *> &measured)
     std::vector<std::unique_ptr<double[]>> xyz;
     for (_VnxColor *handle : measured)
         xyz.emplace_back(_wrapper->getColorCords(handle));
-    // Each primary's patches must be led by its own coordinate (X red, Y green, Z
-    // blue).
+    // Each primary's patches must be led by its own coordinate (X red, Y green, Z blue).
     const struct
     {
         int first;

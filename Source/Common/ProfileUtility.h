@@ -10,8 +10,8 @@
 
 #include <functional>
 
-// The creation interface is shared with the profile-create thread; casts to it go through
-// the utility's meta-object.
+// The creation interface is shared with the profile-create thread; casts to it go through the
+// utility's meta-object.
 Q_DECLARE_INTERFACE(IProfileCreation, "IProfileCreation")
 
 struct _VnxDeviceProfile;
@@ -20,9 +20,9 @@ class IMeasurementLogger;
 class IProfileSDKWrapper;
 class IUtilities;
 
-// Printer profiling and data extraction over the profile SDK wrapper: turns
-// patches and readings into the colour library's handles and back. Every handle
-// made inside an operation is released inside it.
+// Printer profiling and data extraction over the profile SDK wrapper: turns patches and readings
+// into the colour library's handles and back. Every handle made inside an operation is released
+// inside it.
 class ProfileUtility : public QObject,
                        public IProfileCreation,
                        public IProfileTargetGeneration,
@@ -55,9 +55,8 @@ public:
     QList<PatchInfo> extractMeasuredData(const QString &profilePath, bool rgb) override;
     bool extractVideoLuts(const QString &profilePath, QVector<unsigned short> &lut) override;
 
-    // Plausibility of a 33-patch XYZ reading of the display chart: red, green and
-    // blue patches led by their own coordinate, and the first patches far enough
-    // from their repeats.
+    // Plausibility of a 33-patch XYZ reading of the display chart: red, green and blue patches led
+    // by their own coordinate, and the first patches far enough from their repeats.
     bool checkMeasurements(const QList<_VnxColor *> &measured);
     double checkDeltaE(const double *first, const double *second);
     double getTargetLuminance(const QList<PatchMeasurementData> &first,
@@ -66,8 +65,7 @@ public:
     void logDeltaE(double value);
     void logErrorMsg(const QString &text);
     bool isVersion2PrinterProfile();
-    // Handles of the records' XYZ (when they have it) or Lab; records with
-    // neither are left out.
+    // Handles of the records' XYZ (when they have it) or Lab; records with neither are left out.
     QList<_VnxColor *> extractLabXYZMeasurement(const QList<PatchMeasurementData> &records);
     QList<_VnxColor *> extractLabXYZMeasurement(const QList<PatchInfo> &patches);
 
