@@ -421,10 +421,11 @@ double *ProfileSDKWrapper::getColorCords(_VnxColor *color)
 {
     int status = 0;
     const int count = VnxColorGetNumberOfCoordinates(color, &status);
-    // Never fewer than three, so a caller reading a triple of a bad handle reads
-    // -1 values.
-    double *coords = new double[size_t(std::max(count, 3))];
-    std::fill(coords, coords + std::max(count, 3), -1.0);
+    // Never fewer than four, so a caller reading a device colour of the other kind (CMYK of an
+    // RGB handle) or a triple of a bad handle reads -1 values, not past the end.
+    const int room = std::max(count, 4);
+    double *coords = new double[size_t(room)];
+    std::fill(coords, coords + room, -1.0);
     status = 0;
     VnxColorGetCoordinates(color, coords, &status);
     return coords;

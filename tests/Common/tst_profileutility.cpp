@@ -473,6 +473,9 @@ void TestProfileUtility::displayProfileData()
         QVERIFY(!patch.measurement.isLabDataAvailable());
         QVERIFY(std::abs(patch.measurement.xyz[1] - expected[1]) < 1e-9);
     }
+    // Read as CMYK, the RGB device colours give patches, not reads past their coordinates.
+    QCOMPARE(m_utility.extractMeasuredData(path, false).size(), patches.size());
+
     QVector<unsigned short> lut;
     QVERIFY(m_utility.extractVideoLuts(path, lut));
     QCOMPARE(lut.size(), 768);
