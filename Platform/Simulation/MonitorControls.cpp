@@ -83,10 +83,12 @@ bool MonitorControls::fromJson(const QJsonObject &controls, MonitorControls &out
             "\"offsetRange\" must be two lifts -0.5..0.5");
     if (has("contrastNominal")) {
         double nominal = 0.0;
+        // The contrast setting is divided by it: below 1 the signal would be multiplied
+        // out of all proportion.
         check(readSetting(controls.value(QStringLiteral("contrastNominal")), nominal)
-                && nominal > 0.0,
+                && nominal >= 1.0,
             "\"contrastNominal\" must be 1..100");
-        m.m_contrastNominal = nominal > 0.0 ? nominal : m.m_contrastNominal;
+        m.m_contrastNominal = nominal >= 1.0 ? nominal : m.m_contrastNominal;
     }
     if (!fault.isEmpty()) {
         if (error)

@@ -334,6 +334,8 @@ private slots:
         QVERIFY(error.contains(QLatin1String("preset")));
         QVERIFY(!MonitorControls::fromJson(json(R"({"gains": [100, 100]})"), controls, &error));
         QVERIFY(error.contains(QLatin1String("gains")));
+        QVERIFY(!MonitorControls::fromJson(json(R"({"contrastNominal": 0.5})"), controls, &error));
+        QVERIFY(error.contains(QLatin1String("contrastNominal")));
 
         MonitorControls lift;
         QVERIFY(MonitorControls::fromJson(
