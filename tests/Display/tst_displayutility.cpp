@@ -2,6 +2,7 @@
 #include "DisplayUtility.h"
 #include "FileUtility.h"
 #include "Logger.h"
+#include "NoDataExtraction.h"
 #include "ProfilesDirectory.h"
 #include "TestProfiles.h"
 
@@ -14,8 +15,6 @@
 #include <tiffio.h>
 
 #include <vector>
-
-class IProfileDataExtraction;
 
 namespace {
 
@@ -110,13 +109,10 @@ private slots:
 
 private:
     QString file(const QString &name) const { return m_world.filePath(name); }
-    IProfileDataExtraction &noExtraction()
-    {
-        // Held, never used by the operations under test.
-        return *reinterpret_cast<IProfileDataExtraction *>(this);
-    }
+    IProfileDataExtraction &noExtraction() { return m_extraction; }
 
     DisplayTestWorld m_world;
+    NoDataExtraction m_extraction;
     QVector<quint16> m_startLut[2];
     QString m_startProfile[2];
 };

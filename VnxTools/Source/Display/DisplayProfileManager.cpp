@@ -1,0 +1,132 @@
+#include "DisplayProfileManager.h"
+
+#include "DisplayProfileUtil.h"
+#include "IDisplayUtility.h"
+#include "IMeasurementLogger.h"
+#include "IProfileSDKWrapper.h"
+#include "Logger.h"
+#include "QtUnicodeUtil.h"
+#include "TICCProfileManager.h"
+#include "VnxDisplayProfile.h"
+#include "VnxUniString.h"
+
+#include <QFile>
+
+DisplayProfileManager::DisplayProfileManager(
+    IDisplayUtility &displayUtility, IProfileSDKWrapper *profileWrapper, IMeasurementLogger *logger)
+    : _profileManager(std::make_unique<TICCProfileManager>())
+    , _displayUtility(displayUtility)
+    , _profileWrapper(profileWrapper)
+    , _logger(logger)
+{ }
+
+DisplayProfileManager::~DisplayProfileManager() = default;
+
+QString DisplayProfileManager::GetActiveMonitorProfile(int displayIndex)
+{
+    return _profileWrapper ? _profileWrapper->getDisplayProfileGetPathWithMonitorIndex(displayIndex)
+                           : QString();
+}
+
+bool DisplayProfileManager::InstallActivateMonitorProfile(
+    const QString &profilePath, int displayIndex)
+{
+    QString errorText;
+    return DisplayProfileUtil::installAndActivateProfile(profilePath, displayIndex, errorText);
+}
+
+bool DisplayProfileManager::saveOriginalProfileInfo(int displayIndex)
+{
+    _originalProfileName = GetActiveMonitorProfile(displayIndex);
+    _displayUtility.saveOriginalProfileName(_originalProfileName);
+    return isOriginalProfileStored();
+}
+
+bool DisplayProfileManager::restoreOriginalProfile(
+    int displayIndex, const QVector<unsigned short> &)
+{
+    if (!isOriginalProfileStored())
+        return true;
+    // Activating the profile loads its LUT too.
+    return InstallActivateMonitorProfile(_originalProfileName, displayIndex);
+}
+
+bool DisplayProfileManager::storeOriginalProfileByName(const QString &profilePath)
+{
+    _originalProfileName = profilePath;
+    return isOriginalProfileStored();
+}
+
+QString DisplayProfileManager::getOriginalProfileName()
+{
+    return _originalProfileName;
+}
+
+bool DisplayProfileManager::isOriginalProfileStored()
+{
+    return !_originalProfileName.isEmpty();
+}
+
+void DisplayProfileManager::storeNewProfileByName(const QString &profilePath)
+{
+    _newProfileName = profilePath;
+}
+
+bool DisplayProfileManager::restoreNewProfile(int displayIndex, const QVector<unsigned short> &)
+{
+    if (!isNewProfileStored())
+        return false;
+    return InstallActivateMonitorProfile(_newProfileName, displayIndex);
+}
+
+bool DisplayProfileManager::isNewProfileStored()
+{
+    return !_newProfileName.isEmpty();
+}
+
+bool DisplayProfileManager::getCurrentProfileRef(int displayIndex, QString &profilePath)
+{
+    unsigned int displayId = 0;
+    const int idError = _displayUtility.getCMDisplayIDType(&displayId, displayIndex);
+    if (idError != 0) {
+        if (_logger)
+            _logger->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("Could not get display ID type. Error %1").arg(idError));
+        return false;
+    }
+    int status = kVnxErrParam;
+    VnxUniString *path = VnxDisplayProfileGetPathByIndex(int(displayId), &status);
+    const QString text = QtUnicodeUtil::fromUnicodeStringRef(path);
+    VnxUniStringRelease(path);
+    if (status != kVnxNoErr || text.isEmpty()) {
+        if (_logger)
+            _logger->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("Could not CMGetProfileByAVID. Error %1").arg(status));
+        return false;
+    }
+    profilePath = text;
+    return true;
+}
+
+QColorSpace DisplayProfileManager::getCGColorSpaceFromCurrentProfile(int displayIndex)
+{
+    QString profilePath;
+    if (getCurrentProfileRef(displayIndex, profilePath)) {
+        QFile profile(profilePath);
+        const QColorSpace space = profile.open(QIODevice::ReadOnly)
+            ? QColorSpace::fromIccProfile(profile.readAll())
+            : QColorSpace();
+        if (space.isValid())
+            return space;
+        if (_logger)
+            _logger->write(
+                QStringLiteral("There was a problem getting the color space for monitor ID %1")
+                    .arg(displayIndex));
+    } else if (_logger) {
+        _logger->write(
+            QStringLiteral("There was a problem getting the current monitor Profile with ID %1")
+                .arg(displayIndex));
+    }
+    // The device's own RGB, taken as sRGB here.
+    return QColorSpace(QColorSpace::SRgb);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "IDisplayProfileManager.h"
+
+#include <QObject>
+
+#include <memory>
+
+class IDisplayUtility;
+class IMeasurementLogger;
+class IProfileSDKWrapper;
+class TICCProfileManager;
+
+// The display profile manager of one calibration run; nothing is kept beyond the object.
+class DisplayProfileManager : public QObject, public IDisplayProfileManager
+{
+public:
+    // None is owned; all outlive the manager.
+    DisplayProfileManager(IDisplayUtility &displayUtility, IProfileSDKWrapper *profileWrapper,
+        IMeasurementLogger *logger);
+    ~DisplayProfileManager() override;
+
+    QString GetActiveMonitorProfile(int displayIndex) override;
+    bool InstallActivateMonitorProfile(const QString &profilePath, int displayIndex) override;
+    bool saveOriginalProfileInfo(int displayIndex) override;
+    bool restoreOriginalProfile(int displayIndex, const QVector<unsigned short> &lut) override;
+    bool storeOriginalProfileByName(const QString &profilePath) override;
+    QString getOriginalProfileName() override;
+    bool isOriginalProfileStored() override;
+    void storeNewProfileByName(const QString &profilePath) override;
+    bool restoreNewProfile(int displayIndex, const QVector<unsigned short> &lut) override;
+    bool isNewProfileStored() override;
+    QColorSpace getCGColorSpaceFromCurrentProfile(int displayIndex) override;
+
+    // The path of the profile the display with that index uses, found through its display ID.
+    bool getCurrentProfileRef(int displayIndex, QString &profilePath);
+
+private:
+    std::unique_ptr<TICCProfileManager> _profileManager;
+    IDisplayUtility &_displayUtility;
+    IProfileSDKWrapper *_profileWrapper;
+    IMeasurementLogger *_logger;
+    QString _originalProfileName;
+    QString _newProfileName;
+};

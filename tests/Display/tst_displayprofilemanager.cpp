@@ -1,0 +1,241 @@
+#include "DisplayProfileManager.h"
+#include "DisplayTestWorld.h"
+#include "DisplayUtility.h"
+#include "IMeasurementLogger.h"
+#include "NoDataExtraction.h"
+#include "ProfileSDKWrapper.h"
+#include "TestProfiles.h"
+
+#include "GammaTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+// What the manager logged, line by line.
+class RecordingLogger : public IMeasurementLogger
+{
+public:
+    void write(const QString &text) override { lines.append(text); }
+    void writeWithNoLineEnding(const QString &text) override { lines.append(text); }
+    void message(const QString &, const QString &text) override { lines.append(text); }
+    void error(const QString &, const QString &text) override { lines.append(text); }
+
+    QStringList lines;
+};
+
+} // namespace
+
+// Keeping and putting back a display's profiles on the simulated world's two displays.
+class TestDisplayProfileManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void originalProfileComesBackWithItsLut();
+    void newProfileComesBackWithItsLut();
+    void nothingKeptNothingRestored();
+    void displayWithoutProfileKeepsNoOriginal();
+    void storedNamesAreTheState();
+    void vanishedOriginalIsAFailure();
+    void colourSpaceOfCurrentProfile();
+    void colourSpaceFallsBackToSRgb_data();
+    void colourSpaceFallsBackToSRgb();
+
+private:
+    QString file(const QString &name) const { return m_world.filePath(name); }
+    QString installed(const QString &name) const
+    {
+        return QDir(m_world.iccFolder()).filePath(name);
+    }
+    void verifyUntouched(int display) const
+    {
+        QCOMPARE(m_world.defaultProfile(display), m_startProfile[display]);
+        QCOMPARE(m_world.lut(display), m_startLut[display]);
+    }
+
+    DisplayTestWorld m_world;
+    QVector<quint16> m_newLut;
+    QVector<quint16> m_startLut[2];
+    QString m_startProfile[2];
+
+    RecordingLogger m_logger;
+    NoDataExtraction m_extraction;
+    std::unique_ptr<ProfileSDKWrapper> m_wrapper;
+    std::unique_ptr<DisplayUtility> m_utility;
+    std::unique_ptr<DisplayProfileManager> m_manager;
+};
+
+void TestDisplayProfileManager::initTestCase()
+{
+    QVERIFY(m_world.isValid());
+    QCOMPARE(m_world.displayCount(), 2);
+    m_newLut = DisplayTestWorld::scaledLut(0.55, 0.6, 0.5);
+    TestProfiles::Spec made;
+    made.vcgt = m_newLut;
+    QVERIFY(TestProfiles::writeDisplayProfile(file(QStringLiteral("new.icc")), made));
+}
+
+void TestDisplayProfileManager::init()
+{
+    // Each display's profile from before the calibration, with a LUT of its own.
+    for (int display = 0; display < 2; ++display) {
+        m_startProfile[display] = installed(QStringLiteral("before-%1.icc").arg(display));
+        TestProfiles::Spec before;
+        before.vcgt = DisplayTestWorld::scaledLut(0.8, 0.85 - 0.1 * display, 0.9);
+        m_startLut[display] = before.vcgt;
+        QVERIFY(TestProfiles::writeDisplayProfile(m_startProfile[display], before));
+        QVERIFY(m_world.setState(display, m_startProfile[display], m_startLut[display]));
+    }
+    m_logger.lines.clear();
+    m_wrapper = std::make_unique<ProfileSDKWrapper>(&m_logger, nullptr);
+    m_utility = std::make_unique<DisplayUtility>(m_extraction, nullptr);
+    m_manager = std::make_unique<DisplayProfileManager>(*m_utility, m_wrapper.get(), &m_logger);
+}
+
+void TestDisplayProfileManager::cleanup()
+{
+    m_manager.reset();
+    m_utility.reset();
+    m_wrapper.reset();
+}
+
+void TestDisplayProfileManager::originalProfileComesBackWithItsLut()
+{
+    const double greyBefore = m_world.greyLuminance(1);
+
+    // The run keeps the original, measures through a linear LUT and installs its profile.
+    QVERIFY(m_manager->saveOriginalProfileInfo(1));
+    QCOMPARE(m_manager->getOriginalProfileName(), m_startProfile[1]);
+    QCOMPARE(m_utility->getOriginalProfileName(), m_startProfile[1]);
+    QVERIFY(m_utility->resetLUT(1));
+    QCOMPARE(m_world.lut(1), GammaTables::identity());
+    QVERIFY(m_manager->InstallActivateMonitorProfile(file(QStringLiteral("new.icc")), 1));
+    QCOMPARE(m_world.defaultProfile(1), installed(QStringLiteral("new.icc")));
+    QCOMPARE(m_world.lut(1), m_newLut);
+    QVERIFY(m_world.greyLuminance(1) != greyBefore);
+
+    // The LUT handed in is not what comes back: the profile's own LUT is.
+    QVERIFY(m_manager->restoreOriginalProfile(1, GammaTables::identity()));
+    verifyUntouched(1);
+    QCOMPARE(m_world.greyLuminance(1), greyBefore);
+    verifyUntouched(0);
+}
+
+void TestDisplayProfileManager::newProfileComesBackWithItsLut()
+{
+    QVERIFY(m_utility->resetLUT(1));
+    m_manager->storeNewProfileByName(file(QStringLiteral("new.icc")));
+    QVERIFY(m_manager->isNewProfileStored());
+
+    QVERIFY(m_manager->restoreNewProfile(1, QVector<unsigned short>()));
+    QCOMPARE(m_world.defaultProfile(1), installed(QStringLiteral("new.icc")));
+    QCOMPARE(m_world.lut(1), m_newLut);
+    verifyUntouched(0);
+}
+
+void TestDisplayProfileManager::nothingKeptNothingRestored()
+{
+    QVERIFY(!m_manager->isOriginalProfileStored());
+    QVERIFY(!m_manager->isNewProfileStored());
+
+    // No original: the display keeps what it has, which is what it had.
+    QVERIFY(m_manager->restoreOriginalProfile(1, m_newLut));
+    // No new profile: nothing to put back is a failure to put it back.
+    QVERIFY(!m_manager->restoreNewProfile(1, m_newLut));
+    verifyUntouched(0);
+    verifyUntouched(1);
+}
+
+void TestDisplayProfileManager::displayWithoutProfileKeepsNoOriginal()
+{
+    QVERIFY(m_world.setState(1, QString(), m_startLut[1]));
+    m_utility->saveOriginalProfileName(QStringLiteral("stale.icc"));
+
+    QVERIFY(!m_manager->saveOriginalProfileInfo(1));
+    QVERIFY(!m_manager->isOriginalProfileStored());
+    QCOMPARE(m_manager->getOriginalProfileName(), QString());
+    QCOMPARE(m_utility->getOriginalProfileName(), QString());
+    QCOMPARE(m_manager->GetActiveMonitorProfile(1), QString());
+    QCOMPARE(m_manager->GetActiveMonitorProfile(0), m_startProfile[0]);
+}
+
+void TestDisplayProfileManager::storedNamesAreTheState()
+{
+    QVERIFY(m_manager->storeOriginalProfileByName(m_startProfile[0]));
+    QCOMPARE(m_manager->getOriginalProfileName(), m_startProfile[0]);
+    QVERIFY(!m_manager->storeOriginalProfileByName(QString()));
+    QVERIFY(!m_manager->isOriginalProfileStored());
+
+    m_manager->storeNewProfileByName(file(QStringLiteral("new.icc")));
+    QVERIFY(m_manager->isNewProfileStored());
+    m_manager->storeNewProfileByName(QString());
+    QVERIFY(!m_manager->isNewProfileStored());
+    // Keeping names installs nothing.
+    verifyUntouched(0);
+    verifyUntouched(1);
+}
+
+void TestDisplayProfileManager::vanishedOriginalIsAFailure()
+{
+    const QString gone = file(QStringLiteral("gone.icc"));
+    QVERIFY(QFile::copy(m_startProfile[1], gone));
+    QVERIFY(m_manager->storeOriginalProfileByName(gone));
+    QVERIFY(QFile::remove(gone));
+
+    QVERIFY(!m_manager->restoreOriginalProfile(1, m_startLut[1]));
+    verifyUntouched(1);
+}
+
+void TestDisplayProfileManager::colourSpaceOfCurrentProfile()
+{
+    const QColorSpace space = m_manager->getCGColorSpaceFromCurrentProfile(0);
+    QVERIFY(space.isValid());
+    // The display's gamma-2.2 profile, not the sRGB fallback.
+    QCOMPARE(space.transferFunction(), QColorSpace::TransferFunction::Gamma);
+    QVERIFY(qAbs(space.gamma() - 2.2f) < 0.01f);
+    QVERIFY(m_logger.lines.isEmpty());
+}
+
+void TestDisplayProfileManager::colourSpaceFallsBackToSRgb_data()
+{
+    QTest::addColumn<bool>("withProfile");
+    QTest::addColumn<QStringList>("logged");
+    QTest::newRow("no profile") << false
+                                << QStringList {
+                                       QStringLiteral("Could not CMGetProfileByAVID. Error 8"),
+                                       QStringLiteral("There was a problem getting the current "
+                                                      "monitor Profile with ID 0")};
+    QTest::newRow("profile without colour space")
+        << true
+        << QStringList {
+               QStringLiteral("There was a problem getting the color space for monitor ID 0")};
+}
+
+void TestDisplayProfileManager::colourSpaceFallsBackToSRgb()
+{
+    QFETCH(bool, withProfile);
+    QFETCH(QStringList, logged);
+    QString profile;
+    if (withProfile) {
+        // A profile the system takes as a display's, which has no RGB colour space.
+        profile = installed(QStringLiteral("lab.icm"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath()
+                + QStringLiteral("/share/Profiles/Lab-Profile.icm"),
+            profile));
+    }
+    QVERIFY(m_world.setState(0, profile, m_startLut[0]));
+
+    const QColorSpace space = m_manager->getCGColorSpaceFromCurrentProfile(0);
+    QCOMPARE(space, QColorSpace(QColorSpace::SRgb));
+    QCOMPARE(m_logger.lines, logged);
+}
+
+QTEST_MAIN(TestDisplayProfileManager)
+#include "tst_displayprofilemanager.moc"
