@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <climits>
 #include <cmath>
 
 namespace ProfileParamsText {
@@ -105,6 +106,7 @@ Values toValues(const _VnxProfileParams &p)
     return v;
 }
 
+// Accepts every value the setters accept, so that a record this library wrote always reads back.
 bool fromValues(const Values &values, _VnxProfileParams &p)
 {
     for (const auto &entry : values) {
@@ -114,11 +116,11 @@ bool fromValues(const Values &values, _VnxProfileParams &p)
         if (name == QLatin1String("ProfileVersion")) {
             ok = toInt(text, p.profileVersion, 2, 4) && p.profileVersion != 3;
         } else if (name == QLatin1String("MeasurementType")) {
-            ok = toInt(text, p.measurementType, 0, 1000);
+            ok = toInt(text, p.measurementType, 0, INT_MAX);
         } else if (name == QLatin1String("Geometry")) {
             ok = toDouble(text, p.geometry);
         } else if (name == QLatin1String("DeviceFilterType")) {
-            ok = toInt(text, p.deviceFilterType, 0, 1000);
+            ok = toInt(text, p.deviceFilterType, 0, INT_MAX);
         } else if (name == QLatin1String("WriteMmod")) {
             ok = toFlag(text, p.writeMmod);
         } else if (name == QLatin1String("MmodInfo")) {

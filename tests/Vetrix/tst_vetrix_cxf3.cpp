@@ -192,6 +192,11 @@ void TestVetrixCxf3::parametersAndAttributesRoundTrip()
     const double yxy[3] = {160.0, 0.3127, 0.329};
     VnxProfileDisplayParamsSetWhiteYxy(params, yxy, 3, &status);
     VnxProfileDisplayParamsSetContrastRatio(params, 266.667, &status);
+    // Codes the setters take, however large, come back.
+    VnxProfileDisplayParamsSetMeasurementType(params, 5000, &status);
+    QCOMPARE(status, int(kVnxNoErr));
+    VnxProfileDisplayParamsSetDeviceFilterType(params, 1001, &status);
+    QCOMPARE(status, int(kVnxNoErr));
     VnxProfileDisplayParamsSet_mmod_TagInfo(
         params, 0x4C2D, 0x0F2A, 123456789, (2021 << 8) | 14, &status);
     VnxNameValueMap *dict = VnxNameValueMapCreate(&status);
@@ -227,6 +232,8 @@ void TestVetrixCxf3::parametersAndAttributesRoundTrip()
     VnxProfileDisplayParamsGetWhiteYxy(back, yxyBack, &status);
     QCOMPARE(yxyBack[1], 0.3127);
     QCOMPARE(VnxProfileDisplayParamsGetContrastRatio(back, &status), 266.667);
+    QCOMPARE(VnxProfileDisplayParamsGetMeasurementType(back, &status), 5000);
+    QCOMPARE(VnxProfileDisplayParamsGetDeviceFilterType(back, &status), 1001);
     unsigned int m[4] = {0, 0, 0, 0};
     VnxProfileDisplayParamsGet_mmod_TagInfo(back, &m[0], &m[1], &m[2], &m[3], &status);
     QCOMPARE(m[2], 123456789u);
