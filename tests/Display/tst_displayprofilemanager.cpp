@@ -1,9 +1,9 @@
 #include "DisplayProfileManager.h"
 #include "DisplayTestWorld.h"
 #include "DisplayUtility.h"
-#include "IMeasurementLogger.h"
 #include "NoDataExtraction.h"
 #include "ProfileSDKWrapper.h"
+#include "ProfileTestFakes.h"
 #include "TestProfiles.h"
 
 #include "GammaTable.h"
@@ -11,22 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
-
-namespace {
-
-// What the manager logged, line by line.
-class RecordingLogger : public IMeasurementLogger
-{
-public:
-    void write(const QString &text) override { lines.append(text); }
-    void writeWithNoLineEnding(const QString &text) override { lines.append(text); }
-    void message(const QString &, const QString &text) override { lines.append(text); }
-    void error(const QString &, const QString &text) override { lines.append(text); }
-
-    QStringList lines;
-};
-
-} // namespace
 
 // Keeping and putting back a display's profiles on the simulated world's two displays.
 class TestDisplayProfileManager : public QObject
@@ -65,7 +49,7 @@ private:
     QVector<quint16> m_startLut[2];
     QString m_startProfile[2];
 
-    RecordingLogger m_logger;
+    RecordingMeasurementLogger m_logger;
     NoDataExtraction m_extraction;
     std::unique_ptr<ProfileSDKWrapper> m_wrapper;
     std::unique_ptr<DisplayUtility> m_utility;
