@@ -73,15 +73,17 @@ int videoCardTable(cmsHPROFILE profile, QVector<quint16> &table, int &size)
     if (kind == 0) {
         if (n < 18)
             return kVnxErrProfile;
-        const int channels = be16(b + 12);
-        const int entries = be16(b + 14);
-        const int entryBytes = be16(b + 16);
+        const qint64 channels = be16(b + 12);
+        const qint64 entries = be16(b + 14);
+        const qint64 entryBytes = be16(b + 16);
+        // A table its tag cannot hold is broken, whatever its size; 65535 x 65535 entries
+        // would not even fit the size we report.
+        if ((entryBytes != 1 && entryBytes != 2) || n < 18 + channels * entries * entryBytes)
+            return kVnxErrProfile;
         if (channels != 3 || entries != 256) {
-            size = channels * entries;
+            size = int(channels * entries);
             return kVnxErrLutSize;
         }
-        if ((entryBytes != 1 && entryBytes != 2) || n < 18 + 768 * entryBytes)
-            return kVnxErrProfile;
         for (int i = 0; i < 768; ++i)
             out[i] = entryBytes == 2 ? be16(b + 18 + 2 * i) : quint16(b[18 + i] * 257);
     } else if (kind == 1) {

@@ -51,7 +51,8 @@ QByteArray formulaVcgt(double gamma)
     return raw;
 }
 
-QByteArray tableVcgt(int channels, int entries)
+// The table's header, and its values unless `headerOnly`.
+QByteArray tableVcgt(int channels, int entries, bool headerOnly = false)
 {
     QByteArray raw("vcgt\0\0\0\0\0\0\0\0", 12);
     char b[2];
@@ -59,7 +60,8 @@ QByteArray tableVcgt(int channels, int entries)
         qToBigEndian<quint16>(quint16(v), b);
         raw.append(b, 2);
     }
-    raw.append(QByteArray(channels * entries * 2, '\x40'));
+    if (!headerOnly)
+        raw.append(QByteArray(channels * entries * 2, '\x40'));
     return raw;
 }
 
@@ -232,6 +234,10 @@ void TestVetrixProfile::videoCardTableForms_data()
     QTest::newRow("table of 1024 per channel") << tableVcgt(3, 1024) << int(kVnxErrLutSize) << 3072;
     QTest::newRow("table of one channel") << tableVcgt(1, 256) << int(kVnxErrLutSize) << 256;
     QTest::newRow("table cut short") << tableVcgt(3, 256).left(400) << int(kVnxErrProfile) << 0;
+    QTest::newRow("larger table cut short")
+        << tableVcgt(3, 1024).left(1000) << int(kVnxErrProfile) << 0;
+    QTest::newRow("huge table, header only")
+        << tableVcgt(0xFFFF, 0xFFFF, true) << int(kVnxErrProfile) << 0;
 }
 
 void TestVetrixProfile::videoCardTableForms()
