@@ -8,6 +8,10 @@
 #include "SystemServices.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cmath>
 
@@ -32,6 +36,39 @@ QString DisplayTestWorld::displayKey(int displayIndex) const
     return displayIndex >= 0 && displayIndex < displays.size()
         ? displays.at(displayIndex).outputName
         : QString();
+}
+
+bool DisplayTestWorld::moveDisplaysOffScreens(const QPoint &offset)
+{
+    QFile original(QString::fromLocal8Bit(qgetenv("TINTORO_SIM_WORLD")));
+    if (!original.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject world = QJsonDocument::fromJson(original.readAll()).object();
+    QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
+    for (int i = 0; i < displays.size(); ++i) {
+        QJsonObject display = displays.at(i).toObject();
+        QJsonArray geometry = display.value(QStringLiteral("geometry")).toArray();
+        geometry[0] = geometry.at(0).toInt() + offset.x();
+        geometry[1] = geometry.at(1).toInt() + offset.y();
+        display.insert(QStringLiteral("geometry"), geometry);
+        display.insert(QStringLiteral("screen"), 100 + i);
+        displays[i] = display;
+    }
+    world.insert(QStringLiteral("displays"), displays);
+    const QString moved = filePath(QStringLiteral("moved-world.json"));
+    QFile file(moved);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(world).toJson()) < 0)
+        return false;
+    file.close();
+    m_environment.useWorld(moved);
+    SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
+    return displayCount() == displays.size();
+}
+
+void DisplayTestWorld::restoreWorld()
+{
+    m_environment.useWorld(filePath(QStringLiteral("world.json")));
+    SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
 }
 
 QString DisplayTestWorld::iccFolder() const

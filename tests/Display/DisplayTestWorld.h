@@ -2,6 +2,7 @@
 
 #include "IsolatedEnvironment.h"
 
+#include <QPoint>
 #include <QString>
 #include <QVector>
 
@@ -18,6 +19,11 @@ public:
     bool isValid() const;
     int displayCount() const;
     QString displayKey(int displayIndex) const;
+    // Moves every display to `offset` in the desktop and off the program's screens, so that no
+    // display holds a screen's corner; the services of this process start over on that world.
+    bool moveDisplaysOffScreens(const QPoint &offset);
+    // Back to the world the test started with.
+    void restoreWorld();
     // The user's ICC folder, where installed profiles land.
     QString iccFolder() const;
     QString filePath(const QString &name) const;

@@ -434,6 +434,15 @@ void TestDisplayUtility::displayIdOfScreen()
     unsigned int id = 99;
     QCOMPARE(utility.getCMDisplayIDType(&id, 0), 0);
     QCOMPARE(id, 0u);
+
+    // No display holds the screen's corner: a failure, and no ID.
+    QVERIFY(m_world.moveDisplaysOffScreens(QPoint(5000, 5000)));
+    id = 99;
+    const int code = utility.getCMDisplayIDType(&id, 0);
+    m_world.restoreWorld();
+    QVERIFY(code != 0);
+    QCOMPARE(id, 99u);
+    QCOMPARE(utility.getCMDisplayIDType(&id, 0), 0);
 }
 
 void TestDisplayUtility::keepsOriginalProfileName()
