@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QMutex>
+#include <QThread>
 
 const QString Logger::LOGGING_FORMAT_STRING = QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz");
 QMap<QString, Logger *> Logger::_loggerMap;
@@ -19,6 +21,13 @@ struct Logger::Reaper
 static Logger::Reaper s_reaper;
 
 namespace {
+// Worker threads (the profile-create thread among them) ask for loggers too.
+QRecursiveMutex &registryMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
 Logger::FolderFailureHandler &folderFailureHandler()
 {
     static Logger::FolderFailureHandler handler;
@@ -31,7 +40,10 @@ void showFolderFailure(const QString &title, const QString &text)
         folderFailureHandler()(title, text);
         return;
     }
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+    // Widgets exist only on the GUI thread.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (qobject_cast<QApplication *>(application)
+        && QThread::currentThread() == application->thread())
         QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
     else
         qWarning("%s", qPrintable(text));
@@ -40,14 +52,17 @@ void showFolderFailure(const QString &title, const QString &text)
 
 Logger *Logger::getInstance(const QString &fileName)
 {
-    Logger *&logger = _loggerMap[fileName];
-    if (!logger)
-        logger = new Logger(fileName);
+    QMutexLocker lock(&registryMutex());
+    if (Logger *logger = _loggerMap.value(fileName))
+        return logger;
+    auto *logger = new Logger(fileName);
+    _loggerMap.insert(fileName, logger);
     return logger;
 }
 
 void Logger::setFolderFailureHandler(FolderFailureHandler handler)
 {
+    QMutexLocker lock(&registryMutex());
     folderFailureHandler() = std::move(handler);
 }
 

@@ -24,7 +24,7 @@ public:
     // Tells the user that the log folder could not be made (title, text).
     using FolderFailureHandler = std::function<void(const QString &, const QString &)>;
 
-    // Created on the first call for a name, from the GUI thread.
+    // Created on the first call for a name, from any thread.
     static Logger *getInstance(const QString &fileName);
     // A null handler restores the warning box.
     static void setFolderFailureHandler(FolderFailureHandler handler);

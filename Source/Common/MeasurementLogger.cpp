@@ -4,6 +4,7 @@
 #include "Utilities.h"
 
 #include <QDateTime>
+#include <QMutex>
 
 QMap<QString, MeasurementLogger *> &MeasurementLogger::_loggerMap()
 {
@@ -18,6 +19,9 @@ QMap<QString, MeasurementLogger *> &MeasurementLogger::_loggerMap()
 
 MeasurementLogger *MeasurementLogger::getInstance(const QString &fileName)
 {
+    // The profile-create thread asks for its log as well as the GUI thread.
+    static QMutex registryMutex;
+    QMutexLocker lock(&registryMutex);
     MeasurementLogger *&logger = _loggerMap()[fileName];
     if (!logger) {
         // Without a log folder the log stays silent rather than writing to the working folder.

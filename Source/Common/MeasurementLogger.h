@@ -17,7 +17,7 @@ inline const QString DERIZ_TRAY_LOGGER_DIRECTORY = QStringLiteral("DerizLogger.t
 class MeasurementLogger : public QObject, public IMeasurementLogger
 {
 public:
-    // Created on the first call for a name, from the GUI thread.
+    // Created on the first call for a name, from any thread.
     static MeasurementLogger *getInstance(const QString &fileName);
 
     ~MeasurementLogger() override;

@@ -6,11 +6,13 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 const QString kStamp
@@ -82,6 +84,37 @@ LineWriter *measurementWriter(IMeasurementLogger *logger, const QString &name, i
         },
         count);
 }
+
+// While it lives, the data folder lies below a plain file, so no log folder can be made.
+class UnmakeableLogFolder
+{
+public:
+    explicit UnmakeableLogFolder(const QString &name)
+        : _dataHome(qgetenv("XDG_DATA_HOME"))
+        , _blocker(QDir::tempPath()
+              + QStringLiteral("/%1-%2").arg(name).arg(QCoreApplication::applicationPid()))
+    {
+        writeFile(_blocker, "a file where a folder should be");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(_blocker + QStringLiteral("/share")));
+    }
+    ~UnmakeableLogFolder()
+    {
+        qputenv("XDG_DATA_HOME", _dataHome);
+        QFile::remove(_blocker);
+    }
+
+    // What the loggers say when they cannot make their folder.
+    QString failureText() const
+    {
+        return QStringLiteral(
+            "TintoroDisplay Failed to create logger at %1/share/Varnex/TintoroDisplay/Logs/")
+            .arg(_blocker);
+    }
+
+private:
+    QByteArray _dataHome;
+    QString _blocker;
+};
 
 void runTogether(LineWriter *first, LineWriter *second)
 {
@@ -240,30 +273,96 @@ private slots:
         QCOMPARE(next.keys(), (QStringList {QStringLiteral("alpha"), QStringLiteral("beta")}));
     }
 
+    void manyThreadsAskingAtOnceShareOneLoggerPerName_data()
+    {
+        QTest::addColumn<bool>("measurementLog");
+        QTest::newRow("Logger") << false;
+        QTest::newRow("MeasurementLogger") << true;
+    }
+
+    // The profile-create thread asks for its logs while the GUI thread may be making another.
+    void manyThreadsAskingAtOnceShareOneLoggerPerName()
+    {
+        QFETCH(bool, measurementLog);
+        const int threadCount = 8;
+        const int nameCount = 40;
+        const QString prefix = measurementLog ? QStringLiteral("SharedMeasured%1.txt")
+                                              : QStringLiteral("Shared%1.txt");
+        auto instance = [measurementLog](const QString &name) -> const void * {
+            if (measurementLog)
+                return MeasurementLogger::getInstance(name);
+            return Logger::getInstance(name);
+        };
+
+        QSemaphore startTogether;
+        std::vector<std::vector<const void *>> seen(threadCount);
+        std::vector<std::unique_ptr<LineWriter>> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            std::vector<const void *> &mine = seen[size_t(t)];
+            mine.resize(nameCount);
+            threads.emplace_back(new LineWriter(
+                [&, t](int name) {
+                    if (name == 0)
+                        startTogether.acquire();
+                    // Each thread walks the names from another starting point.
+                    const int index = (name + t * 5) % nameCount;
+                    seen[size_t(t)][size_t(index)] = instance(prefix.arg(index));
+                },
+                nameCount));
+            threads.back()->start();
+        }
+        startTogether.release(threadCount);
+        for (const auto &thread : threads)
+            QVERIFY(thread->wait(60000));
+
+        for (int name = 0; name < nameCount; ++name) {
+            const void *expected = instance(prefix.arg(name));
+            QVERIFY(expected);
+            for (int t = 0; t < threadCount; ++t)
+                QCOMPARE(seen[size_t(t)][size_t(name)], expected);
+        }
+    }
+
+    void folderFailureOnAWorkerThreadOnlyWarns()
+    {
+        Logger *made = nullptr;
+        bool finished = false;
+        {
+            const UnmakeableLogFolder unmakeable(QStringLiteral("not-a-folder-worker"));
+            // No box can be shown off the GUI thread: the failure goes to the warning output.
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(unmakeable.failureText()));
+            const std::unique_ptr<LineWriter> worker(new LineWriter(
+                [&made](
+                    int) { made = Logger::getInstance(QStringLiteral("WorkerUnwritable.txt")); },
+                1));
+            worker->start();
+            finished = worker->wait(60000);
+        }
+        QVERIFY(finished);
+        QVERIFY(made);
+        made->message(QStringLiteral("dropped"));
+        QCOMPARE(Logger::getInstance(QStringLiteral("WorkerUnwritable.txt")), made);
+    }
+
     void folderThatCannotBeMadeWarnsOnce()
     {
-        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-        const QString blocker = QDir::tempPath()
-            + QStringLiteral("/not-a-folder-%1").arg(QCoreApplication::applicationPid());
-        writeFile(blocker, "a file where a folder should be");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/share")));
-
         QStringList warnings;
-        Logger::setFolderFailureHandler(
-            [&warnings](const QString &title, const QString &text) { warnings << title << text; });
-        Logger *logger = Logger::getInstance(QStringLiteral("Unwritable.txt"));
-        logger->message(QStringLiteral("dropped"));
-        QCOMPARE(Logger::getInstance(QStringLiteral("Unwritable.txt")), logger);
-        Logger::setFolderFailureHandler(nullptr);
-        qputenv("XDG_DATA_HOME", dataHome);
-        QFile::remove(blocker);
+        QString expectedText;
+        {
+            const UnmakeableLogFolder unmakeable(QStringLiteral("not-a-folder"));
+            expectedText = unmakeable.failureText();
+            Logger::setFolderFailureHandler([&warnings](const QString &title, const QString &text) {
+                warnings << title << text;
+            });
+            Logger *logger = Logger::getInstance(QStringLiteral("Unwritable.txt"));
+            logger->message(QStringLiteral("dropped"));
+            QCOMPARE(Logger::getInstance(QStringLiteral("Unwritable.txt")), logger);
+            Logger::setFolderFailureHandler(nullptr);
+        }
 
         QCOMPARE(warnings.size(), 2);
         QCOMPARE(warnings.at(0), QStringLiteral("Varnex"));
-        QCOMPARE(warnings.at(1),
-            QStringLiteral(
-                "TintoroDisplay Failed to create logger at %1/share/Varnex/TintoroDisplay/Logs/")
-                .arg(blocker));
+        QCOMPARE(warnings.at(1), expectedText);
         QVERIFY(!QFile::exists(QStringLiteral("Unwritable.txt")));
     }
 
@@ -333,5 +432,5 @@ private slots:
     }
 };
 
-TINTORO_TEST_MAIN(LogsTest)
+TINTORO_GUI_TEST_MAIN(LogsTest)
 #include "tst_logs.moc"
