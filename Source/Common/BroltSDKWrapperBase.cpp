@@ -261,7 +261,9 @@ void BroltSDKWrapperBase::onDeviceResponseTimeout()
 {
     const MeasurementDevice device = _timerDevice;
     QList<VnxDeviceCommandRef> &queue = _queues[device];
-    if (_receipts.value(device)) {
+    // A send the framework refused (no receipt) counts as unanswered too; otherwise it would
+    // be tried again every time-out without end.
+    if (_receipts.value(device) || !queue.isEmpty()) {
         releaseReceipt(device);
         const int resends = ++_resends[device];
         if (resends > _maximumResends && !queue.isEmpty()) {
