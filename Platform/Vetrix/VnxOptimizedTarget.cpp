@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kWorthRefining = 0.5; // CIEDE2000
 constexpr int kLeastRefined = 8;
-constexpr int kNeighbours = 3;
+constexpr int kNeighbours = 2; // per channel: both sides along each axis of a grid
 constexpr double kReachable = 3.0; // Lab distance
 constexpr int kGridNodes[2] = {11, 17}; // CMYK, RGB
 
@@ -107,7 +107,7 @@ VnxColor **VnxOptimizedTargetCreate(int kind, VnxColor *const *labCorrections, i
                 d2 += std::pow(model.device(q)[i] - model.device(p)[i], 2);
             near.emplace_back(d2, q);
         }
-        const int k = std::min(kNeighbours, int(near.size()));
+        const int k = std::min(kNeighbours * channels, int(near.size()));
         std::partial_sort(near.begin(), near.begin() + k, near.end());
         for (int n = 0; n < k; ++n) {
             double middle[4];

@@ -13,7 +13,8 @@
 //    is predicted by the model fitted without it; the difference to its reading (CIEDE2000)
 //    is how badly the chart fits there;
 // 2. the worst quarter of the patches (at least 8, those off by more than 0.5 only) each get
-//    new patches half-way to their three nearest neighbours in device space;
+//    new patches half-way to their nearest neighbours in device space (two per channel, so
+//    a grid is refined on both sides along every axis);
 // 3. each Lab correction colour (VnxColorCorrectionValuesLabCreate) that the printer can
 //    reach (within 3 Lab units) gets the device colour that prints it, found through the
 //    model with the black generation and ink limit (for CMYK; null gives the default one);

@@ -208,6 +208,44 @@ Chart makeChart(const std::vector<std::vector<double>> &colors, VnxColorSpace sp
     return Chart(array, int(colors.size()));
 }
 
+// A test printer with a flaw: a bump of lightness around one patch of the short chart,
+// narrower than the chart's grid.
+struct FlawedPrinter
+{
+    explicit FlawedPrinter(int kind)
+        : channels(kind == 0 ? 4 : 3)
+        , scale(kind == 0 ? 100.0 : 255.0)
+        , flaw(kind == 0 ? std::vector<double> {45, 70, 0, 20} : std::vector<double> {128, 192, 96})
+    { }
+    double distance(const std::vector<double> &device) const
+    {
+        double d2 = 0.0;
+        for (int i = 0; i < channels; ++i)
+            d2 += std::pow((device[size_t(i)] - flaw[size_t(i)]) / scale, 2);
+        return std::sqrt(d2);
+    }
+    Triple lab(const std::vector<double> &device) const
+    {
+        Triple value = modelLab(device.data(), channels);
+        value[0] += 15.0 * std::exp(-std::pow(distance(device) / 0.07, 2));
+        return value;
+    }
+    Chart read(const Chart &targets) const
+    {
+        auto **values
+            = static_cast<VnxColor **>(std::calloc(size_t(targets.count) + 1, sizeof(VnxColor *)));
+        for (int i = 0; i < targets.count; ++i) {
+            const Triple value = lab(coordsOf(targets.colors[i]));
+            int status = -1;
+            values[i] = VnxColorCreate(value.data(), 3, kVnxColorSpaceLab, nullptr, &status);
+        }
+        return Chart(values, targets.count);
+    }
+    int channels;
+    double scale;
+    std::vector<double> flaw;
+};
+
 } // namespace
 
 class TestVetrixPrinter : public QObject
@@ -231,6 +269,7 @@ private slots:
     void blackGeneration();
     void optimizedTarget_data();
     void optimizedTarget();
+    void secondChartRefines();
     void spotClusters();
     void imageColours();
     void displayVideoLuts();
@@ -602,28 +641,11 @@ void TestVetrixPrinter::optimizedTarget()
 {
     QFETCH(int, kind);
     const int channels = kind == 0 ? 4 : 3;
-    const double scale = kind == 0 ? 100.0 : 255.0;
     const int limit = kind == 0 ? 280 : 300;
-    // The flaw: a bump of lightness around one patch, narrower than the grid.
-    const std::vector<double> flaw
-        = kind == 0 ? std::vector<double> {45, 70, 0, 20} : std::vector<double> {128, 192, 96};
-    auto distance = [&](const std::vector<double> &device) {
-        double d2 = 0.0;
-        for (int i = 0; i < channels; ++i)
-            d2 += std::pow((device[size_t(i)] - flaw[size_t(i)]) / scale, 2);
-        return std::sqrt(d2);
-    };
+    const FlawedPrinter printer(kind);
+    auto distance = [&](const std::vector<double> &device) { return printer.distance(device); };
     const Chart targets = shortChart(kind, limit);
-    auto **values
-        = static_cast<VnxColor **>(std::calloc(size_t(targets.count), sizeof(VnxColor *)));
-    for (int i = 0; i < targets.count; ++i) {
-        const std::vector<double> device = coordsOf(targets.colors[i]);
-        Triple lab = modelLab(device.data(), channels);
-        lab[0] += 15.0 * std::exp(-std::pow(distance(device) / 0.07, 2));
-        int status = -1;
-        values[i] = VnxColorCreate(lab.data(), 3, kVnxColorSpaceLab, nullptr, &status);
-    }
-    const Chart readings(values, targets.count);
+    const Chart readings = printer.read(targets);
 
     int status = -1, labCount = 0, count = 0;
     VnxColor **correctionColors = VnxColorCorrectionValuesLabCreate(&labCount, &status);
@@ -876,6 +898,48 @@ void TestVetrixPrinter::displayVideoLuts()
         chart.colors, chart.count, params, &none, &green, &blue, &size, &status);
     QCOMPARE(status, int(kVnxErrParam));
     VnxProfileDisplayParamsRelease(params);
+}
+
+// Where the first chart misses the printer, a profile of both charts follows it better.
+void TestVetrixPrinter::secondChartRefines()
+{
+    const FlawedPrinter printer(1);
+    const Chart targets = shortChart(1, 300);
+    const Chart readings = printer.read(targets);
+    int status = -1, labCount = 0, count = 0;
+    VnxColor **correctionColors = VnxColorCorrectionValuesLabCreate(&labCount, &status);
+    const Chart corrections(correctionColors, labCount);
+    VnxColor **secondColors = VnxOptimizedTargetCreate(1, corrections.colors, corrections.count,
+        targets.colors, readings.colors, targets.count, &count, nullptr, &status);
+    const Chart second(secondColors, count);
+    const Chart secondReadings = printer.read(second);
+
+    VnxProfileParams *params = printerParams(4, nullptr);
+    const QString onePath = m_dir.filePath(QStringLiteral("flaw-one.icc"));
+    const QString twoPath = m_dir.filePath(QStringLiteral("flaw-two.icc"));
+    Str one(onePath), two(twoPath);
+    VnxDeviceProfileRelease(
+        VnxProfileCreate(targets.colors, readings.colors, one.s, targets.count, params, &status));
+    QCOMPARE(status, 0);
+    VnxDeviceProfileRelease(VnxProfileCreateOptimizedFromPatches(targets.colors, readings.colors,
+        second.colors, secondReadings.colors, two.s, targets.count, second.count, params, &status));
+    QCOMPARE(status, 0);
+    VnxProfilePrinterParamsRelease(params);
+
+    const ProfileUse first(onePath, 3), both(twoPath, 3);
+    QRandomGenerator random(3);
+    double firstError = 0.0, bothError = 0.0;
+    for (int i = 0; i < 60; ++i) {
+        std::vector<double> device(3);
+        for (int c = 0; c < 3; ++c)
+            device[size_t(c)]
+                = std::clamp(printer.flaw[size_t(c)] + random.bounded(40.0) - 20.0, 0.0, 255.0);
+        const Triple truth = printer.lab(device);
+        firstError += deltaE(first.lab(device.data()), truth);
+        bothError += deltaE(both.lab(device.data()), truth);
+    }
+    QVERIFY2(bothError < 0.75 * firstError,
+        qPrintable(QStringLiteral("%1 against %2").arg(bothError / 60).arg(firstError / 60)));
 }
 
 QTEST_GUILESS_MAIN(TestVetrixPrinter)
