@@ -2,8 +2,9 @@
 
 #include <array>
 
-// A synthetic printer (and a display, for the video-card calls) for the tests: inks as optical densities in three bands over a paper,
-// with dot gain, seen under D50. Smooth and nonlinear like a real press, and exactly known.
+// A synthetic printer (and a display, for the video-card calls) for the tests: inks as optical
+// densities in three bands over a paper, with dot gain, seen under D50. Smooth and nonlinear like a
+// real press, and exactly known.
 namespace PrinterTestModel {
 
 using Triple = std::array<double, 3>;
