@@ -73,6 +73,8 @@ void ProfileCreateThread::startCreateDisplayProfileThread(DisplayBranchData &bra
     _displayProfileObject = branchData.getDisplayProfileObject();
     _cxfIO = branchData.getCxfIORef();
     _params = branchData.getProfileParamsRef();
+    // Taken once the object and the record exist, so that the copy shares them.
+    _displayRun = std::make_unique<DisplayBranchData>(branchData);
     _path = branchData.profilePath;
     _displayJob = true;
     start(QThread::InheritPriority);
@@ -85,6 +87,7 @@ void ProfileCreateThread::run()
         result = DisplayProfileWrapper::buildDisplayProfile(_displayProfileObject)
             && DisplayProfileWrapper::saveDisplayProfile(
                 _displayProfileObject, _cxfIO, _params, _path);
+        _displayRun.reset();
     } else if (_creation && _printerType == PrinterTypeCMYK) {
         result = _optimized
             ? _creation->createOptimizedCMYKProfile(_firstPatches, _secondPatches, _path)

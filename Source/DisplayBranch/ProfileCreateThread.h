@@ -5,7 +5,10 @@
 
 #include <QThread>
 
+#include <memory>
+
 class CxfIO;
+class DisplayBranchData;
 class IProfileCreation;
 
 // One job per start: the display profile of the run, or a printer profile. The job's result is
@@ -47,6 +50,9 @@ private:
     QList<PatchInfo> _secondPatches;
     QString _path;
     bool _displayJob = false;
+    // A copy of the run's data shares its object, record and presets, so they outlive a reset
+    // of the run (Home on the save page) until the job is done with them.
+    std::unique_ptr<DisplayBranchData> _displayRun;
     VnxDisplayProfileObject *_displayProfileObject = nullptr;
     VnxProfileParams *_params = nullptr;
     CxfIO *_cxfIO = nullptr;

@@ -301,6 +301,30 @@ private slots:
         QVERIFY(log.has(QStringLiteral("VnxDiplayProfileObjectBuildProfile returned Error Code")));
     }
 
+    // Home on the save page starts the run over while its profile is still being built.
+    void resetDuringTheBuildLeavesTheJobItsObjects()
+    {
+        DisplayBranchData branch(BroltSettings::getInstance(), nullptr);
+        branch.setMonitorIndex(0);
+        branch.getDisplayPresetList();
+        branch.setDisplayPreset(QStringLiteral("DEFAULT"));
+        branch.measuredLuminance = m_panel.read(Qt::white).xyz[1];
+        QVERIFY(measureAllRounds(branch) > 0);
+        branch.profilePath = ProfileFileUtility::profileFilePath(QStringLiteral("restarted.icc"));
+        const QString path = branch.profilePath;
+
+        ProfileCreateThread thread(nullptr);
+        ResultCatcher done(thread);
+        thread.startCreateDisplayProfileThread(branch);
+        branch.reset();
+        QVERIFY(done.waitFor(1));
+        QCOMPARE(done.results, QList<bool> {true});
+        QVERIFY(thread.waitForThreadStop());
+        DisplayProfile profile(Logger::getInstance(DISPLAY_LOGGER));
+        QVERIFY(profile.open(path));
+        QVERIFY(profile.contains(QStringLiteral("CreatorApp"), QStringLiteral("TintoroDisplay")));
+    }
+
     void printerJobsFollowTheColourModel_data()
     {
         QTest::addColumn<int>("type");
