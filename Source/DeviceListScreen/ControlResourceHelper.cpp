@@ -2,6 +2,7 @@
 
 #include "IProcesses.h"
 #include "NetworkLaunchManager.h"
+#include "SystemPaths.h"
 #include "SystemServices.h"
 #include "Utilities.h"
 
@@ -73,16 +74,17 @@ ControlResourceHelper::~ControlResourceHelper() = default;
 
 QString ControlResourceHelper::applicationFolder()
 {
-    // The resources live in share/ beside the executable.
+    // Empty when the program's own folder is unknown; never a folder at the root.
     if (basePath.isEmpty())
-        basePath = QCoreApplication::applicationDirPath() + QStringLiteral("/share");
+        basePath = SystemPaths::resourceFolder();
     return basePath;
 }
 
 void ControlResourceHelper::loadImagePixmapFromFile(QPixmap &pixmap, const QString &name)
 {
-    const QString path = applicationFolder() + imageFolder + name + QStringLiteral(".png");
-    if (!QFileInfo::exists(path) || !pixmap.load(path))
+    const QString folder = applicationFolder();
+    const QString path = folder + imageFolder + name + QStringLiteral(".png");
+    if (folder.isEmpty() || !QFileInfo::exists(path) || !pixmap.load(path))
         pixmap = QPixmap();
 }
 
@@ -136,7 +138,8 @@ void ControlResourceHelper::onVideoCancel()
 void ControlResourceHelper::playLocalVideo()
 {
     _progressDialog->hide();
-    const QString path = applicationFolder() + videoFolder + _videoName + QStringLiteral(".mov");
-    if (QFileInfo::exists(path))
+    const QString folder = applicationFolder();
+    const QString path = folder + videoFolder + _videoName + QStringLiteral(".mov");
+    if (!folder.isEmpty() && QFileInfo::exists(path))
         SystemServices::instance().processes().openUrl(QUrl::fromLocalFile(path));
 }
