@@ -138,6 +138,18 @@ private slots:
         QVERIFY(log.has(QStringLiteral("CxF3 file open failed.\nfile: ")));
     }
 
+    void writeThatCannotReachTheDiskFails()
+    {
+        const QString full = QStringLiteral("/dev/full");
+        if (!QFileInfo(full).exists())
+            QSKIP("no /dev/full here");
+        CxfIO record(displayLog());
+        QVERIFY(addRgb(record, QStringLiteral("Targets"), {1, 2, 3}));
+        LogTail log;
+        QVERIFY(!record.write(full));
+        QVERIFY(log.has(QStringLiteral("CxF3 write failed. error code: ")));
+    }
+
     void emptyDocumentTextWritesNoFile()
     {
         EmptyTextRecord record;
