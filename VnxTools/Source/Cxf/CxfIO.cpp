@@ -137,8 +137,8 @@ bool CxfIO::write(const QString &path)
     out << text;
     out.flush();
     // A full disk shows only when the buffered text reaches the file.
-    const bool written = out.status() == QTextStream::Ok && file.flush()
-        && file.error() == QFileDevice::NoError;
+    const bool written
+        = out.status() == QTextStream::Ok && file.flush() && file.error() == QFileDevice::NoError;
     if (!written) {
         logError(__LINE__,
             QStringLiteral("CxF3 write failed. error code: %1\n error message: %2")
