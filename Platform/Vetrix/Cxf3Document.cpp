@@ -293,6 +293,32 @@ Cxf3Document::Cxf3Document()
     : versions {QStringLiteral("3.0"), QStringLiteral("1.0"), QStringLiteral("1")}
 { }
 
+QString Cxf3Document::xmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out.append(c);
+            out.append(text.at(++i));
+            continue;
+        }
+        const ushort u = c.unicode();
+        const bool control = u < 0x20 && u != 0x9 && u != 0xA && u != 0xD;
+        if (!control && !c.isSurrogate() && u != 0xFFFE && u != 0xFFFF)
+            out.append(c);
+    }
+    return out;
+}
+
+void Cxf3Document::setXmlEntries(const _VnxNameValueMap &from, _VnxNameValueMap &to)
+{
+    // The map refuses a name left empty.
+    for (const auto &entry : from.entries)
+        to.set(xmlText(entry.first), xmlText(entry.second));
+}
+
 QByteArray Cxf3Document::toXml() const
 {
     Writer w;

@@ -27,6 +27,13 @@ struct Cxf3Document
 
     Cxf3Document();
 
+    // `text` without the characters XML 1.0 cannot hold: control characters other than tab,
+    // line feed and carriage return, unpaired surrogates, U+FFFE and U+FFFF.
+    static QString xmlText(const QString &text);
+    // Sets each entry of `from` in `to` with its name and value passed through xmlText; an
+    // entry whose name has nothing left is left out.
+    static void setXmlEntries(const _VnxNameValueMap &from, _VnxNameValueMap &to);
+
     QByteArray toXml() const;
     // Parses `xml` into `out`; a status code (kVnxNoErr, kVnxErrParse or kVnxErrLimit).
     static int fromXml(const QByteArray &xml, Cxf3Document &out);

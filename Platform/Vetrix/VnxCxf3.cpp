@@ -38,9 +38,10 @@ void takeParams(Cxf3Document &doc, const _VnxProfileParams &params)
 {
     doc.params = params;
     doc.params.customAttributes.entries.clear();
+    doc.params.dictionary.entries.clear();
+    Cxf3Document::setXmlEntries(params.dictionary, doc.params.dictionary);
     doc.hasParams = true;
-    for (const auto &entry : params.customAttributes.entries)
-        doc.attributes.set(entry.first, entry.second);
+    Cxf3Document::setXmlEntries(params.customAttributes, doc.attributes);
 }
 
 QStringList groups(const Cxf3Document &doc)
@@ -76,10 +77,10 @@ void VnxCxf3AddColors(VnxCxf3Stream *stream, const VnxUniString *groupName, VnxC
         *errorText = nullptr;
     if (!stream)
         return fail(errorText, status, kVnxErrParam, QStringLiteral("No CxF3 stream."));
-    const QString group = VnxUniStringObject::text(groupName);
+    const QString group = Cxf3Document::xmlText(VnxUniStringObject::text(groupName));
     if (group.isEmpty() || group.size() > kMaxGroupNameLength)
         return fail(errorText, status, kVnxErrParam,
-            QStringLiteral("The group name must have 1 to %1 characters.")
+            QStringLiteral("The group name must have 1 to %1 characters a CxF3 record can hold.")
                 .arg(kMaxGroupNameLength));
     if (!colors || count < 1)
         return fail(errorText, status, kVnxErrParam, QStringLiteral("No colours to add."));
@@ -119,8 +120,7 @@ void VnxCxf3AddCustomAttributes(VnxCxf3Stream *stream, const VnxNameValueMap *ma
         setStatus(status, kVnxErrParam);
         return;
     }
-    for (const auto &entry : map->entries)
-        stream->document.attributes.set(entry.first, entry.second);
+    Cxf3Document::setXmlEntries(*map, stream->document.attributes);
     setStatus(status, kVnxNoErr);
 }
 
@@ -201,8 +201,9 @@ void VnxCxf3GetColors(const VnxCxf3Stream *stream, const VnxUniString *groupName
         return;
     }
     QVector<const _VnxColor *> found;
+    const QString group = Cxf3Document::xmlText(groupName->text);
     for (const auto &entry : stream->document.colors)
-        if (entry.group == groupName->text)
+        if (entry.group == group)
             found.append(&entry.color);
     if (found.isEmpty()) {
         setStatus(status, kVnxErrNotFound);
@@ -254,8 +255,9 @@ VnxColorSpace *VnxCxf3GetColorSpacesForGroupID(
         return nullptr;
     }
     stream->spaces.clear();
+    const QString group = Cxf3Document::xmlText(groupName->text);
     for (const auto &entry : stream->document.colors)
-        if (entry.group == groupName->text && !stream->spaces.contains(entry.color.space))
+        if (entry.group == group && !stream->spaces.contains(entry.color.space))
             stream->spaces.append(entry.color.space);
     if (stream->spaces.isEmpty()) {
         setStatus(status, kVnxErrNotFound);

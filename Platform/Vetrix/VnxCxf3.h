@@ -31,6 +31,13 @@
 // targets and of readings stay pair for pair. Numbers are written with 17 significant digits,
 // so values read back exactly.
 //
+// Every document written reads back. Characters XML 1.0 cannot hold (control characters other
+// than tab, line feed and carriage return, unpaired surrogates, U+FFFE and U+FFFF) are left out
+// of group names, dictionary entries and custom attributes as they are added, so the stream
+// holds what its text will give a reader; a display name with a stray control byte still makes
+// a record. A group name with nothing else is refused (kVnxErrParam); a map entry whose name has
+// nothing else is left out. Colours are looked up under the group name without such characters.
+//
 // Reading is defensive: a text over 16 MiB, a DOCTYPE (and with it every entity), a root that
 // is not cc:CxF in the CxF3 namespace, nesting deeper than 16, more than 20000 colours or
 // 200000 elements, a spectrum of more than 401 values, a number that is not finite, or any

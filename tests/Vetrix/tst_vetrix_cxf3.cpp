@@ -26,14 +26,21 @@ struct Stream
     int add(const char *group, VnxColorSpace space, const QVector<QVector<double>> &values,
         const VnxProfileParams *params = nullptr)
     {
+        Str name(group);
+        return add(name.s, space, values, params);
+    }
+    int add(const VnxUniString *group, VnxColorSpace space, const QVector<QVector<double>> &values,
+        const VnxProfileParams *params = nullptr)
+    {
         std::vector<VnxColor *> colors;
         int status = -1;
         for (const auto &v : values)
             colors.push_back(VnxColorCreate(v.constData(), v.size(), space, nullptr, &status));
-        Str name(group);
         VnxUniString *error = nullptr;
-        VnxCxf3AddColors(
-            stream, name.s, colors.data(), int(colors.size()), params, &error, &status);
+        VnxCxf3AddColors(stream, group, colors.data(), int(colors.size()), params, &error, &status);
+        // A refusal always says why.
+        if (status != kVnxNoErr && !error)
+            status = -1;
         VnxUniStringRelease(error);
         for (VnxColor *c : colors)
             VnxColorRelease(c);
@@ -83,11 +90,29 @@ struct Stream
     VnxCxf3Stream *stream = nullptr;
 };
 
-void addToMap(VnxNameValueMap *map, const char *name, const char *value)
+// A library string holding exactly `text`, unpaired surrogates included (UTF-8 cannot carry them).
+VnxUniString *exactString(const QString &text)
 {
-    Str n(name), v(value);
+    std::vector<wchar_t> wide;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            wide.push_back(wchar_t(QChar::surrogateToUcs4(c, text.at(++i))));
+        else
+            wide.push_back(wchar_t(c.unicode()));
+    }
+    wide.push_back(0);
+    return VnxUniStringCreateFromWide(wide.data());
+}
+
+void addToMap(VnxNameValueMap *map, const QString &name, const QString &value)
+{
+    VnxUniString *n = exactString(name);
+    VnxUniString *v = exactString(value);
     int status = -1;
-    VnxNameValueMapAddValue(map, n.s, v.s, &status);
+    VnxNameValueMapAddValue(map, n, v, &status);
+    VnxUniStringRelease(n);
+    VnxUniStringRelease(v);
 }
 
 QMap<QString, QString> entries(const VnxNameValueMap *map)
@@ -133,6 +158,8 @@ private slots:
     void roundTripKeepsRoundsPairForPair();
     void parametersAndAttributesRoundTrip();
     void spacesAndGroups();
+    void textXmlCannotHoldIsLeftOut_data();
+    void textXmlCannotHoldIsLeftOut();
     void versionOnlyRead();
     void readsObjectsWithOtherParts();
     void malformedInputIsRejected_data();
@@ -297,6 +324,95 @@ void TestVetrixCxf3::spacesAndGroups()
     QCOMPARE(s.add("", kVnxColorSpaceRGB, {{1, 2, 3}}), int(kVnxErrParam));
     QCOMPARE(s.add("Targets", kVnxColorSpaceRGB, {}), int(kVnxErrParam));
     QCOMPARE(s.colors("Targets").size(), 1);
+}
+
+void TestVetrixCxf3::textXmlCannotHoldIsLeftOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QChar high(0xD83D), low(0xDE00);
+    // Split literals: a hex escape would swallow the letter after it.
+    QTest::newRow("control characters") << QStringLiteral("a\x01"
+                                                          "b\x08"
+                                                          "c\x0B\x0C\x1B"
+                                                          "d\x1F")
+                                        << QStringLiteral("abcd");
+    QTest::newRow("unpaired high surrogate")
+        << QStringLiteral("a") + high + QStringLiteral("b") << QStringLiteral("ab");
+    QTest::newRow("unpaired low surrogate") << low + QStringLiteral("b") << QStringLiteral("b");
+    QTest::newRow("surrogates the wrong way round")
+        << QStringLiteral("a") + low + high << QStringLiteral("a");
+    QTest::newRow("U+FFFE and U+FFFF") << QStringLiteral("a") + QChar(0xFFFE) + QStringLiteral("b")
+            + QChar(0xFFFF) << QStringLiteral("ab");
+    QTest::newRow("nothing but such characters")
+        << QStringLiteral("\x02") + QChar(0xFFFF) + high << QString();
+    QTest::newRow("tab, line feed and carriage return stay")
+        << QStringLiteral("a\tb\nc\rd") << QStringLiteral("a\tb\nc\rd");
+    const QString wide = QStringLiteral("Z\u00FCrich \u6771\u4EAC ") + high + low;
+    QTest::newRow("other text stays") << wide << wide;
+}
+
+void TestVetrixCxf3::textXmlCannotHoldIsLeftOut()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    const QString prefix = QStringLiteral("Group ");
+    int status = -1;
+    VnxProfileParams *params = VnxProfileDisplayParamsCreate(&status);
+    VnxNameValueMap *dict = VnxNameValueMapCreate(&status);
+    addToMap(dict, QStringLiteral("Name ") + text, QStringLiteral("Value ") + text);
+    addToMap(dict, text, QStringLiteral("bare"));
+    VnxProfileDisplayParamsSetDictTagMap(params, dict, &status);
+    VnxNameValueMap *attrs = VnxNameValueMapCreate(&status);
+    addToMap(attrs, QStringLiteral("Name ") + text, QStringLiteral("Value ") + text);
+    addToMap(attrs, text, QStringLiteral("bare"));
+
+    Stream writer;
+    VnxUniString *group = exactString(prefix + text);
+    VnxUniString *bareGroup = exactString(text);
+    QCOMPARE(writer.add(group, kVnxColorSpaceRGB, {{1, 2, 3}}, params), int(kVnxNoErr));
+    // A group name with nothing left is refused; the document stays as it was.
+    QCOMPARE(writer.add(bareGroup, kVnxColorSpaceRGB, {{4, 5, 6}}),
+        kept.isEmpty() ? int(kVnxErrParam) : int(kVnxNoErr));
+    VnxCxf3AddCustomAttributes(writer.stream, attrs, &status);
+    QCOMPARE(status, int(kVnxNoErr));
+    // The caller finds its colours under the name it gave.
+    VnxColor **found = nullptr;
+    unsigned long count = 0;
+    VnxCxf3GetColors(writer.stream, group, &found, &count, &status);
+    VnxReleaseChart(found, int(count));
+    QCOMPARE(count, 1ul);
+    VnxUniStringRelease(group);
+    VnxUniStringRelease(bareGroup);
+
+    QStringList groups {prefix + kept};
+    QMap<QString, QString> expected {
+        {QStringLiteral("Name ") + kept, QStringLiteral("Value ") + kept}};
+    if (!kept.isEmpty()) {
+        groups.append(kept);
+        expected.insert(kept, QStringLiteral("bare"));
+    }
+    const QByteArray text1 = writer.text();
+    Stream reader;
+    QCOMPARE(reader.read(text1), int(kVnxNoErr));
+    // What the stream holds is what a reader of its text gets.
+    QCOMPARE(reader.groups(), groups);
+    QCOMPARE(writer.groups(), groups);
+    for (const QString &name : groups)
+        QCOMPARE(reader.colors(name.toUtf8().constData()).size(), 1);
+    VnxProfileParams *back = VnxProfileDisplayParamsCreate(&status);
+    VnxCxf3GetDisplayProfileParams(reader.stream, back, &status);
+    QCOMPARE(status, int(kVnxNoErr));
+    QCOMPARE(entries(VnxProfileDisplayParamsGetDictTagMap(back, &status)), expected);
+    VnxNameValueMap *attrsBack = VnxNameValueMapCreate(&status);
+    VnxCxf3GetCustomAttributes(reader.stream, attrsBack, &status);
+    QCOMPARE(entries(attrsBack), expected);
+    QCOMPARE(reader.text(), text1);
+
+    for (VnxNameValueMap *map : {dict, attrs, attrsBack})
+        VnxNameValueMapRelease(map);
+    VnxProfileDisplayParamsRelease(params);
+    VnxProfileDisplayParamsRelease(back);
 }
 
 void TestVetrixCxf3::readsObjectsWithOtherParts()
