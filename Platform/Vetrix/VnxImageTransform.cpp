@@ -5,12 +5,11 @@
 #include "VnxUniStringObject.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QSaveFile>
 
 #include <tiffio.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -108,16 +107,23 @@ int readPicture(const QString &path, Picture &picture)
 
 int writePicture(const QString &path, const Picture &picture, const QByteArray &profile)
 {
-    const QFileInfo info(path);
-    QTemporaryFile temporary(
-        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
+    // The save file writes beside the destination and renames over it on commit, so a failure
+    // never leaves a half-written picture; a new picture gets a new file's permissions and a
+    // replaced one keeps its own.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return kVnxErrWrite;
+    // libtiff closes the descriptor it is given; the save file still needs its own.
+    const int descriptor = dup(file.handle());
+    if (descriptor < 0)
         return kVnxErrWrite;
     const int channels = picture.channels;
     {
-        TiffHandle tiff(TIFFOpen(QFile::encodeName(temporary.fileName()).constData(), "w"));
-        if (!tiff)
+        TiffHandle tiff(TIFFFdOpen(descriptor, QFile::encodeName(path).constData(), "w"));
+        if (!tiff) {
+            close(descriptor);
             return kVnxErrWrite;
+        }
         TIFF *t = tiff.get();
         const uint16_t extraType = EXTRASAMPLE_UNASSALPHA;
         bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, picture.width)
@@ -142,14 +148,7 @@ int writePicture(const QString &path, const Picture &picture, const QByteArray &
         if (!ok)
             return kVnxErrWrite;
     }
-    // Replace the destination in one step; on failure the temporary file goes with `temporary`.
-    temporary.close();
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-            QFile::encodeName(path).constData())
-        != 0)
-        return kVnxErrWrite;
-    temporary.setAutoRemove(false);
-    return kVnxNoErr;
+    return file.commit() ? kVnxNoErr : kVnxErrWrite;
 }
 
 } // namespace

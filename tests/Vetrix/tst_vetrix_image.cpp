@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <lcms2.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <vector>
@@ -127,6 +128,8 @@ private slots:
     void transformsIntoTheDisplayProfile();
     void refusedPictures_data();
     void refusedPictures();
+    void outputHasOrdinaryPermissions_data();
+    void outputHasOrdinaryPermissions();
 
 private:
     QTemporaryDir m_dir;
@@ -201,10 +204,11 @@ void TestVetrixImage::transformsIntoTheDisplayProfile()
     cmsCloseProfile(to);
     // Into another profile the picture changes; into its own it stays.
     QCOMPARE(changed > 0, !sameProfile);
+    // Nothing of the writing is left beside the output.
     QCOMPARE(
         QDir(m_dir.path())
-            .entryList(QStringList {QStringLiteral(".tranformed*")}, QDir::Files | QDir::Hidden),
-        QStringList());
+            .entryList(QStringList {QStringLiteral("*tranformed*")}, QDir::Files | QDir::Hidden),
+        QStringList {QStringLiteral("tranformed_image.tif")});
 }
 
 void TestVetrixImage::refusedPictures_data()
@@ -232,6 +236,40 @@ void TestVetrixImage::refusedPictures()
     const QString output = m_dir.filePath(QStringLiteral("refused-out.tif"));
     QCOMPARE(transform(input, m_displayProfile, output), status);
     QVERIFY(!QFile::exists(output));
+}
+
+void TestVetrixImage::outputHasOrdinaryPermissions_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("existing"); // permissions of an older output; -1 for none
+    QTest::addColumn<int>("expected");
+    QTest::newRow("new, umask 022") << 022 << -1 << 0644;
+    QTest::newRow("new, umask 027") << 027 << -1 << 0640;
+    QTest::newRow("new, umask 002") << 002 << -1 << 0664;
+    QTest::newRow("replacing 0604, umask 022") << 022 << 0604 << 0604;
+    QTest::newRow("replacing 0666, umask 077") << 077 << 0666 << 0666;
+}
+
+void TestVetrixImage::outputHasOrdinaryPermissions()
+{
+    QFETCH(int, mask);
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    const QString input = m_dir.filePath(QStringLiteral("permissions-in.tif"));
+    QVERIFY(writeTiff(input, sampleImage(3, fileBytes(bundled("sRGB-Profile.icc")))));
+    const QString output = m_dir.filePath(QStringLiteral("permissions-out.tif"));
+    QFile::remove(output);
+    if (existing >= 0) {
+        QVERIFY(QFile(output).open(QIODevice::WriteOnly));
+        QCOMPARE(chmod(QFile::encodeName(output).constData(), mode_t(existing)), 0);
+    }
+    const mode_t previous = umask(mode_t(mask));
+    const int status = transform(input, m_displayProfile, output);
+    umask(previous);
+    QCOMPARE(status, int(kVnxNoErr));
+    struct stat info;
+    QCOMPARE(stat(QFile::encodeName(output).constData(), &info), 0);
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(expected, 8));
 }
 
 QTEST_GUILESS_MAIN(TestVetrixImage)
