@@ -1,10 +1,10 @@
 #include "VnxDisplayProfile.h"
 
 #include "GammaTable.h"
-#include "IDisplayList.h"
 #include "IGammaTables.h"
 #include "IProfileStore.h"
 #include "IccProfileFile.h"
+#include "ListedDisplay.h"
 #include "StatusOut.h"
 #include "SystemServices.h"
 #include "VnxProfile.h"
@@ -19,15 +19,9 @@
 
 namespace {
 
-bool listed(int displayIndex)
-{
-    return displayIndex >= 0
-        && displayIndex < SystemServices::instance().displayList().displays().size();
-}
-
 QString defaultProfile(int displayIndex)
 {
-    return listed(displayIndex)
+    return isListedDisplay(displayIndex)
         ? SystemServices::instance().profileStore().defaultProfile(displayIndex)
         : QString();
 }
@@ -91,7 +85,7 @@ VnxUniString *VnxDisplayProfileGetPathWithMonitorIndex(int displayIndex, int *st
 {
     int result = kVnxErrParam;
     VnxUniString *path = VnxDisplayProfileGetPathByIndex(displayIndex, &result);
-    if (path || !listed(displayIndex)) {
+    if (path || !isListedDisplay(displayIndex)) {
         setStatus(status, result);
         return path;
     }
@@ -121,7 +115,7 @@ void VnxInstallActivateDisplayProfile(const VnxUniString *path, int displayIndex
     QByteArray bytes;
     GammaTable table;
     int result = readInstallable(source, bytes, table);
-    if (result == kVnxNoErr && !listed(displayIndex))
+    if (result == kVnxNoErr && !isListedDisplay(displayIndex))
         result = kVnxErrNotFound;
     if (result != kVnxNoErr) {
         setStatus(status, result);

@@ -1,8 +1,8 @@
 #include "VnxVideoLut.h"
 
 #include "GammaTable.h"
-#include "IDisplayList.h"
 #include "IGammaTables.h"
+#include "ListedDisplay.h"
 #include "StatusOut.h"
 #include "SystemServices.h"
 
@@ -11,16 +11,10 @@
 
 namespace {
 
-bool listed(int displayIndex)
-{
-    return displayIndex >= 0
-        && displayIndex < SystemServices::instance().displayList().displays().size();
-}
-
 // The display's table; a status code.
 int readTable(int displayIndex, GammaTable &table)
 {
-    if (!listed(displayIndex))
+    if (!isListedDisplay(displayIndex))
         return kVnxErrNotFound;
     if (!SystemServices::instance().gammaTables().gammaTable(displayIndex, table)
         || table.size() != GammaTables::kEntries)
@@ -65,7 +59,7 @@ void VnxSetLUTs(int displayIndex, const unsigned short *table, int size, int *st
         setStatus(status, kVnxErrLutSize);
         return;
     }
-    if (!listed(displayIndex)) {
+    if (!isListedDisplay(displayIndex)) {
         setStatus(status, kVnxErrNotFound);
         return;
     }
@@ -78,7 +72,7 @@ void VnxSetLUTs(int displayIndex, const unsigned short *table, int size, int *st
 
 DvoGammaTable *DvoNewGammaTable(int displayIndex)
 {
-    if (!listed(displayIndex))
+    if (!isListedDisplay(displayIndex))
         return nullptr;
     auto *table = new (std::nothrow) DvoGammaTable;
     if (table)
