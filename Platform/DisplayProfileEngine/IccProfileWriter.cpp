@@ -1,6 +1,7 @@
 #include "IccProfileWriter.h"
 
 #include "ColourMath.h"
+#include "IccText.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>
@@ -31,10 +32,6 @@ struct ProfileCloser
 {
     void operator()(void *h) const { cmsCloseProfile(h); }
 };
-struct MluFree
-{
-    void operator()(cmsMLU *m) const { cmsMLUfree(m); }
-};
 struct CurveFree
 {
     void operator()(cmsToneCurve *c) const { cmsFreeToneCurve(c); }
@@ -54,60 +51,6 @@ bool fail(QString *error, const QString &message)
     if (error)
         *error = message;
     return false;
-}
-
-// Text for LittleCMS's wide-character calls, one UTF-16 unit per element: the library writes
-// each element as one 16-bit unit, so a character beyond the 16-bit plane handed over whole
-// would lose its upper bits, while a surrogate pair passes through as it is.
-std::wstring utf16Units(const QString &text)
-{
-    std::wstring units;
-    units.reserve(size_t(text.size()));
-    for (const QChar unit : text)
-        units.push_back(wchar_t(unit.unicode()));
-    return units;
-}
-
-bool writeText(cmsHPROFILE profile, cmsTagSignature tag, const QString &text)
-{
-    std::unique_ptr<cmsMLU, MluFree> mlu(cmsMLUalloc(nullptr, 1));
-    const std::wstring wide = utf16Units(text);
-    return mlu && cmsMLUsetWide(mlu.get(), "en", "US", wide.c_str())
-        && cmsWriteTag(profile, tag, mlu.get());
-}
-
-// A version 2 'desc' (textDescriptionType) written by hand: LittleCMS fills its ASCII part by
-// cutting each wide character to one byte, so "Büro" comes out as invalid 8-bit text, and
-// ignores the Unicode part when reading. Here the ASCII part stays 7-bit (anything else
-// becomes '?') and the Unicode part carries the whole name, for readers that look there.
-bool writeTextDescription(cmsHPROFILE profile, const QString &text)
-{
-    QByteArray ascii;
-    for (const uint codePoint : text.toUcs4())
-        ascii.append(codePoint < 0x80 ? char(codePoint) : '?');
-    ascii.append('\0');
-
-    QByteArray data;
-    auto append32 = [&data](quint32 value) {
-        uchar word[4];
-        qToBigEndian(value, word);
-        data.append(reinterpret_cast<const char *>(word), 4);
-    };
-    append32(quint32(cmsSigTextDescriptionType));
-    append32(0); // reserved
-    append32(quint32(ascii.size()));
-    data.append(ascii);
-    append32(0); // Unicode language code
-    append32(quint32(text.size() + 1)); // UTF-16 code units with the terminating zero
-    for (const QChar unit : text) {
-        data.append(char(unit.unicode() >> 8));
-        data.append(char(unit.unicode() & 0xFF));
-    }
-    data.append(2, '\0');
-    // No ScriptCode part: its code, its count and its fixed 67 bytes, all zero.
-    data.append(2 + 1 + 67, '\0');
-    return cmsWriteRawTag(
-        profile, cmsSigProfileDescriptionTag, data.constData(), cmsUInt32Number(data.size()));
 }
 
 bool writeXyz(cmsHPROFILE profile, cmsTagSignature tag, const Xyz &v)
@@ -245,8 +188,8 @@ bool writeDictionary(cmsHPROFILE profile, const ProfileContent &content)
     if (!dict)
         return false;
     for (const auto &entry : content.dictionary) {
-        const std::wstring name = utf16Units(entry.first);
-        const std::wstring value = utf16Units(entry.second);
+        const std::wstring name = IccText::utf16Units(entry.first);
+        const std::wstring value = IccText::utf16Units(entry.second);
         if (!cmsDictAddEntry(dict.get(), name.c_str(), value.c_str(), nullptr, nullptr))
             return false;
     }
@@ -314,10 +257,8 @@ bool IccProfileWriter::write(const ProfileContent &content, QByteArray &bytes, Q
         return fail(error, QStringLiteral("Cannot build the video card curves"));
     cmsToneCurve *vcgtRaw[3] = {vcgt[0].get(), vcgt[1].get(), vcgt[2].get()};
 
-    const bool written
-        = (content.version < 4 ? writeTextDescription(h, content.description)
-                               : writeText(h, cmsSigProfileDescriptionTag, content.description))
-        && writeText(h, cmsSigCopyrightTag, content.copyright)
+    const bool written = IccText::writeDescription(h, content.version, content.description)
+        && IccText::writeText(h, cmsSigCopyrightTag, content.copyright)
         && writeXyz(h, cmsSigMediaWhitePointTag, ColourMath::d50())
         && writeXyz(h, cmsSigLuminanceTag, content.luminance)
         && cmsWriteTag(h, cmsSigChromaticAdaptationTag, chad)

@@ -1,5 +1,6 @@
 #include "PrinterProfileWriter.h"
 
+#include "IccText.h"
 #include "PrinterInverse.h"
 #include "PrinterModel.h"
 #include "VnxProfile.h"
@@ -110,17 +111,6 @@ Pipeline table(int inputs, int outputs, int nodes, cmsSAMPLER16 sampler, Cargo *
     return ok ? std::move(pipeline) : nullptr;
 }
 
-bool writeText(cmsHPROFILE profile, const QString &text)
-{
-    cmsMLU *mlu = cmsMLUalloc(nullptr, 1);
-    const std::wstring wide = text.toStdWString();
-    const bool ok = mlu && cmsMLUsetWide(mlu, "en", "US", wide.c_str())
-        && cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
-    if (mlu)
-        cmsMLUfree(mlu);
-    return ok;
-}
-
 bool writeRecord(cmsHPROFILE profile, const QByteArray &utf8)
 {
     if (utf8.isEmpty())
@@ -168,7 +158,7 @@ bool make(const DeviceGrid &grid, const PrinterInverse &inverse, int version,
     cmsSetColorSpace(h, channels == 4 ? cmsSigCmykData : cmsSigRgbData);
     cmsSetPCS(h, cmsSigLabData);
     cmsSetHeaderRenderingIntent(h, INTENT_PERCEPTUAL);
-    const bool written = writeText(h, description)
+    const bool written = IccText::writeDescription(h, version, description)
         && cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ())
         && cmsWriteTag(h, cmsSigAToB0Tag, toLab.get())
         && cmsWriteTag(h, cmsSigBToA0Tag, toDevice.get()) && writeRecord(h, cxf3Text);

@@ -432,10 +432,20 @@ void TestVetrixPrinter::printerProfile_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("inkLimit");
     QTest::addColumn<int>("version");
-    QTest::newRow("CMYK, 300 %, v4") << 0 << 300 << 4;
-    QTest::newRow("CMYK, 400 %, v2") << 0 << 400 << 2;
-    QTest::newRow("RGB, v4") << 1 << 300 << 4;
-    QTest::newRow("RGB, v2") << 1 << 300 << 2;
+    QTest::addColumn<QString>("name"); // the file's base name, which becomes the description
+    QTest::addColumn<QByteArray>("ascii"); // what a reader of the v2 ASCII part gets
+    QTest::newRow("CMYK, 300 %, v4")
+        << 0 << 300 << 4 << QStringLiteral("cmyk-300-v4") << QByteArray();
+    QTest::newRow("CMYK, 400 %, v2")
+        << 0 << 400 << 2 << QStringLiteral("cmyk-400-v2") << QByteArrayLiteral("cmyk-400-v2");
+    QTest::newRow("RGB, v4, non-ASCII name")
+        << 1 << 300 << 4 << QStringLiteral("B\u00fcro-Drucker \u6771\u4eac \U0001F5A8")
+        << QByteArray();
+    QTest::newRow("RGB, v2") << 1 << 300 << 2 << QStringLiteral("rgb-v2")
+                             << QByteArrayLiteral("rgb-v2");
+    QTest::newRow("RGB, v2, non-ASCII name")
+        << 1 << 300 << 2 << QStringLiteral("B\u00fcro-Drucker \u6771\u4eac \U0001F5A8")
+        << QByteArrayLiteral("B?ro-Drucker ?? ?");
 }
 
 // The profile predicts the printer it was measured from, and its way back never asks for
@@ -445,6 +455,8 @@ void TestVetrixPrinter::printerProfile()
     QFETCH(int, kind);
     QFETCH(int, inkLimit);
     QFETCH(int, version);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, ascii);
     const int channels = kind == 0 ? 4 : 3;
     const Chart targets = shortChart(kind, inkLimit);
     QVERIFY(targets.count > 0);
@@ -454,8 +466,7 @@ void TestVetrixPrinter::printerProfile()
     VnxBlackGeneration *black = VnxBlackGenerationCreate(0, 1, -1.0, 0, 0, -1, -1, &status);
     QCOMPARE(status, 0);
     VnxProfileParams *params = printerParams(version, black);
-    const QString path
-        = m_dir.filePath(QStringLiteral("printer-%1.icc").arg(QTest::currentDataTag()));
+    const QString path = m_dir.filePath(name + QStringLiteral(".icc"));
     Str file(path);
     VnxDeviceProfile *made
         = VnxProfileCreate(targets.colors, readings.colors, file.s, targets.count, params, &status);
@@ -486,6 +497,24 @@ void TestVetrixPrinter::printerProfile()
     QCOMPARE(cmsGetDeviceClass(use.profile.get()), cmsSigOutputClass);
     QCOMPARE(cmsGetColorSpace(use.profile.get()), channels == 4 ? cmsSigCmykData : cmsSigRgbData);
     QVERIFY(use.toLab && use.toDevice);
+
+    // The name reads back whole; a v2 profile's ASCII part stays 7-bit for older readers.
+    VnxProfile *opened = VnxProfileFromPathCreate(file.s, &status);
+    QCOMPARE(status, 0);
+    VnxUniString *description = VnxProfileGetDescription(opened, &status);
+    const QString described = textOf(description);
+    VnxUniStringRelease(description);
+    VnxProfileRelease(opened);
+    QCOMPARE(status, 0);
+    QCOMPARE(described, name);
+    if (version == 2) {
+        const auto *mlu = static_cast<const cmsMLU *>(
+            cmsReadTag(use.profile.get(), cmsSigProfileDescriptionTag));
+        QVERIFY(mlu);
+        char plain[256] = {};
+        cmsMLUgetASCII(mlu, "en", "US", plain, sizeof plain);
+        QCOMPARE(QByteArray(plain), ascii);
+    }
 
     QRandomGenerator random(42);
     double sum = 0.0, worstRoundTrip = 0.0, roundTripSum = 0.0, mostInk = 0.0;
