@@ -61,7 +61,7 @@ void TestDisplayProfileManager::initTestCase()
     QVERIFY(m_world.isValid());
     QCOMPARE(m_world.displayCount(), 2);
     m_newLut = DisplayTestWorld::scaledLut(0.55, 0.6, 0.5);
-    TestProfiles::Spec made;
+    TestProfiles::Contents made;
     made.vcgt = m_newLut;
     QVERIFY(TestProfiles::writeDisplayProfile(file(QStringLiteral("new.icc")), made));
 }
@@ -71,7 +71,7 @@ void TestDisplayProfileManager::init()
     // Each display's profile from before the calibration, with a LUT of its own.
     for (int display = 0; display < 2; ++display) {
         m_startProfile[display] = installed(QStringLiteral("before-%1.icc").arg(display));
-        TestProfiles::Spec before;
+        TestProfiles::Contents before;
         before.vcgt = DisplayTestWorld::scaledLut(0.8, 0.85 - 0.1 * display, 0.9);
         m_startLut[display] = before.vcgt;
         QVERIFY(TestProfiles::writeDisplayProfile(m_startProfile[display], before));

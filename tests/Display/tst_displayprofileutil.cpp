@@ -75,23 +75,23 @@ void TestDisplayProfileUtil::initTestCase()
     QCOMPARE(m_world.displayCount(), 2);
 
     m_darkLut = DisplayTestWorld::scaledLut(0.5, 0.6, 0.7);
-    TestProfiles::Spec withLut;
+    TestProfiles::Contents withLut;
     withLut.vcgt = m_darkLut;
     QVERIFY(TestProfiles::writeDisplayProfile(profile(QStringLiteral("dark.icc")), withLut));
     QVERIFY(TestProfiles::writeDisplayProfile(
-        profile(QStringLiteral("nolut.icc")), TestProfiles::Spec()));
-    TestProfiles::Spec shortLut;
+        profile(QStringLiteral("nolut.icc")), TestProfiles::Contents()));
+    TestProfiles::Contents shortLut;
     shortLut.rawVcgt = shortRawVcgt();
     QVERIFY(TestProfiles::writeDisplayProfile(profile(QStringLiteral("short.icc")), shortLut));
 
-    TestProfiles::Spec kelo = withLut;
+    TestProfiles::Contents kelo = withLut;
     kelo.meta = {{QStringLiteral("CreatorApp"), QStringLiteral("KeloProfiler")}};
     QVERIFY(TestProfiles::writeDisplayProfile(profile(QStringLiteral("kelo.icc")), kelo));
-    TestProfiles::Spec keloNoLut;
+    TestProfiles::Contents keloNoLut;
     keloNoLut.meta = kelo.meta;
     QVERIFY(
         TestProfiles::writeDisplayProfile(profile(QStringLiteral("kelo-nolut.icc")), keloNoLut));
-    TestProfiles::Spec own = withLut;
+    TestProfiles::Contents own = withLut;
     own.meta = {{QStringLiteral("CreatorApp"), QStringLiteral("TintoroDisplay")}};
     QVERIFY(TestProfiles::writeDisplayProfile(profile(QStringLiteral("own.icc")), own));
 
@@ -110,7 +110,7 @@ void TestDisplayProfileUtil::init()
     for (int display = 0; display < 2; ++display) {
         m_startProfile[display]
             = QDir(m_world.iccFolder()).filePath(QStringLiteral("start-%1.icc").arg(display));
-        TestProfiles::Spec start;
+        TestProfiles::Contents start;
         start.vcgt = DisplayTestWorld::scaledLut(0.9 - 0.1 * display, 0.9, 0.9);
         m_startLut[display] = start.vcgt;
         QVERIFY(TestProfiles::writeDisplayProfile(m_startProfile[display], start));

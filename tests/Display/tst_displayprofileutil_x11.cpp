@@ -81,10 +81,10 @@ void TestDisplayProfileUtilX11::cleanupTestCase()
 void TestDisplayProfileUtilX11::installSetsAtomAndGammaRamp()
 {
     const QVector<quint16> lut = DisplayTestWorld::scaledLut(0.5, 0.6, 0.7);
-    TestProfiles::Spec spec;
-    spec.vcgt = lut;
+    TestProfiles::Contents contents;
+    contents.vcgt = lut;
     const QString source = m_world.filePath(QStringLiteral("x11 dark.icc"));
-    QVERIFY(TestProfiles::writeDisplayProfile(source, spec));
+    QVERIFY(TestProfiles::writeDisplayProfile(source, contents));
 
     QString errorText;
     QVERIFY2(

@@ -122,14 +122,14 @@ void TestDisplayUtility::initTestCase()
     QVERIFY(m_world.isValid());
     QCOMPARE(m_world.displayCount(), 2);
 
-    TestProfiles::Spec dark;
+    TestProfiles::Contents dark;
     dark.vcgt = DisplayTestWorld::scaledLut(0.5, 0.6, 0.7);
     QVERIFY(TestProfiles::writeDisplayProfile(file(QStringLiteral("dark.icc")), dark));
-    TestProfiles::Spec dip = dark;
+    TestProfiles::Contents dip = dark;
     dip.vcgt[256 + 100] = dip.vcgt[256 + 99] - 1;
     QVERIFY(TestProfiles::writeDisplayProfile(file(QStringLiteral("dip.icc")), dip));
     QVERIFY(
-        TestProfiles::writeDisplayProfile(file(QStringLiteral("nolut.icc")), TestProfiles::Spec()));
+        TestProfiles::writeDisplayProfile(file(QStringLiteral("nolut.icc")), TestProfiles::Contents()));
 
     const QByteArray srgb = readAll(ProfilesDirectory::getInstance()->rgbProfilePath);
     QVERIFY(!srgb.isEmpty());
@@ -143,7 +143,7 @@ void TestDisplayUtility::init()
     for (int display = 0; display < 2; ++display) {
         m_startProfile[display]
             = QDir(m_world.iccFolder()).filePath(QStringLiteral("start-%1.icc").arg(display));
-        TestProfiles::Spec start;
+        TestProfiles::Contents start;
         start.vcgt = DisplayTestWorld::scaledLut(0.8, 0.9 - 0.1 * display, 0.9);
         m_startLut[display] = start.vcgt;
         QVERIFY(TestProfiles::writeDisplayProfile(m_startProfile[display], start));

@@ -21,7 +21,7 @@ QVector<quint16> sampleTable()
     return t;
 }
 
-bool writeDisplayProfile(const QString &path, const Spec &spec)
+bool writeDisplayProfile(const QString &path, const Contents &contents)
 {
     cmsCIExyY white;
     cmsWhitePointFromTemp(&white, 6504);
@@ -32,44 +32,44 @@ bool writeDisplayProfile(const QString &path, const Spec &spec)
     cmsFreeToneCurve(gamma);
     if (!profile)
         return false;
-    cmsSetProfileVersion(profile, spec.version);
+    cmsSetProfileVersion(profile, contents.version);
     bool ok = true;
-    if (spec.luminance > 0) {
-        const cmsCIEXYZ lumi = {0.0, spec.luminance, 0.0};
+    if (contents.luminance > 0) {
+        const cmsCIEXYZ lumi = {0.0, contents.luminance, 0.0};
         ok = ok && cmsWriteTag(profile, cmsSigLuminanceTag, &lumi);
     }
-    if (!spec.meta.isEmpty()) {
+    if (!contents.meta.isEmpty()) {
         cmsHANDLE dict = cmsDictAlloc(nullptr);
-        for (const auto &entry : spec.meta)
+        for (const auto &entry : contents.meta)
             ok = ok
                 && cmsDictAddEntry(dict, entry.first.toStdWString().c_str(),
                     entry.second.toStdWString().c_str(), nullptr, nullptr);
         ok = ok && cmsWriteTag(profile, cmsSigMetaTag, dict);
         cmsDictFree(dict);
     }
-    if (!spec.rawVcgt.isEmpty()) {
+    if (!contents.rawVcgt.isEmpty()) {
         ok = ok
-            && cmsWriteRawTag(profile, cmsSigVcgtTag, spec.rawVcgt.constData(),
-                cmsUInt32Number(spec.rawVcgt.size()));
-    } else if (!spec.vcgt.isEmpty()) {
+            && cmsWriteRawTag(profile, cmsSigVcgtTag, contents.rawVcgt.constData(),
+                cmsUInt32Number(contents.rawVcgt.size()));
+    } else if (!contents.vcgt.isEmpty()) {
         cmsToneCurve *c[3];
         for (int i = 0; i < 3; ++i)
-            c[i] = cmsBuildTabulatedToneCurve16(nullptr, 256, spec.vcgt.constData() + 256 * i);
+            c[i] = cmsBuildTabulatedToneCurve16(nullptr, 256, contents.vcgt.constData() + 256 * i);
         ok = ok && cmsWriteTag(profile, cmsSigVcgtTag, c);
         for (cmsToneCurve *curve : c)
             cmsFreeToneCurve(curve);
     }
     // The profile comes with a 'desc' of its own; LittleCMS frees a replaced tag as its old
     // type, so the old one goes first.
-    if (!spec.rawDesc.isEmpty())
+    if (!contents.rawDesc.isEmpty())
         ok = ok && cmsWriteTag(profile, cmsSigProfileDescriptionTag, nullptr)
-            && cmsWriteRawTag(profile, cmsSigProfileDescriptionTag, spec.rawDesc.constData(),
-                cmsUInt32Number(spec.rawDesc.size()));
-    if (!spec.cxf.isEmpty()) {
+            && cmsWriteRawTag(profile, cmsSigProfileDescriptionTag, contents.rawDesc.constData(),
+                cmsUInt32Number(contents.rawDesc.size()));
+    if (!contents.cxf.isEmpty()) {
         QByteArray tag("VCxF\0\0\0\0", 8);
         tag.append(4, '\0');
-        qToBigEndian<quint32>(quint32(spec.cxf.size()), tag.data() + 8);
-        tag.append(spec.cxf);
+        qToBigEndian<quint32>(quint32(contents.cxf.size()), tag.data() + 8);
+        tag.append(contents.cxf);
         ok = ok
             && cmsWriteRawTag(
                 profile, cmsTagSignature(0x56437846), tag.constData(), cmsUInt32Number(tag.size()));
@@ -82,7 +82,7 @@ bool writeDisplayProfile(const QString &path, const Spec &spec)
     if (!ok)
         return false;
     // LittleCMS has no setter for the header's creator (bytes 80-83).
-    bytes.replace(80, 4, spec.creator.leftJustified(4, '\0', true));
+    bytes.replace(80, 4, contents.creator.leftJustified(4, '\0', true));
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

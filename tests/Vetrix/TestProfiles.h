@@ -9,7 +9,7 @@
 // Display profiles written with LittleCMS for the tests, with the parts the library reads.
 namespace TestProfiles {
 
-struct Spec
+struct Contents
 {
     double luminance = 160.0; // 'lumi' Y; <= 0 leaves the tag out
     QList<QPair<QString, QString>> meta; // 'meta' entries; empty leaves the tag out
@@ -22,7 +22,7 @@ struct Spec
 };
 
 // sRGB primaries, D65 white, gamma 2.2; false when it cannot be written.
-bool writeDisplayProfile(const QString &path, const Spec &spec);
+bool writeDisplayProfile(const QString &path, const Contents &contents);
 
 // A 'vcgt' table whose channels differ (red a ramp, green a gamma curve, blue inverted).
 QVector<quint16> sampleTable();

@@ -145,7 +145,7 @@ private slots:
 private:
     bool useWorld(const QJsonArray &displays);
     QString iccFolder() const { return m_home->path() + QStringLiteral("/data/icc"); }
-    QString writeProfile(const QString &name, const TestProfiles::Spec &spec);
+    QString writeProfile(const QString &name, const TestProfiles::Contents &contents);
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -192,10 +192,10 @@ bool TestVetrixDisplay::useWorld(const QJsonArray &displays)
     return true;
 }
 
-QString TestVetrixDisplay::writeProfile(const QString &name, const TestProfiles::Spec &spec)
+QString TestVetrixDisplay::writeProfile(const QString &name, const TestProfiles::Contents &contents)
 {
     const QString path = m_home->filePath(name);
-    return TestProfiles::writeDisplayProfile(path, spec) ? path : QString();
+    return TestProfiles::writeDisplayProfile(path, contents) ? path : QString();
 }
 
 void TestVetrixDisplay::displayList()
@@ -296,9 +296,9 @@ void TestVetrixDisplay::videoCardTables()
 
 void TestVetrixDisplay::installChangesDefaultProfileAndLut()
 {
-    TestProfiles::Spec spec;
-    spec.vcgt = TestProfiles::sampleTable();
-    const QString source = writeProfile(QStringLiteral("Studio calibrated.icc"), spec);
+    TestProfiles::Contents contents;
+    contents.vcgt = TestProfiles::sampleTable();
+    const QString source = writeProfile(QStringLiteral("Studio calibrated.icc"), contents);
     int status = -1;
     {
         Str path(source);
@@ -309,13 +309,13 @@ void TestVetrixDisplay::installChangesDefaultProfileAndLut()
     QCOMPARE(fileBytes(installed), fileBytes(source));
     QCOMPARE(TICCProfileManager().DefaultProfilePath(1), installed);
     QCOMPARE(TICCProfileManager().UserProfileFolder(), iccFolder());
-    QCOMPARE(currentTable(1), spec.vcgt);
+    QCOMPARE(currentTable(1), contents.vcgt);
     // The other display is untouched.
     QVERIFY(TICCProfileManager().DefaultProfilePath(0).isEmpty());
     QCOMPARE(currentTable(0), GammaTables::identity());
 
     // A profile without 'vcgt' loads a linear table; one already in the folder is used there.
-    TestProfiles::Spec plain;
+    TestProfiles::Contents plain;
     const QString inFolder = iccFolder() + QStringLiteral("/Plain.icc");
     QVERIFY(TestProfiles::writeDisplayProfile(inFolder, plain));
     {
@@ -348,7 +348,7 @@ void TestVetrixDisplay::failedInstallLeavesEverything()
     QFETCH(int, display);
     QFETCH(int, status);
     // A profile of that name is installed and active already.
-    TestProfiles::Spec first;
+    TestProfiles::Contents first;
     first.vcgt = TestProfiles::sampleTable();
     const QString original = writeProfile(QStringLiteral("first/Display.icc"), first);
     QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("first"))));
@@ -368,20 +368,20 @@ void TestVetrixDisplay::failedInstallLeavesEverything()
     // The second one, of the same file name, fails.
     QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("second"))));
     const QString second = m_home->filePath(QStringLiteral("second/Display.icc"));
-    TestProfiles::Spec spec;
+    TestProfiles::Contents contents;
     if (kind == QLatin1String("junk")) {
         QFile f(second);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(2000, 'j'));
     } else if (kind == QLatin1String("bad vcgt")) {
-        spec.rawVcgt = QByteArray("vcgt\0\0\0\0\0\0\0\0\0\x03\x04\0\0\x02", 18)
+        contents.rawVcgt = QByteArray("vcgt\0\0\0\0\0\0\0\0\0\x03\x04\0\0\x02", 18)
             + QByteArray(3 * 1024 * 2, '\x11');
-        QVERIFY(TestProfiles::writeDisplayProfile(second, spec));
+        QVERIFY(TestProfiles::writeDisplayProfile(second, contents));
     } else if (kind == QLatin1String("good")) {
-        QVERIFY(TestProfiles::writeDisplayProfile(second, spec));
+        QVERIFY(TestProfiles::writeDisplayProfile(second, contents));
     } else if (kind == QLatin1String("large")) {
-        spec.cxf = QByteArray(64 * 1024, ' ');
-        QVERIFY(TestProfiles::writeDisplayProfile(second, spec));
+        contents.cxf = QByteArray(64 * 1024, ' ');
+        QVERIFY(TestProfiles::writeDisplayProfile(second, contents));
     }
     {
         Str path(second);
@@ -411,9 +411,9 @@ void TestVetrixDisplay::profilePaths()
     QVERIFY(!VnxDisplayProfileGetFromIndex(0, &status));
     QCOMPARE(status, int(kVnxErrNotFound));
 
-    TestProfiles::Spec spec;
-    spec.meta = {{QStringLiteral("CreatorApp"), QStringLiteral("TintoroDisplay")}};
-    const QString source = writeProfile(QStringLiteral("Office.icc"), spec);
+    TestProfiles::Contents contents;
+    contents.meta = {{QStringLiteral("CreatorApp"), QStringLiteral("TintoroDisplay")}};
+    const QString source = writeProfile(QStringLiteral("Office.icc"), contents);
     {
         Str path(source);
         VnxInstallActivateDisplayProfile(path.s, 0, &status);

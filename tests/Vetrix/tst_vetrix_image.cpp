@@ -140,7 +140,7 @@ void TestVetrixImage::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_displayProfile = m_dir.filePath(QStringLiteral("display.icc"));
-    QVERIFY(TestProfiles::writeDisplayProfile(m_displayProfile, TestProfiles::Spec()));
+    QVERIFY(TestProfiles::writeDisplayProfile(m_displayProfile, TestProfiles::Contents()));
 }
 
 void TestVetrixImage::transformsIntoTheDisplayProfile_data()

@@ -154,14 +154,14 @@ void TestVetrixProfile::initTestCase()
 
 void TestVetrixProfile::readsWhatLittleCmsWrote()
 {
-    TestProfiles::Spec spec;
-    spec.meta = {{QStringLiteral("CreatorApp"), QStringLiteral("TintoroDisplay")},
+    TestProfiles::Contents contents;
+    contents.meta = {{QStringLiteral("CreatorApp"), QStringLiteral("TintoroDisplay")},
         {QStringLiteral("MeasuredAmbient"), QStringLiteral("123.456")},
         {QStringLiteral("Größe"), QStringLiteral("显示器")}};
-    spec.vcgt = TestProfiles::sampleTable();
-    spec.cxf = recordText(5);
+    contents.vcgt = TestProfiles::sampleTable();
+    contents.cxf = recordText(5);
     const QString path = m_dir.filePath(QStringLiteral("Büro Display.icc"));
-    QVERIFY(TestProfiles::writeDisplayProfile(path, spec));
+    QVERIFY(TestProfiles::writeDisplayProfile(path, contents));
 
     int status = -1;
     VnxProfile *profile = open(path, &status);
@@ -169,7 +169,7 @@ void TestVetrixProfile::readsWhatLittleCmsWrote()
 
     VnxNameValueMap *meta = VnxProfileGetMetaDataMap(profile, &status);
     QCOMPARE(status, int(kVnxNoErr));
-    QCOMPARE(mapEntries(meta), spec.meta);
+    QCOMPARE(mapEntries(meta), contents.meta);
     VnxNameValueMapRelease(meta);
 
     VnxUniString *creator = VnxProfileGetCreator(profile, &status);
@@ -204,11 +204,11 @@ void TestVetrixProfile::readsWhatLittleCmsWrote()
     VnxProfileExtractLutData(p.s, table, &count, &status);
     QCOMPARE(status, int(kVnxNoErr));
     QCOMPARE(count, 768);
-    QCOMPARE(QVector<quint16>(table, table + 768), spec.vcgt);
+    QCOMPARE(QVector<quint16>(table, table + 768), contents.vcgt);
 
     VnxUniString *cxf = VnxProfileGetCxfDataBuffer(p.s, &status);
     QCOMPARE(status, int(kVnxNoErr));
-    QCOMPARE(textOf(cxf).toUtf8(), spec.cxf);
+    QCOMPARE(textOf(cxf).toUtf8(), contents.cxf);
     VnxUniStringRelease(cxf);
 
     VnxColor **measured = nullptr, **device = nullptr;
@@ -245,10 +245,10 @@ void TestVetrixProfile::videoCardTableForms()
     QFETCH(QByteArray, raw);
     QFETCH(int, status);
     QFETCH(int, count);
-    TestProfiles::Spec spec;
-    spec.rawVcgt = raw;
+    TestProfiles::Contents contents;
+    contents.rawVcgt = raw;
     const QString path = m_dir.filePath(QStringLiteral("vcgt.icc"));
-    QVERIFY(TestProfiles::writeDisplayProfile(path, spec));
+    QVERIFY(TestProfiles::writeDisplayProfile(path, contents));
     Str p(path);
     unsigned short table[768];
     std::fill(table, table + 768, 7);
@@ -297,11 +297,11 @@ void TestVetrixProfile::descriptionForms()
     QFETCH(double, version);
     QFETCH(int, status);
     QFETCH(QString, description);
-    TestProfiles::Spec spec;
-    spec.rawDesc = raw;
-    spec.version = version;
+    TestProfiles::Contents contents;
+    contents.rawDesc = raw;
+    contents.version = version;
     const QString path = m_dir.filePath(QStringLiteral("desc.icc"));
-    QVERIFY(TestProfiles::writeDisplayProfile(path, spec));
+    QVERIFY(TestProfiles::writeDisplayProfile(path, contents));
     int result = -1;
     VnxProfile *profile = open(path, &result);
     QCOMPARE(result, int(kVnxNoErr));
@@ -317,7 +317,7 @@ void TestVetrixProfile::descriptionForms()
 
 void TestVetrixProfile::missingPartsAndBadFiles()
 {
-    TestProfiles::Spec bare;
+    TestProfiles::Contents bare;
     bare.luminance = 0;
     bare.creator = QByteArray();
     const QString path = m_dir.filePath(QStringLiteral("bare.icc"));
