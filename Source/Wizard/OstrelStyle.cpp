@@ -801,6 +801,16 @@ void OstrelStyle::drawControl(ControlElement element, const QStyleOption *option
         break;
     case CE_MenuBarItem:
         if (!(option->state & State_Selected)) {
+            // The common style writes the item in ButtonText, which is white for the dark
+            // buttons; on the bare window the item needs the window's own text colour.
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                QStyleOptionMenuItem copy = *item;
+                for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                    copy.palette.setBrush(group, QPalette::ButtonText,
+                        copy.palette.brush(group, QPalette::WindowText));
+                QCommonStyle::drawControl(element, &copy, painter, widget);
+                return;
+            }
             QCommonStyle::drawControl(element, option, painter, widget);
             return;
         }
@@ -819,8 +829,10 @@ void OstrelStyle::drawControl(ControlElement element, const QStyleOption *option
                     rect.translate(pixelMetric(PM_ButtonShiftHorizontal, option, widget),
                         pixelMetric(PM_ButtonShiftVertical, option, widget));
                 rect.setLeft(rect.left() + 10);
+                // No skinned button image lies behind this text, only the light window or the
+                // base style's light panel, so the dark-button ButtonText would vanish.
                 drawItemText(painter, rect, flags, tool->palette, tool->state & State_Enabled,
-                    tool->text, QPalette::ButtonText);
+                    tool->text, QPalette::WindowText);
                 return;
             }
         }
@@ -917,8 +929,11 @@ void OstrelStyle::drawPushButtonLabel(
         else
             textRect.setRight(textRect.right() - indicator);
     }
-    drawItemText(
-        painter, textRect, flags, button->palette, enabled, button->text, QPalette::ButtonText);
+    // A flat button has no dark panel behind its text: it sits on the window.
+    const QPalette::ColorRole role = (button->features & QStyleOptionButton::Flat)
+        ? QPalette::WindowText
+        : QPalette::ButtonText;
+    drawItemText(painter, textRect, flags, button->palette, enabled, button->text, role);
 }
 
 void OstrelStyle::drawProgressBar(const QStyleOption *option, QPainter *painter) const

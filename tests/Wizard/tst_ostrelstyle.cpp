@@ -6,12 +6,14 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -73,7 +75,81 @@ QColor pixel(const QImage &image, int x, int y)
     return QColor::fromRgba(image.pixel(x, y));
 }
 
+// The skin's own colours: a light window with dark text, and white text for the dark buttons
+// that turns almost into the window colour when disabled.
+QPalette lightWindowPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(244, 245, 247));
+    palette.setColor(QPalette::WindowText, QColor(35, 39, 46));
+    palette.setColor(QPalette::Button, QColor(232, 235, 239));
+    palette.setColor(QPalette::ButtonText, kWhite);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 156, 165));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(240, 243, 247));
+    return palette;
+}
+
+enum class Labelled { TextToolButton, FlatPushButton, MenuBarItem, DarkPushButton };
+
+// A widget of the kind showing `text`, styled by `style`; a disabled menu-bar item is a disabled
+// menu in an enabled bar, as applications show it.
+std::unique_ptr<QWidget> makeLabelled(
+    Labelled kind, const QString &text, bool enabled, QStyle *style, const QPalette &palette)
+{
+    std::unique_ptr<QWidget> widget;
+    switch (kind) {
+    case Labelled::TextToolButton: {
+        auto *tool = new QToolButton;
+        tool->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        tool->setAutoRaise(true);
+        tool->setText(text);
+        widget.reset(tool);
+        break;
+    }
+    case Labelled::FlatPushButton:
+    case Labelled::DarkPushButton: {
+        auto *button = new QPushButton(text);
+        button->setFlat(kind == Labelled::FlatPushButton);
+        widget.reset(button);
+        break;
+    }
+    case Labelled::MenuBarItem: {
+        auto *bar = new QMenuBar;
+        bar->setNativeMenuBar(false);
+        QMenu *menu = bar->addMenu(text);
+        menu->menuAction()->setEnabled(enabled);
+        widget.reset(bar);
+        break;
+    }
+    }
+    widget->setStyle(style);
+    widget->setPalette(palette);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(30);
+    font.setBold(true);
+    widget->setFont(font);
+    if (kind != Labelled::MenuBarItem)
+        widget->setEnabled(enabled);
+    widget->setFixedSize(160, 48);
+    return widget;
+}
+
+QImage renderOnWindow(QWidget *widget, const QColor &window)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(window);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Labelled)
 
 class TestOstrelStyle : public QObject
 {
@@ -105,6 +181,8 @@ private slots:
     void comboArrowFollowsTheWidget();
     void progressBar_data();
     void progressBar();
+    void labelTextReadsOnItsBackground_data();
+    void labelTextReadsOnItsBackground();
     void polishSetsFontsAndColours();
     // Last: installs the style for the whole application.
     void installedStyleSetsTheApplicationPalette();
@@ -947,6 +1025,63 @@ void TestOstrelStyle::progressBar()
         const bool filled = firstFilled >= 0 && x >= firstFilled && x <= lastFilled;
         QCOMPARE(pixel(canvas, x, 3), filled ? kRed : kWhite);
     }
+}
+
+void TestOstrelStyle::labelTextReadsOnItsBackground_data()
+{
+    QTest::addColumn<Labelled>("kind");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QColor>("textColour");
+
+    const QPalette palette = lightWindowPalette();
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    const QColor disabledText = palette.color(QPalette::Disabled, QPalette::WindowText);
+    QTest::newRow("text-only tool button") << Labelled::TextToolButton << true << text;
+    QTest::newRow("text-only tool button, disabled")
+        << Labelled::TextToolButton << false << disabledText;
+    QTest::newRow("flat push button") << Labelled::FlatPushButton << true << text;
+    QTest::newRow("flat push button, disabled")
+        << Labelled::FlatPushButton << false << disabledText;
+    QTest::newRow("menu-bar item") << Labelled::MenuBarItem << true << text;
+    QTest::newRow("menu-bar item, disabled") << Labelled::MenuBarItem << false << disabledText;
+    // The dark skinned buttons keep their white text.
+    QTest::newRow("skinned push button") << Labelled::DarkPushButton << true
+                                         << palette.color(QPalette::Active, QPalette::ButtonText);
+}
+
+void TestOstrelStyle::labelTextReadsOnItsBackground()
+{
+    QFETCH(Labelled, kind);
+    QFETCH(bool, enabled);
+    QFETCH(QColor, textColour);
+
+    OstrelStyle style;
+    const QPalette palette = lightWindowPalette();
+    const QColor window = palette.color(QPalette::Window);
+    auto bare = makeLabelled(kind, QString(), enabled, &style, palette);
+    auto labelled = makeLabelled(kind, QStringLiteral("MW"), enabled, &style, palette);
+    const QImage background = renderOnWindow(bare.get(), window);
+    const QImage withText = renderOnWindow(labelled.get(), window);
+
+    // The text is where the two renderings differ most; the cores of its bold strokes carry
+    // the pen colour itself.
+    QColor ink;
+    int strongest = 0;
+    for (int y = 0; y < withText.height(); ++y) {
+        for (int x = 0; x < withText.width(); ++x) {
+            const int change = colourDistance(pixel(withText, x, y), pixel(background, x, y));
+            if (change > strongest) {
+                strongest = change;
+                ink = pixel(withText, x, y);
+            }
+        }
+    }
+    QVERIFY2(strongest > 0, "no text was drawn");
+    QVERIFY2(colourDistance(ink, textColour) <= 12,
+        qPrintable(
+            QStringLiteral("text drawn in %1, expected %2").arg(ink.name(), textColour.name())));
+    if (kind != Labelled::DarkPushButton)
+        QVERIFY2(colourDistance(ink, window) >= 150, qPrintable(ink.name()));
 }
 
 void TestOstrelStyle::polishSetsFontsAndColours()
