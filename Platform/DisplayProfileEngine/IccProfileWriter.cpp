@@ -1,9 +1,9 @@
 #include "IccProfileWriter.h"
 
 #include "ColourMath.h"
+#include "IccHeader.h"
 #include "IccText.h"
 
-#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <lcms2.h>
@@ -23,10 +23,6 @@ constexpr double kInverseRange = 1.1;
 constexpr int kInverseCurveEntries = 4096;
 
 constexpr int kHeaderDate = 24;
-constexpr int kHeaderFlags = 44;
-constexpr int kHeaderIntent = 64;
-constexpr int kHeaderCreator = 80;
-constexpr int kHeaderId = 84;
 
 struct ProfileCloser
 {
@@ -210,25 +206,13 @@ bool writeRecordTag(cmsHPROFILE profile, const QByteArray &utf8)
 void patchHeader(QByteArray &bytes, const ProfileContent &content)
 {
     auto *data = reinterpret_cast<uchar *>(bytes.data());
-    QByteArray creator = content.creator.left(4);
-    creator.append(QByteArray(4 - creator.size(), ' '));
-    std::copy(creator.cbegin(), creator.cend(), bytes.begin() + kHeaderCreator);
-
     const QDateTime utc = content.creationTime.toUTC();
     const quint16 date[6]
         = {quint16(utc.date().year()), quint16(utc.date().month()), quint16(utc.date().day()),
             quint16(utc.time().hour()), quint16(utc.time().minute()), quint16(utc.time().second())};
     for (int i = 0; i < 6; ++i)
         qToBigEndian(date[i], data + kHeaderDate + 2 * i);
-
-    std::fill(data + kHeaderId, data + kHeaderId + 16, uchar(0));
-    if (content.version < 4)
-        return; // version 2 headers have no profile ID
-    QByteArray hashed = bytes;
-    std::fill(hashed.begin() + kHeaderFlags, hashed.begin() + kHeaderFlags + 4, '\0');
-    std::fill(hashed.begin() + kHeaderIntent, hashed.begin() + kHeaderIntent + 4, '\0');
-    const QByteArray id = QCryptographicHash::hash(hashed, QCryptographicHash::Md5);
-    std::copy(id.cbegin(), id.cend(), bytes.begin() + kHeaderId);
+    IccHeader::finish(bytes, content.creator, content.version);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "PrinterProfileWriter.h"
 
+#include "IccHeader.h"
 #include "IccText.h"
 #include "PrinterInverse.h"
 #include "PrinterModel.h"
 #include "VnxProfile.h"
 
-#include <QCryptographicHash>
 #include <QtEndian>
 
 #include <lcms2.h>
@@ -18,10 +18,6 @@
 namespace {
 
 constexpr int kLabNodes = 33;
-constexpr int kHeaderCreator = 80;
-constexpr int kHeaderFlags = 44;
-constexpr int kHeaderIntent = 64;
-constexpr int kHeaderId = 84;
 
 struct Cargo
 {
@@ -124,20 +120,6 @@ bool writeRecord(cmsHPROFILE profile, const QByteArray &utf8)
         cmsUInt32Number(data.size()));
 }
 
-// Our creator signature, and for version 4 the profile ID over the changed header.
-void finishHeader(QByteArray &bytes, int version)
-{
-    bytes.replace(kHeaderCreator, 4, QByteArrayLiteral("VNTD"));
-    std::fill(bytes.begin() + kHeaderId, bytes.begin() + kHeaderId + 16, '\0');
-    if (version < 4)
-        return;
-    QByteArray hashed = bytes;
-    std::fill(hashed.begin() + kHeaderFlags, hashed.begin() + kHeaderFlags + 4, '\0');
-    std::fill(hashed.begin() + kHeaderIntent, hashed.begin() + kHeaderIntent + 4, '\0');
-    const QByteArray id = QCryptographicHash::hash(hashed, QCryptographicHash::Md5);
-    std::copy(id.cbegin(), id.cend(), bytes.begin() + kHeaderId);
-}
-
 } // namespace
 
 namespace PrinterProfileWriter {
@@ -168,7 +150,7 @@ bool make(const DeviceGrid &grid, const PrinterInverse &inverse, int version,
     bytes.resize(int(size));
     if (!cmsSaveProfileToMem(h, bytes.data(), &size))
         return false;
-    finishHeader(bytes, version);
+    IccHeader::finish(bytes, QByteArrayLiteral("VNTD"), version);
     return true;
 }
 
