@@ -34,4 +34,8 @@ public:
     static bool isAmbientMonitoringActionVisible();
     static bool isLaunchProfileDisplayActionVisible();
     static bool isQuitActionVisible();
+
+    // Installs the application style on the running QApplication. Defined beside the style in
+    // the Wizard library (AppModelStyle.cpp), which stands above Common: link Wizard to call it.
+    static void setStyleSheet();
 };

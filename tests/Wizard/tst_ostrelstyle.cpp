@@ -1,3 +1,4 @@
+#include "AppModel.h"
 #include "OstrelStyle.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTabBar>
@@ -184,8 +186,9 @@ private slots:
     void labelTextReadsOnItsBackground_data();
     void labelTextReadsOnItsBackground();
     void polishSetsFontsAndColours();
-    // Last: installs the style for the whole application.
+    // Last: these install the style for the whole application.
     void installedStyleSetsTheApplicationPalette();
+    void editionInstallsAFreshStyle();
 
 private:
     // A skin with distinct, small, single-coloured tab and scroll-bar pieces.
@@ -1145,6 +1148,18 @@ void TestOstrelStyle::installedStyleSetsTheApplicationPalette()
     button.show();
     QCOMPARE(button.font().weight(), int(QFont::DemiBold));
     QCOMPARE(button.palette().color(QPalette::Window), QColor(11, 22, 33));
+}
+
+void TestOstrelStyle::editionInstallsAFreshStyle()
+{
+    AppModel::setStyleSheet();
+    QPointer<QStyle> first = QApplication::style();
+    QVERIFY(qobject_cast<OstrelStyle *>(first.data()));
+
+    // A second call replaces the style; the application deletes the one it had.
+    AppModel::setStyleSheet();
+    QVERIFY(qobject_cast<OstrelStyle *>(QApplication::style()));
+    QVERIFY(first.isNull());
 }
 
 QTEST_MAIN(TestOstrelStyle)
