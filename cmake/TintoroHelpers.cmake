@@ -8,10 +8,14 @@ function(tintoro_add_test name)
     target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     if(T_X11)
+        # No test draws with OpenGL; Mesa's GLX driver, once unloaded, leaves a leak that
+        # LeakSanitizer cannot attribute to any library.
         set(platform xcb)
+        set(platform_env "QT_XCB_GL_INTEGRATION=none")
         set(labels "${T_LABEL};x11")
     else()
         set(platform offscreen)
+        set(platform_env "")
         set(labels "${T_LABEL}")
     endif()
     if(NOT T_TIMEOUT)
@@ -20,7 +24,7 @@ function(tintoro_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${labels}"
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};TINTORO_PLATFORM=sim;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;${T_ENVIRONMENT}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};${platform_env};TINTORO_PLATFORM=sim;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;${T_ENVIRONMENT}")
 endfunction()
 
 # tintoro_copy_to_share(<subfolder> <files...>): resources copied into bin/share/<subfolder>.
