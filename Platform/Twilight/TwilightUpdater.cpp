@@ -1,0 +1,158 @@
+#include "TwilightUpdater.h"
+
+#include "Appcast.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+TwilightUpdater *&sharedUpdater()
+{
+    static TwilightUpdater *updater = nullptr;
+    return updater;
+}
+
+// Runs in the application's destructor, while the report window can still be destroyed.
+void destroySharedUpdater()
+{
+    delete sharedUpdater();
+    sharedUpdater() = nullptr;
+}
+} // namespace
+
+TwilightUpdater::TwilightUpdater(QObject *parent)
+    : QObject(parent)
+    , _network(new QNetworkAccessManager(this))
+{
+    // A feed may move, but never from https down to http.
+    _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+TwilightUpdater::~TwilightUpdater()
+{
+    delete _report.data();
+}
+
+TwilightUpdater *TwilightUpdater::instance()
+{
+    if (!sharedUpdater()) {
+        sharedUpdater() = new TwilightUpdater(nullptr);
+        qAddPostRoutine(destroySharedUpdater);
+    }
+    return sharedUpdater();
+}
+
+TwilightUpdater *TwilightUpdater::existingInstance()
+{
+    return sharedUpdater();
+}
+
+bool TwilightUpdater::isAcceptedFeed(const QUrl &feed)
+{
+    if (!feed.isValid() || feed.isRelative())
+        return false;
+    const QString scheme = feed.scheme().toLower();
+    if (scheme == QLatin1String("file"))
+        return !feed.toLocalFile().isEmpty();
+    return (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+        && !feed.host().isEmpty();
+}
+
+void TwilightUpdater::configure(
+    const QUrl &feed, int (*applicationBusy)(void *), void (*checkFinished)(void *), void *context)
+{
+    _feed = feed;
+    _applicationBusy = applicationBusy;
+    _checkFinished = checkFinished;
+    _context = context;
+}
+
+void TwilightUpdater::forgetContext(void *context)
+{
+    if (_context != context)
+        return;
+    _applicationBusy = nullptr;
+    _checkFinished = nullptr;
+    _context = nullptr;
+}
+
+void TwilightUpdater::checkForUpdates(bool userRequested)
+{
+    // One check at a time; a second request while one runs joins it.
+    if (_running)
+        return;
+    QNetworkRequest request(_feed);
+    request.setMaximumRedirectsAllowed(5);
+    QNetworkReply *reply = _network->get(request);
+    _running = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > MAX_FEED_BYTES)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this,
+        [this, reply, userRequested] { onReplyFinished(reply, userRequested); });
+}
+
+void TwilightUpdater::onReplyFinished(QNetworkReply *reply, bool userRequested)
+{
+    reply->deleteLater();
+    _running.clear();
+    const QString application = QCoreApplication::applicationName();
+    if (reply->error() != QNetworkReply::NoError) {
+        finish(FeedUnreadable,
+            tr("%1 could not read the list of releases (%2).")
+                .arg(application, reply->errorString()),
+            userRequested);
+        return;
+    }
+    const QByteArray body = reply->read(MAX_FEED_BYTES + 1);
+    Appcast appcast;
+    QString error;
+    const AppcastItem *newest = nullptr;
+    if (body.size() > MAX_FEED_BYTES || !appcast.parse(body, &error)
+        || !(newest = appcast.newestItem())) {
+        finish(FeedUnreadable,
+            tr("%1 could not read the list of releases: it holds no release it understands.")
+                .arg(application),
+            userRequested);
+        return;
+    }
+    _lastNewestVersion = newest->version;
+    const QString running = QCoreApplication::applicationVersion();
+    if (Appcast::compareVersions(newest->version, running) > 0) {
+        QString text = tr("%1 %2 is available; you have %3.")
+                           .arg(application, newest->shortVersion, running);
+        if (!newest->downloadAddress.isEmpty())
+            text += QLatin1Char('\n')
+                + tr("It can be downloaded from %1").arg(newest->downloadAddress);
+        const bool busy = _applicationBusy && _applicationBusy(_context) != 0;
+        finish(UpdateAvailable, text, userRequested || !busy);
+        return;
+    }
+    finish(UpToDate, tr("%1 %2 is the newest version available.").arg(application, running),
+        userRequested);
+}
+
+void TwilightUpdater::finish(Outcome outcome, const QString &text, bool tellUser)
+{
+    _lastOutcome = outcome;
+    if (tellUser) {
+        delete _report.data();
+        _report = new QMessageBox(
+            outcome == FeedUnreadable ? QMessageBox::Warning : QMessageBox::Information,
+            tr("Software Update"), QString(), QMessageBox::Ok);
+        _report->setObjectName(QStringLiteral("TwilightReport"));
+        // The feed is outside input: it is shown as it is, never interpreted as markup.
+        _report->setTextFormat(Qt::PlainText);
+        _report->setText(text);
+        _report->setAttribute(Qt::WA_DeleteOnClose);
+        _report->setWindowModality(Qt::NonModal);
+        _report->show();
+    }
+    if (_checkFinished)
+        _checkFinished(_context);
+    emit sgCheckFinished(outcome);
+}

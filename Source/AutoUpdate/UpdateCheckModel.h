@@ -1,0 +1,36 @@
+#pragma once
+
+#include "AutoUpdater.h"
+
+#include <QObject>
+
+class IUtilities;
+class QWidget;
+
+// Starts update checks through the framework, initialising it on the first one, and records the
+// date of every finished check.
+class UpdateCheckModel : public QObject
+{
+    Q_OBJECT
+public:
+    UpdateCheckModel(IUtilities *utilities, QWidget *window);
+    ~UpdateCheckModel() override;
+
+    void beginAreUpdatesAvailableCheck(bool userRequested);
+    bool isInitialized() const { return _initialized; }
+    int initResult() const { return _initResult; }
+
+signals:
+    // Declared for the main window; the framework tells the user the outcome itself.
+    void sgUpdatesAvailableCheckComplete(bool wasCheckSuccessful, bool areUpdatesAvailable);
+
+public slots:
+    void onTwilightUpdateFinished();
+
+private:
+    IUtilities *_utilities;
+    AutoUpdater _updater;
+    int _initResult = 0;
+    bool _initialized = false;
+    QWidget *_window;
+};

@@ -1,0 +1,220 @@
+#include "Appcast.h"
+#include "AutoUpdater.h"
+#include "BroltSettings.h"
+#include "SettingsStore.h"
+#include "TestHome.h"
+#include "TestHttpServer.h"
+#include "TwilightUpdater.h"
+#include "UpdateCheckModel.h"
+#include "Utilities.h"
+
+#include <QDate>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+QByteArray appcast(const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<rss version=\"2.0\" xmlns:twilight=\"http://www.varnex.example/xml-namespaces/"
+           "twilight\"><channel><title>TintoroDisplay</title>"
+        + items + "</channel></rss>";
+}
+
+QByteArray item(const QByteArray &version)
+{
+    return "<item><title>TintoroDisplay " + version
+        + "</title><enclosure url=\"https://www.varnex.example/TintoroDisplay-" + version
+        + ".tar.gz\" twilight:version=\"" + version + "\" length=\"1\"/></item>";
+}
+
+void setFeed(const QString &address)
+{
+    SettingsStore::open()->setValue(BroltSettings::SETTINGS_KEY_UPDATE_URL, address);
+}
+
+QString displayLog()
+{
+    QFile file(Utilities::getInstance()->getLogFolder() + QStringLiteral("DisplayLogger.txt"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+} // namespace
+
+class UpdateCheckTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void versionsCompare_data();
+    void versionsCompare();
+    void checkAgainstAppcast_data();
+    void checkAgainstAppcast();
+    void builtInFeedWhenNoneIsSet();
+    void failedInitialisationIsLoggedOnceAndStopsChecks();
+    void modelWithoutWindowStartsNothing();
+    void finishedAfterModelIsGoneReachesNobody();
+
+private:
+    TestHttpServer _server;
+};
+
+void UpdateCheckTest::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnex"));
+    QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
+    QVERIFY(_server.isListening());
+}
+
+void UpdateCheckTest::versionsCompare_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("newer minor") << "1.3"
+                                 << "1.2.0" << 1;
+    QTest::newRow("same, missing part") << "1.2"
+                                        << "1.2.0" << 0;
+    QTest::newRow("older build") << "1.2.0"
+                                 << "1.2.1" << -1;
+    QTest::newRow("numbers, not text") << "1.10"
+                                       << "1.9" << 1;
+}
+
+void UpdateCheckTest::versionsCompare()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, expected);
+    QCOMPARE(Appcast::compareVersions(first, second), expected);
+}
+
+void UpdateCheckTest::checkAgainstAppcast_data()
+{
+    QTest::addColumn<QByteArray>("feed");
+    QTest::addColumn<bool>("userRequested");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("reportText");
+
+    QTest::newRow("newer, from the menu")
+        << appcast(item("1.1.0") + item("1.3.0")) << true << int(TwilightUpdater::UpdateAvailable)
+        << "TintoroDisplay 1.3.0 is available; you have 1.2.0.";
+    QTest::newRow("newer, at start-up")
+        << appcast(item("1.3.0")) << false << int(TwilightUpdater::UpdateAvailable)
+        << "TintoroDisplay 1.3.0 is available; you have 1.2.0.";
+    QTest::newRow("same, from the menu")
+        << appcast(item("1.2.0")) << true << int(TwilightUpdater::UpToDate)
+        << "TintoroDisplay 1.2.0 is the newest version available.";
+    QTest::newRow("same, at start-up says nothing")
+        << appcast(item("1.2")) << false << int(TwilightUpdater::UpToDate) << QString();
+    QTest::newRow("malformed, from the menu")
+        << QByteArray("<rss><channel><item>") << true << int(TwilightUpdater::FeedUnreadable)
+        << "TintoroDisplay could not read the list of releases: it holds no release it "
+           "understands.";
+    QTest::newRow("no versions, at start-up says nothing")
+        << appcast("<item><title>x</title></item>") << false << int(TwilightUpdater::FeedUnreadable)
+        << QString();
+}
+
+void UpdateCheckTest::checkAgainstAppcast()
+{
+    QFETCH(QByteArray, feed);
+    QFETCH(bool, userRequested);
+    QFETCH(int, outcome);
+    QFETCH(QString, reportText);
+
+    const QString path = QStringLiteral("/appcast-%1.xml")
+                             .arg(QTest::currentDataTag())
+                             .replace(QLatin1Char(' '), QLatin1Char('-'))
+                             .remove(QLatin1Char(','));
+    _server.replies[path] = httpReply("200 OK", "Content-Type: application/rss+xml\r\n", feed);
+    BroltSettings *settings = BroltSettings::getInstance();
+    setFeed(_server.url(path));
+    SettingsStore::open()->remove(QStringLiteral("lastCheckUpdate"));
+
+    QWidget window;
+    UpdateCheckModel model(Utilities::getInstance(), &window);
+    model.beginAreUpdatesAvailableCheck(userRequested);
+    QCOMPARE(model.initResult(), 0);
+    TwilightUpdater *updater = TwilightUpdater::existingInstance();
+    QVERIFY(updater);
+    QSignalSpy finished(updater, &TwilightUpdater::sgCheckFinished);
+    QVERIFY(finished.wait(10000));
+
+    QCOMPARE(finished.first().first().toInt(), outcome);
+    QCOMPARE(_server.requested.last(), path);
+    if (reportText.isEmpty()) {
+        QVERIFY(!updater->reportWindow());
+    } else {
+        QVERIFY(updater->reportWindow());
+        QVERIFY(updater->reportWindow()->isVisible());
+        QCOMPARE(updater->reportWindow()->text().section(QLatin1Char('\n'), 0, 0), reportText);
+        updater->reportWindow()->close();
+    }
+    // Every finished check is dated, whatever it found.
+    QDateTime checked;
+    QVERIFY(settings->lastCheckUpdate(checked));
+    QCOMPARE(checked.date(), QDate::currentDate());
+    QVERIFY(
+        displayLog().contains(QStringLiteral("Completed check for online application updates.")));
+}
+
+void UpdateCheckTest::builtInFeedWhenNoneIsSet()
+{
+    setFeed(QString());
+    QWidget window;
+    // A check would go out to the network: initialise only.
+    AutoUpdater updater;
+    QCOMPARE(updater.init(&window), 0);
+    QCOMPARE(
+        TwilightUpdater::existingInstance()->feed().toString(), AutoUpdater::DEFAULT_FEED_ADDRESS);
+    QVERIFY(AutoUpdater::DEFAULT_FEED_ADDRESS.endsWith(
+        QLatin1String("/Downloads/AutoUpdate/TintoroDisplay_mac_appcast.xml")));
+    QCOMPARE(updater.getMainWidget(), &window);
+}
+
+void UpdateCheckTest::failedInitialisationIsLoggedOnceAndStopsChecks()
+{
+    setFeed(QStringLiteral("ftp://example.invalid/feed"));
+    const QString line = QStringLiteral("Auto-update library initialization failure = 3.");
+    const int before = displayLog().count(line);
+    QWidget window;
+    UpdateCheckModel model(Utilities::getInstance(), &window);
+    _server.requested.clear();
+    model.beginAreUpdatesAvailableCheck(false);
+    model.beginAreUpdatesAvailableCheck(true);
+    QVERIFY(model.isInitialized());
+    QCOMPARE(model.initResult(), 3);
+    QCOMPARE(displayLog().count(line), before + 1);
+    QVERIFY(_server.requested.isEmpty());
+}
+
+void UpdateCheckTest::modelWithoutWindowStartsNothing()
+{
+    UpdateCheckModel model(Utilities::getInstance(), nullptr);
+    model.beginAreUpdatesAvailableCheck(true);
+    QVERIFY(!model.isInitialized());
+}
+
+void UpdateCheckTest::finishedAfterModelIsGoneReachesNobody()
+{
+    const QString path = QStringLiteral("/late.xml");
+    _server.replies[path] = httpReply("200 OK", "", appcast(item("1.2.0")));
+    setFeed(_server.url(path));
+    SettingsStore::open()->remove(QStringLiteral("lastCheckUpdate"));
+    QWidget window;
+    auto *model = new UpdateCheckModel(Utilities::getInstance(), &window);
+    model->beginAreUpdatesAvailableCheck(false);
+    QSignalSpy finished(TwilightUpdater::existingInstance(), &TwilightUpdater::sgCheckFinished);
+    delete model;
+    QVERIFY(finished.wait(10000));
+    QDateTime checked;
+    QVERIFY(!BroltSettings::getInstance()->lastCheckUpdate(checked));
+}
+
+TINTORO_GUI_TEST_MAIN(UpdateCheckTest)
+#include "tst_updatecheck.moc"
