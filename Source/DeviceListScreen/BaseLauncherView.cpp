@@ -1,0 +1,246 @@
+#include "BaseLauncherView.h"
+
+#include "BaseLauncherModel.h"
+#include "BroltSettings.h"
+#include "DeviceProfileRecordManager.h"
+#include "DeviceProfileRecordWriter.h"
+#include "IBroltSettings.h"
+#include "IUtilities.h"
+#include "MatrixXMLParser.h"
+#include "PreferencesModel.h"
+#include "PreferencesView.h"
+#include "SharedHelpWindow.h"
+#include "SystemPaths.h"
+#include "UpdateCheckModel.h"
+#include "Utilities.h"
+#include "WelcomeScreenModel.h"
+#include "WelcomeScreenView.h"
+#include "ui_StandardLauncher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTextBrowser>
+
+QPointer<QTextBrowser> BaseLauncherView::mHelpWindow;
+
+namespace {
+const QString HELP_GEOMETRY_KEY = QStringLiteral("helpGeometry");
+}
+
+BaseLauncherView::BaseLauncherView(IBroltDriver *driver, IUtilities &utilities,
+    IBroltSettings *settings, BaseLauncherModel *launcherModel, QWidget *parent)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint)
+    , _ui(new Ui_StandardLauncher)
+    , _launcherModel(launcherModel)
+    , _utilities(utilities)
+    , _settings(settings)
+{
+    // The record manager owns its writer.
+    _recordManager.reset(new DeviceProfileRecordManager(new DeviceProfileRecordWriter));
+    _welcomeModel.reset(new WelcomeScreenModel(*_recordManager));
+    _welcomeView.reset(new WelcomeScreenView(nullptr, _welcomeModel.get(), &_utilities));
+    _preferencesModel.reset(new PreferencesModel(
+        driver, settings, *launcherModel->getBranchData(), _recordManager.get(), &_utilities));
+    _preferencesView.reset(new PreferencesView(_preferencesModel.get(), nullptr));
+    _matrixParser = MatrixXMLParser::getInstance();
+    initPage();
+}
+
+BaseLauncherView::~BaseLauncherView()
+{
+    if (mHelpWindow) {
+        QSettings().setValue(HELP_GEOMETRY_KEY, mHelpWindow->saveGeometry());
+        mHelpWindow->hide();
+    }
+    _preferencesView->hide();
+    delete mHelpWindow.data();
+    SharedHelpWindow::setHelpWidget(nullptr);
+    if (_menuBar && !_menuBar->parent())
+        delete _menuBar.data();
+}
+
+void BaseLauncherView::initPage()
+{
+    _ui->setupUi(this);
+
+    _helpMenu = new QMenu(tr("&Help"), this);
+    _helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    _menuBar = new QMenuBar(nullptr);
+    _menuBar->setObjectName(QStringLiteral("menuBar"));
+    _ui->menuBarBox->hide();
+    QAction *preferences = _helpMenu->addAction(tr("&Preferences..."));
+    preferences->setObjectName(QStringLiteral("actionPreferences"));
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, &BaseLauncherView::onPreferences);
+    QAction *update = _helpMenu->addAction(tr("&Check for Updates..."));
+    update->setObjectName(QStringLiteral("actionCheckForUpdates"));
+    connect(update, &QAction::triggered, this, &BaseLauncherView::onAutoUpdate);
+    QAction *about = _helpMenu->addAction(tr("&About..."));
+    about->setObjectName(QStringLiteral("actionAbout"));
+    connect(about, &QAction::triggered, this, &BaseLauncherView::onShowAbout);
+    _menuBar->addMenu(_helpMenu);
+#ifndef Q_OS_MACOS
+    // Without a global menu bar the menu is shown in the window's own strip above the pages.
+    _menuBar->setParent(_ui->menuBarBox);
+    _ui->menuBarBox->layout()->addWidget(_menuBar);
+    _ui->menuBarBox->setFixedHeight(height() - _ui->stackedWidget->minimumHeight());
+    _ui->menuBarBox->show();
+#endif
+
+    delete mHelpWindow.data();
+    mHelpWindow = new QTextBrowser(nullptr);
+    mHelpWindow->setObjectName(QStringLiteral("helpWindow"));
+    const QByteArray helpGeometry = QSettings().value(HELP_GEOMETRY_KEY).toByteArray();
+    if (!helpGeometry.isEmpty()) {
+        mHelpWindow->restoreGeometry(helpGeometry);
+    } else {
+        mHelpWindow->resize(750, 400);
+        mHelpWindow->move(mapToGlobal(QPoint(0, 0)));
+    }
+    mHelpWindow->setSearchPaths(QStringList(getHelpLocalizedFolderPath()));
+    QPalette helpPalette = mHelpWindow->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        helpPalette.setBrush(group, QPalette::WindowText, QBrush(Qt::black));
+        helpPalette.setBrush(group, QPalette::Text, QBrush(Qt::black));
+    }
+    mHelpWindow->setPalette(helpPalette);
+    mHelpWindow->setWindowTitle(tr("Help"));
+    SharedHelpWindow::setHelpWidget(mHelpWindow);
+
+    _fullScreenWindow.reset(
+        new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint));
+    _fullScreenWindow->setObjectName(QStringLiteral("fullScreenWindow"));
+    _fullScreenWindow->setWindowState(Qt::WindowFullScreen);
+    _fullScreenWindow->setBackgroundRole(QPalette::Dark);
+    _fullScreenWindow->setAutoFillBackground(true);
+
+    connect(qApp, &QApplication::focusChanged, this, &BaseLauncherView::onFocusChanged);
+
+    if (_settings) {
+        if (auto *settings = dynamic_cast<BroltSettings *>(_settings);
+            settings && settings->checkUpdatesAtStartup())
+            beginAreUpdatesAvailableCheck(false);
+    }
+}
+
+BaseWizardPageComponentAreas BaseLauncherView::getBaseWizardPageComponentAreas()
+{
+    BaseWizardPageComponentAreas areas;
+    areas.footerArea = _ui->footerArea;
+    areas.headerArea = _ui->headerArea;
+    areas.pageListArea = _ui->pageListArea;
+    areas.pageListArea2 = _ui->pageListArea;
+    areas.headerDevicePicture = _ui->headerDevicePict;
+    areas.branchWidget = _ui->branchWidget;
+    areas.launcherView = this;
+    areas.helpWindow = mHelpWindow;
+    areas.pageStack = _ui->stackedWidget;
+    areas.fullScreenWindow = _fullScreenWindow.get();
+    return areas;
+}
+
+void BaseLauncherView::hidePage()
+{
+    hide();
+}
+
+WelcomeScreenView *BaseLauncherView::welcomeView()
+{
+    return _welcomeView.get();
+}
+
+WelcomeScreenModel *BaseLauncherView::welcomeModel()
+{
+    return _welcomeModel.get();
+}
+
+PreferencesView *BaseLauncherView::preferencesView()
+{
+    return _preferencesView.get();
+}
+
+PreferencesModel *BaseLauncherView::preferencesModel()
+{
+    return _preferencesModel.get();
+}
+
+QTextBrowser *BaseLauncherView::helpWidget()
+{
+    return SharedHelpWindow::helpWidget();
+}
+
+QString BaseLauncherView::getHelpLocalizedFolderPath()
+{
+    const QString locale = Utilities::getInstance()->getLocale();
+    const QString application = SystemPaths::resourceFolder();
+    const QString full = application + QStringLiteral("/Info/") + locale + QLatin1Char('/');
+    if (QDir(full).exists())
+        return full;
+    const QString language
+        = application + QStringLiteral("/Info/") + locale.left(2).toUpper() + QLatin1Char('/');
+    // A locale without help of its own (the "C" locale among them) reads the English pages.
+    if (!QDir(language).exists())
+        return application + QStringLiteral("/Info/EN/");
+    return language;
+}
+
+void BaseLauncherView::beginAreUpdatesAvailableCheck(bool userRequested)
+{
+    if (!_updateCheckModel)
+        _updateCheckModel.reset(new UpdateCheckModel(&_utilities, this));
+    _checkFlag = userRequested;
+    _updateCheckModel->beginAreUpdatesAvailableCheck(userRequested);
+}
+
+void BaseLauncherView::onShowReloadPage()
+{
+    _ui->stackedWidget->setCurrentWidget(_ui->reloadPage);
+}
+
+void BaseLauncherView::onShowAbout()
+{
+    const QString application = QCoreApplication::applicationName();
+    auto *about = new QMessageBox(QMessageBox::NoIcon, tr("About ") + application,
+        application + QLatin1Char(' ') + _utilities.getVersionNumber() + QStringLiteral("\n\n")
+            + tr("Copyright Varnex. All rights reserved."),
+        QMessageBox::Ok);
+    about->setObjectName(QStringLiteral("aboutBox"));
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void BaseLauncherView::onAutoUpdate()
+{
+    beginAreUpdatesAvailableCheck(true);
+}
+
+void BaseLauncherView::onPreferences()
+{
+    const QPoint centre = geometry().center();
+    _preferencesView->move(
+        centre.x() - _preferencesView->width() / 2, centre.y() - _preferencesView->height() / 2);
+    _preferencesView->showPage();
+}
+
+void BaseLauncherView::onFocusChanged(QWidget *, QWidget *newWidget)
+{
+    if (qobject_cast<QAbstractButton *>(newWidget) && newWidget->inherits("QPushButton"))
+        newWidget->clearFocus();
+}
+
+void BaseLauncherView::closeEvent(QCloseEvent *event)
+{
+    if (mHelpWindow)
+        mHelpWindow->hide();
+    _preferencesView->hide();
+    emit sgCloseMainWindow();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "BaseWizardPageComponentAreas.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class BaseWizardBranchData;
+class BaseWizardPageModel;
+class BroltSettings;
+class DeviceProfileRecordManager;
+class DisplayCalibrationSettingsPageModel;
+class DisplayBranchData;
+class DisplayRunServices;
+class IBroltDriver;
+class IBroltMeasureThread;
+class IBroltSettings;
+class IColorTransform;
+class IDeviceProfileStatusCalculator;
+class IDisplayProfileManager;
+class IMeasurementLogger;
+class IPatchesMeasurementModel;
+class IProfileCreateThread;
+class IProfileSDKWrapper;
+class IUtilities;
+class IWindowPositionModel;
+class ProfileUtility;
+class QtWrapper;
+class DisplayUtility;
+class WizardPageLauncher;
+
+// Makes everything a display page needs: the services all pages share, made once, the services
+// of one display run, renewed on every branch start, and one builder per page.
+class BaseWizardLauncherFactory : public QObject
+{
+    Q_OBJECT
+public:
+    // The settings page of the latest build; its view reaches its model through this.
+    static DisplayCalibrationSettingsPageModel *_displayCalibrationSettingsPageModel;
+
+    BaseWizardLauncherFactory(const BaseWizardPageComponentAreas &areas, IBroltDriver *instrument);
+    ~BaseWizardLauncherFactory() override;
+
+    void initSharedObjects();
+    void initDisplayObjects(DisplayBranchData &data);
+
+    WizardPageLauncher *createBranchSelectorRoot(BaseWizardBranchData &data);
+
+    // What the pages are handed; null before the first branch start.
+    IBroltSettings *settings() const { return _settings; }
+    IMeasurementLogger *measurementLogger() const { return _measurementLogger; }
+    ProfileUtility *profileUtility() const { return _profileUtility.get(); }
+    DeviceProfileRecordManager *recordManager() const { return _recordManager.get(); }
+    IUtilities *utilities() const { return _utilities; }
+    IBroltMeasureThread *measureThread() const { return _measureThread; }
+    IProfileSDKWrapper *profileWrapper() const { return _profileWrapper.get(); }
+    IProfileCreateThread *profileCreateThread() const { return _profileCreateThread; }
+    IColorTransform *colorTransform() const;
+    QtWrapper *qtWrapper() const;
+    IWindowPositionModel *windowPosition() const;
+    DisplayUtility *displayUtility() const;
+    IDisplayProfileManager *profileManager() const;
+    IPatchesMeasurementModel *patchMeasurement() const;
+    IDeviceProfileStatusCalculator *statusCalculator() const;
+    IBroltDriver *instrument() const { return _instrument; }
+    const BaseWizardPageComponentAreas &areas() const { return _areas; }
+
+protected:
+    // The services made since the last build belong to the tree just built from them.
+    void handServicesTo(QObject *treeRoot);
+    // A page's parent model lives as long as the page's launcher.
+    BaseWizardPageModel *makeParentModel(DisplayBranchData &data);
+    static void adoptParentModel(WizardPageLauncher *launcher, BaseWizardPageModel *parentModel);
+
+    BaseWizardPageComponentAreas _areas;
+    IBroltDriver *_instrument;
+
+private:
+    void renewServicesIfUsed();
+
+    // Process-wide singletons: used, never owned.
+    IBroltSettings *_settings = nullptr;
+    IMeasurementLogger *_measurementLogger = nullptr;
+    IUtilities *_utilities = nullptr;
+
+    std::unique_ptr<DeviceProfileRecordManager> _recordManager;
+    std::unique_ptr<IProfileSDKWrapper> _profileWrapper;
+    std::unique_ptr<ProfileUtility> _profileUtility;
+    IBroltMeasureThread *_measureThread = nullptr;
+    IProfileCreateThread *_profileCreateThread = nullptr;
+
+    std::unique_ptr<DisplayRunServices> _services;
+    QPointer<QObject> _servicesTree;
+    bool _servicesInUse = false;
+};

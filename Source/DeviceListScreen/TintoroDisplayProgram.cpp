@@ -1,0 +1,148 @@
+#include "TintoroDisplayProgram.h"
+
+#include "AppModel.h"
+#include "BaseLauncherPresenter.h"
+#include "BaseWizardPageModel.h"
+#include "BroltSettings.h"
+#include "ControlResourceHelper.h"
+#include "CrossLibraryLinker.h"
+#include "DeviceProfileRecordManager.h"
+#include "DeviceProfileRecordWriter.h"
+#include "DisplayBranchData.h"
+#include "KeloD3Driver.h"
+#include "KeloD3SDKWrapper.h"
+#include "LookResources.h"
+#include "MeasurementLogger.h"
+#include "MonitorCalibrationLauncherModel.h"
+#include "MonitorCalibrationLauncherView.h"
+#include "NetworkLaunchManager.h"
+#include "PathHandler.h"
+#include "PowerAwareApplication.h"
+#include "ProfileSDKWrapper.h"
+#include "ProfileUtility.h"
+#include "SystemPaths.h"
+#include "TransparentSplashScreen.h"
+#include "Utilities.h"
+#include "WelcomeScreenModel.h"
+#include "WelcomeScreenView.h"
+#include "WizardControllerFactory.h"
+
+#include <QDebug>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QTranslator>
+
+namespace {
+const QString GEOMETRY_KEY = QStringLiteral("geometry");
+const QString PROGRAM_NAME = QStringLiteral("TintoroDisplay");
+
+void loadTranslator(QTranslator &translator, const QString &name, const QString &folder)
+{
+    if (!translator.load(name, folder))
+        qDebug() << "Localization file unable to load.";
+    QCoreApplication::installTranslator(&translator);
+}
+
+void placeMainWindow(QWidget &window, QSettings &settings)
+{
+    const QByteArray geometry = settings.value(GEOMETRY_KEY).toByteArray();
+    if (!geometry.isEmpty()) {
+        window.restoreGeometry(geometry);
+        return;
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize desktop = screen ? screen->geometry().size() : window.size();
+    window.move((desktop.width() - 1) / 2 - (window.width() - 1) / 2,
+        (desktop.height() - 1) / 2 - (window.height() - 1) / 2);
+}
+} // namespace
+
+int execute(int argc, char *argv[])
+{
+    PowerAwareApplication application(argc, argv);
+    // A second instance leaves at once: the first may be measuring, and this one must touch
+    // neither the instrument nor the settings.
+    if (application.isRunning())
+        return 0;
+
+    CrossLibraryLinker linker;
+    CrossLibraryLinker::initialize();
+    const QString resources = SystemPaths::resourceFolder();
+    PathHandler::setPath("IMAGES", resources + QStringLiteral("/Images"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnex"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
+    QCoreApplication::setApplicationName(PROGRAM_NAME);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TINTORO_VERSION));
+
+    const QString locale = Utilities::getInstance()->getLocale();
+    const QString translations = resources + QStringLiteral("/Translations");
+    QTranslator qtTranslator;
+    loadTranslator(qtTranslator, QStringLiteral("qt_") + locale, translations);
+    QTranslator programTranslator;
+    loadTranslator(
+        programTranslator, QStringLiteral("TintoroProfilingApplications_") + locale, translations);
+
+    QPixmap splashPixmap(PathHandler::getFile("IMAGES", QStringLiteral("TN_Display_Splash.png")));
+    const QString version = QCoreApplication::translate("main", "Version %1")
+                                .arg(Utilities::getInstance()->getVersionNumber());
+    TransparentSplashScreen splash(splashPixmap, version, QRect(QPoint(316, 50), QPoint(500, 79)));
+    splash.show();
+    QCoreApplication::processEvents();
+
+    AppModel::setStyleSheet();
+    // Video links and the help button reach the program's own services.
+    LookResources::setMediaPlayerLauncher([](const QString &videoName) {
+        ControlResourceHelper::getInstance()->launchMediaPlayer(videoName);
+    });
+
+    Utilities *utilities = Utilities::getInstance();
+    MeasurementLogger *miscLogger = MeasurementLogger::getInstance(QStringLiteral("Misc.txt"));
+    auto *controllerFactory = new WizardControllerFactory;
+    BroltSettings *settings = BroltSettings::getInstance();
+    // Kept for the whole process, as the profile objects may log through it to the end.
+    static ProfileSDKWrapper *profileWrapper = new ProfileSDKWrapper(miscLogger, utilities);
+    ProfileUtility profileUtility(profileWrapper, miscLogger, settings, utilities);
+    DeviceProfileRecordManager recordManager(new DeviceProfileRecordWriter);
+    DisplayBranchData displayData(settings, utilities);
+
+    auto *keloWrapper = new KeloD3SDKWrapper(settings, *utilities, &displayData);
+    auto *driver = new KeloD3Driver(keloWrapper);
+    driver->initializeDriver(utilities->getDeviceSupported());
+
+    static BaseWizardPageModel *parentModel = nullptr;
+    parentModel = new BaseWizardPageModel(displayData);
+    MonitorCalibrationLauncherModel launcherModel(parentModel, controllerFactory, displayData,
+        settings, recordManager, *utilities, profileUtility, profileUtility, driver, true);
+    MonitorCalibrationLauncherView mainWindow(driver, *utilities, settings, &launcherModel);
+    BaseLauncherPresenter::getInstance()->setModelView(&launcherModel, &mainWindow);
+
+    mainWindow.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    mainWindow.setVisible(true);
+    mainWindow.raise();
+    mainWindow.activateWindow();
+    mainWindow.showNormal();
+
+    QSettings windowSettings;
+    placeMainWindow(mainWindow, windowSettings);
+    mainWindow.setFixedSize(mainWindow.width(), mainWindow.height());
+    splash.hideWhenReady();
+    if (mainWindow.welcomeModel()->shouldShowPage()) {
+        mainWindow.welcomeView()->showPage();
+        mainWindow.welcomeView()->raise();
+    }
+    application.disableSleep();
+
+    int result = 0;
+    if (utilities->numInstancesOfProcessRunning(PROGRAM_NAME) < 2)
+        result = QApplication::exec();
+
+    application.enableSleep();
+    windowSettings.setValue(GEOMETRY_KEY, mainWindow.saveGeometry());
+    // The pages use the controller factory's services: the controller goes first.
+    launcherModel.deleteController();
+    delete controllerFactory;
+    delete driver;
+    NetworkLaunchManager::getInstance()->terminateActiveConnections();
+    return result;
+}
