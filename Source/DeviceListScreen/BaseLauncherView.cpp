@@ -224,6 +224,8 @@ void BaseLauncherView::onAutoUpdate()
 
 void BaseLauncherView::onPreferences()
 {
+    // Sized first, so that the dialog opening at its own size is the one centred.
+    _preferencesView->adjustSize();
     const QPoint centre = geometry().center();
     _preferencesView->move(
         centre.x() - _preferencesView->width() / 2, centre.y() - _preferencesView->height() / 2);

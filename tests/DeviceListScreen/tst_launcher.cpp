@@ -1,0 +1,292 @@
+#include "../Common/TestHome.h"
+#include "BaseViewWidget.h"
+#include "ColorTransform.h"
+#include "DisplayUtility.h"
+#include "FancyButtonWidget.h"
+#include "LauncherRig.h"
+#include "Logger.h"
+#include "PhotoMenuPageView.h"
+#include "PreferencesView.h"
+#include "PrinterBranchData.h"
+#include "SettingsStore.h"
+#include "UpdateCheckModel.h"
+#include "WizardController.h"
+#include "WizardLauncherFactory.h"
+#include "WizardPageLauncher.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+QString displayLog()
+{
+    QFile file(Utilities::getInstance()->getLogFolder() + DISPLAY_LOGGER);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+QWidget *currentStackPage(QWidget &window)
+{
+    auto *stack = window.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    return stack ? stack->currentWidget() : nullptr;
+}
+
+FancyButtonWidget *menuButton(QWidget &window, const QString &name)
+{
+    return window.findChild<FancyButtonWidget *>(name);
+}
+} // namespace
+
+class LauncherTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void menuPageOffersDisplayAboveProjector();
+    void choosingADeviceRestartsOnTheSameController_data();
+    void choosingADeviceRestartsOnTheSameController();
+    void helpMenuHoldsItsThreeItems();
+    void preferencesOpenCentredOverTheWindow();
+    void helpWindowReadsTheEnglishPages();
+    void startUpUpdateCheckFollowsTheSetting_data();
+    void startUpUpdateCheckFollowsTheSetting();
+    void secondStartWizardBranchEndsTheFirstController();
+    void renewalKeepsSharedServicesAndOldTreesServices();
+    void treeFlagsFollowTheBuild();
+    void presenterWithoutWindowSaysSo();
+};
+
+void LauncherTest::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnex"));
+    QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
+    // No update check unless a test asks for one.
+    BroltSettings::getInstance()->setCheckUpdatesAtStartup(false);
+}
+
+void LauncherTest::menuPageOffersDisplayAboveProjector()
+{
+    LauncherRig rig;
+    rig.start();
+    QCOMPARE(currentStackPage(rig.window)->objectName(), QStringLiteral("customPages"));
+    FancyButtonWidget *display = menuButton(rig.window, QStringLiteral("displayButton"));
+    FancyButtonWidget *projector = menuButton(rig.window, QStringLiteral("projectorButton"));
+    QVERIFY(display && projector);
+    QVERIFY(display->isVisible() && display->isEnabled());
+    QVERIFY(projector->isVisible() && projector->isEnabled());
+    QCOMPARE(display->title(), QStringLiteral("Profile My Display"));
+    QCOMPARE(projector->title(), QStringLiteral("Profile My Projector"));
+    QCOMPARE(display->pos(), QPoint(430, 70));
+    QCOMPARE(projector->pos(), QPoint(430, 220));
+    QCOMPARE(display->size(), QSize(445, 119));
+    for (const char *hidden :
+        {"printerButton", "displayPrinterButton", "velmoraButton", "fernwickButton"}) {
+        FancyButtonWidget *button = menuButton(rig.window, QLatin1String(hidden));
+        QVERIFY2(button && !button->isVisible() && !button->isEnabled(), hidden);
+    }
+    // Only the two real buttons show: the form's markers are gone.
+    QVERIFY(!rig.window.findChild<QPushButton *>(QStringLiteral("m_DisplayButton"))->isVisible());
+    // A pressed large button draws 3 pixels lower and 2 further left.
+    QCOMPARE(display->stateOffset(), QPoint());
+    display->setDown(true);
+    QCOMPARE(display->stateOffset(), QPoint(-2, 3));
+    display->setDown(false);
+}
+
+void LauncherTest::choosingADeviceRestartsOnTheSameController_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("monitorType");
+    QTest::newRow("display") << "displayButton" << int(LCD);
+    QTest::newRow("projector") << "projectorButton" << int(PROJECTOR);
+}
+
+void LauncherTest::choosingADeviceRestartsOnTheSameController()
+{
+    QFETCH(QString, button);
+    QFETCH(int, monitorType);
+    LauncherRig rig;
+    rig.start();
+    IWizardController *controller = rig.launcherModel.controller();
+    QSignalSpy reloads(&rig.launcherModel, &BaseLauncherModel::sgShowReloadPage);
+    // Three runs one after the other: each choice resets the run's data and, with no display
+    // page wanting to be shown, ends the branch, which starts again at a fresh menu.
+    for (int run = 1; run <= 3; ++run) {
+        rig.displayData.deviceName = QStringLiteral("left over");
+        rig.displayData.monitorType = run % 2 ? PROJECTOR : LCD;
+        BaseViewWidget::theMonitorType = NOT_RECOGNISED;
+        QTest::mouseClick(menuButton(rig.window, button), Qt::LeftButton);
+        QCOMPARE(BaseViewWidget::theMonitorType, MonitorType(monitorType));
+        QCOMPARE(BaseViewWidget::theSolutionType, SolutionTintoroDisplay);
+        QCOMPARE(int(rig.displayData.monitorType), monitorType);
+        QVERIFY(rig.displayData.deviceName.isEmpty());
+        QCOMPARE(reloads.count(), run);
+        QCOMPARE(rig.launcherModel.controller(), controller);
+        // The old tree goes from the event loop, once nothing of it is on the call stack.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(currentStackPage(rig.window)->objectName(), QStringLiteral("customPages"));
+        QCOMPARE(rig.window.findChildren<PhotoMenuPageView *>().size(), 1);
+        QVERIFY(menuButton(rig.window, button)->isVisible());
+    }
+    QCOMPARE(rig.displayData.supportedDevice, int(DeviceKeloD3));
+}
+
+void LauncherTest::helpMenuHoldsItsThreeItems()
+{
+    LauncherRig rig;
+    rig.start();
+    QMenu *menu = rig.window.helpMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("&Help"));
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << action->text();
+    QCOMPARE(texts,
+        QStringList({QStringLiteral("&Preferences..."), QStringLiteral("&Check for Updates..."),
+            QStringLiteral("&About...")}));
+    QCOMPARE(menu->actions().first()->menuRole(), QAction::PreferencesRole);
+    // Without a global menu bar the menu shows inside the window, above the pages.
+    auto *box = rig.window.findChild<QGroupBox *>(QStringLiteral("menuBarBox"));
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(rig.window.menuBar()->parentWidget(), box);
+    QCOMPARE(rig.window.size(), QSize(980, 680));
+}
+
+void LauncherTest::preferencesOpenCentredOverTheWindow()
+{
+    LauncherRig rig;
+    rig.start();
+    rig.window.move(100, 50);
+    rig.window.helpMenu()->actions().at(0)->trigger();
+    QWidget *preferences = rig.window.preferencesView();
+    QVERIFY(preferences->isVisible());
+    QCOMPARE(preferences->windowTitle(), QStringLiteral("Preferences"));
+    const QPoint centre = rig.window.geometry().center();
+    QCOMPARE(preferences->pos(),
+        QPoint(centre.x() - preferences->width() / 2, centre.y() - preferences->height() / 2));
+    // Closing the main window closes the dialog with it.
+    rig.window.close();
+    QVERIFY(!preferences->isVisible());
+}
+
+void LauncherTest::helpWindowReadsTheEnglishPages()
+{
+    LauncherRig rig;
+    QTextBrowser *help = BaseLauncherView::helpWidget();
+    QVERIFY(help);
+    QVERIFY(rig.window.getHelpLocalizedFolderPath().endsWith(QLatin1String("/Info/EN/"))
+        || QDir(rig.window.getHelpLocalizedFolderPath()).exists());
+    QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
+    help->setSource(QUrl(QStringLiteral("Preferences.htm")));
+    QVERIFY(help->toPlainText().contains(QLatin1String("Tone Response Curve")));
+}
+
+void LauncherTest::startUpUpdateCheckFollowsTheSetting_data()
+{
+    QTest::addColumn<bool>("checkAtStartup");
+    QTest::newRow("asked for") << true;
+    QTest::newRow("turned off") << false;
+}
+
+void LauncherTest::startUpUpdateCheckFollowsTheSetting()
+{
+    QFETCH(bool, checkAtStartup);
+    QTemporaryDir feedFolder;
+    const QString feed = feedFolder.filePath(QStringLiteral("appcast.xml"));
+    SettingsStore::open()->setValue(
+        QStringLiteral("updateURL"), QUrl::fromLocalFile(feed).toString());
+    BroltSettings::getInstance()->setCheckUpdatesAtStartup(checkAtStartup);
+    LauncherRig rig;
+    if (checkAtStartup) {
+        QVERIFY(rig.window.updateCheckModel());
+        QVERIFY(rig.window.updateCheckModel()->isInitialized());
+        QCOMPARE(rig.window.updateCheckModel()->initResult(), 0);
+    } else {
+        QVERIFY(!rig.window.updateCheckModel());
+    }
+    BroltSettings::getInstance()->setCheckUpdatesAtStartup(false);
+}
+
+void LauncherTest::secondStartWizardBranchEndsTheFirstController()
+{
+    LauncherRig rig;
+    rig.start();
+    QPointer<WizardController> first
+        = dynamic_cast<WizardController *>(rig.launcherModel.controller());
+    QVERIFY(first);
+    rig.launcherModel.startWizardBranch(rig.window.getBaseWizardPageComponentAreas());
+    QVERIFY(!first);
+    QVERIFY(rig.launcherModel.controller());
+}
+
+void LauncherTest::renewalKeepsSharedServicesAndOldTreesServices()
+{
+    LauncherRig rig;
+    BaseWizardPageComponentAreas areas = rig.window.getBaseWizardPageComponentAreas();
+    WizardLauncherFactory factory(areas, nullptr);
+    std::unique_ptr<IWizardPageLauncher> firstTree(
+        factory.buildDisplayBranchWithMenuLaunchers(rig.displayData));
+    IBroltSettings *settings = factory.settings();
+    DeviceProfileRecordManager *records = factory.recordManager();
+    IProfileSDKWrapper *wrapper = factory.profileWrapper();
+    IProfileCreateThread *createThread = factory.profileCreateThread();
+    QPointer<DisplayUtility> firstUtility = factory.displayUtility();
+    IColorTransform *firstTransform = factory.colorTransform();
+    IPatchesMeasurementModel *firstPatches = factory.patchMeasurement();
+
+    std::unique_ptr<IWizardPageLauncher> secondTree(
+        factory.buildDisplayBranchWithMenuLaunchers(rig.displayData));
+    QCOMPARE(factory.settings(), settings);
+    QCOMPARE(factory.recordManager(), records);
+    QCOMPARE(factory.profileWrapper(), wrapper);
+    QCOMPARE(factory.profileCreateThread(), createThread);
+    QVERIFY(factory.displayUtility() != firstUtility.data());
+    QVERIFY(factory.colorTransform() != firstTransform);
+    QVERIFY(factory.patchMeasurement() != firstPatches);
+    // The first tree still exists, so the services its pages hold do too, until it goes.
+    QVERIFY(firstUtility);
+    firstTree.reset();
+    QVERIFY(!firstUtility);
+    QVERIFY(factory.displayUtility());
+}
+
+void LauncherTest::treeFlagsFollowTheBuild()
+{
+    LauncherRig rig;
+    BaseWizardPageComponentAreas areas = rig.window.getBaseWizardPageComponentAreas();
+    WizardLauncherFactory factory(areas, nullptr);
+    std::unique_ptr<IWizardPageLauncher> withMenu(
+        factory.buildDisplayBranchWithMenuLaunchers(rig.displayData));
+    QVERIFY(rig.displayData.isFirstBranch);
+    QVERIFY(!rig.displayData.isLastBranch);
+    std::unique_ptr<IWizardPageLauncher> plain(
+        factory.buildDisplayBranchLaunchers(rig.displayData));
+    QVERIFY(rig.displayData.isFirstBranch);
+    QVERIFY(rig.displayData.isLastBranch);
+    // The menu is the root; its one child is the display tree's branch root.
+    auto *menu = dynamic_cast<WizardPageLauncher *>(withMenu.get());
+    QVERIFY(menu);
+    QCOMPARE(menu->childrenAfter().size(), 1);
+    QVERIFY(menu->childrenAfter().first()->isBranchRoot());
+    PrinterBranchData printer;
+    QVERIFY(!factory.buildPrinterBranchLaunchers(printer));
+}
+
+void LauncherTest::presenterWithoutWindowSaysSo()
+{
+    BaseLauncherPresenter presenter;
+    const QString line = QStringLiteral("BaseLauncherPresenter not initialized.");
+    const int before = displayLog().count(line);
+    presenter.onShowReloadPage();
+    QCOMPARE(displayLog().count(line), before + 1);
+}
+
+TINTORO_GUI_TEST_MAIN(LauncherTest)
+#include "tst_launcher.moc"
