@@ -149,6 +149,8 @@ void TwilightUpdater::finish(Outcome outcome, const QString &text, bool tellUser
         _report->setTextFormat(Qt::PlainText);
         _report->setText(text);
         _report->setAttribute(Qt::WA_DeleteOnClose);
+        // A report left open does not keep the application running.
+        _report->setAttribute(Qt::WA_QuitOnClose, false);
         _report->setWindowModality(Qt::NonModal);
         _report->show();
     }

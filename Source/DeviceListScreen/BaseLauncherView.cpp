@@ -98,6 +98,8 @@ void BaseLauncherView::initPage()
     delete mHelpWindow.data();
     mHelpWindow = new QTextBrowser(nullptr);
     mHelpWindow->setObjectName(QStringLiteral("helpWindow"));
+    // The program ends with its main window, whatever help is still open.
+    mHelpWindow->setAttribute(Qt::WA_QuitOnClose, false);
     const QByteArray helpGeometry = QSettings().value(HELP_GEOMETRY_KEY).toByteArray();
     if (!helpGeometry.isEmpty()) {
         mHelpWindow->restoreGeometry(helpGeometry);
@@ -118,6 +120,7 @@ void BaseLauncherView::initPage()
     _fullScreenWindow.reset(
         new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint));
     _fullScreenWindow->setObjectName(QStringLiteral("fullScreenWindow"));
+    _fullScreenWindow->setAttribute(Qt::WA_QuitOnClose, false);
     _fullScreenWindow->setWindowState(Qt::WindowFullScreen);
     _fullScreenWindow->setBackgroundRole(QPalette::Dark);
     _fullScreenWindow->setAutoFillBackground(true);

@@ -87,6 +87,8 @@ int execute(int argc, char *argv[])
     const QString version = QCoreApplication::translate("main", "Version %1")
                                 .arg(Utilities::getInstance()->getVersionNumber());
     TransparentSplashScreen splash(splashPixmap, version, QRect(QPoint(316, 50), QPoint(500, 79)));
+    // Closing the main window ends the program even while the splash still shows.
+    splash.setAttribute(Qt::WA_QuitOnClose, false);
     splash.show();
     QCoreApplication::processEvents();
 
