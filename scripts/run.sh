@@ -9,10 +9,6 @@ build_dir="$repo_root/build"
 configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTORO_BUILD_TESTS=OFF
 
 program="$build_dir/bin/TintoroDisplay"
-if [ ! -x "$program" ]; then
-    echo "Everything built; the calibration program TintoroDisplay is not built yet."
-    exit 0
-fi
 
 export TINTORO_PLATFORM=${TINTORO_PLATFORM:-sim}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
