@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -12,7 +13,7 @@ inline bool unpackStateFolder(const QString &packedFile, const QString &folder)
     static const char *const sections[] = {
         "gamma", "profiles", "backlight", "inhibit", "processes", "instrument", "room", "controls"};
     QFile packed(packedFile);
-    if (!packed.open(QIODevice::ReadOnly))
+    if (!QDir().mkpath(folder) || !packed.open(QIODevice::ReadOnly))
         return false;
     const QList<QByteArray> parts = packed.readAll().split('@');
     if (parts.size() > int(sizeof(sections) / sizeof(sections[0])))
