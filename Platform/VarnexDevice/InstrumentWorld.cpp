@@ -147,31 +147,46 @@ InstrumentWorld::Failure InstrumentWorld::takeFailure(const QString &command)
     Failure taken;
     m_state.updateSection(kSection, [&](QJsonObject &s) {
         QJsonArray failures = s.value(kFailures).toArray();
-        for (int i = 0; i < failures.size(); ++i) {
+        bool changed = false;
+        for (int i = 0; i < failures.size() && taken.kind == Failure::Kind::None; ++i) {
             QJsonObject f = failures[i].toObject();
             const QString target = f.value(QStringLiteral("command")).toString();
             if (target != command && target != QLatin1String("*"))
                 continue;
             const QString kind = f.value(QStringLiteral("kind")).toString();
+            Failure::Kind failureKind = Failure::Kind::None;
             if (kind == QLatin1String("error"))
-                taken.kind = Failure::Kind::Error;
+                failureKind = Failure::Kind::Error;
             else if (kind == QLatin1String("unanswered"))
-                taken.kind = Failure::Kind::Unanswered;
+                failureKind = Failure::Kind::Unanswered;
             else if (kind == QLatin1String("unplug"))
-                taken.kind = Failure::Kind::Unplug;
+                failureKind = Failure::Kind::Unplug;
             else
                 continue;
+            // A count that is no whole number from 1 up would have no end (or overflow when
+            // counted down): the entry is refused and dropped.
+            const QJsonValue storedCount = f.value(QStringLiteral("count"));
+            const int count = storedCount.isUndefined() ? 1 : storedCount.toInt(0);
+            if (count < 1) {
+                qWarning("Simulated instrument: an injected failure for \"%s\" with a count "
+                         "that is not a whole number from 1 up is dropped",
+                    qPrintable(target));
+                failures.removeAt(i--);
+                changed = true;
+                continue;
+            }
+            taken.kind = failureKind;
             taken.code = f.value(QStringLiteral("code")).toInt(kVnxErrorReadingFailed);
-            const int count = f.value(QStringLiteral("count")).toInt(1) - 1;
-            if (count > 0) {
-                f.insert(QStringLiteral("count"), count);
+            if (count > 1) {
+                f.insert(QStringLiteral("count"), count - 1);
                 failures[i] = f;
             } else {
                 failures.removeAt(i);
             }
-            s.insert(kFailures, failures);
-            return;
+            changed = true;
         }
+        if (changed)
+            s.insert(kFailures, failures);
     });
     return taken;
 }

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kLockTimeoutMs = 10000;
@@ -46,6 +48,35 @@ bool readFile(const QString &path, QJsonObject &out)
     }
     out = doc.object();
     return true;
+}
+
+// Process ids as the system hands them out (pid_t).
+constexpr qint64 kLargestPid = 2147483647;
+
+bool isValidPid(qint64 pid)
+{
+    return pid >= 1 && pid <= kLargestPid;
+}
+
+// A stored process id, or 0 when the value is no whole number in the range of process ids: a
+// double outside the integer range has no defined conversion.
+qint64 storedPid(const QJsonValue &value)
+{
+    const double number = value.toDouble(0.0);
+    if (!(number >= 1.0 && number <= double(kLargestPid)) || std::floor(number) != number)
+        return 0;
+    return qint64(number);
+}
+
+// The holders of a section that name a valid process.
+QJsonArray validHolders(const QJsonObject &section)
+{
+    QJsonArray holders;
+    for (const QJsonValue &entry : section.value(QStringLiteral("holders")).toArray()) {
+        if (storedPid(entry.toObject().value(QStringLiteral("pid"))) != 0)
+            holders.append(entry);
+    }
+    return holders;
 }
 
 QVector<quint16> identityTable()
@@ -190,7 +221,20 @@ bool WorldState::backlight(const QString &displayKey, double &level) const
     QJsonObject section;
     if (!readSection(kBacklightSection, section))
         return false;
-    level = section.value(displayKey).toDouble(1.0);
+    const QJsonValue value = section.value(displayKey);
+    if (value.isUndefined()) {
+        level = 1.0;
+        return true;
+    }
+    // Checked as the setter checks: a level outside 0..1 would make the panel emit negative
+    // light or more than its maximum.
+    const double stored = value.toDouble(-1.0);
+    if (!value.isDouble() || !(stored >= 0.0 && stored <= 1.0)) {
+        qWarning("World state: the backlight level of \"%s\" is not a number in 0..1",
+            qPrintable(displayKey));
+        return false;
+    }
+    level = stored;
     return true;
 }
 
@@ -215,7 +259,11 @@ bool WorldState::sleepInhibitHolders(QList<SleepInhibit> &holders) const
         SleepInhibit holder;
         holder.held = true;
         holder.reason = o.value(QStringLiteral("reason")).toString();
-        holder.pid = qint64(o.value(QStringLiteral("pid")).toDouble());
+        holder.pid = storedPid(o.value(QStringLiteral("pid")));
+        if (holder.pid == 0) {
+            qWarning("World state: a sleep inhibit without a valid process id is ignored");
+            continue;
+        }
         holders.append(holder);
     }
     return true;
@@ -234,10 +282,15 @@ bool WorldState::setSleepInhibit(const SleepInhibit &inhibit)
 {
     if (!inhibit.held)
         return clearSleepInhibit(inhibit.pid);
+    if (!isValidPid(inhibit.pid)) {
+        qWarning("World state: %lld is not a process id", inhibit.pid);
+        return false;
+    }
+    // Entries without a valid process id are dropped as the section is written again.
     return updateSection(kInhibitSection, [&](QJsonObject &section) {
         QJsonArray holders;
-        for (const QJsonValue &entry : section.value(QStringLiteral("holders")).toArray()) {
-            if (qint64(entry.toObject().value(QStringLiteral("pid")).toDouble()) != inhibit.pid)
+        for (const QJsonValue &entry : validHolders(section)) {
+            if (storedPid(entry.toObject().value(QStringLiteral("pid"))) != inhibit.pid)
                 holders.append(entry);
         }
         holders.append(QJsonObject {{QStringLiteral("pid"), double(inhibit.pid)},
@@ -250,8 +303,8 @@ bool WorldState::clearSleepInhibit(qint64 holderPid)
 {
     return updateSection(kInhibitSection, [&](QJsonObject &section) {
         QJsonArray holders;
-        for (const QJsonValue &entry : section.value(QStringLiteral("holders")).toArray()) {
-            if (qint64(entry.toObject().value(QStringLiteral("pid")).toDouble()) != holderPid)
+        for (const QJsonValue &entry : validHolders(section)) {
+            if (storedPid(entry.toObject().value(QStringLiteral("pid"))) != holderPid)
                 holders.append(entry);
         }
         section.insert(QStringLiteral("holders"), holders);

@@ -41,6 +41,8 @@ public:
 
     // Typed state of the simulated OS services, by display key. What was never set reads as
     // the initial value: the identity table, no default profile, full backlight, not held.
+    // Stored values are checked on reading as on writing: a table or backlight level out of
+    // range is refused, an inhibit without a valid process id is passed over.
     bool gammaTable(const QString &displayKey, QVector<quint16> &table) const;
     bool setGammaTable(const QString &displayKey, const QVector<quint16> &table);
     bool defaultProfile(const QString &displayKey, QString &path) const;

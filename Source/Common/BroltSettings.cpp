@@ -100,7 +100,7 @@ void BroltSettings::initSettings()
     writeIfAbsent(PRINTER_PROFILE_VERSION_TWO_KEY, false);
     writeIfAbsent(DISPLAY_ENABLE_TARGET_LUMINOSITY_KEY, false);
     writeIfAbsent(DISPLAY_PROFILE_VERSION_TWO_KEY, false);
-    writeIfAbsent(SETTINGS_SETTLE_TIME, 100);
+    writeIfAbsent(SETTINGS_SETTLE_TIME, DEFAULT_SETTLE_TIME);
     writeIfAbsent(SETTINGS_CONTRAST_RATIO, 40.0);
     writeIfAbsent(SETTINGS_CHECK_UPDATES_AT_STARTUP, true);
 }
@@ -297,7 +297,12 @@ void BroltSettings::setCalibrationMatrixDownloaded(bool value)
 
 int BroltSettings::getSettleTime()
 {
-    return _settings->value(SETTINGS_SETTLE_TIME, 100).toInt();
+    // The patch measurer sleeps for this as an unsigned count: a negative value would never end.
+    // Read wide, so that a number past the int range counts as out of range too.
+    const qlonglong settleTime
+        = _settings->value(SETTINGS_SETTLE_TIME, DEFAULT_SETTLE_TIME).toLongLong();
+    return settleTime >= 0 && settleTime <= MAXIMUM_SETTLE_TIME ? int(settleTime)
+                                                                : DEFAULT_SETTLE_TIME;
 }
 
 double BroltSettings::getContrastRatio()

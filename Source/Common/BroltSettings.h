@@ -38,6 +38,8 @@ public:
     static const QString DEFAULT_CALIBRATION_MATRIX_URL;
     static const QString SETTINGS_KEY_CALIBRATION_MATRIX_DOWNLOADED;
     static const QString SETTINGS_SETTLE_TIME;
+    static const int DEFAULT_SETTLE_TIME = 100;
+    static const int MAXIMUM_SETTLE_TIME = 60000;
     static const QString SETTINGS_CONTRAST_RATIO;
     static const QString SETTINGS_CHECK_UPDATES_AT_STARTUP;
     static const QString SETTINGS_LAST_CHECK_UPDATE;
@@ -84,6 +86,7 @@ public:
     QString getCalibrationMatrixURL() override;
     bool isCalibrationMatrixDownloaded() override;
     void setCalibrationMatrixDownloaded(bool value) override;
+    // Milliseconds, 0..MAXIMUM_SETTLE_TIME; a stored value outside that gives the default.
     int getSettleTime() override;
 
     double getContrastRatio();

@@ -138,12 +138,15 @@ QString DeviceProfileRecordKeys::convertWhitePointToString(int whitePoint)
 
 WhitePoint DeviceProfileRecordKeys::convertStringToWhitePoint(const QString &text)
 {
-    // "Yxy" and "XYZ" read back as themselves so that a stored custom white point survives.
+    // "Yxy" and "XYZ" read back as none: the record keeps no coordinates, so a custom white
+    // point read back would have no values.
     int count = 0;
     const WhitePointText *texts = whitePointTexts(count);
     for (int i = 0; i < count; ++i) {
         if (texts[i].text == text)
-            return texts[i].whitePoint;
+            return texts[i].whitePoint == WhitePointYxy || texts[i].whitePoint == WhitePointXYZ
+                ? WhitePointNone
+                : texts[i].whitePoint;
     }
     return WhitePointNone;
 }

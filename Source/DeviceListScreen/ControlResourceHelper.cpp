@@ -59,9 +59,11 @@ ControlResourceHelper::ControlResourceHelper(LocaleSource locale, ServerCheck se
     _progressDialog->setRange(0, 2);
     _progressDialog->setMinimumDuration(2000);
     _progressDialog->setAutoClose(true);
+    const QUrl site(QStringLiteral(TINTORO_VIDEO_SITE));
     auto *label = new QLabel(tr("Searching For Video on %1")
-                                 .arg(QStringLiteral("<a href=\"https://videos.varnex.example/\">"
-                                                     "videos.varnex.example</a>")));
+                                 .arg(QStringLiteral("<a href=\"%1\">%2</a>")
+                                          .arg(site.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                              site.host().toHtmlEscaped())));
     label->setOpenExternalLinks(true);
     _progressDialog->setLabel(label);
     // Without this the dialog would show itself a few seconds after construction.
@@ -112,8 +114,12 @@ void ControlResourceHelper::launchMediaPlayer(const QString &videoName)
         _progressDialog->move(
             centre.x() - _progressDialog->width() / 2, centre.y() - _progressDialog->height() / 2);
     }
-    _remoteVideoUrl = VIDEO_URL_BASE.arg(videoName,
-        shortLanguage == QLatin1String("ZH") ? language : shortLanguage, QStringLiteral("MAC"));
+    // Percent-encoded, so that a name with "&", "#" or "=" stays one query value.
+    const auto queryValue
+        = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    _remoteVideoUrl = VIDEO_URL_BASE.arg(queryValue(videoName),
+        queryValue(shortLanguage == QLatin1String("ZH") ? language : shortLanguage),
+        QStringLiteral("MAC"));
     NetworkLaunchManager::getInstance()->isFilePresent(
         _remoteVideoUrl, this, SLOT(onVideoRequestFinished(bool)));
 }

@@ -4,7 +4,8 @@
 #include <QObject>
 #include <QString>
 
-enum AmbientLevel {
+// A fixed type, so that -1 (no level) and other values outside the list are defined.
+enum AmbientLevel : int {
     AmbientLevel80 = 0,
     AmbientLevel90 = 1,
     AmbientLevel100 = 2,

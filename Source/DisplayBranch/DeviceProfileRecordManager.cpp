@@ -7,6 +7,20 @@
 
 #include <QSet>
 
+namespace {
+// Stored numbers outside the enumerations count as absent: a value cast into an enumeration
+// that has no such value is undefined, and the tray program would act on it.
+bool isAmbientMonitoringMode(int value)
+{
+    return value >= AmbientMonitoringOff && value <= AmbientMonitoringNotify;
+}
+
+bool isAmbientLightReminderPeriod(int value)
+{
+    return value >= AmbientPeriodOneMinute && value <= AmbientPeriodOneDay;
+}
+} // namespace
+
 DeviceProfileRecordManager::DeviceProfileRecordManager(
     IDeviceProfileRecordWriter *writer, Clock clock)
     : _writer(writer)
@@ -178,8 +192,10 @@ DeviceProfileRecord DeviceProfileRecordManager::getDeviceProfileRecord(
                 record.ambientLevel = _writer->getDoubleValue(DISPLAY_AMBIENT_LEVEL_KEY);
             }
             record.ambientLux = _writer->getDoubleValue(DISPLAY_AMBIENT_LUX_KEY);
-            record.ambientMonitoringMode = _writer->getIntValue(AMBIENT_MONITORING_MODE);
-            record.ambientMonitoringPeriod = _writer->getIntValue(PERFORM_AMBIENT_LIGHT_PERIOD);
+            const int mode = _writer->getIntValue(AMBIENT_MONITORING_MODE);
+            record.ambientMonitoringMode = isAmbientMonitoringMode(mode) ? mode : 0;
+            const int period = _writer->getIntValue(PERFORM_AMBIENT_LIGHT_PERIOD);
+            record.ambientMonitoringPeriod = isAmbientLightReminderPeriod(period) ? period : 0;
             record.calibrationMatrix = _writer->getStringValue(DISPLAY_KELOD3_CAL_MATRIX_KEY);
         }
     }
@@ -292,7 +308,7 @@ AmbientMonitoringMode DeviceProfileRecordManager::getAmbientMonitoringMode(QStri
     const bool present = _writer->isKeyPresent(AMBIENT_MONITORING_MODE);
     const int mode = _writer->getIntValue(AMBIENT_MONITORING_MODE);
     leaveDisplay();
-    if (present)
+    if (present && isAmbientMonitoringMode(mode))
         return AmbientMonitoringMode(mode);
     setAmbientMonitoringMode(displayName, AmbientMonitoringAutoCorrect);
     return AmbientMonitoringAutoCorrect;
@@ -311,7 +327,7 @@ AmbientLightReminderPeriod DeviceProfileRecordManager::getAmbientMonitoringPerio
     const bool present = _writer->isKeyPresent(PERFORM_AMBIENT_LIGHT_PERIOD);
     const int period = _writer->getIntValue(PERFORM_AMBIENT_LIGHT_PERIOD);
     leaveDisplay();
-    if (present)
+    if (present && isAmbientLightReminderPeriod(period))
         return AmbientLightReminderPeriod(period);
     setAmbientMonitoringPeriod(displayName, AmbientPeriodFiveMinutes);
     return AmbientPeriodFiveMinutes;

@@ -1,6 +1,7 @@
 #include "HomeWarningView.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 
 HomeWarningView::HomeWarningView(SolutionEnum solution, QWidget *parent)
     : QDialog(parent)
@@ -11,6 +12,13 @@ HomeWarningView::HomeWarningView(SolutionEnum solution, QWidget *parent)
     // confirmation goes out.
     connect(buttonBox, &QDialogButtonBox::accepted, this, &HomeWarningView::on_btnOK_clicked);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &HomeWarningView::on_btnCancel_clicked);
+    // The keyboard answers only through keyPressEvent: a focused or default OK button would
+    // take Return or Space as leaving the wizard. The buttons are for the mouse.
+    for (QAbstractButton *button : buttonBox->buttons()) {
+        button->setFocusPolicy(Qt::NoFocus);
+        if (auto *pushButton = qobject_cast<QPushButton *>(button))
+            pushButton->setAutoDefault(false);
+    }
 }
 
 void HomeWarningView::show()
@@ -23,6 +31,7 @@ void HomeWarningView::show()
     setWindowModality(Qt::ApplicationModal);
     setFocusPolicy(Qt::StrongFocus);
     setVisible(true);
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void HomeWarningView::on_btnOK_clicked()

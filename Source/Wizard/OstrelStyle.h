@@ -145,6 +145,8 @@ private:
     // Tabs and scroll bars.
     DrawnComponent tabSetFor(const QStyleOptionTab *tab) const;
     int tabMetric(PixelMetric metric, const QStyleOption *option) const;
+    // The set's encroachment from skin.cfg, bounded to 0..the height of its tab image.
+    int tabEncroachment(DrawnComponent set) const;
     void tabCaps(const QStyleOptionTab *tab, int *leftPiece, int *rightPiece) const;
     QSize tabSize(const QStyleOption *option, const QSize &size) const;
     QSize tabWidgetSize(const QStyleOption *option, const QSize &size) const;

@@ -41,6 +41,13 @@ OstrelStyle::DrawnComponent OstrelStyle::tabSetFor(const QStyleOptionTab *tab) c
     return tab && isRoundedShape(tab->shape) ? TabsSmall : TabsLarge;
 }
 
+int OstrelStyle::tabEncroachment(DrawnComponent set) const
+{
+    // Tabs cannot reach further into the pane than they are tall; an unbounded value from the
+    // file would overflow the metrics below.
+    return qBound(0, encroachment(set), imageAt(set, 0, IT).height());
+}
+
 int OstrelStyle::tabMetric(PixelMetric metric, const QStyleOption *option) const
 {
     const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
@@ -49,9 +56,9 @@ int OstrelStyle::tabMetric(PixelMetric metric, const QStyleOption *option) const
     case PM_TabBarTabHSpace:
         return imageAt(set, 0, IR).width() + imageAt(set, 0, IL).width();
     case PM_TabBarTabVSpace:
-        return imageAt(set, 0, IT).height() - 2 - encroachment(set);
+        return imageAt(set, 0, IT).height() - 2 - tabEncroachment(set);
     case PM_TabBarBaseOverlap:
-        return encroachment(set);
+        return tabEncroachment(set);
     default:
         return 0;
     }
@@ -91,7 +98,7 @@ QSize OstrelStyle::tabWidgetSize(const QStyleOption *option, const QSize &size) 
         return size;
     const DrawnComponent set = isRoundedShape(frame->shape) ? TabsSmall : TabsLarge;
     return QSize(size.width() + imageAt(set, 0, L).width() + imageAt(set, 0, R).width(),
-        size.height() + imageAt(set, 0, IT).height() - encroachment(set)
+        size.height() + imageAt(set, 0, IT).height() - tabEncroachment(set)
             + imageAt(set, 0, B).height());
 }
 

@@ -155,7 +155,9 @@ WizardPageLauncher *WizardPageLauncherIterator::stepBackward(bool visibleOnly, P
 }
 
 // Both ends start afresh from the root so that a page inside a refused subtree is never taken
-// for the first or last page; both ask with PageActionNext, as the marks are for a forward walk.
+// for the first or last page; both ask with PageActionNext, as the marks are for a forward walk:
+// the last page is where a walk forwards ends, even one never entered backwards (the patch
+// series), and even when hidden pages follow it.
 WizardPageLauncher *WizardPageLauncherIterator::toFirst(bool visibleOnly)
 {
     restart();

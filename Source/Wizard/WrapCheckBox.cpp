@@ -24,6 +24,9 @@ WrapCheckBox::WrapCheckBox(QWidget *parent)
     setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     m_label->installEventFilter(this);
     m_indicator->installEventFilter(this);
+    // The keyboard works on the outer box, which carries the state; an indicator with focus of
+    // its own would toggle only itself.
+    m_indicator->setFocusPolicy(Qt::NoFocus);
     // A check state set from code (the partial one too) reaches the indicator.
     connect(this, &QCheckBox::stateChanged, this,
         [this](int state) { m_indicator->setCheckState(Qt::CheckState(state)); });

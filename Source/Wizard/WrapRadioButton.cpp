@@ -23,6 +23,9 @@ WrapRadioButton::WrapRadioButton(QWidget *parent)
     setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     m_label->installEventFilter(this);
     m_indicator->installEventFilter(this);
+    // The keyboard works on the outer button, which carries the state; an indicator with focus
+    // of its own would switch only itself.
+    m_indicator->setFocusPolicy(Qt::NoFocus);
 }
 
 void WrapRadioButton::setText(const QString &text)
@@ -33,6 +36,9 @@ void WrapRadioButton::setText(const QString &text)
 
 void WrapRadioButton::nextCheckState()
 {
+    // Reached by the keyboard (Space) and click(); the mouse toggles through the event filter.
+    // The base step selects the button; an exclusive one is never switched off here.
+    QRadioButton::nextCheckState();
     m_indicator->setChecked(isChecked());
 }
 

@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
+#include <QSet>
 #include <QXmlStreamReader>
 
 const QString MatrixXMLParser::DISPLAY_DEFAULT_MATRIX = QStringLiteral("Generic Type 9");
@@ -77,11 +78,12 @@ MatrixXMLParser::~MatrixXMLParser()
 
 QString MatrixXMLParser::getMatrixCalForDisplayEdid(const QString &hardwareIdentity) const
 {
-    for (auto it = _keyMap.cbegin(); it != _keyMap.cend(); ++it) {
-        if (it.key().compare(hardwareIdentity, Qt::CaseInsensitive) == 0)
-            return it.value();
-    }
-    return DISPLAY_DEFAULT_MATRIX;
+    return _keyMap.value(foldedKey(hardwareIdentity), DISPLAY_DEFAULT_MATRIX);
+}
+
+QString MatrixXMLParser::foldedKey(const QString &key)
+{
+    return key.toCaseFolded();
 }
 
 bool MatrixXMLParser::queryMatricesFromDefaultPath()
@@ -112,22 +114,22 @@ bool MatrixXMLParser::queryMatrices(const QString &path, QString &errorText)
             errorText);
         return false;
     }
-    QMap<QString, QString> entries;
+    Entries entries;
     if (!parse(file, entries, errorText))
         return false;
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+    for (const auto &entry : qAsConst(entries)) {
         if (_logger)
-            _logger->write(it.key() + QLatin1Char(' ') + it.value());
-        _keyMap.insert(it.key(), it.value());
+            _logger->write(entry.first + QLatin1Char(' ') + entry.second);
+        _keyMap.insert(foldedKey(entry.first), entry.second);
     }
     return true;
 }
 
-bool MatrixXMLParser::parse(
-    QIODevice &device, QMap<QString, QString> &entries, QString &errorText) const
+bool MatrixXMLParser::parse(QIODevice &device, Entries &entries, QString &errorText) const
 {
     QXmlStreamReader xml(&device);
     QString problem;
+    QSet<QString> keys;
     while (!xml.atEnd() && !xml.hasError() && problem.isEmpty()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::DTD) {
@@ -140,22 +142,30 @@ bool MatrixXMLParser::parse(
             const QString key = attributes.value(KEY).toString().trimmed();
             bool isNumber = false;
             const int type = attributes.value(TYPE).toString().toInt(&isNumber);
-            QString matrix = DISPLAY_MATRIX_SELECTION.arg(type);
-            if (attributes.hasAttribute(INTERNAL_KEY))
-                matrix = attributes.value(INTERNAL_KEY).toString().trimmed();
-            if (!isPlainText(key))
+            const bool knownType
+                = isNumber && type >= CalibrationMatrixCustom && type <= CalibrationMatrixProjector;
+            const bool hasInternalKey = attributes.hasAttribute(INTERNAL_KEY);
+            const QString matrix = hasInternalKey
+                ? attributes.value(INTERNAL_KEY).toString().trimmed()
+                : DISPLAY_MATRIX_SELECTION.arg(type);
+            if (!isPlainText(key)) {
                 problem = QStringLiteral("a display key that is empty or not plain text");
-            else if (!isNumber || type < CalibrationMatrixCustom
-                || type > CalibrationMatrixProjector)
-                problem = QStringLiteral("the unknown display technology %1 for %2")
-                              .arg(attributes.value(TYPE).toString().left(kMaximumTextLength), key);
-            else if (!isPlainText(matrix))
+            } else if (!hasInternalKey && !knownType) {
+                // The internal key takes precedence over the type, so only an entry without one
+                // needs a known technology; one such entry does not cost the others theirs.
+                if (_logger)
+                    _logger->error(LOG_SOURCE_LOCATION,
+                        QStringLiteral("Passed over the display %1: unknown display technology %2")
+                            .arg(key, attributes.value(TYPE).toString().left(kMaximumTextLength)));
+            } else if (!isPlainText(matrix)) {
                 problem = QStringLiteral("a matrix key that is empty or not plain text for %1")
                               .arg(key);
-            else if (entries.size() >= MAXIMUM_ENTRIES && !entries.contains(key))
+            } else if (keys.size() >= MAXIMUM_ENTRIES && !keys.contains(foldedKey(key))) {
                 problem = QStringLiteral("more than %1 displays").arg(MAXIMUM_ENTRIES);
-            else
-                entries.insert(key, matrix);
+            } else {
+                keys.insert(foldedKey(key));
+                entries.append({key, matrix});
+            }
         }
     }
     if (xml.hasError())
@@ -228,7 +238,7 @@ void MatrixXMLParser::onDownloadFinished()
     }
     QBuffer buffer(&_downloaded);
     buffer.open(QIODevice::ReadOnly);
-    QMap<QString, QString> entries;
+    Entries entries;
     if (!parse(buffer, entries, errorText)) {
         file.cancelWriting();
         return done(false);
@@ -237,6 +247,8 @@ void MatrixXMLParser::onDownloadFinished()
         fail(QStringLiteral("Failed to write %1"), _localPath, errorText);
         return done(false);
     }
-    _keyMap = entries;
+    _keyMap.clear();
+    for (const auto &entry : qAsConst(entries))
+        _keyMap.insert(foldedKey(entry.first), entry.second);
     done(true);
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVector>
 
 class IMeasurementLogger;
 class QIODevice;
@@ -38,11 +39,16 @@ public:
         IMeasurementLogger *logger, QObject *parent = nullptr);
     ~MatrixXMLParser() override;
 
-    // The matrix of the first entry whose key is the identity, ignoring case; the default
-    // matrix when none is.
+    // Display keys are compared ignoring case, both when an entry is stored and when a display
+    // is looked up: the key map holds each key case-folded, and an entry whose key differs from
+    // an earlier one only in case replaces it, as an entry read again does.
+
+    // The matrix of the entry whose key is the identity, ignoring case; the default matrix when
+    // there is none.
     QString getMatrixCalForDisplayEdid(const QString &hardwareIdentity) const;
     // Adds the entries of a matrix file; false with `errorText` set, and nothing added, when
-    // the file cannot be read or is not a sound matrix file.
+    // the file cannot be read or is not a sound matrix file. An entry with neither a known
+    // technology "Type" nor an "InternalKey" is passed over (and logged); the others load.
     bool queryMatrices(const QString &path, QString &errorText);
     bool queryMatricesFromDefaultPath();
     // Fetches a matrix file; the result comes by sgMatricesDownloaded. False when the address
@@ -56,7 +62,11 @@ signals:
     void sgMatricesDownloaded(bool success, const QString &errorText);
 
 private:
-    bool parse(QIODevice &device, QMap<QString, QString> &entries, QString &errorText) const;
+    // Display key and matrix key, in file order.
+    using Entries = QVector<QPair<QString, QString>>;
+
+    bool parse(QIODevice &device, Entries &entries, QString &errorText) const;
+    static QString foldedKey(const QString &key);
     void fail(const QString &message, const QString &argument, QString &errorText) const;
     void onDownloadFinished();
 

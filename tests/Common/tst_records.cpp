@@ -157,8 +157,9 @@ private slots:
         QTest::newRow("D55") << int(WhitePointD55) << QStringLiteral("D55") << int(WhitePointD55);
         QTest::newRow("D65") << int(WhitePointD65) << QStringLiteral("D65") << int(WhitePointD65);
         QTest::newRow("D75") << int(WhitePointD75) << QStringLiteral("D75") << int(WhitePointD75);
-        QTest::newRow("Yxy") << int(WhitePointYxy) << QStringLiteral("Yxy") << int(WhitePointYxy);
-        QTest::newRow("XYZ") << int(WhitePointXYZ) << QStringLiteral("XYZ") << int(WhitePointXYZ);
+        // Stored by name but without coordinates: they read back as none.
+        QTest::newRow("Yxy") << int(WhitePointYxy) << QStringLiteral("Yxy") << int(WhitePointNone);
+        QTest::newRow("XYZ") << int(WhitePointXYZ) << QStringLiteral("XYZ") << int(WhitePointNone);
         QTest::newRow("out of range") << 8 << QString() << int(WhitePointNone);
     }
 
@@ -274,7 +275,7 @@ private slots:
             << QStringLiteral("D50") << QVariant(int(WhitePointD50));
         QTest::newRow("whitePoint Yxy")
             << K::DISPLAY_WHITE_POINT_KEY << int(WhitePointText) << QVariant(int(WhitePointYxy))
-            << QStringLiteral("Yxy") << QVariant(int(WhitePointYxy));
+            << QStringLiteral("Yxy") << QVariant(int(WhitePointNone));
         QTest::newRow("ambientLevel") << K::DISPLAY_AMBIENT_LEVEL_KEY << int(Double)
                                       << QVariant(80.5) << QStringLiteral("80.5") << QVariant(80.5);
         QTest::newRow("ambientLevel native")

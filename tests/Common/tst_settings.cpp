@@ -107,6 +107,20 @@ private slots:
             << int(DeltaDisplay);
         QTest::newRow("absent settle time")
             << QStringLiteral("settleTime") << QVariant() << QVariant(100) << int(Settle);
+        QTest::newRow("stored settle time")
+            << QStringLiteral("settleTime") << QVariant(250) << QVariant(250) << int(Settle);
+        QTest::newRow("no settle time")
+            << QStringLiteral("settleTime") << QVariant(0) << QVariant(0) << int(Settle);
+        QTest::newRow("longest settle time")
+            << QStringLiteral("settleTime") << QVariant(60000) << QVariant(60000) << int(Settle);
+        // The patch measurer's sleep takes the value unsigned: out of range means the default.
+        QTest::newRow("negative settle time")
+            << QStringLiteral("settleTime") << QVariant(-1) << QVariant(100) << int(Settle);
+        QTest::newRow("settle time of more than a minute")
+            << QStringLiteral("settleTime") << QVariant(60001) << QVariant(100) << int(Settle);
+        QTest::newRow("settle time past the int range")
+            << QStringLiteral("settleTime") << QVariant(QStringLiteral("4294967297"))
+            << QVariant(100) << int(Settle);
         QTest::newRow("absent lightness") << QStringLiteral("MinProjectorWhitePointLigthness")
                                           << QVariant() << QVariant(60) << int(Lightness);
         QTest::newRow("absent contrast ratio") << QStringLiteral("contrastRatioForProjector")
@@ -146,6 +160,20 @@ private slots:
             settings.getDeltaForPuckOffScreen(), settings.getHostValue(),
             settings.isUsingBroltDevice(), settings.isNoDeviceIgnored()};
         QCOMPARE(answers[getter], expected);
+    }
+
+    void negativeSettleTimeInTheFileGivesTheDefault()
+    {
+        // A settings file written by hand, read as the program finds it on disk.
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation)
+            + QStringLiteral("/Varnex/TintoroDisplay.conf");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURES "/settings-settle-time-negative.conf"), file));
+        BroltSettings settings;
+        QCOMPARE(settings.getSettleTime(), 100);
+        // Start-up leaves the user's value where it is.
+        QCOMPARE(
+            storeOnDisk().value(QStringLiteral("settleTime")).toString(), QStringLiteral("-1"));
     }
 
     void flagsAreStoredAsIntegers()

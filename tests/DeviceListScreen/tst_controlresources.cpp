@@ -4,6 +4,7 @@
 #include "WorldState.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 QStringList openedUrls()
@@ -162,6 +164,43 @@ private slots:
         clickCancel(*resources);
         QVERIFY(!resources->progressDialog()->isVisible());
         QVERIFY(newlyOpened().isEmpty());
+    }
+
+    // The video name is one query value whatever it holds.
+    void videoNamesAreEncodedInTheQuery_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::newRow("ampersand") << "Intro&lang=EN";
+        QTest::newRow("fragment") << "Intro#top";
+        QTest::newRow("percent") << "50% grey";
+        QTest::newRow("blanks and letters beyond ASCII") << "Überblick über Farben";
+    }
+    void videoNamesAreEncodedInTheQuery()
+    {
+        QFETCH(QString, video);
+        QScopedPointer<ControlResourceHelper> resources(helper(QStringLiteral("de_DE"), true));
+        resources->launchMediaPlayer(video);
+        const QUrl asked(resources->remoteVideoUrl(), QUrl::StrictMode);
+        QVERIFY2(asked.isValid(), qPrintable(resources->remoteVideoUrl()));
+        QVERIFY(asked.fragment().isNull());
+        const QUrlQuery query(asked);
+        QCOMPARE(query.queryItems(QUrl::FullyDecoded),
+            (QList<QPair<QString, QString>> {{QStringLiteral("name"), video},
+                {QStringLiteral("lang"), QStringLiteral("DE")},
+                {QStringLiteral("type"), QStringLiteral("MAC")},
+                {QStringLiteral("product"), QStringLiteral("TINTDSP")}}));
+        clickCancel(*resources);
+    }
+
+    void searchDialogLinksToTheConfiguredSite()
+    {
+        QScopedPointer<ControlResourceHelper> resources(helper(QStringLiteral("de_DE"), true));
+        auto *label = resources->progressDialog()->findChild<QLabel *>();
+        QVERIFY(label);
+        const QUrl site(QStringLiteral(TINTORO_VIDEO_SITE));
+        QCOMPARE(label->text(),
+            QStringLiteral("Searching For Video on <a href=\"%1\">%2</a>")
+                .arg(site.toString(), site.host()));
     }
 
     void cancellingFallsBackToTheLocalVideo()

@@ -3,6 +3,12 @@
 
 #include <QtTest>
 
+#include <type_traits>
+
+// The rows below pass -1 and 8 through the enumeration: defined only with a fixed type.
+static_assert(std::is_same<std::underlying_type_t<AmbientLevel>, int>::value,
+    "AmbientLevel needs int as its fixed underlying type");
+
 class AmbientLevelsTest : public QObject
 {
     Q_OBJECT

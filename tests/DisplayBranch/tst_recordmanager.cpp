@@ -206,6 +206,63 @@ private slots:
             int(AmbientPeriodSixtyMinutes));
     }
 
+    void monitoringSettingsOutsideTheirRangeCountAsAbsent_data()
+    {
+        QTest::addColumn<int>("storedMode");
+        QTest::addColumn<int>("storedPeriod");
+        QTest::addColumn<int>("mode"); // in the record, then from the getter
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("modeRead");
+        QTest::addColumn<int>("periodRead");
+        QTest::newRow("last values") << 2 << 5 << 2 << 5 << 2 << 5;
+        QTest::newRow("one past the end") << 3 << 6 << 0 << 0 << 1 << 1;
+        QTest::newRow("negative") << -1 << -1 << 0 << 0 << 1 << 1;
+    }
+
+    void monitoringSettingsOutsideTheirRangeCountAsAbsent()
+    {
+        QFETCH(int, storedMode);
+        QFETCH(int, storedPeriod);
+        const QString name = QStringLiteral("Studio");
+        {
+            auto settings = store();
+            settings->setValue(
+                QStringLiteral("Devices/Displays/Studio/AmbientMonitoringMode"), storedMode);
+            settings->setValue(
+                QStringLiteral("Devices/Displays/Studio/PerformAmbientLightPeriod"), storedPeriod);
+        }
+        const DeviceProfileRecord record
+            = m_manager->getDeviceProfileRecord(DeviceTypeDisplay, name, QString());
+        QTEST(record.ambientMonitoringMode, "mode");
+        QTEST(record.ambientMonitoringPeriod, "period");
+        QTEST(int(m_manager->getAmbientMonitoringMode(name)), "modeRead");
+        QTEST(int(m_manager->getAmbientMonitoringPeriod(name)), "periodRead");
+    }
+
+    void monitoringSettingsOfAHandWrittenFile()
+    {
+        // Mode 7 and period 21 in the store file, as another program or an editor left them.
+        store()->sync();
+        const QString file = store()->fileName();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURES "/settings-record-mode-period.conf"), file));
+        // A manager made after the file is in place, as at start-up.
+        m_manager = std::make_unique<DeviceProfileRecordManager>(
+            new DeviceProfileRecordWriter, [this]() { return m_now; });
+        const QString name = QStringLiteral("D");
+        const DeviceProfileRecord record
+            = m_manager->getDeviceProfileRecord(DeviceTypeDisplay, name, QString());
+        QCOMPARE(record.type, int(DeviceTypeDisplay));
+        QCOMPARE(record.ambientMonitoringMode, 0);
+        QCOMPARE(record.ambientMonitoringPeriod, 0);
+        // Read as absent: the defaults are given and stored in their place.
+        QCOMPARE(m_manager->getAmbientMonitoringMode(name), AmbientMonitoringAutoCorrect);
+        QCOMPARE(m_manager->getAmbientMonitoringPeriod(name), AmbientPeriodFiveMinutes);
+        QCOMPARE(valueOf(name, "AmbientMonitoringMode"), QStringLiteral("1"));
+        QCOMPARE(valueOf(name, "PerformAmbientLightPeriod"), QStringLiteral("1"));
+    }
+
     void printerRecordsAndProofing()
     {
         PrinterBranchData printer;

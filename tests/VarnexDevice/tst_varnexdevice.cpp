@@ -1,3 +1,4 @@
+#include "../World/StateFolderFile.h"
 #include "SimulatedWorldFixture.h"
 
 #include <ColorMath.h>
@@ -672,6 +673,53 @@ private slots:
         Handle answered = adopt(VnxDeviceCommandResponseCopyCommand(listener.last()));
         QVERIFY(VnxEqual(
             VnxDeviceCommandGetReceipt(static_cast<VnxDeviceCommandRef>(answered.get())), again));
+        QVERIFY(world.readState(InstrumentWorld::kSection)
+                    .value(QStringLiteral("failures"))
+                    .toArray()
+                    .isEmpty());
+        listener.detach();
+    }
+
+    // An injected failure whose count is no whole number from 1 up is dropped, not counted
+    // down for ever.
+    void injectedFailureWithoutAValidCountIsDropped_data()
+    {
+        QTest::addColumn<QString>("packedState"); // a whole state folder, or empty
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("count INT_MIN in a state folder")
+            << QStringLiteral("state-failure-count-intmin.bin") << QString();
+        QTest::newRow("count 0")
+            << QString() << R"({"command": "Enable", "kind": "error", "code": 5, "count": 0})";
+        QTest::newRow("count -1")
+            << QString() << R"({"command": "Enable", "kind": "error", "code": 5, "count": -1})";
+        QTest::newRow("count 1.5")
+            << QString() << R"({"command": "*", "kind": "unanswered", "count": 1.5})";
+        QTest::newRow("count 1e300")
+            << QString() << R"({"command": "*", "kind": "unplug", "count": 1e300})";
+    }
+
+    void injectedFailureWithoutAValidCountIsDropped()
+    {
+        QFETCH(QString, packedState);
+        QFETCH(QString, failure);
+        SimulatedWorldFixture world;
+        QVERIFY(world.isValid());
+        if (!packedState.isEmpty()) {
+            QVERIFY(unpackStateFolder(
+                QStringLiteral(VARNEX_FIXTURES "/") + packedState, world.stateFolder()));
+        } else {
+            world.updateState(InstrumentWorld::kSection, [&](QJsonObject &s) {
+                s.insert(QStringLiteral("failures"),
+                    QJsonArray {QJsonDocument::fromJson(failure.toUtf8()).object()});
+            });
+        }
+        Listener listener;
+        listener.attach();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is dropped")));
+        VnxDeviceCommandResponseRef r = roundTrip(listener, command("Enable"));
+        QVERIFY(r);
+        QCOMPARE(VnxDeviceCommandResponseGetCode(r), int(kVnxErrorNone));
+        QVERIFY(VnxDeviceGetConnected(instrument()));
         QVERIFY(world.readState(InstrumentWorld::kSection)
                     .value(QStringLiteral("failures"))
                     .toArray()

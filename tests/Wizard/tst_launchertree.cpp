@@ -156,6 +156,50 @@ private slots:
         QCOMPARE(FakeTree::nameOf(it.toPrev(true)), QStringLiteral("A"));
     }
 
+    // The last-page mark goes to the page where a walk forwards ends, also when that page is
+    // never entered backwards (the patch series) or pages after it are hidden.
+    void lastPageIsWhereAForwardWalkEnds_data()
+    {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("forwardOnly"); // pages that refuse to be entered backwards
+        QTest::addColumn<QString>("last");
+        QTest::newRow("forward-only page at the end") << "*R(|A P)"
+                                                      << ""
+                                                      << "P"
+                                                      << "P";
+        QTest::newRow("forward-only page before a hidden one") << "*R(|A P H)"
+                                                               << "H"
+                                                               << "P"
+                                                               << "P";
+        QTest::newRow("forward-only page in a subtree before a hidden one") << "*R(|A B(|P) H(|C))"
+                                                                            << "H"
+                                                                            << "P"
+                                                                            << "P";
+        QTest::newRow("visible page inside a hidden subtree") << "*R(|A B(|C))"
+                                                              << "B"
+                                                              << ""
+                                                              << "A";
+    }
+
+    void lastPageIsWhereAForwardWalkEnds()
+    {
+        QFETCH(QString, tree);
+        QFETCH(QString, hidden);
+        QFETCH(QString, forwardOnly);
+        QFETCH(QString, last);
+        FakeTree fake(tree, hidden);
+        for (const QString &name : forwardOnly.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            fake.models.value(name)->shownBackward = false;
+
+        WizardPageLauncherIterator forward(fake.root);
+        const QStringList pages
+            = walk(forward, forward.toFirst(true), true, true).split(QLatin1Char(' '));
+        QCOMPARE(pages.last(), last);
+        WizardPageLauncherIterator ends(fake.root);
+        QCOMPARE(FakeTree::nameOf(ends.toLast(true)), last);
+    }
+
     void siblingsStayWithinOneList()
     {
         FakeTree fake(QStringLiteral("R(A B|C D)"));

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -45,6 +46,8 @@ private slots:
     void wrapCheckBoxMirrorsStateFromCode();
     void wrapCheckBoxLayout();
     void wrapRadioButtonSelectsExclusively();
+    void wrapButtonsAnswerTheKeyboard_data();
+    void wrapButtonsAnswerTheKeyboard();
     void wideWrapLabelAsksForOneLineWidthAndWrappedHeight();
     void wideWrapLabelBoundsLayoutRounds();
     void videoWidgetPlaysTheVideoItsFormNames();
@@ -154,6 +157,70 @@ void TestLookWidgets::wrapRadioButtonSelectsExclusively()
     QTest::mouseClick(second->label(), Qt::LeftButton);
     QVERIFY(second->isChecked());
     QVERIFY(second->indicator()->isChecked());
+}
+
+void TestLookWidgets::wrapButtonsAnswerTheKeyboard_data()
+{
+    QTest::addColumn<bool>("radio");
+    QTest::newRow("check box") << false;
+    QTest::newRow("radio button") << true;
+}
+
+void TestLookWidgets::wrapButtonsAnswerTheKeyboard()
+{
+    QFETCH(bool, radio);
+    // A field, the option, for radio buttons a selected sibling of the option, and a field.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    layout->addWidget(field);
+    QAbstractButton *option = nullptr;
+    QAbstractButton *indicator = nullptr;
+    WrapRadioButton *other = nullptr;
+    if (radio) {
+        auto *button = new WrapRadioButton(&window);
+        other = new WrapRadioButton(&window);
+        other->setText(QStringLiteral("Measure the room light"));
+        other->setChecked(true);
+        option = button;
+        indicator = button->indicator();
+    } else {
+        auto *box = new WrapCheckBox(&window);
+        option = box;
+        indicator = box->indicator();
+    }
+    option->setObjectName(QStringLiteral("option"));
+    option->setText(kLongText);
+    layout->insertWidget(1, option);
+    if (other)
+        layout->addWidget(other);
+    layout->addWidget(new QLineEdit(&window));
+    window.resize(300, 240);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+
+    // Typed through the window, as a keyboard does: Tab reaches the option itself.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), option);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    QVERIFY(option->isChecked());
+    QVERIFY(indicator->isChecked());
+    if (other) {
+        QVERIFY(!other->isChecked());
+        QVERIFY(!other->indicator()->isChecked());
+    } else {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        QVERIFY(!option->isChecked());
+        QVERIFY(!indicator->isChecked());
+    }
+
+    // The next Tab leaves the option: its inner indicator is never a stop of its own, so what
+    // the page reads and what the user sees cannot part.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != indicator);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    QCOMPARE(indicator->isChecked(), option->isChecked());
 }
 
 void TestLookWidgets::wideWrapLabelAsksForOneLineWidthAndWrappedHeight()

@@ -695,25 +695,46 @@ void TestOstrelStyle::scrollBarRects()
 void TestOstrelStyle::tabMetrics_data()
 {
     QTest::addColumn<int>("shape"); // -1: no tab option
+    QTest::addColumn<QByteArray>("config"); // skin.cfg; empty: the test skin's own
     QTest::addColumn<int>("hSpace");
     QTest::addColumn<int>("vSpace");
     QTest::addColumn<int>("overlap");
+    QTest::addColumn<int>("paneHeight"); // of a tab widget of the same set, contents 50 high
 
-    QTest::newRow("no option: large set") << -1 << 5 + 4 << 40 - 2 - 4 << 4;
-    QTest::newRow("rounded: small set") << int(QTabBar::RoundedNorth) << 4 + 3 << 30 - 2 - 2 << 2;
-    QTest::newRow("rounded west: small set") << int(QTabBar::RoundedWest) << 7 << 26 << 2;
-    QTest::newRow("triangular: large set") << int(QTabBar::TriangularSouth) << 9 << 34 << 4;
+    const QByteArray own;
+    QTest::newRow("no option: large set")
+        << -1 << own << 5 + 4 << 40 - 2 - 4 << 4 << 50 + 40 - 4 + 7;
+    QTest::newRow("rounded: small set")
+        << int(QTabBar::RoundedNorth) << own << 4 + 3 << 30 - 2 - 2 << 2 << 50 + 30 - 2 + 6;
+    QTest::newRow("rounded west: small set")
+        << int(QTabBar::RoundedWest) << own << 7 << 26 << 2 << 84;
+    QTest::newRow("triangular: large set")
+        << int(QTabBar::TriangularSouth) << own << 9 << 34 << 4 << 93;
+    // The encroachment is bounded to the height of the set's tab image (40 and 30).
+    QFile intMin(QStringLiteral(WIZARD_FIXTURES "/skin-encroachment-intmin.cfg"));
+    QVERIFY(intMin.open(QIODevice::ReadOnly));
+    QTest::newRow("encroachment INT_MIN")
+        << -1 << intMin.readAll() << 9 << 40 - 2 << 0 << 50 + 40 + 7;
+    QTest::newRow("encroachment INT_MAX")
+        << int(QTabBar::RoundedNorth) << QByteArray("TabsSmall encroachment 2147483647\n") << 7
+        << 30 - 2 - 30 << 30 << 50 + 6;
+    QTest::newRow("encroachment as tall as the tab")
+        << -1 << QByteArray("TabsLarge encroachment 40\n") << 9 << -2 << 40 << 50 + 7;
 }
 
 void TestOstrelStyle::tabMetrics()
 {
     QFETCH(int, shape);
+    QFETCH(QByteArray, config);
     QFETCH(int, hSpace);
     QFETCH(int, vSpace);
     QFETCH(int, overlap);
+    QFETCH(int, paneHeight);
 
     QTemporaryDir dir;
     writeTabAndScrollSkin(dir.path());
+    if (!config.isEmpty())
+        writeFile(dir.path() + QStringLiteral("/skin.cfg"), config);
     OstrelStyle style(dir.path());
     QStyleOptionTab tab;
     tab.shape = QTabBar::Shape(qMax(shape, 0));
@@ -723,6 +744,10 @@ void TestOstrelStyle::tabMetrics()
     QCOMPARE(style.pixelMetric(QStyle::PM_TabBarBaseOverlap, option), overlap);
     QCOMPARE(style.pixelMetric(QStyle::PM_TabBarBaseHeight, option), 0);
     QCOMPARE(style.pixelMetric(QStyle::PM_TabBarTabShiftHorizontal, option), 0);
+    QStyleOptionTabWidgetFrame frame;
+    frame.shape = shape < 0 ? QTabBar::TriangularNorth : tab.shape;
+    QCOMPARE(
+        style.sizeFromContents(QStyle::CT_TabWidget, &frame, QSize(100, 50)).height(), paneHeight);
 }
 
 void TestOstrelStyle::tabSizes_data()

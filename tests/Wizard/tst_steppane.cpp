@@ -170,22 +170,29 @@ private slots:
         QCOMPARE(confirmed.count(), 0);
     }
 
-    // How each key answers the question.
+    // How each key answers the question, typed as a user types them: through the window to
+    // whatever has the keyboard focus.
     void homeWarningKeys_data()
     {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("stillShown");
         QTest::addColumn<int>("confirmations");
-        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true << 0;
+        const int none = Qt::NoModifier;
+        QTest::newRow("Return") << QList<int> {Qt::Key_Return} << none << true << 0;
+        QTest::newRow("Space") << QList<int> {Qt::Key_Space} << none << true << 0;
         QTest::newRow("keypad Enter")
-            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << 1;
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false << 0;
-        QTest::newRow("a letter") << int(Qt::Key_Y) << int(Qt::NoModifier) << true << 0;
+            << QList<int> {Qt::Key_Enter} << int(Qt::KeypadModifier) << false << 1;
+        QTest::newRow("Escape") << QList<int> {Qt::Key_Escape} << none << false << 0;
+        QTest::newRow("a letter") << QList<int> {Qt::Key_Y} << none << true << 0;
+        QTest::newRow("Tab, then Space")
+            << QList<int> {Qt::Key_Tab, Qt::Key_Space} << none << true << 0;
+        QTest::newRow("Tab twice, then Return")
+            << QList<int> {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << none << true << 0;
     }
     void homeWarningKeys()
     {
-        QFETCH(int, key);
+        QFETCH(QList<int>, keys);
         QFETCH(int, modifiers);
         QFETCH(bool, stillShown);
         QFETCH(int, confirmations);
@@ -194,8 +201,9 @@ private slots:
         connect(&dialog, &HomeWarningView::sgBVHomeClicked, this,
             [&] { visibleWhenConfirmed << dialog.isVisible(); });
         dialog.show();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
-        QApplication::sendEvent(&dialog, &press);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        for (int key : keys)
+            QTest::keyClick(dialog.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(dialog.isVisible(), stillShown);
         QCOMPARE(visibleWhenConfirmed.size(), confirmations);
         QVERIFY(!visibleWhenConfirmed.contains(true));

@@ -1,4 +1,5 @@
 #include "IsolatedEnvironment.h"
+#include "StateFolderFile.h"
 #include "WorldState.h"
 
 #include <QProcess>
@@ -24,6 +25,10 @@ private slots:
     void initialValues();
     void typedValuesRoundTrip();
     void badValuesAreRefused();
+    void storedValuesAreCheckedOnReading_data();
+    void storedValuesAreCheckedOnReading();
+    void badStateFoldersAreRefused_data();
+    void badStateFoldersAreRefused();
     void recordsKeepTheirOrder();
     void concurrentWritersLoseNothing();
     void lockOfACrashedWriterIsTakenOver();
@@ -218,6 +223,105 @@ void TestWorldState::badValuesAreRefused()
     QVector<quint16> table;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("3 entries")));
     QVERIFY(!state.gammaTable(QStringLiteral("lcd"), table));
+}
+
+void TestWorldState::storedValuesAreCheckedOnReading_data()
+{
+    QTest::addColumn<QJsonValue>("backlight"); // of "laptop"; undefined: not stored
+    QTest::addColumn<QJsonValue>("pid"); // of the one holder; undefined: no holder
+    QTest::addColumn<double>("level"); // -1: refused
+    QTest::addColumn<qint64>("holder"); // 0: none read
+
+    const QJsonValue none(QJsonValue::Undefined);
+    QTest::newRow("backlight off") << QJsonValue(0.0) << none << 0.0 << qint64(0);
+    QTest::newRow("backlight full") << QJsonValue(1.0) << none << 1.0 << qint64(0);
+    QTest::newRow("backlight below 0") << QJsonValue(-3) << none << -1.0 << qint64(0);
+    QTest::newRow("backlight above 1") << QJsonValue(1.5) << none << -1.0 << qint64(0);
+    QTest::newRow("backlight as text")
+        << QJsonValue(QStringLiteral("0.5")) << none << -1.0 << qint64(0);
+    QTest::newRow("process id") << none << QJsonValue(4242) << 1.0 << qint64(4242);
+    QTest::newRow("largest process id")
+        << none << QJsonValue(2147483647.0) << 1.0 << qint64(2147483647);
+    QTest::newRow("process id past the range")
+        << none << QJsonValue(2147483648.0) << 1.0 << qint64(0);
+    QTest::newRow("process id past 64 bits") << none << QJsonValue(1e300) << 1.0 << qint64(0);
+    QTest::newRow("negative process id") << none << QJsonValue(-3) << 1.0 << qint64(0);
+    QTest::newRow("fractional process id") << none << QJsonValue(1.5) << 1.0 << qint64(0);
+    QTest::newRow("process id as text")
+        << none << QJsonValue(QStringLiteral("4242")) << 1.0 << qint64(0);
+}
+
+void TestWorldState::storedValuesAreCheckedOnReading()
+{
+    QFETCH(QJsonValue, backlight);
+    QFETCH(QJsonValue, pid);
+    QFETCH(double, level);
+    QFETCH(qint64, holder);
+
+    // Written as another program or an editor would, past the typed setters.
+    WorldState state;
+    if (!backlight.isUndefined())
+        QVERIFY(state.updateSection(QStringLiteral("backlight"),
+            [&](QJsonObject &s) { s.insert(QStringLiteral("laptop"), backlight); }));
+    if (!pid.isUndefined())
+        QVERIFY(state.updateSection(QStringLiteral("inhibit"), [&](QJsonObject &s) {
+            s.insert(QStringLiteral("holders"),
+                QJsonArray {QJsonObject {{QStringLiteral("pid"), pid},
+                    {QStringLiteral("reason"), QStringLiteral("x")}}});
+        }));
+
+    double read = -1.0;
+    if (level < 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a number in")));
+    QCOMPARE(state.backlight(QStringLiteral("laptop"), read), level >= 0);
+    if (level >= 0)
+        QCOMPARE(read, level);
+
+    if (!pid.isUndefined() && holder == 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("valid process")));
+    WorldState::SleepInhibit inhibit;
+    QVERIFY(state.sleepInhibit(inhibit));
+    QCOMPARE(inhibit.held, holder != 0);
+    QCOMPARE(inhibit.pid, holder);
+}
+
+void TestWorldState::badStateFoldersAreRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("backlight below 0") << QStringLiteral("state-backlight-negative.bin");
+    QTest::newRow("backlight above 1") << QStringLiteral("state-backlight-over-one.bin");
+    QTest::newRow("process id 1e300") << QStringLiteral("state-inhibit-pid-1e300.bin");
+}
+
+void TestWorldState::badStateFoldersAreRefused()
+{
+    QFETCH(QString, file);
+    QVERIFY(
+        unpackStateFolder(QStringLiteral(WORLD_FIXTURES "/") + file, m_environment->stateFolder()));
+    WorldState state;
+
+    // Whatever the folder holds, no level outside 0..1 and no holder without a process comes
+    // out of it.
+    double level = 0.5;
+    if (state.backlight(QStringLiteral("laptop"), level))
+        QVERIFY2(level >= 0.0 && level <= 1.0, qPrintable(QString::number(level)));
+    else
+        QCOMPARE(level, 0.5);
+    QList<WorldState::SleepInhibit> holders;
+    QVERIFY(state.sleepInhibitHolders(holders));
+    QVERIFY(holders.isEmpty());
+
+    // The state stays usable: a new holder is kept, the unreadable one dropped.
+    QVERIFY(state.setSleepInhibit({true, QStringLiteral("Measuring"), 4242}));
+    QJsonObject section;
+    QVERIFY(state.readSection(QStringLiteral("inhibit"), section));
+    QCOMPARE(section.value(QStringLiteral("holders")).toArray().size(), 1);
+    QVERIFY(state.sleepInhibitHolders(holders));
+    QCOMPARE(holders.size(), 1);
+    QCOMPARE(holders.at(0).pid, qint64(4242));
+    QVERIFY(state.setBacklight(QStringLiteral("laptop"), 0.5));
+    QVERIFY(state.backlight(QStringLiteral("laptop"), level));
+    QCOMPARE(level, 0.5);
 }
 
 void TestWorldState::recordsKeepTheirOrder()

@@ -165,17 +165,84 @@ private slots:
         QCOMPARE(selector.getSelectMatrix(record, identity), QStringLiteral("Generic Type 15"));
     }
 
+    // One entry that names no matrix costs only itself: the rest of the file loads.
+    void entriesWithoutAMatrixArePassedOver_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("matrix"); // of the display ODD0001
+        QTest::newRow("unknown technology")
+            << QByteArray("<Display Key=\"ODD0001\" Type=\"99\"/>") << "Generic Type 9";
+        QTest::newRow("technology 0")
+            << QByteArray("<Display Key=\"ODD0001\" Type=\"0\"/>") << "Generic Type 9";
+        QTest::newRow("type not a number")
+            << QByteArray("<Display Key=\"ODD0001\" Type=\"nine\"/>") << "Generic Type 9";
+        QTest::newRow("unknown technology with an internal key")
+            << QByteArray("<Display Key=\"ODD0001\" Type=\"99\" InternalKey=\"Vendor Matrix 7\"/>")
+            << "Vendor Matrix 7";
+        QTest::newRow("type not a number with an internal key")
+            << QByteArray("<Display Key=\"ODD0001\" Type=\"x\" InternalKey=\"Generic Type 15\"/>")
+            << "Generic Type 15";
+    }
+
+    void entriesWithoutAMatrixArePassedOver()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, matrix);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("displayTechTypes.xml"),
+            "<DisplayList><Display Key=\"NEW0001\" Type=\"4\"/>" + entry
+                + "<Display Key=\"NEW0002\" Type=\"17\"/></DisplayList>");
+        MatrixXMLParser parser(path, QString(), nullptr);
+        QCOMPARE(parser.getMatrixCalForDisplayEdid(QStringLiteral("NEW0001")),
+            QStringLiteral("Generic Type 4"));
+        QCOMPARE(parser.getMatrixCalForDisplayEdid(QStringLiteral("NEW0002")),
+            QStringLiteral("Generic Type 17"));
+        QCOMPARE(parser.getMatrixCalForDisplayEdid(QStringLiteral("ODD0001")), matrix);
+        QCOMPARE(parser.keyMap().size(), matrix == QLatin1String("Generic Type 9") ? 2 : 3);
+    }
+
+    // Keys are one key whatever their case, stored and looked up alike; the later entry wins.
+    void keysDifferingInCaseAreOneKey_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("matrix");
+        QFile fixture(QStringLiteral(KELOD3_FIXTURES "/matrix-keys-differ-by-case.xml"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QTest::newRow("lower case, then upper") << fixture.readAll() << "Generic Type 9";
+        QTest::newRow("upper case, then lower")
+            << QByteArray("<DisplayList><Display Key=\"LMX2418\" Type=\"9\"/>"
+                          "<Display Key=\"lmx2418\" Type=\"5\"/></DisplayList>")
+            << "Generic Type 5";
+    }
+
+    void keysDifferingInCaseAreOneKey()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, matrix);
+        QTemporaryDir dir;
+        MatrixXMLParser parser(
+            writeFile(dir, QStringLiteral("displayTechTypes.xml"), content), QString(), nullptr);
+        QCOMPARE(parser.keyMap().size(), 1);
+        for (const char *identity : {"lmx2418", "LMX2418", "Lmx2418"})
+            QCOMPARE(parser.getMatrixCalForDisplayEdid(QLatin1String(identity)), matrix);
+
+        // A later file's entry replaces the earlier one whatever the case of its key.
+        QString error;
+        QVERIFY(parser.queryMatrices(writeFile(dir, QStringLiteral("later.xml"),
+                                         "<DisplayList><Display Key=\"lMx2418\" Type=\"12\"/>"
+                                         "</DisplayList>"),
+            error));
+        QCOMPARE(parser.keyMap().size(), 1);
+        QCOMPARE(parser.getMatrixCalForDisplayEdid(QStringLiteral("LMX2418")),
+            QStringLiteral("Generic Type 12"));
+    }
+
     void unsoundFilesChangeNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("broken off")
             << QByteArray("<DisplayList><Display Key=\"NEW0001\" Type=\"4\"/><Display Key=");
         QTest::newRow("not XML") << QByteArray("Key=NEW0001 Type=4\n");
-        QTest::newRow("unknown technology")
-            << QByteArray("<DisplayList><Display Key=\"NEW0001\" Type=\"4\"/>"
-                          "<Display Key=\"ABC1234\" Type=\"99\"/></DisplayList>");
-        QTest::newRow("type not a number")
-            << QByteArray("<DisplayList><Display Key=\"ABC1234\" Type=\"nine\"/></DisplayList>");
         QTest::newRow("empty key")
             << QByteArray("<DisplayList><Display Key=\"\" Type=\"4\"/></DisplayList>");
         QTest::newRow("entity expansion")
