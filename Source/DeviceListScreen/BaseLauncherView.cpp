@@ -91,7 +91,10 @@ void BaseLauncherView::initPage()
     // Without a global menu bar the menu is shown in the window's own strip above the pages.
     _menuBar->setParent(_ui->menuBarBox);
     _ui->menuBarBox->layout()->addWidget(_menuBar);
-    _ui->menuBarBox->setFixedHeight(height() - _ui->stackedWidget->minimumHeight());
+    // The window grows by the bar, so the pages keep their designed 980 x 660.
+    const int barHeight = _ui->menuBarBox->sizeHint().height();
+    _ui->menuBarBox->setFixedHeight(barHeight);
+    setFixedSize(width(), _ui->stackedWidget->minimumHeight() + barHeight);
     _ui->menuBarBox->show();
 #endif
 

@@ -44,15 +44,17 @@ void FancyButtonWidget::paintEvent(QPaintEvent *)
     const QPoint offset = stateOffset();
     painter.drawPixmap(0, 0, forState(_backgrounds));
 
+    // The sizes are the look's points of 1/72 inch, which its pictures are drawn in: one pixel
+    // each, whatever the screen's resolution.
     QFont font = painter.font();
-    font.setPointSizeF(40.0 / 3.0);
+    font.setPixelSize(qRound(40.0 / 3.0));
     painter.setFont(font);
     painter.drawText(_descriptionRect.translated(offset), Qt::TextWordWrap, _description);
 
     if (isEnabled() && !isDown() && isHovered())
         painter.setPen(palette().color(QPalette::Current, QPalette::BrightText));
     const bool japanese = Utilities::getInstance()->getLocale() == QLatin1String("ja_JP");
-    font.setPointSizeF(japanese ? 1152.0 / 72.0 : 1248.0 / 72.0);
+    font.setPixelSize(qRound(japanese ? 1152.0 / 72.0 : 1248.0 / 72.0));
     painter.setFont(font);
     painter.drawText(_titleRect.translated(offset),
         _centreTitle ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop), _title);

@@ -156,7 +156,15 @@ void LauncherTest::helpMenuHoldsItsThreeItems()
     auto *box = rig.window.findChild<QGroupBox *>(QStringLiteral("menuBarBox"));
     QVERIFY(box && box->isVisible());
     QCOMPARE(rig.window.menuBar()->parentWidget(), box);
-    QCOMPARE(rig.window.size(), QSize(980, 680));
+    // The pages keep their 980 x 660; the window holds the menu bar above them.
+    auto *pages = rig.window.findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    QCOMPARE(pages->size(), QSize(980, 660));
+    QCOMPARE(rig.window.height(), 660 + box->height());
+    // "Help" itself is on the bar, not folded away for want of room.
+    const QRect help
+        = rig.window.menuBar()->actionGeometry(rig.window.menuBar()->actions().first());
+    QVERIFY(!help.isEmpty());
+    QVERIFY(rig.window.menuBar()->rect().contains(help));
 }
 
 void LauncherTest::preferencesOpenCentredOverTheWindow()

@@ -97,7 +97,10 @@ void ProgramWalk::startsAtTheMenuPage()
     QVERIFY(mainWindow());
     QTRY_VERIFY(mainWindow()->isVisible());
     QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Devurod Av Ezudozo & Dazadovav"));
-    QCOMPARE(mainWindow()->size(), QSize(980, 680));
+    QCOMPARE(mainWindow()->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))->size(),
+        QSize(980, 660));
+    // The user cannot resize it.
+    QCOMPARE(mainWindow()->minimumSize(), mainWindow()->maximumSize());
     QVERIFY(menuIsShown());
     QVERIFY(visibleButton<FancyButtonWidget>(QStringLiteral("projectorButton")));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("TintoroDisplay"));
