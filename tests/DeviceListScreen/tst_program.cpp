@@ -6,6 +6,7 @@
 #include "SettingsStore.h"
 #include "TintoroDisplayProgram.h"
 #include "Utilities.h"
+#include "WorldState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,6 +104,10 @@ void ProgramWalk::startsAtTheMenuPage()
     QCOMPARE(mainWindow()->minimumSize(), mainWindow()->maximumSize());
     QVERIFY(menuIsShown());
     QVERIFY(visibleButton<FancyButtonWidget>(QStringLiteral("projectorButton")));
+    // The displays are kept awake while the program runs.
+    WorldState::SleepInhibit inhibit;
+    QVERIFY(WorldState().sleepInhibit(inhibit));
+    QVERIFY(inhibit.held);
     QCOMPARE(QApplication::applicationName(), QStringLiteral("TintoroDisplay"));
 }
 
@@ -222,6 +227,9 @@ int main(int argc, char **argv)
     QSettings &settings = *store;
     ok &= check(!settings.value(QStringLiteral("geometry")).toByteArray().isEmpty(),
         "\"geometry\" is written");
+    WorldState::SleepInhibit inhibit;
+    ok &= check(!WorldState().sleepInhibit(inhibit) || !inhibit.held,
+        "the displays may sleep again after the program ended");
     ok &= check(settings.contains(QStringLiteral("lastCheckUpdate")),
         "the start-up update check finished and was dated");
     return ok ? 0 : 1;
