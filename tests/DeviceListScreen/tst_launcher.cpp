@@ -3,8 +3,11 @@
 #include "ColorTransform.h"
 #include "DisplayUtility.h"
 #include "FancyButtonWidget.h"
+#include "IProfileDataExtraction.h"
 #include "LauncherRig.h"
 #include "Logger.h"
+#include "PatchInfo.h"
+#include "PhotoMenuPageModel.h"
 #include "PhotoMenuPageView.h"
 #include "PreferencesView.h"
 #include "PrinterBranchData.h"
@@ -15,6 +18,7 @@
 #include "WizardPageLauncher.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,6 +48,34 @@ FancyButtonWidget *menuButton(QWidget &window, const QString &name)
 }
 } // namespace
 
+// Hands the files it is asked for on to the real reader, and remembers them.
+class RecordingExtraction : public IProfileDataExtraction
+{
+public:
+    explicit RecordingExtraction(IProfileDataExtraction &real)
+        : _real(real)
+    { }
+    QList<PatchMeasurementData> getMeasuredPatchesFromFile(const QString &path, bool xyz) override
+    {
+        const auto readings = _real.getMeasuredPatchesFromFile(path, xyz);
+        read << QStringLiteral("%1 %2").arg(QFileInfo(path).fileName()).arg(readings.size());
+        return readings;
+    }
+    QList<PatchInfo> getInkPatchesFromFile(const QString &path, bool rgb) override
+    {
+        const auto patches = _real.getInkPatchesFromFile(path, rgb);
+        read << QStringLiteral("%1 %2").arg(QFileInfo(path).fileName()).arg(patches.size());
+        return patches;
+    }
+    QList<PatchInfo> extractMeasuredData(const QString &, bool) override { return {}; }
+    bool extractVideoLuts(const QString &, QVector<unsigned short> &) override { return false; }
+
+    QStringList read;
+
+private:
+    IProfileDataExtraction &_real;
+};
+
 class LauncherTest : public QObject
 {
     Q_OBJECT
@@ -52,6 +84,8 @@ private slots:
     void menuPageOffersDisplayAboveProjector();
     void choosingADeviceRestartsOnTheSameController_data();
     void choosingADeviceRestartsOnTheSameController();
+    void demoDataOnlyWhenNoInstrumentIsNeeded_data();
+    void demoDataOnlyWhenNoInstrumentIsNeeded();
     void helpMenuHoldsItsThreeItems();
     void preferencesOpenCentredOverTheWindow();
     void helpWindowReadsTheEnglishPages();
@@ -136,6 +170,33 @@ void LauncherTest::choosingADeviceRestartsOnTheSameController()
         QVERIFY(menuButton(rig.window, button)->isVisible());
     }
     QCOMPARE(rig.displayData.supportedDevice, int(DeviceKeloD3));
+}
+
+void LauncherTest::demoDataOnlyWhenNoInstrumentIsNeeded_data()
+{
+    QTest::addColumn<bool>("ignoreNoDevice");
+    QTest::addColumn<QStringList>("read");
+    QTest::newRow("instrument needed") << false << QStringList();
+    QTest::newRow("no instrument needed")
+        << true
+        << QStringList({"FirstTargetForDisplay.txt 8", "FirstMeasurementsForDisplay.txt 8",
+               "SecondTargetForDisplay.txt 64", "SecondMeasurementsForDisplay.txt 64"});
+}
+
+void LauncherTest::demoDataOnlyWhenNoInstrumentIsNeeded()
+{
+    QFETCH(bool, ignoreNoDevice);
+    QFETCH(QStringList, read);
+    SettingsStore::open()->setValue(QStringLiteral("IgnoreNoDevice"), ignoreNoDevice);
+    LauncherRig rig;
+    RecordingExtraction extraction(rig.profileUtility);
+    PhotoMenuPageModel model(rig.displayData, &extraction, rig.utilities);
+    QSignalSpy completed(&model, &PhotoMenuPageModel::sgPageCompleted);
+    model.onDisplayBranch();
+    QCOMPARE(extraction.read, read);
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(completed.first().first().value<PageAction>(), PageActionNext);
+    SettingsStore::open()->remove(QStringLiteral("IgnoreNoDevice"));
 }
 
 void LauncherTest::helpMenuHoldsItsThreeItems()
