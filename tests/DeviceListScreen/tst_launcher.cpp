@@ -18,10 +18,12 @@
 #include "WizardPageLauncher.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -88,6 +90,9 @@ private slots:
     void demoDataOnlyWhenNoInstrumentIsNeeded();
     void helpMenuHoldsItsThreeItems();
     void preferencesOpenCentredOverTheWindow();
+    void aboutBoxNamesTheProgram();
+    void pushButtonsKeepNoFocus();
+    void singletonsOutliveTheFactories();
     void helpWindowReadsTheEnglishPages();
     void startUpUpdateCheckFollowsTheSetting_data();
     void startUpUpdateCheckFollowsTheSetting();
@@ -150,6 +155,12 @@ void LauncherTest::choosingADeviceRestartsOnTheSameController()
     rig.start();
     IWizardController *controller = rig.launcherModel.controller();
     QSignalSpy reloads(&rig.launcherModel, &BaseLauncherModel::sgShowReloadPage);
+    // Between two runs the window shows its empty, disabled reload page.
+    QStringList shownOnReload;
+    connect(&rig.launcherModel, &BaseLauncherModel::sgShowReloadPage, this, [&] {
+        QWidget *page = currentStackPage(rig.window);
+        shownOnReload << page->objectName() + (page->isEnabled() ? " enabled" : " disabled");
+    });
     // Three runs one after the other: each choice resets the run's data and, with no display
     // page wanting to be shown, ends the branch, which starts again at a fresh menu.
     for (int run = 1; run <= 3; ++run) {
@@ -170,6 +181,8 @@ void LauncherTest::choosingADeviceRestartsOnTheSameController()
         QVERIFY(menuButton(rig.window, button)->isVisible());
     }
     QCOMPARE(rig.displayData.supportedDevice, int(DeviceKeloD3));
+    QCOMPARE(shownOnReload,
+        QStringList({"reloadPage disabled", "reloadPage disabled", "reloadPage disabled"}));
 }
 
 void LauncherTest::demoDataOnlyWhenNoInstrumentIsNeeded_data()
@@ -243,6 +256,53 @@ void LauncherTest::preferencesOpenCentredOverTheWindow()
     // Closing the main window closes the dialog with it.
     rig.window.close();
     QVERIFY(!preferences->isVisible());
+}
+
+void LauncherTest::aboutBoxNamesTheProgram()
+{
+    LauncherRig rig;
+    rig.start();
+    rig.window.helpMenu()->actions().at(2)->trigger();
+    QMessageBox *about = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("aboutBox") && widget->isVisible())
+            about = qobject_cast<QMessageBox *>(widget);
+    }
+    QVERIFY(about);
+    QCOMPARE(about->windowTitle(), QStringLiteral("About TintoroDisplay"));
+    QVERIFY(about->text().startsWith(
+        QStringLiteral("TintoroDisplay ") + Utilities::getInstance()->getVersionNumber()));
+    about->close();
+}
+
+void LauncherTest::pushButtonsKeepNoFocus()
+{
+    LauncherRig rig;
+    rig.start();
+    rig.window.onPreferences();
+    QWidget *preferences = rig.window.preferencesView();
+    QApplication::setActiveWindow(preferences);
+    // A list box keeps the focus it is given; a push button does not.
+    auto *gamma = preferences->findChild<QComboBox *>(QStringLiteral("cbGamma"));
+    gamma->setFocus(Qt::MouseFocusReason);
+    QVERIFY(gamma->hasFocus());
+    auto *ok = preferences->findChild<QPushButton *>(QStringLiteral("okButton"));
+    ok->setFocus(Qt::MouseFocusReason);
+    QVERIFY(!ok->hasFocus());
+}
+
+void LauncherTest::singletonsOutliveTheFactories()
+{
+    {
+        LauncherRig rig;
+        rig.start();
+        QTest::mouseClick(menuButton(rig.window, QStringLiteral("displayButton")), Qt::LeftButton);
+    }
+    // The factories are gone; the process-wide services they used are not.
+    QCOMPARE(BroltSettings::getInstance()->getGamma(), BroltSettings::getInstance()->getGamma());
+    MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY)
+        ->message(LOG_SOURCE_LOCATION, QStringLiteral("still here"));
+    QVERIFY(!Utilities::getInstance()->getLogFolder().isEmpty());
 }
 
 void LauncherTest::helpWindowReadsTheEnglishPages()
