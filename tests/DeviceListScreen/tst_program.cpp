@@ -87,6 +87,7 @@ private slots:
     void secondInstanceLeavesAtOnce();
     void threeBranchRestarts();
     void helpMenuOpensPreferences();
+    void calibratesTheDisplay();
 
 private:
     // Ends a run that has left the menu: Home on the page shown, confirmed.
@@ -171,6 +172,46 @@ void ProgramWalk::helpMenuOpensPreferences()
     QVERIFY(preferences);
     QTest::keyClick(preferences, Qt::Key_Escape);
     QVERIFY(!preferences->isVisible());
+}
+
+namespace {
+// The display page the user is looking at: a page in the main window, or a window of its own on
+// the measured display.
+QWidget *currentDisplayPage()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!widget->isVisible() || !widget->isVisibleTo(widget->window()))
+            continue;
+        const QString type = QString::fromLatin1(widget->metaObject()->className());
+        if (type.startsWith(QLatin1String("Display")) && type.endsWith(QLatin1String("View")))
+            return widget;
+    }
+    return nullptr;
+}
+} // namespace
+
+void ProgramWalk::calibratesTheDisplay()
+{
+    QVERIFY(menuIsShown());
+    QTest::mouseClick(
+        visibleButton<FancyButtonWidget>(QStringLiteral("displayButton")), Qt::LeftButton);
+    // Every page that wants to be shown for this display, in the order the user meets them,
+    // until the run ends back at the menu.
+    QStringList visited;
+    for (int step = 0; step < 40 && !menuIsShown(); ++step) {
+        QWidget *page = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((page = currentDisplayPage()) || menuIsShown(), 20000);
+        if (!page)
+            break;
+        visited << QString::fromLatin1(page->metaObject()->className());
+        auto *next = visibleButton<QPushButton>(QStringLiteral("btnNext"));
+        QVERIFY2(next, qPrintable(visited.last()));
+        QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 60000);
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(currentDisplayPage() != page || menuIsShown(), 120000);
+    }
+    QVERIFY2(menuIsShown(), qPrintable(visited.join(QLatin1String(", "))));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 namespace {
