@@ -6,6 +6,8 @@
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
 #include "DisplayBranchData.h"
+#include "KeloD3Driver.h"
+#include "KeloD3SDKWrapper.h"
 #include "MeasurementLogger.h"
 #include "MonitorCalibrationLauncherModel.h"
 #include "MonitorCalibrationLauncherView.h"
@@ -16,8 +18,8 @@
 
 #include <memory>
 
-// The launcher as start-up builds it, without an instrument: branch data, controller factory,
-// launcher model, main window and presenter.
+// The launcher as start-up builds it on the simulated instrument: branch data, driver,
+// controller factory, launcher model, main window and presenter.
 struct LauncherRig
 {
     Utilities *utilities = Utilities::getInstance();
@@ -27,13 +29,17 @@ struct LauncherRig
     ProfileUtility profileUtility {&profileWrapper, log, settings, utilities};
     DeviceProfileRecordManager recordManager {new DeviceProfileRecordWriter};
     DisplayBranchData displayData {settings, utilities};
+    std::unique_ptr<KeloD3Driver> driver {
+        new KeloD3Driver(new KeloD3SDKWrapper(settings, *utilities, &displayData))};
     std::unique_ptr<WizardControllerFactory> controllerFactory {new WizardControllerFactory};
     BaseWizardPageModel parentModel {displayData};
     MonitorCalibrationLauncherModel launcherModel {&parentModel, controllerFactory.get(),
-        displayData, settings, recordManager, *utilities, profileUtility, profileUtility, nullptr,
-        true};
-    MonitorCalibrationLauncherView window {nullptr, *utilities, settings, &launcherModel};
+        displayData, settings, recordManager, *utilities, profileUtility, profileUtility,
+        driver.get(), true};
+    MonitorCalibrationLauncherView window {driver.get(), *utilities, settings, &launcherModel};
     BaseLauncherPresenter presenter;
+
+    LauncherRig() { driver->initializeDriver(utilities->getDeviceSupported()); }
 
     void start()
     {

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
@@ -47,6 +48,25 @@ QWidget *currentStackPage(QWidget &window)
 FancyButtonWidget *menuButton(QWidget &window, const QString &name)
 {
     return window.findChild<FancyButtonWidget *>(name);
+}
+
+// Home on the page shown, confirmed in the leave-wizard dialog.
+void goHome(QWidget &window)
+{
+    QPushButton *home = nullptr;
+    for (QPushButton *button : window.findChildren<QPushButton *>(QStringLiteral("btnHome"))) {
+        if (button->isVisible())
+            home = button;
+    }
+    QVERIFY(home);
+    home->click();
+    QDialogButtonBox *answer = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->objectName() == QLatin1String("homeWarning"))
+            answer = widget->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    }
+    QVERIFY(answer);
+    emit answer->accepted();
 }
 } // namespace
 
@@ -161,17 +181,19 @@ void LauncherTest::choosingADeviceRestartsOnTheSameController()
         QWidget *page = currentStackPage(rig.window);
         shownOnReload << page->objectName() + (page->isEnabled() ? " enabled" : " disabled");
     });
-    // Three runs one after the other: each choice resets the run's data and, with no display
-    // page wanting to be shown, ends the branch, which starts again at a fresh menu.
+    // Three runs one after the other: each choice resets the run's data and leads to the display
+    // pages; going home from the first of them starts the branch again at a fresh menu.
     for (int run = 1; run <= 3; ++run) {
-        rig.displayData.deviceName = QStringLiteral("left over");
+        rig.displayData.profileNote = QStringLiteral("left over");
         rig.displayData.monitorType = run % 2 ? PROJECTOR : LCD;
         BaseViewWidget::theMonitorType = NOT_RECOGNISED;
         QTest::mouseClick(menuButton(rig.window, button), Qt::LeftButton);
         QCOMPARE(BaseViewWidget::theMonitorType, MonitorType(monitorType));
         QCOMPARE(BaseViewWidget::theSolutionType, SolutionTintoroDisplay);
         QCOMPARE(int(rig.displayData.monitorType), monitorType);
-        QVERIFY(rig.displayData.deviceName.isEmpty());
+        QVERIFY(rig.displayData.profileNote.isEmpty());
+        if (currentStackPage(rig.window)->objectName() != QLatin1String("customPages"))
+            goHome(rig.window);
         QCOMPARE(reloads.count(), run);
         QCOMPARE(rig.launcherModel.controller(), controller);
         // The old tree goes from the event loop, once nothing of it is on the call stack.
@@ -359,7 +381,7 @@ void LauncherTest::renewalKeepsSharedServicesAndOldTreesServices()
 {
     LauncherRig rig;
     BaseWizardPageComponentAreas areas = rig.window.getBaseWizardPageComponentAreas();
-    WizardLauncherFactory factory(areas, nullptr);
+    WizardLauncherFactory factory(areas, rig.driver.get());
     std::unique_ptr<IWizardPageLauncher> firstTree(
         factory.buildDisplayBranchWithMenuLaunchers(rig.displayData));
     IBroltSettings *settings = factory.settings();
@@ -390,7 +412,7 @@ void LauncherTest::treeFlagsFollowTheBuild()
 {
     LauncherRig rig;
     BaseWizardPageComponentAreas areas = rig.window.getBaseWizardPageComponentAreas();
-    WizardLauncherFactory factory(areas, nullptr);
+    WizardLauncherFactory factory(areas, rig.driver.get());
     std::unique_ptr<IWizardPageLauncher> withMenu(
         factory.buildDisplayBranchWithMenuLaunchers(rig.displayData));
     QVERIFY(rig.displayData.isFirstBranch);

@@ -3,6 +3,7 @@
 #include "../Common/TestHome.h"
 #include "BaseLauncherView.h"
 #include "FancyButtonWidget.h"
+#include "ProfileAccuracy.h"
 #include "SettingsStore.h"
 #include "TintoroDisplayProgram.h"
 #include "Utilities.h"
@@ -10,14 +11,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 
@@ -29,6 +36,8 @@
 
 namespace {
 int g_scriptResult = -1;
+// Whether the walk ended with a profile of its own on the display.
+bool g_profileMade = false;
 QStringList g_arguments;
 
 BaseLauncherView *mainWindow()
@@ -70,6 +79,14 @@ QString settingsFile()
 QString logFile(const QString &name)
 {
     return Utilities::getInstance()->getLogFolder() + name;
+}
+
+// The user turns the instrument's dial.
+void turnDial(const char *position)
+{
+    WorldState().updateSection(QStringLiteral("instrument"), [position](QJsonObject &state) {
+        state.insert(QStringLiteral("dial"), QLatin1String(position));
+    });
 }
 
 bool menuIsShown()
@@ -195,6 +212,33 @@ void ProgramWalk::calibratesTheDisplay()
     QVERIFY(menuIsShown());
     QTest::mouseClick(
         visibleButton<FancyButtonWidget>(QStringLiteral("displayButton")), Qt::LeftButton);
+    // A dialog a page opens is read and answered as a user would: its default button, or its
+    // only one.
+    QStringList messages;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&messages] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QAbstractButton *button = nullptr;
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            messages << box->text();
+            button = box->defaultButton();
+        } else {
+            messages << dialog->windowTitle();
+            for (QPushButton *candidate : dialog->findChildren<QPushButton *>()) {
+                if (!button || candidate->isDefault())
+                    button = candidate;
+            }
+        }
+        qInfo("Dialog: %s", qPrintable(messages.last()));
+        const QList<QAbstractButton *> buttons = dialog->findChildren<QAbstractButton *>();
+        if (!button && !buttons.isEmpty())
+            button = buttons.first();
+        if (button)
+            button->click();
+    });
+    answerer.start(100);
     // Every page that wants to be shown for this display, in the order the user meets them,
     // until the run ends back at the menu.
     QStringList visited;
@@ -204,14 +248,63 @@ void ProgramWalk::calibratesTheDisplay()
         if (!page)
             break;
         visited << QString::fromLatin1(page->metaObject()->className());
+        qInfo("Page: %s", qPrintable(visited.last()));
+        if (QLatin1String(page->metaObject()->className()) == "DisplayMonitorAmbientPageView")
+            turnDial("ambient");
+        if (auto *measure = visibleButton<QPushButton>(QStringLiteral("btnMeasure"))) {
+            // A reading of the room: the dial to its room-light position, Measure, and back.
+            turnDial("ambient");
+            QTRY_VERIFY_WITH_TIMEOUT(measure->isEnabled(), 20000);
+            QTest::mouseClick(measure, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                visibleButton<QPushButton>(QStringLiteral("btnNext"))->isEnabled(), 60000);
+            turnDial("display");
+        }
+        if (QLatin1String(page->metaObject()->className()) == "DisplaySavePageView") {
+            auto *name = page->findChild<QLineEdit *>(QStringLiteral("txtProfileName"));
+            QVERIFY(name && name->isVisible());
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("Walk Profile"));
+            QTest::mouseClick(
+                page->findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        }
         auto *next = visibleButton<QPushButton>(QStringLiteral("btnNext"));
         QVERIFY2(next, qPrintable(visited.last()));
+        if (visited.size() == 1) {
+            // The page's Help button opens its page in the program's help window.
+            QTest::mouseClick(
+                visibleButton<QPushButton>(QStringLiteral("btnHelp")), Qt::LeftButton);
+            QTextBrowser *help = BaseLauncherView::helpWidget();
+            QVERIFY(help && help->isVisible());
+            QVERIFY(!help->toPlainText().trimmed().isEmpty());
+            help->hide();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 60000);
         QTest::mouseClick(next, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(currentDisplayPage() != page || menuIsShown(), 120000);
     }
+    qInfo("Pages walked: %s", qPrintable(visited.join(QLatin1String(", "))));
     QVERIFY2(menuIsShown(), qPrintable(visited.join(QLatin1String(", "))));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!visited.contains(QLatin1String("DisplaySavePageView")))
+        return;
+
+    // The run's profile is the display's own now, its video-card table loaded, and it describes
+    // the display as well as the profile benchmark requires of the engine.
+    QString installed;
+    QVERIFY(WorldState().defaultProfile(QStringLiteral("lcd"), installed));
+    QCOMPARE(QFileInfo(installed).completeBaseName(), QStringLiteral("Walk Profile"));
+    QVERIFY(installed.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc/")));
+    QVector<quint16> loaded;
+    QVERIFY(WorldState().gammaTable(QStringLiteral("lcd"), loaded));
+    ProfileAccuracy accuracy;
+    QVector<quint16> profileTable;
+    QVERIFY2(accuracy.measure(installed, profileTable), qPrintable(accuracy.error));
+    QCOMPARE(loaded, profileTable);
+    qInfo("Profile against the panel: mean %.2f, max %.2f CIEDE2000", accuracy.mean, accuracy.max);
+    QVERIFY(accuracy.mean <= 0.6);
+    QVERIFY(accuracy.max <= 2.0);
+    g_profileMade = true;
 }
 
 namespace {
@@ -259,6 +352,8 @@ int main(int argc, char **argv)
     feed.close();
     SettingsStore::open()->setValue(
         QStringLiteral("updateURL"), QUrl::fromLocalFile(feed.fileName()).toString());
+    // The panel needs no time to settle between two patches.
+    SettingsStore::open()->setValue(QStringLiteral("settleTime"), 0);
     const int exitCode = execute(argc, argv);
 
     // What the finished run left behind, read as the next start would.
@@ -268,6 +363,19 @@ int main(int argc, char **argv)
     QSettings &settings = *store;
     ok &= check(!settings.value(QStringLiteral("geometry")).toByteArray().isEmpty(),
         "\"geometry\" is written");
+    const QString logs = Utilities::getInstance()->getLogFolder();
+    ok &= check(QFileInfo(logs + QStringLiteral("DisplayLogger.txt")).size() > 0,
+        "the display log is written");
+    ok &= check(QFileInfo(logs + QStringLiteral("MeasuredPatchesLogger.txt")).exists(),
+        "the measurement log is there");
+    if (g_profileMade) {
+        QString installed;
+        ok &= check(WorldState().defaultProfile(QStringLiteral("lcd"), installed)
+                && QFileInfo(installed).completeBaseName() == QLatin1String("Walk Profile"),
+            "at quit the display keeps the run's new profile");
+        ok &= check(QFileInfo(logs + QStringLiteral("MeasuredPatchesLogger.txt")).size() > 0,
+            "the measured patches are logged");
+    }
     WorldState::SleepInhibit inhibit;
     ok &= check(!WorldState().sleepInhibit(inhibit) || !inhibit.held,
         "the displays may sleep again after the program ended");
