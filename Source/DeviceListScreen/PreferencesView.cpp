@@ -18,6 +18,17 @@
 const char *const PreferencesView::MONITOR_INDEX_PROPERTY = "MonitorIndex";
 
 namespace {
+// The versions in key order, the stored one current, else the first.
+void fillVersionBox(QComboBox *box, const QMap<ProfileVersion, QString> &map, bool version2)
+{
+    box->clear();
+    for (const QString &text : map)
+        box->addItem(text);
+    const int index
+        = box->findText(map.value(version2 ? ProfileVersion2 : ProfileVersion4), Qt::MatchExactly);
+    box->setCurrentIndex(qMax(index, 0));
+}
+
 template<typename Key> Key keyOfText(const QMap<Key, QString> &map, const QString &text)
 {
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -146,26 +157,14 @@ void PreferencesView::populateGammaComboBox()
 
 void PreferencesView::populateDisplayProfileVersionComboBox()
 {
-    _ui->cbDisplayProfileVersion->clear();
-    const QMap<ProfileVersion, QString> map = _model->buildDisplayProfileVersionMap();
-    for (const QString &text : map)
-        _ui->cbDisplayProfileVersion->addItem(text);
-    const ProfileVersion stored
-        = _model->isVersion2DisplayProfile() ? ProfileVersion2 : ProfileVersion4;
-    const int index = _ui->cbDisplayProfileVersion->findText(map.value(stored), Qt::MatchExactly);
-    _ui->cbDisplayProfileVersion->setCurrentIndex(qMax(index, 0));
+    fillVersionBox(_ui->cbDisplayProfileVersion, _model->buildDisplayProfileVersionMap(),
+        _model->isVersion2DisplayProfile());
 }
 
 void PreferencesView::populatePrinterProfileVersionComboBox()
 {
-    _ui->cbPrinterProfileVersion->clear();
-    const QMap<ProfileVersion, QString> map = _model->buildPrinterProfileVersionMap();
-    for (const QString &text : map)
-        _ui->cbPrinterProfileVersion->addItem(text);
-    const ProfileVersion stored
-        = _model->isVersion2PrinterProfile() ? ProfileVersion2 : ProfileVersion4;
-    const int index = _ui->cbPrinterProfileVersion->findText(map.value(stored), Qt::MatchExactly);
-    _ui->cbPrinterProfileVersion->setCurrentIndex(qMax(index, 0));
+    fillVersionBox(_ui->cbPrinterProfileVersion, _model->buildPrinterProfileVersionMap(),
+        _model->isVersion2PrinterProfile());
 }
 
 void PreferencesView::onUpdateTechnologyType(CalibrationMatrixList calibrationMatrices)
