@@ -317,8 +317,13 @@ void runScript()
     }
     ProgramWalk walk;
     g_scriptResult = QTest::qExec(&walk, g_arguments);
-    if (BaseLauncherView *window = mainWindow())
+    // The user leaves with the help window and the preferences still open: the program ends
+    // all the same (the test would run into its time limit otherwise).
+    if (BaseLauncherView *window = mainWindow()) {
+        window->onPreferences();
+        BaseLauncherView::helpWidget()->show();
         window->close();
+    }
 }
 
 void scheduleScript()
