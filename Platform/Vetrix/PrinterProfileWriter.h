@@ -16,8 +16,8 @@ class PrinterInverse;
 // - 'wtpt' D50 and the tables in absolute Lab: the measured colours are what the tables hold,
 //   so every intent gives the colours as measured;
 // - 'desc' the description, in the display profiles' form (IccText.h) so that a name with
-//   any characters reads back whole; the chart and its readings as the CxF3 record tag 'VCxF'
-//   (layout in VnxProfile.h), which VnxProfileExtractMeasuredData reads back.
+//   any characters reads back whole; the chart and its readings as the CxF3 record tag 'VCxF' (layout
+//   in VnxProfile.h), which VnxProfileExtractMeasuredData reads back.
 // Version 2 profiles use the v2 Lab encoding of lut16 tables, version 4 the v4 one.
 namespace PrinterProfileWriter {
 
