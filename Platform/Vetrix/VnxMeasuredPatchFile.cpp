@@ -201,8 +201,8 @@ private:
 
     int dataLine(const char *begin, const char *end)
     {
-        if (end - begin >= 8 && std::equal(begin, begin + 8, "END_DATA")
-            && std::all_of(begin + 8, end, isBlank)) {
+        const char *wordEnd = std::find_if(begin, end, isBlank);
+        if (wordEnd - begin == 8 && std::equal(begin, wordEnd, "END_DATA")) {
             m_where = Where::Done;
             return kVnxNoErr;
         }

@@ -78,6 +78,19 @@ void lutData(
     setStatus(status, result);
 }
 
+// What an instrument reads, and what a device is driven with.
+bool isReadingSpace(VnxColorSpace space)
+{
+    return space == kVnxColorSpaceXYZ || space == kVnxColorSpaceLab || space == kVnxColorSpaceYxy
+        || space == kVnxColorSpaceSpectral;
+}
+
+bool isDeviceSpace(VnxColorSpace space)
+{
+    return space == kVnxColorSpaceRGB || space == kVnxColorSpaceCMYK
+        || (space >= kVnxColorSpaceDevice5 && space <= kVnxColorSpaceDevice8);
+}
+
 } // namespace
 
 namespace VnxProfileObject {
@@ -326,10 +339,10 @@ void VnxProfileExtractMeasuredData(
         if (result == kVnxNoErr && targetCount != readingCount)
             result = kVnxErrParse;
     }
-    // A record whose groups hold other spaces (swapped, say) would hand out device values as
-    // readings.
+    // A record whose groups hold the wrong kinds of colour (swapped, say) would hand out device
+    // values as readings.
     for (unsigned long i = 0; result == kVnxNoErr && i < readingCount; ++i) {
-        if (readings[i]->space != kVnxColorSpaceXYZ || targets[i]->space != kVnxColorSpaceRGB)
+        if (!isReadingSpace(readings[i]->space) || !isDeviceSpace(targets[i]->space))
             result = kVnxErrColorSpace;
     }
     int ignored = 0;
