@@ -12,6 +12,8 @@ packages=(
     libx11-dev libxrandr-dev x11-utils
     xvfb xauth dbus dbus-x11
     fonts-liberation2
+    python3
+    clang
 )
 
 missing=()
