@@ -11,6 +11,7 @@
 #include "SimulatedPanel.h"
 #include "SystemServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,6 +59,10 @@ inline bool useWorld(const QList<WorldDisplay> &displays)
         || file.write(QJsonDocument(world).toJson()) < 0)
         return false;
     file.close();
+    // A new world starts without the last one's default profiles and tables.
+    QDir state(QString::fromLocal8Bit(qgetenv("TINTORO_SIM_STATE")));
+    if (!state.removeRecursively() || !QDir().mkpath(state.path()))
+        return false;
     SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
     return true;
 }
