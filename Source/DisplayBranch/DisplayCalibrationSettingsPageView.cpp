@@ -8,6 +8,7 @@
 #include "ui_DisplayCalibrationSettingsPage.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 
 DisplayCalibrationSettingsPageView::DisplayCalibrationSettingsPageView(
     const BaseWizardPageComponentAreas &areas)
@@ -150,7 +151,8 @@ void DisplayCalibrationSettingsPageView::onSetDefaultManualLuminance(
     bool, double targetLuminance, bool native)
 {
     // The radio buttons follow the stored luminance mode alone: pre-calibration is on for both
-    // choices, so it cannot tell them apart.
+    // choices, so it cannot tell them apart. And a default shown in the luminance list is not
+    // the user's choice of a fixed level: it must not turn the run's mode to manual.
     int level = AmbientLevelNative;
     if (!native) {
         level = AmbientLevelTypes::convertFromDouble(targetLuminance);
@@ -162,6 +164,7 @@ void DisplayCalibrationSettingsPageView::onSetDefaultManualLuminance(
     if (index < 0)
         index = 0;
     _ui->cbAmbientLevels->setCurrentIndex(index);
+    const QSignalBlocker quiet(_ui->_cbxLuminance);
     _ui->_cbxLuminance->setCurrentIndex(index);
 }
 
