@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -68,4 +69,11 @@ inline void grabPage(QWidget &window, const QString &name)
     // Layouts settle in posted events, as they would before the next paint.
     QCoreApplication::sendPostedEvents();
     window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// A file the program ships beside the executable: a help page or a painted picture.
+inline bool shipped(const QString &folder, const QString &file)
+{
+    return QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/share/") + folder
+        + QLatin1Char('/') + file);
 }

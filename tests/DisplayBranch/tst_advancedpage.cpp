@@ -225,6 +225,7 @@ private slots:
             page.view->findChild<VideoWidget *>(QStringLiteral("flareVideoWidget"))->videoName(),
             QStringLiteral("2C"));
         QCOMPARE(page.view->helpPageName(), QStringLiteral("Advanced_Options.htm"));
+        QVERIFY(shipped(QStringLiteral("Info/EN"), page.view->helpPageName()));
         QCOMPARE(page.view->pageTitleLabel()->text(), QStringLiteral("Advanced Options"));
     }
 };

@@ -251,7 +251,13 @@ private slots:
                            "Display."));
         QCOMPARE(page.view->pageTitleLabel()->text(), QStringLiteral("Choose Display"));
         QCOMPARE(page.view->helpPageName(), QStringLiteral("Profile_Choose.htm"));
-        QCOMPARE(page.view->size().isValid(), true);
+        for (const char *help : {"Profile_Choose.htm", "Projector_ChooseDisplay.htm"})
+            QVERIFY2(shipped(QStringLiteral("Info/EN"), QLatin1String(help)), help);
+        for (const char *picture :
+            {"LCD_Monitor", "Projector", "Laptop", "LaptopLarge", "LCD_MonitorLarge"})
+            QVERIFY2(
+                shipped(QStringLiteral("Images"), QLatin1String(picture) + QStringLiteral(".png")),
+                picture);
         // No display here has a profile of this program: nothing to match.
         QVERIFY(!page.widget("displayMatchWidget")->isVisible());
         QVERIFY(!page.widget("chkMatchDisplay")->isEnabled());

@@ -427,6 +427,8 @@ private slots:
         QCOMPARE(page.items("cbAmbientLevels"), levels);
         QCOMPARE(page.items("_cbxLuminance"), levels);
         QCOMPARE(page.view->pageTitleLabel()->text(), QStringLiteral("Choose Profile Settings"));
+        for (const char *help : {"Profile_ChooseSettings.htm", "Projector_ChooseSettings.htm"})
+            QVERIFY2(shipped(QStringLiteral("Info/EN"), QLatin1String(help)), help);
     }
 };
 
