@@ -65,12 +65,32 @@ public:
     int count() const { return _entries ? _count : 0; }
     const VnxDisplayInfo *at(int i) const { return _entries[i]; }
     void treatMirroringAsSuccess() { _status = kVnxNoErr; }
+    // False, with the error logged, when the library gave no list to read.
+    bool usable(IMeasurementLogger *logger) const
+    {
+        if (_status == kVnxNoErr && count() > 0)
+            return true;
+        logger->error(
+            LOG_SOURCE_LOCATION, QStringLiteral("Error in getting display list: %1").arg(_status));
+        return false;
+    }
 
 private:
     VnxDisplayInfo **_entries = nullptr;
     int _count = 0;
     int _status = kVnxNoErr;
 };
+
+// The profile at the path, opened; null when it cannot be read.
+Profile openProfile(const QString &profilePath)
+{
+    UniString path(QtUnicodeUtil::createUnicodeStringRef(profilePath));
+    if (!path)
+        return Profile();
+    int status = kVnxNoErr;
+    Profile profile(VnxProfileFromPathCreate(path.get(), &status));
+    return status == kVnxNoErr ? std::move(profile) : Profile();
+}
 
 } // namespace
 
@@ -111,11 +131,8 @@ QList<MonitorInfo *> ProfileMonitorSDKWrapper::getDisplayListInfo()
         box.exec();
         list.treatMirroringAsSuccess();
     }
-    if (list.status() != kVnxNoErr || list.count() == 0) {
-        _logger->error(LOG_SOURCE_LOCATION,
-            QStringLiteral("Error in getting display list: %1").arg(list.status()));
+    if (!list.usable(_logger))
         return monitors;
-    }
 
     for (int i = 0; i < list.count(); ++i) {
         const VnxDisplayInfo *entry = list.at(i);
@@ -179,11 +196,8 @@ QList<DisplayInfo> ProfileMonitorSDKWrapper::getDisplayList()
     DisplayList list;
     if (list.status() == kVnxErrMirroredDisplays)
         list.treatMirroringAsSuccess();
-    if (list.status() != kVnxNoErr || list.count() == 0) {
-        _logger->error(LOG_SOURCE_LOCATION,
-            QStringLiteral("Error in getting display list: %1").arg(list.status()));
+    if (!list.usable(_logger))
         return displays;
-    }
     for (int i = 0; i < list.count(); ++i) {
         int status = kVnxNoErr;
         DisplayInfo display;
@@ -230,13 +244,10 @@ QString ProfileMonitorSDKWrapper::getActiveDisplayProfileForIndex(
 
 bool ProfileMonitorSDKWrapper::isVarnexProfile(QString profilePath)
 {
-    UniString path(QtUnicodeUtil::createUnicodeStringRef(profilePath));
-    if (!path)
+    const Profile profile = openProfile(profilePath);
+    if (!profile)
         return false;
     int status = kVnxNoErr;
-    Profile profile(VnxProfileFromPathCreate(path.get(), &status));
-    if (status != kVnxNoErr || !profile)
-        return false;
     UniString creator(VnxProfileGetCreator(profile.get(), &status));
     if (status != kVnxNoErr || !creator)
         return false;
@@ -247,14 +258,10 @@ bool ProfileMonitorSDKWrapper::isVarnexProfile(QString profilePath)
 bool ProfileMonitorSDKWrapper::isCreatedByTintoroDisplay(
     int displayIndex, const QString &displayName)
 {
-    const QString profilePath = getActiveDisplayProfileForIndex(displayIndex, displayName);
-    UniString path(QtUnicodeUtil::createUnicodeStringRef(profilePath));
-    if (!path)
+    const Profile profile = openProfile(getActiveDisplayProfileForIndex(displayIndex, displayName));
+    if (!profile)
         return false;
     int status = kVnxNoErr;
-    Profile profile(VnxProfileFromPathCreate(path.get(), &status));
-    if (status != kVnxNoErr || !profile)
-        return false;
     VnxNameValueMap *map = VnxProfileGetMetaDataMap(profile.get(), &status);
     if (status != kVnxNoErr || !map) {
         VnxNameValueMapRelease(map);
@@ -270,13 +277,10 @@ bool ProfileMonitorSDKWrapper::isCreatedByTintoroDisplay(
 
 QDateTime ProfileMonitorSDKWrapper::getProfileCreationTime(QString profilePath)
 {
-    UniString path(QtUnicodeUtil::createUnicodeStringRef(profilePath));
-    if (!path)
+    const Profile profile = openProfile(profilePath);
+    if (!profile)
         return QDateTime();
     int status = kVnxNoErr;
-    Profile profile(VnxProfileFromPathCreate(path.get(), &status));
-    if (status != kVnxNoErr || !profile)
-        return QDateTime();
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     VnxProfileGetCreationTime(profile.get(), &year, &month, &day, &hour, &minute, &second, &status);
     // Values of a failed read are not defined; no date is better than a made-up one.
