@@ -1,5 +1,6 @@
 // Paints the look's images into a folder: skin pieces, single images, "skin.cfg" and the
 // program's other pictures.
+#include "DisplayChoicePictures.h"
 #include "PicturePainter.h"
 #include "SkinPainter.h"
 
@@ -27,8 +28,11 @@ int main(int argc, char *argv[])
     SkinPainter skin(folder);
     PicturePainter pictures(folder);
     const bool skinOk = skin.paintAll();
+    DisplayChoicePictures displayChoice(folder);
     const bool picturesOk = pictures.paintAll();
+    const bool displayChoiceOk = displayChoice.paintAll();
     QTextStream(stdout) << "skin: " << skin.filesWritten() << " skin files and "
-                        << pictures.filesWritten() << " pictures in " << folder << '\n';
-    return skinOk && picturesOk ? 0 : 1;
+                        << pictures.filesWritten() + displayChoice.filesWritten() << " pictures in "
+                        << folder << '\n';
+    return skinOk && picturesOk && displayChoiceOk ? 0 : 1;
 }
