@@ -1,6 +1,7 @@
 // Paints the look's images into a folder: skin pieces, single images, "skin.cfg" and the
 // program's other pictures.
 #include "PicturePainter.h"
+#include "SavePagePictures.h"
 #include "SkinPainter.h"
 
 #include <QDir>
@@ -27,8 +28,9 @@ int main(int argc, char *argv[])
     SkinPainter skin(folder);
     PicturePainter pictures(folder);
     const bool skinOk = skin.paintAll();
-    const bool picturesOk = pictures.paintAll();
+    SavePagePictures savePages(folder);
+    const bool picturesOk = pictures.paintAll() && savePages.paintAll();
     QTextStream(stdout) << "skin: " << skin.filesWritten() << " skin files and "
-                        << pictures.filesWritten() << " pictures in " << folder << '\n';
+                        << pictures.filesWritten() + savePages.filesWritten() << " pictures in " << folder << '\n';
     return skinOk && picturesOk ? 0 : 1;
 }
