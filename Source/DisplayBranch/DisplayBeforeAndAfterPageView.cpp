@@ -86,7 +86,17 @@ void DisplayBeforeAndAfterPageView::showPage(PageAction pageAction)
     _model->onPageShown(pageAction);
     findImages(QString());
     _populating = false;
-    onImageSelected(_lastImageIndex);
+    // The list may have lost entries since (a custom picture gone): the remembered entry must
+    // still be a picture, or the load entry would open the file dialog by itself.
+    QComboBox *list = _form.cmbSelectImage;
+    const QString remembered = list->itemData(_lastImageIndex).toString();
+    if (remembered.isEmpty() || remembered == CUSTOM_IMAGE_LOAD)
+        _lastImageIndex = 0;
+    // The list shows the picture that is made.
+    if (list->currentIndex() != _lastImageIndex && _lastImageIndex < list->count())
+        list->setCurrentIndex(_lastImageIndex);
+    else
+        onImageSelected(_lastImageIndex);
     _form.btnAfter->setChecked(true);
     _form.btnBefore->setChecked(false);
     _model->onAfterClicked();

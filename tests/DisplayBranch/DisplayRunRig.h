@@ -81,10 +81,11 @@ private:
 class DisplayRunRig
 {
 public:
-    static constexpr int kDisplay = 0;
-
-    explicit DisplayRunRig(DisplayTestWorld &world)
-        : world(world)
+    // The display calibrated; the second display of the world has a gamut of its own, unlike
+    // the first, whose primaries are sRGB's.
+    explicit DisplayRunRig(DisplayTestWorld &world, int display = 0)
+        : kDisplay(display)
+        , world(world)
         , branch(BroltSettings::getInstance(), Utilities::getInstance())
         , records(new DeviceProfileRecordWriter)
         , sdk(&logger, nullptr)
@@ -95,7 +96,10 @@ public:
         monitor.displayName = QStringLiteral("Studio Panel");
         monitor.monitorDisplayName = monitor.displayName;
         monitor.monitorIndex = kDisplay;
-        branch.monitorsInfo = {&monitor};
+        other.monitorDisplayName = QStringLiteral("Other Panel");
+        other.monitorIndex = 1 - kDisplay;
+        branch.monitorsInfo = kDisplay == 0 ? QList<MonitorInfo *> {&monitor, &other}
+                                            : QList<MonitorInfo *> {&other, &monitor};
         branch.setMonitorIndex(kDisplay);
         branch.deviceName = monitor.monitorDisplayName;
         branch.getDisplayPresetList();
@@ -115,6 +119,7 @@ public:
     // The display's profile before the run, its LUT, and the run's start on the instrument page.
     bool startRun(bool keepOriginal = true)
     {
+        // A generic profile (sRGB primaries) with a warm LUT of its own.
         originalPath = icc(QStringLiteral("Before.icc"));
         TestProfiles::Contents before;
         before.vcgt = DisplayTestWorld::scaledLut(0.8, 0.85, 0.9);
@@ -168,8 +173,10 @@ public:
             .toString();
     }
 
+    const int kDisplay;
     DisplayTestWorld &world;
     MonitorInfo monitor;
+    MonitorInfo other;
     DisplayBranchData branch;
     DeviceProfileRecordManager records;
     RecordingMeasurementLogger logger;

@@ -180,7 +180,7 @@ private slots:
         DisplayRunRig run(m_world);
         QVERIFY(run.startRun());
         QVERIFY(run.measure());
-        const double greyBefore = m_world.greyLuminance(DisplayRunRig::kDisplay);
+        const double greyBefore = m_world.greyLuminance(run.kDisplay);
         ProfileCreateThread thread(nullptr);
         SavePage page(run, thread);
         page.view.showPage(PageActionNext);
@@ -220,11 +220,11 @@ private slots:
         QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")), QStringLiteral("Office.icc"));
         QVERIFY(!run.recordValue(QStringLiteral("ProfileCreatedDate")).isEmpty());
         QCOMPARE(run.recordValue(QStringLiteral("Reminder")), QStringLiteral("7"));
-        QCOMPARE(m_world.defaultProfile(DisplayRunRig::kDisplay), saved);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), saved);
         QVector<unsigned short> lut;
         QVERIFY(DisplayProfileUtil::extractVideoLuts(saved, lut));
-        QCOMPARE(m_world.lut(DisplayRunRig::kDisplay), lut);
-        QVERIFY(qAbs(m_world.greyLuminance(DisplayRunRig::kDisplay) - greyBefore) > 0.5);
+        QCOMPARE(m_world.lut(run.kDisplay), lut);
+        QVERIFY(qAbs(m_world.greyLuminance(run.kDisplay) - greyBefore) > 0.5);
         QVERIFY(run.manager.isNewProfileStored());
         QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
 
@@ -330,8 +330,8 @@ private slots:
         // the run never knew it.
         QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
         if (originalKept) {
-            QCOMPARE(m_world.defaultProfile(DisplayRunRig::kDisplay), run.originalPath);
-            QCOMPARE(m_world.lut(DisplayRunRig::kDisplay), run.originalLut);
+            QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
+            QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
         }
 
         // Try Again goes back to measure again; the typed name stays.
@@ -382,8 +382,8 @@ private slots:
             QFile::Permissions());
         QCOMPARE(run.manager.getOriginalProfileName(), kept);
         QCOMPARE(run.utility.getOriginalProfileName(), kept);
-        QCOMPARE(m_world.defaultProfile(DisplayRunRig::kDisplay), run.originalPath);
-        QVERIFY(m_world.lut(DisplayRunRig::kDisplay) != run.originalLut);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
+        QVERIFY(m_world.lut(run.kDisplay) != run.originalLut);
     }
 
     void typedNamesAreCleaned_data()
@@ -526,7 +526,7 @@ private slots:
         QVERIFY(run.logger.lines.contains(QStringLiteral("Skipping profile generation.")));
         QCOMPARE(page.shows("lblProfileSuccessful"), fileThere);
         QCOMPARE(run.manager.isNewProfileStored(), fileThere);
-        QCOMPARE(m_world.defaultProfile(DisplayRunRig::kDisplay),
+        QCOMPARE(m_world.defaultProfile(run.kDisplay),
             fileThere ? path : run.originalPath);
         QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")),
             fileThere ? QStringLiteral("Prepared.icc") : QString());
