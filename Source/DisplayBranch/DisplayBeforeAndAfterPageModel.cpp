@@ -10,8 +10,7 @@
 #include <QTemporaryDir>
 
 DisplayBeforeAndAfterPageModel::DisplayBeforeAndAfterPageModel(DisplayBranchData &branchData,
-    IDisplayUtility *displayUtility, IDisplayProfileManager *profileManager,
-    IUtilities *utilities)
+    IDisplayUtility *displayUtility, IDisplayProfileManager *profileManager, IUtilities *utilities)
     : _branchData(branchData)
     , _displayUtility(displayUtility)
     , _profileManager(profileManager)

@@ -12,7 +12,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-const QString DisplayBeforeAndAfterPageView::CUSTOM_IMAGE_LOAD = QStringLiteral("CUSTOM_IMAGE_LOAD");
+const QString DisplayBeforeAndAfterPageView::CUSTOM_IMAGE_LOAD
+    = QStringLiteral("CUSTOM_IMAGE_LOAD");
 const QString DisplayBeforeAndAfterPageView::CUSTOM_IMAGE_KEY = QStringLiteral("CustomImage");
 
 namespace {
@@ -152,10 +153,11 @@ void DisplayBeforeAndAfterPageView::showInCurrentMode()
 void DisplayBeforeAndAfterPageView::loadCustomImage()
 {
     const QString stored = storedCustomImage();
-    const QString folder
-        = !stored.isEmpty() && QFileInfo(stored).isFile() ? QFileInfo(stored).path() : QDir::homePath();
-    const QString name = _chooseFile(this, tr("Select image to load"), folder,
-        QStringLiteral("*.tif;*.tiff"));
+    const QString folder = !stored.isEmpty() && QFileInfo(stored).isFile()
+        ? QFileInfo(stored).path()
+        : QDir::homePath();
+    const QString name
+        = _chooseFile(this, tr("Select image to load"), folder, QStringLiteral("*.tif;*.tiff"));
     if (name.isEmpty()) {
         _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
         return;
@@ -211,8 +213,8 @@ void DisplayBeforeAndAfterPageView::setPixmap(const QPixmap &picture)
     if (picture.isNull())
         return;
     const QWidget *area = _form.imageWidget;
-    const double scale = qMin(double(area->width()) / picture.width(),
-        double(area->height()) / picture.height());
+    const double scale
+        = qMin(double(area->width()) / picture.width(), double(area->height()) / picture.height());
     label->resize(int(picture.width() * scale), int(picture.height() * scale));
     label->move(area->width() / 2 - label->width() / 2, area->height() / 2 - label->height() / 2);
 }

@@ -36,8 +36,8 @@ void DisplayMonitorAmbientPageModel::registerPageShownListeners()
 {
     // Made once per showing, removed when the page is left.
     unregisterPageShownListeners();
-    _focusConnection = connect(qApp, &QApplication::focusChanged, this,
-        &DisplayMonitorAmbientPageModel::onFocusChanged);
+    _focusConnection = connect(
+        qApp, &QApplication::focusChanged, this, &DisplayMonitorAmbientPageModel::onFocusChanged);
     if (auto *driver = dynamic_cast<QObject *>(&_driver))
         _deviceConnection = connect(driver, SIGNAL(sgDeviceState()), this, SLOT(onDeviceState()));
 }

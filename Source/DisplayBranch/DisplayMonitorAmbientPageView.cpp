@@ -20,7 +20,8 @@ DisplayMonitorAmbientPageView::DisplayMonitorAmbientPageView(BaseWizardPageModel
 void DisplayMonitorAmbientPageView::initPage()
 {
     _form.setupUi(this);
-    LookResources::loadImagePixmapFromFile(_diffuserPicture, QStringLiteral("AmbientMonitoringDiffuser"));
+    LookResources::loadImagePixmapFromFile(
+        _diffuserPicture, QStringLiteral("AmbientMonitoringDiffuser"));
     LookResources::loadImagePixmapFromFile(_readyPicture, QStringLiteral("AmbientMonitoringDone"));
     LookResources::loadImagePixmapFromFile(_noDevicePicture, QStringLiteral("No_Device"));
     _currentPicture = _readyPicture;

@@ -165,8 +165,7 @@ void DisplaySavePageModel::keepOriginalIfOverwritten(const QString &newProfilePa
     const QString kept = keptProfilePath(target);
     QString error;
     if (!QDir().mkpath(folder)
-        || !QFile::setPermissions(
-            folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         error = QStringLiteral("cannot make %1").arg(folder);
     } else {
         QFile::remove(kept);

@@ -23,8 +23,8 @@ void DisplaySavePagePresenter::registerListeners()
             SLOT(onShowProfileCreationError(QString, bool)));
         connect(model, SIGNAL(sgShowPostSaveOptions()), this, SLOT(onShowPostSaveOptions()));
         connect(model, SIGNAL(sgSetReminder(int)), this, SLOT(onReminder(int)));
-        connect(model, SIGNAL(sgShowCalibrateButton(bool)), this,
-            SLOT(onShowCalibrateButton(bool)));
+        connect(
+            model, SIGNAL(sgShowCalibrateButton(bool)), this, SLOT(onShowCalibrateButton(bool)));
         if (view)
             connect(model, SIGNAL(sgCorrectedProfileName(QString)), view,
                 SLOT(onCorrectedProfileName(QString)));

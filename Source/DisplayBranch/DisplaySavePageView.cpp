@@ -36,8 +36,8 @@ DisplaySavePageView::DisplaySavePageView(
     connect(_progressTimer, &QTimer::timeout, this, &DisplaySavePageView::timerUpdate);
     connect(this, &BaseViewWidget::sgBVPreviousPageClicked, this,
         &DisplaySavePageView::sgPreviousPageClicked);
-    connect(this, &BaseViewWidget::sgBVNextPageClicked, this,
-        &DisplaySavePageView::sgNextPageClicked);
+    connect(
+        this, &BaseViewWidget::sgBVNextPageClicked, this, &DisplaySavePageView::sgNextPageClicked);
     connect(this, &WizardViewWidget::sgBVCloseMainWindow, this,
         &DisplaySavePageView::onCloseMainWindow);
 }
@@ -88,8 +88,8 @@ void DisplaySavePageView::showPage(PageAction pageAction)
 
     setHelpPageName(_branchData->monitorType == PROJECTOR ? QStringLiteral("Projector_Save.htm")
                                                           : QStringLiteral("Save_Profile.htm"));
-    _form.lblInformationCollected->setText(QString(_informationText).replace(
-        QLatin1String("%1"), applicationName()));
+    _form.lblInformationCollected->setText(
+        QString(_informationText).replace(QLatin1String("%1"), applicationName()));
     setVisible(true);
     setPageName(CALIBRATION_RESULT_PAGE_NAME());
 
@@ -169,8 +169,8 @@ void DisplaySavePageView::on_txtProfileName_editingFinished()
 
 bool DisplaySavePageView::askYesNo(const QString &text)
 {
-    return QMessageBox::question(this, QStringLiteral("TintoroDisplay"), text,
-               QMessageBox::Yes | QMessageBox::No)
+    return QMessageBox::question(
+               this, QStringLiteral("TintoroDisplay"), text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
 
@@ -179,7 +179,8 @@ void DisplaySavePageView::on_btnSave_clicked()
     const QString withExtension = hasProfileExtension(_currentName)
         ? _currentName
         : _currentName + ProfileFileUtility::getProfileFileExtension();
-    const QString cleaned = ProfileFileUtility::removeInvalidCharactersAndChkExtension(_currentName);
+    const QString cleaned
+        = ProfileFileUtility::removeInvalidCharactersAndChkExtension(_currentName);
     // Nothing left of the name but its extension: there is no file name to offer.
     if (cleaned.length() <= ProfileFileUtility::getProfileFileExtension().length()) {
         _form.lblProfileNameErrorMsg->show();

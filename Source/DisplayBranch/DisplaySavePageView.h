@@ -16,7 +16,8 @@ class DisplaySavePageView : public WizardViewWidget, public IDisplaySavePageView
 {
     Q_OBJECT
 public:
-    DisplaySavePageView(const BaseWizardPageComponentAreas &areas, const DisplayBranchData &branchData);
+    DisplaySavePageView(
+        const BaseWizardPageComponentAreas &areas, const DisplayBranchData &branchData);
     ~DisplaySavePageView() override;
 
     void showPage(PageAction pageAction) override;

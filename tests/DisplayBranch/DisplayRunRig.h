@@ -46,7 +46,10 @@ public:
         installs << path;
         return path != refused && _real.InstallActivateMonitorProfile(path, index);
     }
-    bool saveOriginalProfileInfo(int index) override { return _real.saveOriginalProfileInfo(index); }
+    bool saveOriginalProfileInfo(int index) override
+    {
+        return _real.saveOriginalProfileInfo(index);
+    }
     bool restoreOriginalProfile(int index, const QVector<unsigned short> &lut) override
     {
         return _real.restoreOriginalProfile(index, lut);
@@ -206,7 +209,10 @@ public:
     bool allAnswered() const { return _presses.isEmpty(); }
 
 private:
-    void schedule() { QTimer::singleShot(0, this, [this] { look(); }); }
+    void schedule()
+    {
+        QTimer::singleShot(0, this, [this] { look(); });
+    }
     void look()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

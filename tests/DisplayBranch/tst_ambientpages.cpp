@@ -18,9 +18,9 @@
 #include "Utilities.h"
 #include "WideWrapLabel.h"
 #include "WizardStepPaneFooter.h"
+#include "WorldState.h"
 #include "WrapCheckBox.h"
 #include "WrapRadioButton.h"
-#include "WorldState.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -35,7 +35,8 @@ const QString kDisplay = QStringLiteral("Studio Panel");
 
 QVariant recordValue(const QString &key)
 {
-    return SettingsStore::open()->value(QStringLiteral("Devices/Displays/%1/%2").arg(kDisplay, key));
+    return SettingsStore::open()->value(
+        QStringLiteral("Devices/Displays/%1/%2").arg(kDisplay, key));
 }
 
 // The run's branch data on a display named kDisplay.
@@ -162,7 +163,8 @@ private slots:
         QCOMPARE(recordValue(QStringLiteral("PerformAmbientLightPeriod")).toInt(), 3);
 
         // Off: written at once, the choices greyed, the pages recounted.
-        QSignalSpy recount(&page.model, &DisplayEnableAmbientMonitoringPageModel::sgRecalculatePageNumbers);
+        QSignalSpy recount(
+            &page.model, &DisplayEnableAmbientMonitoringPageModel::sgRecalculatePageNumbers);
         clickText(check);
         QCOMPARE(recordValue(QStringLiteral("AmbientMonitoringMode")).toInt(), 0);
         QCOMPARE(recount.size(), 1);
@@ -174,7 +176,8 @@ private slots:
         clickText(check);
         QVERIFY(automatic->isEnabled());
         page.periods()->setCurrentIndex(3);
-        QSignalSpy completed(&page.model, &DisplayEnableAmbientMonitoringPageModel::sgPageCompleted);
+        QSignalSpy completed(
+            &page.model, &DisplayEnableAmbientMonitoringPageModel::sgPageCompleted);
         QTest::mouseClick(page.view.footer()->findChild<QPushButton *>(QStringLiteral("btnNext")),
             Qt::LeftButton);
         QCOMPARE(completed.size(), 1);
@@ -207,7 +210,8 @@ private slots:
         page.view.showPage(PageActionNext);
         run.branch.setMonitorIndex(3);
         SettingsStore::open()->clear();
-        QSignalSpy recount(&page.model, &DisplayEnableAmbientMonitoringPageModel::sgRecalculatePageNumbers);
+        QSignalSpy recount(
+            &page.model, &DisplayEnableAmbientMonitoringPageModel::sgRecalculatePageNumbers);
         clickText(page.find<QAbstractButton>("chkAmbientMonitoring"));
         QVERIFY(!recordValue(QStringLiteral("AmbientMonitoringMode")).isValid());
         QCOMPARE(recount.size(), 1);
@@ -227,8 +231,8 @@ private slots:
         QTest::newRow("advanced with print simulation")
             << false << int(LCD) << true << true << false << true;
         QTest::newRow("advanced with flare") << false << int(LCD) << true << false << true << true;
-        QTest::newRow("settings of another display") << true << int(LCD) << false << false << false
-                                                     << false;
+        QTest::newRow("settings of another display")
+            << true << int(LCD) << false << false << false << false;
         QTest::newRow("projector") << false << int(PROJECTOR) << false << false << false << false;
     }
     void setUpPageIsShownFor()
@@ -303,7 +307,8 @@ private slots:
                      ->pixmap(Qt::ReturnByValue)
                      .isNull());
         QVERIFY(!shows("lblReady"));
-        QCOMPARE(text("lblStatus"), QStringLiteral("Tintoro Display not connected. Please connect now."));
+        QCOMPARE(text("lblStatus"),
+            QStringLiteral("Tintoro Display not connected. Please connect now."));
         QVERIFY(!next->isEnabled());
         QVERIFY(!view.currentPicture().isNull());
         const QImage noDevice = view.currentPicture().toImage();
@@ -363,7 +368,8 @@ private slots:
         setInstrument(world, QStringLiteral("connected"), false);
         setInstrument(world, QStringLiteral("dial"), QStringLiteral("ambient"));
         Run run;
-        auto *wrapper = new BroltSDKWrapper(BroltSettings::getInstance(), *Utilities::getInstance());
+        auto *wrapper
+            = new BroltSDKWrapper(BroltSettings::getInstance(), *Utilities::getInstance());
         BroltDriver driver(wrapper);
         driver.initializeDriver(DeviceKeloD3);
         DisplayDialModel dial(run.branch);
@@ -395,12 +401,12 @@ private slots:
         QTest::addColumn<int>("calibrationExit");
         QTest::newRow("display, ambient to be measured")
             << int(LCD) << false << false << int(DialReflectiveAndEmissive) << int(DialAmbient);
-        QTest::newRow("display, ambient measured") << int(LCD) << true << false
-                                                   << int(DialReflectiveAndEmissive)
-                                                   << int(DialReflectiveAndEmissive);
-        QTest::newRow("display, manual luminance") << int(LCD) << false << true
-                                                   << int(DialReflectiveAndEmissive)
-                                                   << int(DialReflectiveAndEmissive);
+        QTest::newRow("display, ambient measured")
+            << int(LCD) << true << false << int(DialReflectiveAndEmissive)
+            << int(DialReflectiveAndEmissive);
+        QTest::newRow("display, manual luminance")
+            << int(LCD) << false << true << int(DialReflectiveAndEmissive)
+            << int(DialReflectiveAndEmissive);
         QTest::newRow("projector, ambient measured")
             << int(PROJECTOR) << true << false << int(DialEmissive) << int(DialEmissive);
         QTest::newRow("projector, ambient to be measured")

@@ -3,8 +3,8 @@
 #include "DisplayBeforeAndAfterPageView.h"
 #include "DisplayProfileUtil.h"
 #include "DisplayRunRig.h"
-#include "EngineProfile.h"
 #include "DisplaySavePageModel.h"
+#include "EngineProfile.h"
 #include "QuitDisplayHandler.h"
 #include "WizardStepPaneFooter.h"
 
@@ -40,7 +40,10 @@ struct ComparisonPage
     {
         window.show();
     }
-    QComboBox *list() const { return view.findChild<QComboBox *>(QStringLiteral("cmbSelectImage")); }
+    QComboBox *list() const
+    {
+        return view.findChild<QComboBox *>(QStringLiteral("cmbSelectImage"));
+    }
     QPushButton *button(const char *name) const
     {
         return view.findChild<QPushButton *>(QLatin1String(name));
@@ -79,8 +82,7 @@ class BeforeAfterTest : public QObject
         QVector<unsigned short> lut;
         QVERIFY(DisplayProfileUtil::extractVideoLuts(run.branch.profilePath, lut));
         m_newLut = lut;
-        QVERIFY(run.manager.InstallActivateMonitorProfile(
-            run.branch.profilePath, run.kDisplay));
+        QVERIFY(run.manager.InstallActivateMonitorProfile(run.branch.profilePath, run.kDisplay));
         run.manager.storeNewProfileByName(run.branch.profilePath);
     }
 
@@ -123,7 +125,8 @@ private slots:
         QCOMPARE(list->itemText(3), QStringLiteral("Custom image..."));
         QCOMPARE(list->currentIndex(), 0);
         QVERIFY(page.button("btnAfter")->isChecked());
-        QVERIFY(!page.view.footer()->findChild<QPushButton *>(QStringLiteral("btnPrevious"))
+        QVERIFY(!page.view.footer()
+                     ->findChild<QPushButton *>(QStringLiteral("btnPrevious"))
                      ->isEnabled());
         verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);
         const QImage after = page.shown();
@@ -175,8 +178,7 @@ private slots:
         QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
         QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
         QVERIFY(m_world.defaultProfile(run.kDisplay) != run.branch.profilePath);
-        QCOMPARE(DisplayRunRig::bytes(m_world.defaultProfile(run.kDisplay)),
-            run.originalBytes);
+        QCOMPARE(DisplayRunRig::bytes(m_world.defaultProfile(run.kDisplay)), run.originalBytes);
         QCOMPARE(DisplayRunRig::bytes(run.branch.profilePath), newBytes);
         QTest::mouseClick(page.button("btnAfter"), Qt::LeftButton);
         verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);

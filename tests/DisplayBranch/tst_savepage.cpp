@@ -95,8 +95,8 @@ struct SavePage
         : base(run.branch)
         , view(window.areas, run.branch)
         , basePresenter(&base, &view)
-        , model(&base, run.branch, thread, BroltSettings::getInstance(), &run.manager,
-              &run.utility, run.records, Utilities::getInstance(), nullptr, nullptr, &run.logger)
+        , model(&base, run.branch, thread, BroltSettings::getInstance(), &run.manager, &run.utility,
+              run.records, Utilities::getInstance(), nullptr, nullptr, &run.logger)
         , presenter(&model, &view)
     {
         window.show();
@@ -126,8 +126,8 @@ struct SavePage
     // True once the page shows the success panel or the error panel.
     bool waitForResult()
     {
-        return QTest::qWaitFor([this] { return shows("lblProfileSuccessful") || panel() == 1; },
-            120000);
+        return QTest::qWaitFor(
+            [this] { return shows("lblProfileSuccessful") || panel() == 1; }, 120000);
     }
 
     WizardTestWindow window;
@@ -200,8 +200,8 @@ private slots:
         // The success panel.
         QCOMPARE(page.panel(), 0);
         QVERIFY(page.shows("lblProfileSuccessful"));
-        QCOMPARE(page.find<QLabel>("lblProfileSuccessful")->text(),
-            QStringLiteral("Profile Complete!"));
+        QCOMPARE(
+            page.find<QLabel>("lblProfileSuccessful")->text(), QStringLiteral("Profile Complete!"));
         QVERIFY(!page.find<QLabel>("lblCheckBox")->pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(page.shows("displayText"));
         QVERIFY(!page.shows("projectorText"));
@@ -250,12 +250,13 @@ private slots:
         QTest::addColumn<bool>("unwritable");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("restoreMessage");
-        const QString calculating = QStringLiteral("Error encountered while calculating the profile.");
+        const QString calculating
+            = QStringLiteral("Error encountered while calculating the profile.");
         const QString activating = QStringLiteral(
             "Your profile has been successfully created, however there was a problem activating "
             "your profile with the system.");
-        QTest::newRow("build fails") << "Office" << false << false << true << false << calculating
-                                     << QString();
+        QTest::newRow("build fails")
+            << "Office" << false << false << true << false << calculating << QString();
         QTest::newRow("install fails")
             << "Office" << true << true << true << false << activating << QString();
         QTest::newRow("build fails while overwriting the active profile")
@@ -360,7 +361,8 @@ private slots:
         page.save();
         QTRY_VERIFY(boxes.allAnswered());
         QCOMPARE(boxes.titles, QStringList {QStringLiteral("TintoroDisplay")});
-        QCOMPARE(boxes.texts, QStringList {QStringLiteral("<Before.icc> already exists. Overwrite?")});
+        QCOMPARE(
+            boxes.texts, QStringList {QStringLiteral("<Before.icc> already exists. Overwrite?")});
         QVERIFY(!page.shows("progressBarContainerWidget"));
         QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
         QVERIFY(page.find<QLineEdit>("txtProfileName")->isEnabled());
@@ -447,8 +449,8 @@ private slots:
         QVERIFY(page.shows("lblProfileSuccessful"));
         QStringList expected {QStringLiteral("Before.icc"), saved};
         expected.sort();
-        QCOMPARE(QDir(m_world.iccFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-            expected);
+        QCOMPARE(
+            QDir(m_world.iccFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
         if (!question.isEmpty())
             QCOMPARE(page.find<QLineEdit>("txtProfileName")->text(), saved);
     }
@@ -526,8 +528,7 @@ private slots:
         QVERIFY(run.logger.lines.contains(QStringLiteral("Skipping profile generation.")));
         QCOMPARE(page.shows("lblProfileSuccessful"), fileThere);
         QCOMPARE(run.manager.isNewProfileStored(), fileThere);
-        QCOMPARE(m_world.defaultProfile(run.kDisplay),
-            fileThere ? path : run.originalPath);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), fileThere ? path : run.originalPath);
         QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")),
             fileThere ? QStringLiteral("Prepared.icc") : QString());
         SettingsStore::open()->remove(QStringLiteral("SkipDataGeneration"));

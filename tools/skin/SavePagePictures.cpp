@@ -34,7 +34,7 @@ void drawInstrumentOnDesk(QPainter &painter, const QRectF &r, bool diffuserOver)
     painter.drawRect(desk);
 
     const QPointF centre(r.center().x(), desk.top() + 6);
-    const qreal w = r.width() * 0.46;
+    const qreal w = r.width() * 0.5;
     const QRectF body(centre.x() - w / 2, centre.y() - 34, w, 34);
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(QRectF(body.left() - 4, desk.top() - 2, body.width() + 8, 14));
@@ -56,7 +56,7 @@ void drawInstrumentOnDesk(QPainter &painter, const QRectF &r, bool diffuserOver)
         painter.save();
         painter.translate(body.right() - 6, body.top() + 6);
         painter.rotate(-35);
-        painter.drawRoundedRect(QRectF(0, -8, 46, 16), 8, 8);
+        painter.drawRoundedRect(QRectF(0, -7, 34, 14), 7, 7);
         painter.restore();
     }
     // The cable to the computer.
@@ -68,8 +68,8 @@ void drawInstrumentOnDesk(QPainter &painter, const QRectF &r, bool diffuserOver)
     painter.drawPath(cable);
 }
 
-void drawBadge(QPainter &painter, const QPointF &centre, qreal radius, const QColor &colour,
-    bool tick)
+void drawBadge(
+    QPainter &painter, const QPointF &centre, qreal radius, const QColor &colour, bool tick)
 {
     painter.setPen(QPen(Qt::white, 2));
     painter.setBrush(colour);
@@ -172,7 +172,8 @@ void SavePagePictures::paintPlaceholder()
 
 void SavePagePictures::paintAmbientInstrument()
 {
-    const QRectF area(10, 20, 220, 150);
+    // Narrow enough for the page's left column beside the messages.
+    const QRectF area(4, 24, 142, 116);
     const struct
     {
         const char *name;
@@ -181,7 +182,7 @@ void SavePagePictures::paintAmbientInstrument()
     } pictures[] = {{"AmbientMonitoringDone", true, true}, {"No_Device", true, false},
         {"AmbientMonitoringDiffuser", false, false}};
     for (const auto &picture : pictures) {
-        QImage image = transparentImage(240, 180);
+        QImage image = transparentImage(150, 144);
         QPainter painter(&image);
         begin(painter);
         drawInstrumentOnDesk(painter, area, picture.diffuserOver);
@@ -189,17 +190,17 @@ void SavePagePictures::paintAmbientInstrument()
             // A curved arrow: swing the diffuser over the lens.
             painter.setPen(QPen(kWarning, 4, Qt::SolidLine, Qt::RoundCap));
             painter.setBrush(Qt::NoBrush);
-            const QRectF arc(120, 40, 90, 70);
+            const QRectF arc(52, 46, 64, 44);
             painter.drawArc(arc, 20 * 16, 120 * 16);
             painter.setBrush(kWarning);
             painter.setPen(Qt::NoPen);
-            QPainterPath head(QPointF(126, 64));
-            head.lineTo(QPointF(118, 50));
-            head.lineTo(QPointF(134, 52));
+            QPainterPath head(QPointF(58, 66));
+            head.lineTo(QPointF(51, 54));
+            head.lineTo(QPointF(65, 55));
             head.closeSubpath();
             painter.drawPath(head);
         }
-        drawBadge(painter, QPointF(205, 35), 17, picture.good ? kGood : kBad, picture.good);
+        drawBadge(painter, QPointF(128, 20), 14, picture.good ? kGood : kBad, picture.good);
         painter.end();
         put(image, QString::fromLatin1(picture.name));
     }

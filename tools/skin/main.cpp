@@ -29,8 +29,10 @@ int main(int argc, char *argv[])
     PicturePainter pictures(folder);
     const bool skinOk = skin.paintAll();
     SavePagePictures savePages(folder);
-    const bool picturesOk = pictures.paintAll() && savePages.paintAll();
+    const bool otherPicturesOk = pictures.paintAll();
+    const bool picturesOk = savePages.paintAll() && otherPicturesOk;
     QTextStream(stdout) << "skin: " << skin.filesWritten() << " skin files and "
-                        << pictures.filesWritten() + savePages.filesWritten() << " pictures in " << folder << '\n';
+                        << pictures.filesWritten() + savePages.filesWritten() << " pictures in "
+                        << folder << '\n';
     return skinOk && picturesOk ? 0 : 1;
 }
