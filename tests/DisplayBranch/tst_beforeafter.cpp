@@ -113,8 +113,12 @@ private slots:
         QVERIFY(run.startRun());
         saveNewProfile(run, QStringLiteral("Office.icc"));
         m_world.setState(run.kDisplay, run.originalPath, GammaTables::identity());
+        // The transformed picture goes nowhere another user could read or replace it.
+        const QFileInfo shared(QDir::temp().filePath(QStringLiteral("tranformed_image.tif")));
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
         ComparisonPage page(run);
         page.view.showPage(PageActionNext);
+        QVERIFY(!shared.exists() || QFileInfo(shared.filePath()).lastModified() < start);
 
         // The pictures of the folder, then the load entry; the first picture through the new
         // profile, which is on the display.

@@ -455,6 +455,54 @@ private slots:
             QCOMPARE(page.find<QLineEdit>("txtProfileName")->text(), saved);
     }
 
+    void panelsFollowTheMonitorType_data()
+    {
+        QTest::addColumn<int>("monitorType");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("successText"); // shown after a save
+        QTest::addColumn<QString>("errorText"); // shown after a failure
+        QTest::newRow("display") << int(LCD) << "Save_Profile.htm"
+                                 << "displayText"
+                                 << "lblErrorInfo_KELO";
+        QTest::newRow("projector") << int(PROJECTOR) << "Projector_Save.htm"
+                                   << "projectorText"
+                                   << "lblProjectorErrorInfo";
+    }
+    void panelsFollowTheMonitorType()
+    {
+        QFETCH(int, monitorType);
+        QFETCH(QString, help);
+        QFETCH(QString, successText);
+        QFETCH(QString, errorText);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        run.branch.monitorType = MonitorType(monitorType);
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        QCOMPARE(page.view.helpPageName(), help);
+        page.type(QStringLiteral("Office"));
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY(page.shows(qPrintable(successText)));
+        for (const char *text : {"displayText", "projectorText"})
+            QCOMPARE(page.shows(text), successText == QLatin1String(text));
+
+        // The run measured again after a failure the system reported.
+        SavePage retry(run, thread);
+        QSignalSpy errors(&retry.model, SIGNAL(sgShowProfileCreationError(QString, bool)));
+        retry.view.showPage(PageActionNext);
+        retry.type(QStringLiteral("Other"));
+        run.manager.refused = run.icc(QStringLiteral("Other.icc"));
+        retry.save();
+        QVERIFY(retry.waitForResult());
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().at(1).toBool(), monitorType == PROJECTOR);
+        QCOMPARE(retry.panel(), 1);
+        for (const char *text : {"lblErrorInfo_KELO", "lblProjectorErrorInfo"})
+            QCOMPARE(retry.shows(text), errorText == QLatin1String(text));
+    }
+
     void emptyNameCannotBeSaved()
     {
         DisplayRunRig run(m_world);
