@@ -300,9 +300,14 @@ private slots:
         const QVector<quint16> other = DisplayTestWorld::scaledLut(0.9, 0.5, 0.9);
         QVERIFY(m_world.setState(run.kDisplay, run.originalPath, other));
 
-        Utilities::getInstance()->deactivateScreenSaver();
+        // The measuring pages kept the screen saver away with a timer of the utilities.
+        Utilities *utilities = Utilities::getInstance();
+        const int timers = utilities->findChildren<QTimer *>().size();
+        utilities->deactivateScreenSaver();
+        QCOMPARE(utilities->findChildren<QTimer *>().size(), timers + 1);
         QuitDisplayHandler handler(&run.branch, &run.manager, &run.utility);
         handler.aboutToQuit();
+        QCOMPARE(utilities->findChildren<QTimer *>().size(), timers);
 
         if (expected == QLatin1String("new"))
             verifyDisplay(run.kDisplay, run.icc(QStringLiteral("Office.icc")), m_newLut);
