@@ -137,37 +137,49 @@ QString DisplaySavePageModel::getDefaultProfileName()
 
 QString DisplaySavePageModel::keptProfilesFolder()
 {
-    return FileUtility::getInstance()->getApplicationDataPath() + QStringLiteral("Kept Profiles");
+    // Empty when the program has no data folder: never a folder relative to the working one.
+    const QString data = FileUtility::getInstance()->getApplicationDataPath();
+    return data.isEmpty() ? QString() : data + QStringLiteral("Kept Profiles");
 }
 
 QString DisplaySavePageModel::keptProfilePath(const QString &profilePath)
 {
     // A name of its own: installing the kept copy puts it into the profile folder under its
     // file name, which must not be the new profile's.
+    const QString folder = keptProfilesFolder();
+    if (folder.isEmpty())
+        return QString();
     const QFileInfo profile(profilePath);
-    return keptProfilesFolder() + QLatin1Char('/') + profile.completeBaseName()
-        + QStringLiteral(" (original).") + profile.suffix();
+    return folder + QLatin1Char('/') + profile.completeBaseName() + QStringLiteral(" (original).")
+        + profile.suffix();
 }
 
 void DisplaySavePageModel::keepOriginalIfOverwritten(const QString &newProfilePath)
 {
+    // An earlier attempt of this page may already have put the original back in its place.
+    const QString earlier = _overwrittenOriginal;
     _overwrittenOriginal.clear();
     _keptOriginal.clear();
     const QString stored = _profileManager ? _profileManager->getOriginalProfileName() : QString();
     const QString target = QFileInfo(newProfilePath).absoluteFilePath();
     const bool overwritten = (!stored.isEmpty() && QFileInfo(stored).absoluteFilePath() == target)
         || (!_branchData.originalProfilePath.isEmpty()
-            && QFileInfo(_branchData.originalProfilePath).absoluteFilePath() == target);
+            && QFileInfo(_branchData.originalProfilePath).absoluteFilePath() == target)
+        || earlier == target;
     if (!overwritten || !QFileInfo(target).isFile())
         return;
 
     const QString folder = keptProfilesFolder();
     const QString kept = keptProfilePath(target);
     QString error;
-    if (!QDir().mkpath(folder)
+    if (folder.isEmpty()) {
+        error = QStringLiteral("the program has no data folder");
+    } else if (!QDir().mkpath(folder)
         || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         error = QStringLiteral("cannot make %1").arg(folder);
-    } else {
+    } else if (earlier != target || !QFileInfo(kept).isFile()) {
+        // A copy this page made before is the original still: the file in its place may be
+        // a new profile that could not be taken back.
         QFile::remove(kept);
         if (!QFile::copy(target, kept))
             error = QStringLiteral("cannot copy to %1").arg(kept);

@@ -388,6 +388,39 @@ private slots:
         QVERIFY(m_world.lut(run.kDisplay) != run.originalLut);
     }
 
+    // Refused by the system, then saved again under the same name: the kept copy stays the
+    // display's original throughout.
+    void retryAfterRefusedOverwriteKeepsTheOriginal()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        page.type(QStringLiteral("Before"));
+        run.manager.refused = run.originalPath;
+        ModalBoxes boxes;
+        boxes.answer({QStringLiteral("Yes")});
+        page.save();
+        QVERIFY(page.waitForResult());
+        QCOMPARE(page.panel(), 1);
+        QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
+
+        QTest::mouseClick(page.find<QPushButton>("errorRetry"), Qt::LeftButton);
+        page.view.showPage(PageActionNext);
+        run.manager.refused.clear();
+        boxes.answer({QStringLiteral("Yes")});
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY(page.shows("lblProfileSuccessful"));
+        QCOMPARE(thread.paths.size(), 2);
+        QVERIFY(DisplayRunRig::bytes(run.originalPath) != run.originalBytes);
+        const QString kept = DisplaySavePageModel::keptProfilePath(run.originalPath);
+        QCOMPARE(DisplayRunRig::bytes(kept), run.originalBytes);
+        QCOMPARE(run.manager.getOriginalProfileName(), kept);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
+    }
+
     void typedNamesAreCleaned_data()
     {
         QTest::addColumn<QString>("typed");
