@@ -267,6 +267,9 @@ private slots:
             << "Office" << false << false << false << false << calculating
             << "Unable to restore original profile: Empty profile name. Unable to install and "
                "activate";
+        QTest::newRow("name too long for the file system")
+            << QString(300, QLatin1Char('x')) << true << false << true << false << calculating
+            << QString();
         QTest::newRow("profile folder cannot be written")
             << "Office" << true << false << true << true << calculating << QString();
     }
