@@ -1,5 +1,6 @@
 // Paints the look's images into a folder: skin pieces, single images, "skin.cfg" and the
 // program's other pictures.
+#include "MeasuringPictures.h"
 #include "PicturePainter.h"
 #include "SkinPainter.h"
 
@@ -26,9 +27,12 @@ int main(int argc, char *argv[])
 
     SkinPainter skin(folder);
     PicturePainter pictures(folder);
+    MeasuringPictures measuring(folder);
     const bool skinOk = skin.paintAll();
     const bool picturesOk = pictures.paintAll();
+    const bool measuringOk = measuring.paintAll();
     QTextStream(stdout) << "skin: " << skin.filesWritten() << " skin files and "
-                        << pictures.filesWritten() << " pictures in " << folder << '\n';
-    return skinOk && picturesOk ? 0 : 1;
+                        << pictures.filesWritten() + measuring.filesWritten() << " pictures in "
+                        << folder << '\n';
+    return skinOk && picturesOk && measuringOk ? 0 : 1;
 }

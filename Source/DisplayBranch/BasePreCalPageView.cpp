@@ -1,0 +1,66 @@
+#include "BasePreCalPageView.h"
+
+#include "MonitorCalibrationIndicatorWindow.h"
+#include "ScreenPatchesPainter.h"
+
+#include <PathHandler.h>
+#include <QtWrapper.h>
+#include <WindowPositionModel.h>
+
+#include <QPainter>
+#include <QTextOption>
+
+BasePreCalPageView::BasePreCalPageView(const BaseWizardPageComponentAreas &areas)
+    : BaseViewWidget(areas)
+{ }
+
+void BasePreCalPageView::setVisible(bool visible)
+{
+    if (visible && _areas.fullScreenWindow) {
+        _areas.fullScreenWindow->setWindowState(Qt::WindowFullScreen);
+        _areas.fullScreenWindow->setWindowFlags(Qt::FramelessWindowHint);
+        _areas.fullScreenWindow->show();
+    }
+    BaseViewWidget::setVisible(visible);
+}
+
+void BasePreCalPageView::hideEvent(QHideEvent *event)
+{
+    setWindowState(Qt::WindowNoState);
+    QWidget::hideEvent(event);
+}
+
+void BasePreCalPageView::showPage(PageAction)
+{
+    setWindowState(Qt::WindowFullScreen);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::WindowStaysOnTopHint);
+    setAutoFillBackground(true);
+}
+
+void BasePreCalPageView::setWindowPosition(int screenIndex, bool movePanel)
+{
+    const QRect geometry = ScreenPatchesPainter::screenGeometry(screenIndex);
+    setGeometry(geometry);
+    if (_areas.fullScreenWindow)
+        _areas.fullScreenWindow->setGeometry(geometry);
+    raise();
+    if (!movePanel || !monitorWindow)
+        return;
+    QtWrapper qtWrapper;
+    WindowPositionModel(qtWrapper).setTopLeftPositionFromScreenIndex(monitorWindow, screenIndex);
+}
+
+QPixmap BasePreCalPageView::setCurrentTask(const QString &text)
+{
+    QPixmap field(PathHandler::getFile("IMAGES", QStringLiteral("Orange_Field2.png")));
+    if (field.isNull() || text.isEmpty())
+        return field;
+    QPainter painter(&field);
+    painter.setPen(QColor(254, 157, 1, 255));
+    QFont font = painter.font();
+    font.setPointSize(11);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 8, field.width(), field.height() - 8), text, QTextOption());
+    return field;
+}
