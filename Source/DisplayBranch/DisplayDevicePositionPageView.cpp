@@ -136,7 +136,8 @@ void DisplayDevicePositionPageView::onReady()
     ui->displayStatusRow->hide();
     ui->lblDisplayStatus2->hide();
     ui->lblDisplayInstructions->show();
-    ui->lblPlaceHere->show();
+    // The label names the spot on the display picture; the projector picture has none.
+    ui->lblPlaceHere->setVisible(!isProjector());
     ui->displayVideoWidget->show();
     ui->lblProjectorInstructions->show();
     ui->lblProjectorWrongMode->hide();

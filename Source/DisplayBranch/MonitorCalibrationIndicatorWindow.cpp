@@ -257,6 +257,7 @@ void MonitorCalibrationIndicatorWindow::enterEvent(QEvent *)
 void MonitorCalibrationIndicatorWindow::showEvent(QShowEvent *event)
 {
     addWidget(buttonRow);
+    buttonRow->setVisible(true);
     adjustSize();
     QFrame::showEvent(event);
 }

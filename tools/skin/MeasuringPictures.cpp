@@ -129,23 +129,24 @@ void MeasuringPictures::paintPlacement()
 {
     // The instrument on the middle of a display, its cable over the top to the counterweight.
     for (const bool diffuser : {false, true}) {
+        // The page writes "Place Tintoro Here" into the room left above the display.
         QImage image = transparentImage(220, 260);
         QPainter painter(&image);
         begin(painter);
-        const QRectF screen(14, 40, 180, 130);
+        const QRectF screen(14, 70, 180, 130);
         drawScreen(painter, screen, kAccent);
         painter.setPen(QPen(kText, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(104, 170), QPointF(104, 196));
-        painter.drawLine(QPointF(70, 198), QPointF(138, 198));
+        painter.drawLine(QPointF(104, 200), QPointF(104, 226));
+        painter.drawLine(QPointF(70, 228), QPointF(138, 228));
         painter.setPen(QPen(QColor(70, 74, 82), 3, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
         QPainterPath cable;
-        cable.moveTo(104, 88);
-        cable.cubicTo(104, 30, 150, 10, 170, 34);
+        cable.moveTo(104, 118);
+        cable.cubicTo(104, 60, 160, 50, 178, 72);
         painter.drawPath(cable);
-        drawPuck(painter, QPointF(104, 105), 24, diffuser);
+        drawPuck(painter, QPointF(104, 135), 24, diffuser);
         if (diffuser)
-            drawTurnArrow(painter, QPointF(104, 105), 36, kWarning);
+            drawTurnArrow(painter, QPointF(104, 135), 36, kWarning);
         put(image,
             diffuser ? QStringLiteral("MeasuringDiffuser") : QStringLiteral("PositionDevice"));
     }
@@ -272,9 +273,6 @@ void MeasuringPictures::paintTaskField()
     painter.setPen(QPen(kOrange, 1));
     painter.setBrush(kPanelDark);
     painter.drawRoundedRect(QRectF(0.5, 0.5, 279, 63), 5, 5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kOrange);
-    painter.drawRect(QRectF(0, 0, 4, 64));
     painter.end();
     put(field, QStringLiteral("Orange_Field2"));
 }
