@@ -3,8 +3,10 @@
 #include "MonitorCalibrationIndicatorWindow.h"
 #include "ScreenPatchesPainter.h"
 
+#include <LookResources.h>
 #include <PathHandler.h>
 #include <QtWrapper.h>
+#include <Utilities.h>
 #include <WindowPositionModel.h>
 
 #include <QPainter>
@@ -63,4 +65,47 @@ QPixmap BasePreCalPageView::setCurrentTask(const QString &text)
     painter.setFont(font);
     painter.drawText(QRectF(0, 8, field.width(), field.height() - 8), text, QTextOption());
     return field;
+}
+
+QPixmap BasePreCalPageView::getMonitorImage(MonitorType monitorType, bool tessomIsLaptop)
+{
+    QString name;
+    switch (monitorType) {
+    case CRT:
+        name = QStringLiteral("CRT_Monitor");
+        break;
+    case LCD:
+    case LCD_MARSK:
+        name = QStringLiteral("LCD_Monitor");
+        break;
+    case LAPTOP:
+    case LAPTOP_MARSK:
+        name = QStringLiteral("Laptop");
+        break;
+    case LCD_TESSOM2:
+        if (tessomIsLaptop)
+            name = QStringLiteral("Laptop");
+        break;
+    default:
+        break;
+    }
+    QPixmap picture;
+    if (!name.isEmpty())
+        LookResources::loadImagePixmapFromFile(picture, name);
+    return picture;
+}
+
+void BasePreCalPageView::showMeasurementColor(const QColor &color)
+{
+    currentColor = color;
+    if (patchPainter)
+        patchPainter->startPainting(true);
+    repaint();
+    Utilities::getInstance()->processAllEvents();
+}
+
+void BasePreCalPageView::paintEvent(QPaintEvent *)
+{
+    if (patchPainter)
+        patchPainter->paintOnScreen(this, currentColor, monitorIndex);
 }

@@ -4,9 +4,11 @@
 #include "CommonTypes.h"
 #include "WizardTypes.h"
 
+#include <QColor>
 #include <QPixmap>
 
 class MonitorCalibrationIndicatorWindow;
+class ScreenPatchesPainter;
 
 // Base of the page views drawn on the measured monitor: a top-level window over that whole
 // screen, with the main window's dark full-screen backdrop behind it and, for most pages, a
@@ -24,8 +26,20 @@ public:
     QPixmap setCurrentTask(const QString &text);
     MonitorCalibrationIndicatorWindow *indicatorWindow() const { return monitorWindow; }
 
+    // The picture of the monitor kind for the panel; `tessomIsLaptop` tells whether the page
+    // shows a laptop for LCD_TESSOM2 displays.
+    static QPixmap getMonitorImage(MonitorType monitorType, bool tessomIsLaptop);
+    QColor measurementColor() const { return currentColor; }
+
 protected:
     void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // Paints the colour over the whole page now and runs the device framework once: the
+    // reading that follows must see this colour on the screen.
+    void showMeasurementColor(const QColor &color);
 
     MonitorCalibrationIndicatorWindow *monitorWindow = nullptr;
+    ScreenPatchesPainter *patchPainter = nullptr;
+    QColor currentColor;
+    int monitorIndex = -1;
 };

@@ -6,19 +6,12 @@
 #include <Utilities.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
-
-namespace {
-// How long a newly shown window may take to reach the screen before the first patch.
-const int EXPOSE_TIMEOUT_MS = 2000;
-} // namespace
 
 DisplayMeasurePatchesView::DisplayMeasurePatchesView(BaseWizardPageModel *parentModel,
     DisplayMeasurePatchesModel *model, ScreenPatchesPainter *painter,
@@ -92,26 +85,13 @@ void DisplayMeasurePatchesView::showPage(PageAction pageAction)
     setGeometry(ScreenPatchesPainter::screenGeometry(monitorIndex));
     setMouseTracking(true);
     show();
-    waitUntilOnScreen();
+    ScreenPatchesPainter::waitUntilOnScreen(this);
     QTimer::singleShot(1, this, &DisplayMeasurePatchesView::hideCursor);
     cursorTimer->start();
     if (!model)
         return;
     model->onPageShown(pageAction);
     model->startMeasure();
-}
-
-void DisplayMeasurePatchesView::waitUntilOnScreen()
-{
-    // A window the window system has not mapped yet drops what is painted into it, and the
-    // instrument would read whatever was on the screen before.
-    QWindow *window = windowHandle();
-    if (!window)
-        return;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!window->isExposed() && elapsed.elapsed() < EXPOSE_TIMEOUT_MS)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }
 
 void DisplayMeasurePatchesView::onDisplayColor(QColor newColor)

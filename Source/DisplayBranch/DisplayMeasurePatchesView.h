@@ -54,7 +54,6 @@ protected:
 private:
     void initUI();
     void showArrowCursor();
-    void waitUntilOnScreen();
 
     DisplayMeasurePatchesModel *model;
     BaseWizardPageModel *parentModel;

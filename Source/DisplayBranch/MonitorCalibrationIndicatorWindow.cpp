@@ -6,6 +6,7 @@
 #include <LookResources.h>
 #include <Utilities.h>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -156,6 +157,14 @@ void MonitorCalibrationIndicatorWindow::setTask(const QPixmap &task)
     emit setTaskSignal(task);
 }
 
+void MonitorCalibrationIndicatorWindow::fitToContents()
+{
+    // The panel's width is fixed; its wrapped texts decide the height at that width.
+    adjustSize();
+    if (layout() && layout()->hasHeightForWidth())
+        resize(width(), layout()->totalHeightForWidth(width()));
+}
+
 void MonitorCalibrationIndicatorWindow::pin()
 {
     move(pos());
@@ -173,14 +182,14 @@ void MonitorCalibrationIndicatorWindow::showQuality1D(bool show)
         indicator1D->setVisible(true);
         indicator1D->adjustSize();
         indicator1D->update();
-        adjustSize();
+        fitToContents();
         if (!positioned) {
             pin();
             positioned = true;
         }
     } else {
         indicator1D->hide();
-        adjustSize();
+        fitToContents();
         pin();
     }
     pumpDeviceEvents();
@@ -200,7 +209,7 @@ void MonitorCalibrationIndicatorWindow::showQuality3D(bool show)
         indicatorRGB->setVisible(true);
     else
         indicatorRGB->hide();
-    adjustSize();
+    fitToContents();
     pin();
     pumpDeviceEvents();
 }
@@ -229,7 +238,7 @@ void MonitorCalibrationIndicatorWindow::setBackEnable(bool enable)
 void MonitorCalibrationIndicatorWindow::addWidget(QWidget *widget)
 {
     column->addWidget(widget);
-    adjustSize();
+    fitToContents();
     pin();
     update();
     pumpDeviceEvents();
@@ -258,6 +267,17 @@ void MonitorCalibrationIndicatorWindow::showEvent(QShowEvent *event)
 {
     addWidget(buttonRow);
     buttonRow->setVisible(true);
-    adjustSize();
+    fitToContents();
     QFrame::showEvent(event);
+}
+
+bool MonitorCalibrationIndicatorWindow::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    // A text that grew or a widget that appeared: the panel grows with it and stays pinned.
+    if (event->type() == QEvent::LayoutRequest) {
+        fitToContents();
+        pin();
+    }
+    return handled;
 }

@@ -56,10 +56,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void initWizardButtons();
     void pin();
+    void fitToContents();
 
     QVBoxLayout *column = nullptr;
     QWidget *buttonRow = nullptr;

@@ -56,7 +56,8 @@ QualityIndicatorV::QualityIndicatorV(QWidget *parent)
     separator->setFrameShape(QFrame::HLine);
     grid->addWidget(separator, 2, 0, 1, 2);
     grid->addWidget(indicator, 1, 2, 3, 1);
-    setMinimumHeight(indicator->minimumHeight());
+    // At least the bar and the title above it.
+    setMinimumHeight(grid->minimumSize().height());
     setMinimumWidth(280);
     setMaximumWidth(280);
 

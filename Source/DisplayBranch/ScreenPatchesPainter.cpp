@@ -1,8 +1,16 @@
 #include "ScreenPatchesPainter.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
+
+namespace {
+// How long a newly shown window may take to reach the screen.
+const int EXPOSE_TIMEOUT_MS = 2000;
+} // namespace
 #include <QWidget>
 
 ScreenPatchesPainter::ScreenPatchesPainter(Logger *logger, QObject *parent)
@@ -32,4 +40,15 @@ QRect ScreenPatchesPainter::screenGeometry(int monitorIndex)
         return screens.at(monitorIndex)->geometry();
     QScreen *primary = QGuiApplication::primaryScreen();
     return primary ? primary->geometry() : QRect();
+}
+
+void ScreenPatchesPainter::waitUntilOnScreen(QWidget *widget)
+{
+    QWindow *window = widget ? widget->windowHandle() : nullptr;
+    if (!window)
+        return;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!window->isExposed() && elapsed.elapsed() < EXPOSE_TIMEOUT_MS)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }

@@ -23,6 +23,9 @@ public:
     // The whole screen of that display index; the primary screen for an index outside the
     // list of screens.
     static QRect screenGeometry(int monitorIndex);
+    // Waits (a bounded time) until the window system shows the widget's window: what is
+    // painted into a window not yet mapped never reaches the screen.
+    static void waitUntilOnScreen(QWidget *widget);
 
 private:
     Logger *_logger;

@@ -114,6 +114,7 @@ bool MeasuringPictures::paintAll()
     paintPlacement();
     paintIndicator();
     paintTaskField();
+    paintAdjustmentEnds();
     return m_ok;
 }
 
@@ -275,4 +276,43 @@ void MeasuringPictures::paintTaskField()
     painter.drawRoundedRect(QRectF(0.5, 0.5, 279, 63), 5, 5);
     painter.end();
     put(field, QStringLiteral("Orange_Field2"));
+}
+
+void MeasuringPictures::paintAdjustmentEnds()
+{
+    // Beside the top and the bottom of the indicator's bar: too bright and too dim a sun,
+    // too hard and too soft a contrast.
+    for (const bool bright : {true, false}) {
+        QImage sun = transparentImage(40, 40);
+        QPainter painter(&sun);
+        begin(painter);
+        const QColor light = bright ? QColor(255, 214, 64) : QColor(150, 130, 70);
+        painter.setPen(QPen(light, 2.5, Qt::SolidLine, Qt::RoundCap));
+        for (int ray = 0; ray < 8; ++ray) {
+            painter.save();
+            painter.translate(20, 20);
+            painter.rotate(ray * 45.0);
+            painter.drawLine(QPointF(0, bright ? -13 : -11), QPointF(0, bright ? -18 : -14));
+            painter.restore();
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(light);
+        painter.drawEllipse(QPointF(20, 20), bright ? 9 : 7, bright ? 9 : 7);
+        painter.end();
+        put(sun, bright ? QStringLiteral("Brightness1") : QStringLiteral("Brightness2"));
+
+        QImage contrast = transparentImage(40, 40);
+        QPainter c(&contrast);
+        begin(c);
+        const QColor dark = bright ? Qt::black : QColor(105, 105, 105);
+        const QColor pale = bright ? Qt::white : QColor(160, 160, 160);
+        c.setPen(QPen(QColor(200, 200, 200), 1));
+        c.setBrush(pale);
+        c.drawEllipse(QRectF(4.5, 4.5, 31, 31));
+        c.setPen(Qt::NoPen);
+        c.setBrush(dark);
+        c.drawPie(QRectF(4.5, 4.5, 31, 31), 90 * 16, 180 * 16);
+        c.end();
+        put(contrast, bright ? QStringLiteral("Contrast1") : QStringLiteral("Contrast2"));
+    }
 }

@@ -21,6 +21,7 @@ private:
     void paintPlacement();
     void paintIndicator();
     void paintTaskField();
+    void paintAdjustmentEnds();
 
     QString m_folder;
     int m_written = 0;

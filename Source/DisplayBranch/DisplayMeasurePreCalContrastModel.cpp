@@ -1,0 +1,268 @@
+#include "DisplayMeasurePreCalContrastModel.h"
+
+#include "DisplayBranchData.h"
+#include "PreCalConstrastModel.h"
+
+#include <BroltDriver.h>
+#include <IBroltSettings.h>
+#include <IColorTransform.h>
+#include <Logger.h>
+#include <MonitorInfo.h>
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+const int NO_ACTION = 4;
+
+// A preset with a white target of its own (a standard's chromaticity) keeps it: the measured
+// white must not take its place.
+bool hasCustomWhiteTarget(const DisplayBranchData &branchData)
+{
+    const WhitePoint whitePoint = branchData.whitePoint();
+    return whitePoint == WhitePointXYZ || whitePoint == WhitePointYxy;
+}
+} // namespace
+
+DisplayMeasurePreCalContrastModel::DisplayMeasurePreCalContrastModel(DisplayBranchData &branchData,
+    IBroltDriver *driver, IBroltSettings *settings, IColorTransform *colorTransform,
+    IPreCalConstrastModel *contrastModel, QObject *parent)
+    : QObject(parent)
+    , branchData(branchData)
+    , driver(driver)
+    , settings(settings)
+    , colorTransform(colorTransform)
+    , contrastModel(contrastModel)
+    , patchTimer(new QTimer(this))
+{
+    if (contrastModel)
+        patches = contrastModel->getPatches();
+    patchTimer->setSingleShot(true);
+    patchTimer->setInterval(PATCH_WAIT_MS);
+    connect(
+        patchTimer, &QTimer::timeout, this, &DisplayMeasurePreCalContrastModel::takeMeasurement);
+}
+
+DisplayMeasurePreCalContrastModel::~DisplayMeasurePreCalContrastModel()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(connections))
+        disconnect(connection);
+    if (driver)
+        driver->endMeasurementPhase();
+}
+
+void DisplayMeasurePreCalContrastModel::setPatchWaitInterval(int milliseconds)
+{
+    patchTimer->setInterval(milliseconds);
+}
+
+MeasurementDevice DisplayMeasurePreCalContrastModel::device() const
+{
+    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
+                                           : DeviceKeloD3;
+}
+
+int DisplayMeasurePreCalContrastModel::getMonitorIndex() const
+{
+    return branchData.monitorIndex();
+}
+
+MonitorType DisplayMeasurePreCalContrastModel::getMonitorType() const
+{
+    return branchData.monitorType;
+}
+
+bool DisplayMeasurePreCalContrastModel::shouldShowPage(PageAction)
+{
+    if (settings && settings->isNoDeviceIgnored())
+        return false;
+    if (!branchData.contrastAvailable)
+        return false;
+    const MonitorInfo *monitor = branchData.getActiveMonitorInfo();
+    if (!monitor)
+        return false;
+    const MonitorType type = branchData.monitorType;
+    if (type == LCD_MARSK || type == LAPTOP_MARSK || type == PROJECTOR)
+        return false;
+    if (branchData.patchMeasurementStarted)
+        return false;
+    if (branchData.ddcSucceeded && monitor->isEnableTavrel)
+        return false;
+    return !branchData.isNativeLuminance() && branchData.doPreCal() && !branchData.profileFailed
+        && !branchData.clipTestPassed && branchData.deviceReady;
+}
+
+void DisplayMeasurePreCalContrastModel::registerListeners()
+{
+    if (!connections.isEmpty())
+        return;
+    auto source = dynamic_cast<BroltDriver *>(driver);
+    if (!source)
+        return;
+    connections.append(connect(source, &BroltDriver::sgDeviceState, this,
+        &DisplayMeasurePreCalContrastModel::onDeviceState));
+    connections.append(connect(source, &BroltDriver::sgMeasurementSetReceived, this,
+        &DisplayMeasurePreCalContrastModel::onMeasurementRecieved));
+}
+
+void DisplayMeasurePreCalContrastModel::unregisterListeners()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(connections))
+        disconnect(connection);
+    connections.clear();
+}
+
+void DisplayMeasurePreCalContrastModel::onPageShown()
+{
+    onPageShown(PageActionNext);
+}
+
+void DisplayMeasurePreCalContrastModel::onPageShown(PageAction pageAction)
+{
+    registerListeners();
+    if (driver)
+        driver->beginMeasurementPhase();
+    onDeviceState();
+    // A failed check has already left the page; nothing more is to be measured on it.
+    if (connections.isEmpty())
+        return;
+    index = 0;
+    stopRequested = false;
+    pendingAction = NO_ACTION;
+    if (pageAction == PageActionNext)
+        whitePointStored = false;
+}
+
+void DisplayMeasurePreCalContrastModel::onDeviceState()
+{
+    const MeasurementDevice md = device();
+    if (driver && driver->isDeviceConnected(md) && driver->getCalibrationStatus(md)
+        && driver->isDeviceInReflAndEmissiveMode(md)) {
+        branchData.deviceReady = true;
+        if (!driver->isDeviceReadyToMeasureEmissivePatch(md))
+            driver->setDeviceToMeasureEmissivePatch(md);
+        return;
+    }
+    index = 0;
+    branchData.deviceReady = false;
+    stopRequested = true;
+    pendingAction = PageActionPrevious;
+    onMeasurementThreadFinished();
+}
+
+void DisplayMeasurePreCalContrastModel::startMeasure()
+{
+    if (connections.isEmpty() || patches.isEmpty())
+        return;
+    emit sgDisplayColor(patches.at(index).color);
+    patchTimer->start();
+}
+
+void DisplayMeasurePreCalContrastModel::takeMeasurement()
+{
+    if (branchData.deviceReady && driver && !connections.isEmpty())
+        driver->startMeasurement(device());
+}
+
+void DisplayMeasurePreCalContrastModel::stopMeasurePatches(bool goOn)
+{
+    stopRequested = true;
+    pendingAction = goOn ? PageActionNext : PageActionPrevious;
+}
+
+bool DisplayMeasurePreCalContrastModel::keepFirstWhite(const PatchMeasurementData &reading)
+{
+    auto shared = dynamic_cast<PreCalConstrastModel *>(contrastModel);
+    if (!whitePointStored) {
+        if (shared)
+            shared->setMeasuredWhite(reading);
+        PatchMeasurementData white = reading;
+        if (!hasCustomWhiteTarget(branchData))
+            branchData.setWhitePointValue(white);
+        whitePointStored = true;
+    }
+    if (shared && shared->measuredWhite().isXYZDataAvailable())
+        return true;
+    // Without the shared record the white kept in the preset serves.
+    PatchMeasurementData stored;
+    return !hasCustomWhiteTarget(branchData) && branchData.whitePointValue(stored);
+}
+
+void DisplayMeasurePreCalContrastModel::onMeasurementRecieved(
+    QList<PatchMeasurementData> patchMeasurements, MeasurementDevice)
+{
+    if (patchMeasurements.size() != 1)
+        return;
+    PatchMeasurementData reading = patchMeasurements.first();
+    if (reading.isSpectralDataAvailable() && colorTransform) {
+        colorTransform->convertSpectral2XYZ_DravoCore_Emissive(reading, branchData.whitePoint());
+        colorTransform->convertSpectral2Lab_DravoCore_Emissive(reading, branchData.whitePoint());
+    }
+    if (reading.isXYZDataAvailable()) {
+        // L* against the pass's first white, so that the white reads about 100 and the grey
+        // below it, whatever the white point.
+        PatchMeasurementData white;
+        auto shared = dynamic_cast<PreCalConstrastModel *>(contrastModel);
+        if (keepFirstWhite(reading)) {
+            if (shared && shared->measuredWhite().isXYZDataAvailable())
+                white = shared->measuredWhite();
+            else
+                branchData.whitePointValue(white);
+        }
+        if (!white.isXYZDataAvailable() || !colorTransform
+            || !colorTransform->convertXYZToLab_DravoCore(reading, white)) {
+            Logger::getInstance(DISPLAY_LOGGER)
+                ->error(LOG_SOURCE_LOCATION, QStringLiteral("Whitepoint: no XYZ data."));
+            for (double &value : reading.lab)
+                value = -1.0;
+        }
+    }
+    patches[index].setMeasuredColor(reading);
+    onMeasurementThreadFinished();
+}
+
+void DisplayMeasurePreCalContrastModel::onMeasurementThreadFinished()
+{
+    if (stopRequested) {
+        finishAfterStop();
+        return;
+    }
+    if (index >= patches.size() - 1) {
+        index = 0;
+        stopRequested = false;
+        pendingAction = NO_ACTION;
+        double indicator = 0.0;
+        if (contrastModel && contrastModel->calculateIndicator(indicator, patches))
+            emit sgUpdateContrastIndicator(indicator);
+    } else {
+        ++index;
+    }
+    startMeasure();
+}
+
+void DisplayMeasurePreCalContrastModel::finishAfterStop()
+{
+    qDebug() << "Thread is done is before Cancel....";
+    patchTimer->stop();
+    unregisterListeners();
+    if (driver)
+        driver->endMeasurementPhase();
+    const int action = pendingAction;
+    pendingAction = NO_ACTION;
+    if (action == PageActionPrevious)
+        onPreviousPageClicked();
+    else if (action == PageActionNext)
+        onNextPageClicked();
+}
+
+void DisplayMeasurePreCalContrastModel::onPreviousPageClicked()
+{
+    emit sgHidePage();
+    emit sgPageCompleted(PageActionPrevious);
+}
+
+void DisplayMeasurePreCalContrastModel::onNextPageClicked()
+{
+    emit sgHidePage();
+    emit sgPageCompleted(PageActionNext);
+}
