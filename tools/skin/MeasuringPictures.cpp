@@ -115,6 +115,7 @@ bool MeasuringPictures::paintAll()
     paintIndicator();
     paintTaskField();
     paintAdjustmentEnds();
+    paintRoomLight();
     return m_ok;
 }
 
@@ -314,5 +315,61 @@ void MeasuringPictures::paintAdjustmentEnds()
         c.drawPie(QRectF(4.5, 4.5, 31, 31), 90 * 16, 180 * 16);
         c.end();
         put(contrast, bright ? QStringLiteral("Contrast1") : QStringLiteral("Contrast2"));
+    }
+}
+
+void MeasuringPictures::paintRoomLight()
+{
+    // The instrument lying on the desk beside the display, diffuser up, under the room's lamp;
+    // "done" adds a tick, "diffuser" shows the diffuser turned away with the arrow to turn it.
+    enum Kind { HowTo, Done, Diffuser, FlareHowTo, FlareDone };
+    const struct
+    {
+        Kind kind;
+        const char *name;
+    } pictures[] = {{HowTo, "AmbientHowTo"}, {Done, "AmbientHowToDone"},
+        {Diffuser, "AmbientDiffuser"}, {FlareHowTo, "FlareHowTo"}, {FlareDone, "FlareHowToDone"}};
+    for (const auto &entry : pictures) {
+        QImage image = transparentImage(220, 200);
+        QPainter painter(&image);
+        begin(painter);
+        const bool flare = entry.kind == FlareHowTo || entry.kind == FlareDone;
+        // Desk and display.
+        painter.setPen(QPen(kText, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(8, 170), QPointF(212, 170));
+        drawScreen(painter, QRectF(110, 50, 100, 72), flare ? QColor(20, 20, 24) : kAccent);
+        painter.drawLine(QPointF(160, 122), QPointF(160, 168));
+        // The lamp and its light.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 214, 64, 90));
+        const QPointF cone[] = {QPointF(40, 26), QPointF(8, 150), QPointF(96, 150)};
+        painter.drawPolygon(cone, 3);
+        painter.setBrush(QColor(255, 214, 64));
+        painter.drawEllipse(QPointF(52, 22), 9, 9);
+        // The instrument: on the desk facing up, or at the viewing position facing the screen.
+        if (flare) {
+            painter.setPen(QPen(kText, 2));
+            painter.drawLine(QPointF(70, 168), QPointF(70, 120));
+            drawPuck(painter, QPointF(70, 104), 15, false);
+            painter.setPen(QPen(kAccent, 1.5, Qt::DashLine));
+            painter.drawLine(QPointF(86, 100), QPointF(110, 86));
+        } else {
+            painter.setPen(QPen(kText, 2));
+            painter.setBrush(QColor(52, 56, 64));
+            painter.drawRoundedRect(QRectF(38, 156, 44, 14), 4, 4);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(entry.kind == Diffuser ? QColor(20, 22, 26) : QColor(245, 245, 245));
+            painter.drawEllipse(QPointF(60, 155), 10, 5);
+            if (entry.kind == Diffuser)
+                drawTurnArrow(painter, QPointF(60, 150), 22, kWarning);
+        }
+        if (entry.kind == Done || entry.kind == FlareDone) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QPointF tick[] = {QPointF(140, 86), QPointF(154, 100), QPointF(180, 70)};
+            painter.drawPolyline(tick, 3);
+        }
+        painter.end();
+        put(image, QLatin1String(entry.name));
     }
 }

@@ -22,6 +22,7 @@ private:
     void paintIndicator();
     void paintTaskField();
     void paintAdjustmentEnds();
+    void paintRoomLight();
 
     QString m_folder;
     int m_written = 0;
