@@ -248,6 +248,20 @@ void MeasuringPictures::paintIndicator()
     }
     put(ok, QStringLiteral("OK2"));
 
+    // The flare page's "done" mark.
+    QImage check = transparentImage(40, 40);
+    {
+        QPainter painter(&check);
+        begin(painter);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kGood);
+        painter.drawRoundedRect(QRectF(1, 1, 38, 38), 8, 8);
+        painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tick[] = {QPointF(11, 21), QPointF(17.5, 27.5), QPointF(29, 13)};
+        painter.drawPolyline(tick, 3);
+    }
+    put(check, QStringLiteral("GreenCheckBackground"));
+
     // Three overlapping lights for the three-channel indicator.
     QImage rgb = transparentImage(48, 48);
     {
