@@ -2,6 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "IPreCalBrightness.h"
+#include "PreCalPageConditions.h"
 
 #include <BroltDriver.h>
 #include <IBroltSettings.h>
@@ -76,19 +77,7 @@ MonitorType DisplayMeasurePreCalBrightnessModel::getMonitorType() const
 
 bool DisplayMeasurePreCalBrightnessModel::shouldShowPage(PageAction)
 {
-    if (settings && settings->isNoDeviceIgnored())
-        return false;
-    const MonitorInfo *monitor = branchData.getActiveMonitorInfo();
-    if (!monitor)
-        return false;
-    const MonitorType type = branchData.monitorType;
-    if (type == LCD_MARSK || type == LAPTOP_MARSK || type == PROJECTOR)
-        return false;
-    if (branchData.patchMeasurementStarted)
-        return false;
-    if (branchData.ddcSucceeded && monitor->isEnableTavrel)
-        return false;
-    return !branchData.isNativeLuminance() && branchData.doPreCal() && !branchData.profileFailed;
+    return preCalPagesApply(branchData, settings);
 }
 
 void DisplayMeasurePreCalBrightnessModel::registerListeners()

@@ -2,6 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "PreCalConstrastModel.h"
+#include "PreCalPageConditions.h"
 
 #include <BroltDriver.h>
 #include <IBroltSettings.h>
@@ -14,14 +15,6 @@
 
 namespace {
 const int NO_ACTION = 4;
-
-// A preset with a white target of its own (a standard's chromaticity) keeps it: the measured
-// white must not take its place.
-bool hasCustomWhiteTarget(const DisplayBranchData &branchData)
-{
-    const WhitePoint whitePoint = branchData.whitePoint();
-    return whitePoint == WhitePointXYZ || whitePoint == WhitePointYxy;
-}
 } // namespace
 
 DisplayMeasurePreCalContrastModel::DisplayMeasurePreCalContrastModel(DisplayBranchData &branchData,
@@ -74,21 +67,7 @@ MonitorType DisplayMeasurePreCalContrastModel::getMonitorType() const
 
 bool DisplayMeasurePreCalContrastModel::shouldShowPage(PageAction)
 {
-    if (settings && settings->isNoDeviceIgnored())
-        return false;
-    if (!branchData.contrastAvailable)
-        return false;
-    const MonitorInfo *monitor = branchData.getActiveMonitorInfo();
-    if (!monitor)
-        return false;
-    const MonitorType type = branchData.monitorType;
-    if (type == LCD_MARSK || type == LAPTOP_MARSK || type == PROJECTOR)
-        return false;
-    if (branchData.patchMeasurementStarted)
-        return false;
-    if (branchData.ddcSucceeded && monitor->isEnableTavrel)
-        return false;
-    return !branchData.isNativeLuminance() && branchData.doPreCal() && !branchData.profileFailed
+    return preCalPagesApply(branchData, settings) && branchData.contrastAvailable
         && !branchData.clipTestPassed && branchData.deviceReady;
 }
 
@@ -170,24 +149,6 @@ void DisplayMeasurePreCalContrastModel::stopMeasurePatches(bool goOn)
     pendingAction = goOn ? PageActionNext : PageActionPrevious;
 }
 
-bool DisplayMeasurePreCalContrastModel::keepFirstWhite(const PatchMeasurementData &reading)
-{
-    auto shared = dynamic_cast<PreCalConstrastModel *>(contrastModel);
-    if (!whitePointStored) {
-        if (shared)
-            shared->setMeasuredWhite(reading);
-        PatchMeasurementData white = reading;
-        if (!hasCustomWhiteTarget(branchData))
-            branchData.setWhitePointValue(white);
-        whitePointStored = true;
-    }
-    if (shared && shared->measuredWhite().isXYZDataAvailable())
-        return true;
-    // Without the shared record the white kept in the preset serves.
-    PatchMeasurementData stored;
-    return !hasCustomWhiteTarget(branchData) && branchData.whitePointValue(stored);
-}
-
 void DisplayMeasurePreCalContrastModel::onMeasurementRecieved(
     QList<PatchMeasurementData> patchMeasurements, MeasurementDevice)
 {
@@ -198,25 +159,13 @@ void DisplayMeasurePreCalContrastModel::onMeasurementRecieved(
         colorTransform->convertSpectral2XYZ_DravoCore_Emissive(reading, branchData.whitePoint());
         colorTransform->convertSpectral2Lab_DravoCore_Emissive(reading, branchData.whitePoint());
     }
-    if (reading.isXYZDataAvailable()) {
-        // L* against the pass's first white, so that the white reads about 100 and the grey
-        // below it, whatever the white point.
-        PatchMeasurementData white;
-        auto shared = dynamic_cast<PreCalConstrastModel *>(contrastModel);
-        if (keepFirstWhite(reading)) {
-            if (shared && shared->measuredWhite().isXYZDataAvailable())
-                white = shared->measuredWhite();
-            else
-                branchData.whitePointValue(white);
-        }
-        if (!white.isXYZDataAvailable() || !colorTransform
-            || !colorTransform->convertXYZToLab_DravoCore(reading, white)) {
-            Logger::getInstance(DISPLAY_LOGGER)
-                ->error(LOG_SOURCE_LOCATION, QStringLiteral("Whitepoint: no XYZ data."));
-            for (double &value : reading.lab)
-                value = -1.0;
-        }
-    }
+    auto shared = dynamic_cast<PreCalConstrastModel *>(contrastModel);
+    if (reading.isXYZDataAvailable()
+        && (!shared
+            || !shared->labAgainstFirstWhite(
+                reading, whitePointStored, branchData, colorTransform)))
+        Logger::getInstance(DISPLAY_LOGGER)
+            ->error(LOG_SOURCE_LOCATION, QStringLiteral("Whitepoint: no XYZ data."));
     patches[index].setMeasuredColor(reading);
     onMeasurementThreadFinished();
 }

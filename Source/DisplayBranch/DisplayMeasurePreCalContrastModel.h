@@ -65,8 +65,6 @@ private:
     void registerListeners();
     void unregisterListeners();
     MeasurementDevice device() const;
-    // The first white of the pass: the reference of every reading's L*.
-    bool keepFirstWhite(const PatchMeasurementData &reading);
 
     DisplayBranchData &branchData;
     IBroltDriver *driver;

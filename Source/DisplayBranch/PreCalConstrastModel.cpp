@@ -1,5 +1,8 @@
 #include "PreCalConstrastModel.h"
 
+#include "DisplayBranchData.h"
+
+#include <IColorTransform.h>
 #include <Logger.h>
 
 #include <QColor>
@@ -7,6 +10,14 @@
 #include <algorithm>
 
 namespace {
+// A preset with a white target of its own (a standard's chromaticity) keeps it: the measured
+// white must not take its place.
+bool hasCustomWhiteTarget(const DisplayBranchData &branchData)
+{
+    const WhitePoint whitePoint = branchData.whitePoint();
+    return whitePoint == WhitePointXYZ || whitePoint == WhitePointYxy;
+}
+
 PatchInfo grey(int level)
 {
     return PatchInfo(QColor(level, level, level));
@@ -70,4 +81,24 @@ void PreCalConstrastModel::reset()
 {
     _referenceWhite.reset();
     _referenceGrey.reset();
+}
+
+bool PreCalConstrastModel::labAgainstFirstWhite(PatchMeasurementData &reading, bool &firstWhiteKept,
+    DisplayBranchData &branchData, IColorTransform *colorTransform)
+{
+    if (!firstWhiteKept) {
+        _measuredWhite = reading;
+        PatchMeasurementData white = reading;
+        if (!hasCustomWhiteTarget(branchData))
+            branchData.setWhitePointValue(white);
+        firstWhiteKept = true;
+    }
+    // L* against the pass's first white, so that the white reads about 100 and the grey below
+    // it, whatever the white point.
+    if (_measuredWhite.isXYZDataAvailable() && colorTransform
+        && colorTransform->convertXYZToLab_DravoCore(reading, _measuredWhite))
+        return true;
+    for (double &value : reading.lab)
+        value = -1.0;
+    return false;
 }
