@@ -372,15 +372,31 @@ private slots:
         QVERIFY(contrast.measuredWhite().isXYZDataAvailable());
     }
 
-    void customWhiteTargetIsKept()
+    void indicatorAtNominalContrast_data()
     {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("whitePoint"); // -1: as the preset comes
+        QTest::newRow("D65") << DisplayBranchData::PRESET_KEYNAME_ADVANCED << int(WhitePointD65);
+        // L* against the reading itself would make every white and grey 100.
+        QTest::newRow("native white")
+            << DisplayBranchData::PRESET_KEYNAME_ADVANCED << int(WhitePointNative);
+        // The standard's white stays the preset's target.
+        QTest::newRow("Rec. 709 white target") << DisplayBranchData::PRESET_KEYNAME_REC709 << -1;
+    }
+
+    void indicatorAtNominalContrast()
+    {
+        QFETCH(QString, preset);
+        QFETCH(int, whitePoint);
         SimulatedWorldFixture world(&withMonitorControls);
         QVERIFY(world.isValid());
         MeasuringRig rig(*_utilities);
-        rig.branch.setDisplayPreset(DisplayBranchData::PRESET_KEYNAME_REC709);
+        rig.branch.setDisplayPreset(preset);
+        if (whitePoint >= 0)
+            rig.branch.setWhitePoint(WhitePoint(whitePoint));
         rig.branch.deviceReady = true;
         PatchMeasurementData before;
-        QVERIFY(rig.branch.whitePointValue(before));
+        const bool hadWhite = rig.branch.whitePointValue(before);
         PreCalConstrastModel contrast;
         DisplayMeasurePreCalContrastModel model(
             rig.branch, rig.driver.get(), BroltSettings::getInstance(), &rig.transform, &contrast);
@@ -396,13 +412,18 @@ private slots:
         QSignalSpy completed(&model, &DisplayMeasurePreCalContrastModel::sgPageCompleted);
         view.showPage(PageActionNext);
         QVERIFY(completed.wait(30000));
-        // The standard's white stays the target; the readings still got an L* (an indicator).
-        PatchMeasurementData after;
-        QVERIFY(rig.branch.whitePointValue(after));
-        QCOMPARE(after.yxy[1], before.yxy[1]);
-        QCOMPARE(after.yxy[2], before.yxy[2]);
+        // The second pair gives the indicator: at nominal contrast the grey is 95.6 L* below
+        // a white of 100, which is right.
         QCOMPARE(levels.size(), 1);
         QVERIFY2(std::abs(levels.first()) <= 0.1, qPrintable(QString::number(levels.first())));
+        QVERIFY(std::abs(contrast.referenceWhite().lab[0] - 100.0) < 1e-6);
+        QVERIFY(std::abs(contrast.referenceGrey().lab[0] - 95.6) < 0.1);
+        if (whitePoint < 0) {
+            PatchMeasurementData after;
+            QVERIFY(hadWhite && rig.branch.whitePointValue(after));
+            QCOMPARE(after.yxy[1], before.yxy[1]);
+            QCOMPARE(after.yxy[2], before.yxy[2]);
+        }
     }
 
     void deviceNotReadyLeavesWithoutMeasuring()
