@@ -1,8 +1,8 @@
 #include "DisplayContrastClipTestModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageSupport.h"
 #include "PreCalConstrastModel.h"
-#include "PreCalPageConditions.h"
 
 #include <BroltDriver.h>
 #include <IColorTransform.h>
@@ -39,8 +39,7 @@ void DisplayContrastClipTestModel::setPatchWaitInterval(int milliseconds)
 
 MeasurementDevice DisplayContrastClipTestModel::device() const
 {
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
+    return MeasuringPageSupport::measurementDevice(branchData);
 }
 
 int DisplayContrastClipTestModel::getMonitorIndex() const
@@ -55,7 +54,8 @@ MonitorType DisplayContrastClipTestModel::getMonitorType() const
 
 bool DisplayContrastClipTestModel::shouldShowPage(PageAction pageAction)
 {
-    return pageAction != PageActionPrevious && preCalPagesApply(branchData, settings);
+    return pageAction != PageActionPrevious
+        && MeasuringPageSupport::preCalPagesApply(branchData, settings);
 }
 
 void DisplayContrastClipTestModel::onPageShown()
@@ -94,16 +94,9 @@ void DisplayContrastClipTestModel::unregisterListeners()
 
 void DisplayContrastClipTestModel::onDeviceState()
 {
-    const MeasurementDevice md = device();
-    if (driver && driver->isDeviceConnected(md) && driver->getCalibrationStatus(md)
-        && driver->isDeviceInReflAndEmissiveMode(md)) {
-        branchData.deviceReady = true;
-        if (!driver->isDeviceReadyToMeasureEmissivePatch(md))
-            driver->setDeviceToMeasureEmissivePatch(md);
+    if (MeasuringPageSupport::checkEmissiveInstrument(branchData, driver))
         return;
-    }
     index = 0;
-    branchData.deviceReady = false;
     stopRequested = true;
     pendingAction = PageActionPrevious;
     onMeasurementThreadFinished();

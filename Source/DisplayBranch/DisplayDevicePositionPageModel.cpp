@@ -1,6 +1,7 @@
 #include "DisplayDevicePositionPageModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageSupport.h"
 
 #include <BroltDriver.h>
 #include <IDisplayProfileManager.h>
@@ -17,12 +18,6 @@ namespace {
 Logger *displayLog()
 {
     return Logger::getInstance(DISPLAY_LOGGER);
-}
-
-MeasurementDevice runDevice(const DisplayBranchData &branchData)
-{
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
 }
 
 // The profile this page installs to make the video LUT linear.
@@ -67,7 +62,7 @@ bool DisplayDevicePositionPageModel::shouldShowPage(PageAction pageAction)
 
 void DisplayDevicePositionPageModel::onPageShown(PageAction pageAction)
 {
-    const MeasurementDevice device = runDevice(branchData);
+    const MeasurementDevice device = MeasuringPageSupport::measurementDevice(branchData);
     driver.setCalibrationMatrix(device);
     if (!driver.isDeviceReadyToMeasureEmissivePatch(device))
         driver.setDeviceToMeasureEmissivePatch(device);
@@ -113,7 +108,7 @@ void DisplayDevicePositionPageModel::unregisterListeners()
 
 void DisplayDevicePositionPageModel::onDeviceState()
 {
-    const MeasurementDevice device = runDevice(branchData);
+    const MeasurementDevice device = MeasuringPageSupport::measurementDevice(branchData);
     if (!driver.isDeviceConnected(device)) {
         driver.endWrongPosition();
         emit sgNoDevice();
@@ -143,7 +138,7 @@ void DisplayDevicePositionPageModel::onFocusChanged(QWidget *old, QWidget *now)
 
 void DisplayDevicePositionPageModel::checkAndSetDeviceMode()
 {
-    const MeasurementDevice device = runDevice(branchData);
+    const MeasurementDevice device = MeasuringPageSupport::measurementDevice(branchData);
     if (!driver.isDeviceConnected(device)) {
         emit sgNoDevice();
         return;

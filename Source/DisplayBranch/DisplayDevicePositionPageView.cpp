@@ -1,11 +1,11 @@
 #include "DisplayDevicePositionPageView.h"
 
 #include "DisplayDevicePositionPageModel.h"
+#include "MeasuringPageSupport.h"
 #include "ui_DisplayDevicePositionPage.h"
 
 #include <BaseWizardPageModel.h>
 #include <BroltSettings.h>
-#include <LookResources.h>
 #include <Utilities.h>
 
 #include <QCheckBox>
@@ -21,12 +21,7 @@ const QString WARNING_HIDE_KEY = QStringLiteral("DevicePositionUserWarningHide")
 
 enum PositionPage { DisplayPositionPage = 1, ProjectorPositionPage = 3 };
 
-QPixmap picture(const QString &name)
-{
-    QPixmap pixmap;
-    LookResources::loadImagePixmapFromFile(pixmap, name);
-    return pixmap;
-}
+using MeasuringPageSupport::picture;
 } // namespace
 
 DisplayDevicePositionPageView::DisplayDevicePositionPageView(BaseWizardPageModel *parentModel,

@@ -1,7 +1,7 @@
 #include "DisplayMaxContrastPageModel.h"
 
 #include "DisplayBranchData.h"
-#include "PreCalPageConditions.h"
+#include "MeasuringPageSupport.h"
 
 DisplayMaxContrastPageModel::DisplayMaxContrastPageModel(
     DisplayBranchData &branchData, IBroltSettings *settings, QObject *parent)
@@ -12,8 +12,8 @@ DisplayMaxContrastPageModel::DisplayMaxContrastPageModel(
 
 bool DisplayMaxContrastPageModel::shouldShowPage(PageAction)
 {
-    return preCalPagesApply(branchData, settings) && !branchData.clipTestPassed
-        && branchData.deviceReady;
+    return MeasuringPageSupport::preCalPagesApply(branchData, settings)
+        && !branchData.clipTestPassed && branchData.deviceReady;
 }
 
 void DisplayMaxContrastPageModel::setContrastAvailable(bool available)

@@ -1,6 +1,7 @@
 #include "DisplayMeasureAmbientPageModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageSupport.h"
 
 #include <BroltDriver.h>
 #include <IDeviceDialModel.h>
@@ -29,8 +30,7 @@ DisplayMeasureAmbientPageModel::~DisplayMeasureAmbientPageModel()
 
 MeasurementDevice DisplayMeasureAmbientPageModel::device() const
 {
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
+    return MeasuringPageSupport::measurementDevice(branchData);
 }
 
 bool DisplayMeasureAmbientPageModel::shouldShowPage(PageAction)

@@ -1,22 +1,15 @@
 #include "DisplayMeasureAmbientPageView.h"
 
 #include "DisplayMeasureAmbientPageModel.h"
+#include "MeasuringPageSupport.h"
 #include "ui_DisplayMeasureAmbientPage.h"
 
 #include <BaseWizardPageModel.h>
-#include <LookResources.h>
 
 #include <QApplication>
 #include <QPainter>
 
-namespace {
-QPixmap picture(const QString &name)
-{
-    QPixmap pixmap;
-    LookResources::loadImagePixmapFromFile(pixmap, name);
-    return pixmap;
-}
-} // namespace
+using MeasuringPageSupport::picture;
 
 DisplayMeasureAmbientPageView::DisplayMeasureAmbientPageView(BaseWizardPageModel *parentModel,
     DisplayMeasureAmbientPageModel *model, const BaseWizardPageComponentAreas &areas)
@@ -111,17 +104,7 @@ void DisplayMeasureAmbientPageView::on_btnMeasure_clicked()
 
 void DisplayMeasureAmbientPageView::setMeasureLabelColor(unsigned int colour)
 {
-    const QPalette application = QApplication::palette();
-    QPalette::ColorRole role = QPalette::WindowText;
-    // The look's highlighted text is white for dark selections; on the page the highlight
-    // colour itself is what stands out.
-    if (colour == ColourHighlighted)
-        role = QPalette::Highlight;
-    else if (colour == ColourResult)
-        role = QPalette::ToolTipText;
-    QPalette palette = ui->lblMeasureButtonLabel->palette();
-    palette.setColor(QPalette::All, QPalette::WindowText, application.color(role));
-    ui->lblMeasureButtonLabel->setPalette(palette);
+    MeasuringPageSupport::setLabelColour(ui->lblMeasureButtonLabel, colour);
 }
 
 void DisplayMeasureAmbientPageView::onReady()

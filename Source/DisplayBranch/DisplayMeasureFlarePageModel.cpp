@@ -2,6 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "DisplayProfileWrapper.h"
+#include "MeasuringPageSupport.h"
 
 #include <AppModel.h>
 #include <BroltDriver.h>
@@ -33,8 +34,7 @@ DisplayMeasureFlarePageModel::~DisplayMeasureFlarePageModel()
 
 MeasurementDevice DisplayMeasureFlarePageModel::device() const
 {
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
+    return MeasuringPageSupport::measurementDevice(branchData);
 }
 
 int DisplayMeasureFlarePageModel::getMonitorIndex() const

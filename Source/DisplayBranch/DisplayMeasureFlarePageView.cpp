@@ -1,11 +1,11 @@
 #include "DisplayMeasureFlarePageView.h"
 
 #include "DisplayMeasureFlarePageModel.h"
+#include "MeasuringPageSupport.h"
 #include "ScreenPatchesPainter.h"
 #include "ui_DisplayMeasureFlarePage.h"
 
 #include <BaseWizardPageModel.h>
-#include <LookResources.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -15,14 +15,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-namespace {
-QPixmap picture(const QString &name)
-{
-    QPixmap pixmap;
-    LookResources::loadImagePixmapFromFile(pixmap, name);
-    return pixmap;
-}
-} // namespace
+using MeasuringPageSupport::picture;
 
 DisplayMeasureFlarePageView::DisplayMeasureFlarePageView(BaseWizardPageModel *parentModel,
     DisplayMeasureFlarePageModel *model, const BaseWizardPageComponentAreas &areas)
@@ -132,17 +125,7 @@ void DisplayMeasureFlarePageView::pageHideTeardown()
 
 void DisplayMeasureFlarePageView::setMeasureLabelColor(unsigned int colour)
 {
-    const QPalette application = QApplication::palette();
-    QPalette::ColorRole role = QPalette::WindowText;
-    // As on the ambient page: the highlight colour stands out on the page, its text colour
-    // does not.
-    if (colour == 1)
-        role = QPalette::Highlight;
-    else if (colour == 2)
-        role = QPalette::ToolTipText;
-    QPalette palette = ui->lblMeasureButtonLabel->palette();
-    palette.setColor(QPalette::All, QPalette::WindowText, application.color(role));
-    ui->lblMeasureButtonLabel->setPalette(palette);
+    MeasuringPageSupport::setLabelColour(ui->lblMeasureButtonLabel, colour);
 }
 
 void DisplayMeasureFlarePageView::on_btnMeasure_clicked()

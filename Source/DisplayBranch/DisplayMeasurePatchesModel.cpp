@@ -2,6 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "DisplayProfileWrapper.h"
+#include "MeasuringPageSupport.h"
 #include "PatchesMeasurementModel.h"
 
 #include <BroltDriver.h>
@@ -15,11 +16,6 @@ Logger *displayLog()
     return Logger::getInstance(DISPLAY_LOGGER);
 }
 
-MeasurementDevice runDevice(const DisplayBranchData &branchData)
-{
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
-}
 } // namespace
 
 DisplayMeasurePatchesModel::DisplayMeasurePatchesModel(DisplayBranchData &branchData,
@@ -112,7 +108,7 @@ void DisplayMeasurePatchesModel::onDeviceState()
 {
     if (!driver)
         return;
-    const MeasurementDevice device = runDevice(branchData);
+    const MeasurementDevice device = MeasuringPageSupport::measurementDevice(branchData);
     if (driver->isDeviceConnected(device) && driver->getCalibrationStatus(device) != 0) {
         branchData.deviceReady = true;
         const bool inPosition = branchData.monitorType == PROJECTOR

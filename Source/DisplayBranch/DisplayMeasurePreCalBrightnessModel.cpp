@@ -2,7 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "IPreCalBrightness.h"
-#include "PreCalPageConditions.h"
+#include "MeasuringPageSupport.h"
 
 #include <BroltDriver.h>
 #include <IBroltSettings.h>
@@ -61,8 +61,7 @@ void DisplayMeasurePreCalBrightnessModel::setSleeper(const Sleeper &newSleeper)
 
 MeasurementDevice DisplayMeasurePreCalBrightnessModel::device() const
 {
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
+    return MeasuringPageSupport::measurementDevice(branchData);
 }
 
 int DisplayMeasurePreCalBrightnessModel::getMonitorIndex() const
@@ -77,7 +76,7 @@ MonitorType DisplayMeasurePreCalBrightnessModel::getMonitorType() const
 
 bool DisplayMeasurePreCalBrightnessModel::shouldShowPage(PageAction)
 {
-    return preCalPagesApply(branchData, settings);
+    return MeasuringPageSupport::preCalPagesApply(branchData, settings);
 }
 
 void DisplayMeasurePreCalBrightnessModel::registerListeners()
@@ -124,17 +123,10 @@ void DisplayMeasurePreCalBrightnessModel::onPageShown(PageAction)
 
 void DisplayMeasurePreCalBrightnessModel::onDeviceState()
 {
-    const MeasurementDevice md = device();
-    if (driver && driver->isDeviceConnected(md) && driver->getCalibrationStatus(md)
-        && driver->isDeviceInReflAndEmissiveMode(md)) {
-        branchData.deviceReady = true;
-        if (!driver->isDeviceReadyToMeasureEmissivePatch(md))
-            driver->setDeviceToMeasureEmissivePatch(md);
+    if (MeasuringPageSupport::checkEmissiveInstrument(branchData, driver))
         return;
-    }
     whiteIndex = 0;
     primaryIndex = 0;
-    branchData.deviceReady = false;
     stopRequested = true;
     pendingAction = PageActionPrevious;
     onMeasurementThreadFinished();

@@ -1,8 +1,8 @@
 #include "DisplayMeasurePreCalContrastModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageSupport.h"
 #include "PreCalConstrastModel.h"
-#include "PreCalPageConditions.h"
 
 #include <BroltDriver.h>
 #include <IBroltSettings.h>
@@ -51,8 +51,7 @@ void DisplayMeasurePreCalContrastModel::setPatchWaitInterval(int milliseconds)
 
 MeasurementDevice DisplayMeasurePreCalContrastModel::device() const
 {
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
+    return MeasuringPageSupport::measurementDevice(branchData);
 }
 
 int DisplayMeasurePreCalContrastModel::getMonitorIndex() const
@@ -67,8 +66,8 @@ MonitorType DisplayMeasurePreCalContrastModel::getMonitorType() const
 
 bool DisplayMeasurePreCalContrastModel::shouldShowPage(PageAction)
 {
-    return preCalPagesApply(branchData, settings) && branchData.contrastAvailable
-        && !branchData.clipTestPassed && branchData.deviceReady;
+    return MeasuringPageSupport::preCalPagesApply(branchData, settings)
+        && branchData.contrastAvailable && !branchData.clipTestPassed && branchData.deviceReady;
 }
 
 void DisplayMeasurePreCalContrastModel::registerListeners()
@@ -114,16 +113,9 @@ void DisplayMeasurePreCalContrastModel::onPageShown(PageAction pageAction)
 
 void DisplayMeasurePreCalContrastModel::onDeviceState()
 {
-    const MeasurementDevice md = device();
-    if (driver && driver->isDeviceConnected(md) && driver->getCalibrationStatus(md)
-        && driver->isDeviceInReflAndEmissiveMode(md)) {
-        branchData.deviceReady = true;
-        if (!driver->isDeviceReadyToMeasureEmissivePatch(md))
-            driver->setDeviceToMeasureEmissivePatch(md);
+    if (MeasuringPageSupport::checkEmissiveInstrument(branchData, driver))
         return;
-    }
     index = 0;
-    branchData.deviceReady = false;
     stopRequested = true;
     pendingAction = PageActionPrevious;
     onMeasurementThreadFinished();

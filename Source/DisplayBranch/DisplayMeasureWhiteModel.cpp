@@ -1,6 +1,7 @@
 #include "DisplayMeasureWhiteModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageSupport.h"
 
 #include <BroltDriver.h>
 #include <IColorTransform.h>
@@ -37,8 +38,7 @@ void DisplayMeasureWhiteModel::setPatchWaitInterval(int milliseconds)
 
 MeasurementDevice DisplayMeasureWhiteModel::device() const
 {
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
+    return MeasuringPageSupport::measurementDevice(branchData);
 }
 
 int DisplayMeasureWhiteModel::getMonitorIndex() const
@@ -113,15 +113,8 @@ void DisplayMeasureWhiteModel::onMeasure()
 
 void DisplayMeasureWhiteModel::onDeviceState()
 {
-    const MeasurementDevice md = device();
-    if (driver && driver->isDeviceConnected(md) && driver->getCalibrationStatus(md) != 0
-        && driver->isDeviceInReflAndEmissiveMode(md)) {
-        branchData.deviceReady = true;
-        if (!driver->isDeviceReadyToMeasureEmissivePatch(md))
-            driver->setDeviceToMeasureEmissivePatch(md);
+    if (MeasuringPageSupport::checkEmissiveInstrument(branchData, driver))
         return;
-    }
-    branchData.deviceReady = false;
     unregisterPageShownListeners();
     onPreviousPageClicked();
 }

@@ -1,6 +1,7 @@
 #include "DisplayProjectorAngleFinderPageModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageSupport.h"
 #include "PatchesMeasurementModel.h"
 
 #include <BroltDriver.h>
@@ -46,8 +47,7 @@ DisplayProjectorAngleFinderPageModel::~DisplayProjectorAngleFinderPageModel()
 
 MeasurementDevice DisplayProjectorAngleFinderPageModel::device() const
 {
-    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
-                                           : DeviceKeloD3;
+    return MeasuringPageSupport::measurementDevice(branchData);
 }
 
 int DisplayProjectorAngleFinderPageModel::getMonitorIndex() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../Common/InstrumentConversation.h"
 #include "../Common/TestHome.h"
 #include "../VarnexDevice/SimulatedWorldFixture.h"
 #include "EngineTestSupport.h"
@@ -11,6 +12,7 @@
 #include <DeviceProfileRecordWriter.h>
 #include <DisplayBranchData.h>
 #include <DisplaySimulation.h>
+#include <IDeviceDialModel.h>
 #include <InstrumentWorld.h>
 #include <KeloD3Driver.h>
 #include <KeloD3PatchesMeasurementModel.h>
@@ -123,4 +125,24 @@ public:
 
 private:
     QTimer _timer;
+};
+
+// Lets the instrument answer everything queued and the pages take in what it said.
+inline void settleInstrument()
+{
+    for (int i = 0; i < 8; ++i) {
+        InstrumentConversation::pump();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The dial model the ambient and flare pages are built with; they never ask it.
+class FakeDialModel : public IDeviceDialModel
+{
+public:
+    QList<DeviceDialPosition> getCalibrationAllowedExitPositions() override
+    {
+        return {DialEmissive};
+    }
+    DeviceDialPosition getAmbientAllowedExitPosition() override { return DialAmbient; }
 };

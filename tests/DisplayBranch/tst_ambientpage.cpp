@@ -1,35 +1,14 @@
-#include "../Common/InstrumentConversation.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "MeasuringRig.h"
 
 #include <DisplayMeasureAmbientPageModel.h>
 #include <DisplayMeasureAmbientPageView.h>
-#include <IDeviceDialModel.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
 namespace {
-
-// The dial positions the page never asks about.
-class FixedDialModel : public IDeviceDialModel
-{
-public:
-    QList<DeviceDialPosition> getCalibrationAllowedExitPositions() override
-    {
-        return {DialAmbient};
-    }
-    DeviceDialPosition getAmbientAllowedExitPosition() override { return DialAmbient; }
-};
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i) {
-        InstrumentConversation::pump();
-        QCoreApplication::processEvents();
-    }
-}
 
 void setInstrument(SimulatedWorldFixture &world, const QString &key, const QJsonValue &value)
 {
@@ -59,7 +38,7 @@ struct AmbientPage
         return widget && widget->isVisible();
     }
 
-    FixedDialModel dial;
+    FakeDialModel dial;
     WizardTestWindow window;
     DisplayMeasureAmbientPageModel model;
     DisplayMeasureAmbientPageView view;
@@ -125,7 +104,7 @@ private slots:
         AmbientPage page(rig);
         const LogTail log(MEASURE_LOGGER_DIRECTORY);
         page.view.showPage(PageActionNext);
-        settle();
+        settleInstrument();
         QVERIFY(page.measure()->isEnabled());
         QVERIFY(!page.next()->isEnabled());
 
@@ -159,7 +138,7 @@ private slots:
         MeasuringRig rig(*_utilities);
         AmbientPage page(rig);
         page.view.showPage(PageActionNext);
-        settle();
+        settleInstrument();
         page.model.onMeasureClicked();
         QVERIFY(!page.measure()->isEnabled());
         // A reading that carries no lux value.
@@ -180,18 +159,18 @@ private slots:
         AmbientPage page(rig);
         // Diffuser away from the lens, nothing measured: the user is told to turn it.
         page.view.showPage(PageActionNext);
-        settle();
+        settleInstrument();
         QVERIFY(page.shows("lblDiffuserOutOfPosition"));
         QVERIFY(!page.measure()->isEnabled());
         QVERIFY(!page.next()->isEnabled());
 
         setInstrument(world, QStringLiteral("dial"), QStringLiteral("ambient"));
-        settle();
+        settleInstrument();
         QVERIFY(!page.shows("lblDiffuserOutOfPosition"));
         QVERIFY(page.measure()->isEnabled());
 
         setInstrument(world, QStringLiteral("connected"), false);
-        settle();
+        settleInstrument();
         QCOMPARE(page.status(),
             QStringLiteral("\nTintoro Display not connected. Please connect now.\n"));
         QVERIFY(page.shows("lblWarning"));
@@ -199,11 +178,11 @@ private slots:
 
         // Measured, then the diffuser turned away for the next page: Next stays on.
         setInstrument(world, QStringLiteral("connected"), true);
-        settle();
+        settleInstrument();
         QTest::mouseClick(page.measure(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, 10000));
         setInstrument(world, QStringLiteral("dial"), QStringLiteral("display"));
-        settle();
+        settleInstrument();
         QVERIFY(page.next()->isEnabled());
         QVERIFY(!page.measure()->isEnabled());
         QVERIFY(page.status().contains(QStringLiteral("ambient light level")));
@@ -221,7 +200,7 @@ private slots:
         rig.branch.setTargetLuminance(140.0);
         AmbientPage page(rig);
         page.view.showPage(PageActionNext);
-        settle();
+        settleInstrument();
         QVERIFY(!page.shows("lblInfoDisplay"));
         QTest::mouseClick(page.measure(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, 10000));

@@ -1,4 +1,3 @@
-#include "../Common/InstrumentConversation.h"
 #include "MeasuringRig.h"
 
 #include <DisplayContrastClipTestModel.h>

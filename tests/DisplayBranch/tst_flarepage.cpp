@@ -1,11 +1,9 @@
-#include "../Common/InstrumentConversation.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "MeasuringRig.h"
 
 #include <CxfIO.h>
 #include <DisplayMeasureFlarePageModel.h>
 #include <DisplayMeasureFlarePageView.h>
-#include <IDeviceDialModel.h>
 #include <VnxColor.h>
 
 #include <QJsonArray>
@@ -15,24 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-class FixedDialModel : public IDeviceDialModel
-{
-public:
-    QList<DeviceDialPosition> getCalibrationAllowedExitPositions() override
-    {
-        return {DialEmissive};
-    }
-    DeviceDialPosition getAmbientAllowedExitPosition() override { return DialAmbient; }
-};
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i) {
-        InstrumentConversation::pump();
-        QCoreApplication::processEvents();
-    }
-}
 
 int flareColours(DisplayBranchData &branch)
 {
@@ -80,7 +60,7 @@ struct FlarePage
         return QTest::qWaitFor([&] { return results.size() > before; }, 20000);
     }
 
-    FixedDialModel dial;
+    FakeDialModel dial;
     QWidget backdrop;
     WizardTestWindow window;
     DisplayMeasureFlarePageModel model;
@@ -117,7 +97,7 @@ private slots:
         FlarePage page(rig);
         QVERIFY(page.model.shouldShowPage(PageActionNext));
         page.view.showPage(PageActionNext);
-        settle();
+        settleInstrument();
         QVERIFY(page.measure()->isEnabled());
         QVERIFY(!page.next()->isEnabled());
 
@@ -144,11 +124,11 @@ private slots:
         // Once the series is complete the diffuser no longer matters; a lost instrument does.
         world.updateState(InstrumentWorld::kSection,
             [](QJsonObject &s) { s.insert(QStringLiteral("dial"), QStringLiteral("ambient")); });
-        settle();
+        settleInstrument();
         QVERIFY(page.next()->isEnabled());
         world.updateState(InstrumentWorld::kSection,
             [](QJsonObject &s) { s.insert(QStringLiteral("connected"), false); });
-        settle();
+        settleInstrument();
         QVERIFY(!page.next()->isEnabled());
         QCOMPARE(page.view.findChild<QLabel *>("lblNotConnectedString")->text(),
             QStringLiteral("Tintoro Display not connected. Please connect now."));
@@ -162,7 +142,7 @@ private slots:
         rig.branch.setFlareCorrection(true);
         FlarePage page(rig);
         page.view.showPage(PageActionNext);
-        settle();
+        settleInstrument();
         world.updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
             s.insert(QStringLiteral("failures"),
                 QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", "error"}, {"code", 8}}});
@@ -186,7 +166,7 @@ private slots:
         rig.branch.setFlareCorrection(true);
         FlarePage page(rig);
         page.view.showPage(PageActionNext);
-        settle();
+        settleInstrument();
         page.model.onMeasureClicked();
         // The instrument answers, but for another instrument kind.
         PatchMeasurementData reading;
@@ -196,7 +176,7 @@ private slots:
         QCOMPARE(page.results, QList<bool>({false}));
         QVERIFY(rig.branch.flareMeasurements.isEmpty());
         // Readings still on their way change nothing.
-        settle();
+        settleInstrument();
         QCOMPARE(page.results, QList<bool>({false}));
         QVERIFY(!page.checkShown());
     }
@@ -209,7 +189,7 @@ private slots:
         rig.branch.setFlareCorrection(true);
         FlarePage page(rig);
         page.view.showPage(PageActionNext);
-        settle();
+        settleInstrument();
         page.measure()->setEnabled(false);
         QTest::keyClick(&page.view, Qt::Key_Space);
         QVERIFY(page.progress.isEmpty());
@@ -238,7 +218,7 @@ private slots:
         MeasuringRig rig(*_utilities);
         rig.branch.setFlareCorrection(flare);
         rig.branch.monitorType = MonitorType(monitorType);
-        FixedDialModel dial;
+        FakeDialModel dial;
         DisplayMeasureFlarePageModel model(
             rig.branch, *rig.driver, BroltSettings::getInstance(), dial, nullptr);
         QCOMPARE(model.shouldShowPage(PageActionNext), shown);

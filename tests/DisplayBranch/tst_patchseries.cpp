@@ -1,4 +1,3 @@
-#include "../Common/InstrumentConversation.h"
 #include "MeasuringRig.h"
 
 #include <CxfIO.h>
@@ -113,14 +112,6 @@ int colourCount(CxfIO *record, const QString &group, VnxColorSpace space)
     const bool read = record->getColorObjects(group, space, &colors, &count, false);
     VnxReleaseChart(colors, int(count));
     return read ? int(count) : -1;
-}
-
-void settle()
-{
-    for (int i = 0; i < 8; ++i) {
-        InstrumentConversation::pump();
-        QCoreApplication::processEvents();
-    }
 }
 
 double largestRelativeError(const PatchMeasurementData &m, const QVector<double> &expected)
@@ -455,7 +446,7 @@ private slots:
         });
         QVERIFY(page.run());
         // Whatever the instrument still had to say arrives and changes nothing.
-        settle();
+        settleInstrument();
         QCOMPARE(page.completed, QList<PageAction>({PageActionPrevious}));
         QCOMPARE(closer.boxes,
             (QList<QPair<QString, QString>> {
@@ -479,7 +470,7 @@ private slots:
         MessageBoxCloser closer;
         InstrumentConversation conversation;
         QVERIFY(page.run());
-        settle();
+        settleInstrument();
         QCOMPARE(closer.boxes,
             (QList<QPair<QString, QString>> {{"Application Error",
                 "Tintoro could not detect the display. Check that the device is on the screen "

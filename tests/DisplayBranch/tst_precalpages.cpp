@@ -1,4 +1,3 @@
-#include "../Common/InstrumentConversation.h"
 #include "MeasuringRig.h"
 
 #include <DisplayMeasurePreCalBrightnessModel.h>
@@ -447,10 +446,7 @@ private slots:
         QSignalSpy colours(&model, &DisplayMeasurePreCalBrightnessModel::sgDisplayColor);
         InstrumentConversation conversation;
         view.showPage(PageActionNext);
-        for (int i = 0; i < 8; ++i) {
-            InstrumentConversation::pump();
-            QCoreApplication::processEvents();
-        }
+        settleInstrument();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(completed.first().first().value<PageAction>(), PageActionPrevious);
         QVERIFY(colours.isEmpty());
