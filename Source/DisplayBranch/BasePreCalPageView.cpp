@@ -109,3 +109,33 @@ void BasePreCalPageView::paintEvent(QPaintEvent *)
     if (patchPainter)
         patchPainter->paintOnScreen(this, currentColor, monitorIndex);
 }
+
+void BasePreCalPageView::showOverMeasuredMonitor(int screenIndex, const QPixmap &monitorImage)
+{
+    setWindowState(Qt::WindowFullScreen);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    monitorIndex = screenIndex;
+    setWindowPosition(monitorIndex, true);
+    if (monitorWindow) {
+        monitorWindow->setImage(monitorImage);
+        monitorWindow->setNextEnable(false);
+    }
+    setVisible(true);
+    if (monitorWindow)
+        monitorWindow->show();
+    activateWindow();
+    if (monitorWindow)
+        monitorWindow->activateWindow();
+    ScreenPatchesPainter::waitUntilOnScreen(this);
+}
+
+void BasePreCalPageView::hideFromMeasuredMonitor()
+{
+    if (patchPainter)
+        patchPainter->startPainting(false);
+    setVisible(false);
+    if (monitorWindow)
+        monitorWindow->close();
+}

@@ -34,6 +34,12 @@ public:
 protected:
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The measuring pages' way onto the measured monitor: over all of it, the panel at its
+    // corner with the picture of the monitor kind and Next off, both shown and active, and
+    // the window on the screen before anything is painted for the instrument.
+    void showOverMeasuredMonitor(int screenIndex, const QPixmap &monitorImage);
+    // Off the monitor: no more patches, the page and its panel closed.
+    void hideFromMeasuredMonitor();
     // Paints the colour over the whole page now and runs the device framework once: the
     // reading that follows must see this colour on the screen.
     void showMeasurementColor(const QColor &color);

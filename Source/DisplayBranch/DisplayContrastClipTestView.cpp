@@ -39,19 +39,8 @@ DisplayContrastClipTestView::DisplayContrastClipTestView(BaseWizardPageModel *pa
 
 void DisplayContrastClipTestView::showPage(PageAction pageAction)
 {
-    setWindowState(Qt::WindowFullScreen);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    setAutoFillBackground(true);
-    monitorIndex = model ? model->getMonitorIndex() : -1;
-    setWindowPosition(monitorIndex, true);
-    monitorWindow->setImage(getMonitorImage(model ? model->getMonitorType() : LCD, true));
-    monitorWindow->setNextEnable(false);
-    setVisible(true);
-    monitorWindow->show();
-    activateWindow();
-    monitorWindow->activateWindow();
-    ScreenPatchesPainter::waitUntilOnScreen(this);
+    showOverMeasuredMonitor(model ? model->getMonitorIndex() : -1,
+        getMonitorImage(model ? model->getMonitorType() : LCD, true));
     if (!model)
         return;
     model->onPageShown(pageAction);
@@ -83,8 +72,5 @@ void DisplayContrastClipTestView::onClipTestComplete()
 
 void DisplayContrastClipTestView::onHidePage()
 {
-    if (patchPainter)
-        patchPainter->startPainting(false);
-    setVisible(false);
-    monitorWindow->close();
+    hideFromMeasuredMonitor();
 }

@@ -100,20 +100,9 @@ QWidget *DisplayMeasurePreCalBrightnessView::makeLuminanceBox()
 
 void DisplayMeasurePreCalBrightnessView::showPage(PageAction pageAction)
 {
-    setWindowState(Qt::WindowFullScreen);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    setAutoFillBackground(true);
-    monitorIndex = model ? model->getMonitorIndex() : -1;
-    setWindowPosition(monitorIndex, true);
-    monitorWindow->setImage(getMonitorImage(model ? model->getMonitorType() : LCD, true));
     instructionLabel->setText(tr("Measurement in progress. Please wait...."));
-    monitorWindow->setNextEnable(false);
-    setVisible(true);
-    monitorWindow->show();
-    activateWindow();
-    monitorWindow->activateWindow();
-    ScreenPatchesPainter::waitUntilOnScreen(this);
+    showOverMeasuredMonitor(model ? model->getMonitorIndex() : -1,
+        getMonitorImage(model ? model->getMonitorType() : LCD, true));
     if (!model)
         return;
     model->onPageShown(pageAction);
@@ -159,9 +148,6 @@ void DisplayMeasurePreCalBrightnessView::onNextPageClicked()
 
 void DisplayMeasurePreCalBrightnessView::onHidePage()
 {
-    if (patchPainter)
-        patchPainter->startPainting(false);
-    setVisible(false);
-    monitorWindow->close();
+    hideFromMeasuredMonitor();
     luminanceBox->hide();
 }

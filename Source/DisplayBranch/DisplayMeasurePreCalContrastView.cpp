@@ -46,20 +46,9 @@ DisplayMeasurePreCalContrastView::DisplayMeasurePreCalContrastView(BaseWizardPag
 
 void DisplayMeasurePreCalContrastView::showPage(PageAction pageAction)
 {
-    setWindowState(Qt::WindowFullScreen);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    setAutoFillBackground(true);
-    monitorIndex = model ? model->getMonitorIndex() : -1;
-    setWindowPosition(monitorIndex, true);
-    monitorWindow->setImage(getMonitorImage(model ? model->getMonitorType() : LCD, false));
     instructionLabel->setText(tr("Measurement in progress. Please wait...."));
-    monitorWindow->setNextEnable(false);
-    setVisible(true);
-    monitorWindow->show();
-    activateWindow();
-    monitorWindow->activateWindow();
-    ScreenPatchesPainter::waitUntilOnScreen(this);
+    showOverMeasuredMonitor(model ? model->getMonitorIndex() : -1,
+        getMonitorImage(model ? model->getMonitorType() : LCD, false));
     if (!model)
         return;
     model->onPageShown(pageAction);
@@ -95,8 +84,5 @@ void DisplayMeasurePreCalContrastView::onNextPageClicked()
 
 void DisplayMeasurePreCalContrastView::onHidePage()
 {
-    if (patchPainter)
-        patchPainter->startPainting(false);
-    setVisible(false);
-    monitorWindow->close();
+    hideFromMeasuredMonitor();
 }
