@@ -61,13 +61,18 @@ void DisplayMeasurePatchesView::initUI()
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     row->addSpacing(20);
-    row->addWidget(new QWidget(this));
+    row->addWidget(new QWidget(this), 1);
     cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(cancelButton);
     row->addSpacerItem(new QSpacerItem(50, 5, QSizePolicy::Fixed, QSizePolicy::Fixed));
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // Room for the longest time-left text, so the line does not jump as it changes.
+    statusLabel->setMinimumWidth(statusLabel->fontMetrics().horizontalAdvance(
+                                     tr("Approximately %1 minutes remaining...").arg(5))
+        + 10);
     row->addWidget(statusLabel);
     row->addSpacing(20);
     column->addLayout(row);

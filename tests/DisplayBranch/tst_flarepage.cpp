@@ -112,6 +112,9 @@ private slots:
         QVERIFY(page.checkShown());
         QCOMPARE(page.status(), QStringLiteral("Measurement complete. Flare detected."));
         QVERIFY(page.next()->isEnabled());
+        if (!qEnvironmentVariableIsEmpty("TINTORO_SHOT_DIR"))
+            page.window.grab().save(QDir(QString::fromLocal8Bit(qgetenv("TINTORO_SHOT_DIR")))
+                                        .filePath(QStringLiteral("flare.png")));
 
         // A second series (the page is shown again) replaces the first in the run's record.
         page.view.showPage(PageActionNext);

@@ -506,6 +506,10 @@ private slots:
         const QColor plain = page.view.palette().color(QPalette::Window);
         QCOMPARE(page.view.grab().toImage().pixelColor(5, 5), plain);
         page.view.onDisplayColor(QColor(10, 200, 30));
+        page.view.onStatusMessage(QStringLiteral("Approximately 5 minutes remaining..."));
+        if (!qEnvironmentVariableIsEmpty("TINTORO_SHOT_DIR"))
+            page.view.grab().save(QDir(QString::fromLocal8Bit(qgetenv("TINTORO_SHOT_DIR")))
+                                      .filePath(QStringLiteral("patches.png")));
         QCOMPARE(page.view.grab().toImage().pixelColor(5, 5), QColor(10, 200, 30));
         rig.painter.startPainting(false);
         QCOMPARE(page.view.grab().toImage().pixelColor(5, 5), plain);

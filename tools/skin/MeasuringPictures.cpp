@@ -343,10 +343,13 @@ void MeasuringPictures::paintRoomLight()
         const char *name;
     } pictures[] = {{HowTo, "AmbientHowTo"}, {Done, "AmbientHowToDone"},
         {Diffuser, "AmbientDiffuser"}, {FlareHowTo, "FlareHowTo"}, {FlareDone, "FlareHowToDone"}};
+    // Drawn on a 220 x 200 grid, kept narrow enough to leave the page's text column free.
+    const qreal scale = 0.72;
     for (const auto &entry : pictures) {
-        QImage image = transparentImage(220, 200);
+        QImage image = transparentImage(qRound(220 * scale), qRound(200 * scale));
         QPainter painter(&image);
         begin(painter);
+        painter.scale(scale, scale);
         const bool flare = entry.kind == FlareHowTo || entry.kind == FlareDone;
         // Desk and display.
         painter.setPen(QPen(kText, 2, Qt::SolidLine, Qt::RoundCap));
