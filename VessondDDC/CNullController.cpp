@@ -1,0 +1,7 @@
+#include "CNullController.h"
+
+CNullController *sharedNullController()
+{
+    static CNullController nullController;
+    return &nullController;
+}

@@ -1,0 +1,77 @@
+#include "DdcTestWorld.h"
+
+#include <SimulatedDdcPlatform.h>
+#include <SimulatedMccsMonitor.h>
+#include <VirtualClock.h>
+#include <WorldState.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+QJsonObject DdcTestWorld::defaultWorld()
+{
+    QFile file(QStringLiteral(TINTORO_DEFAULT_WORLD));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+DdcTestWorld::DdcTestWorld(
+    const QJsonObject &lcdControls, const std::function<void(QJsonObject &)> &edit)
+    : m_clock(std::make_unique<VirtualClock>())
+{
+    QJsonObject world = defaultWorld();
+    QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
+    for (int i = 0; i < displays.size(); ++i) {
+        QJsonObject display = displays[i].toObject();
+        if (display.value(QStringLiteral("key")).toString() != QLatin1String("lcd"))
+            continue;
+        QJsonObject controls = display.value(QStringLiteral("controls")).toObject();
+        for (auto it = lcdControls.begin(); it != lcdControls.end(); ++it)
+            controls.insert(it.key(), it.value());
+        display.insert(QStringLiteral("controls"), controls);
+        displays[i] = display;
+    }
+    world.insert(QStringLiteral("displays"), displays);
+    if (edit)
+        edit(world);
+    QFile file(worldPath());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(world).toJson());
+    file.close();
+    m_platform = std::make_unique<SimulatedDdcPlatform>(m_clock.get(), worldPath(), stateFolder());
+}
+
+DdcTestWorld::~DdcTestWorld() = default;
+
+bool DdcTestWorld::isValid() const
+{
+    return m_dir.isValid() && m_platform && m_platform->isValid();
+}
+
+QString DdcTestWorld::worldPath() const
+{
+    return m_dir.filePath(QStringLiteral("world.json"));
+}
+
+QString DdcTestWorld::stateFolder() const
+{
+    return m_dir.filePath(QStringLiteral("state"));
+}
+
+QJsonObject DdcTestWorld::controlSettings(const QString &key) const
+{
+    QJsonObject all;
+    WorldState(stateFolder()).readSection(QStringLiteral("controls"), all);
+    return all.value(key).toObject();
+}
+
+void DdcTestWorld::injectFaults(const QJsonArray &faults, const QString &key)
+{
+    WorldState(stateFolder()).updateSection(SimulatedMccsMonitor::kSection, [&](QJsonObject &all) {
+        QJsonObject mine = all.value(key).toObject();
+        mine.insert(QStringLiteral("faults"), faults);
+        all.insert(key, mine);
+    });
+}
