@@ -2,6 +2,7 @@
 
 CNullController *sharedNullController()
 {
-    static CNullController nullController;
-    return &nullController;
+    // Never destroyed: monitors of the library's global state still point at it at exit.
+    static CNullController *const nullController = new CNullController;
+    return nullController;
 }

@@ -13,3 +13,9 @@ void setCurrentDdcPlatform(IDdcPlatform *platform)
 {
     g_platform = platform;
 }
+
+void ddcSleepMilliseconds(unsigned long milliseconds)
+{
+    if (g_platform)
+        g_platform->clock().sleepMicroseconds(milliseconds * 1000);
+}

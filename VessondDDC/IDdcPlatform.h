@@ -63,6 +63,7 @@ struct DdcDisplay
     int width = 0;
     int height = 0;
     std::vector<uint8_t> edid; // as the system reports it; empty when it has none
+    std::string adapterName; // the graphics output the display hangs on
 };
 
 class IDdcPlatform
@@ -83,3 +84,5 @@ public:
 // test. Not owned.
 IDdcPlatform *currentDdcPlatform();
 void setCurrentDdcPlatform(IDdcPlatform *platform);
+// Sleeps on the current platform's clock (not at all without a platform).
+void ddcSleepMilliseconds(unsigned long milliseconds);

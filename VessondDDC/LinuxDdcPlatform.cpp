@@ -138,6 +138,7 @@ std::vector<DdcDisplay> LinuxDdcPlatform::activeDisplays()
         d.height = height;
         x += width;
         d.edid = fileBytes(c.folder + "/edid");
+        d.adapterName = c.folder.substr(c.folder.find_last_of('/') + 1);
         if (d.edid.empty() && !c.busDevice.empty()) {
             if (auto bus = LinuxI2cBus::open(c.busDevice, m_transfer))
                 bus->readEdid(d.edid);

@@ -41,6 +41,7 @@ std::vector<DdcDisplay> SimulatedDdcPlatform::activeDisplays()
         out.width = d.geometry.width();
         out.height = d.geometry.height();
         out.edid.assign(d.edid.cbegin(), d.edid.cend());
+        out.adapterName = QStringLiteral("Simulated graphics (%1)").arg(d.key).toStdString();
         displays.push_back(out);
     }
     return displays;
