@@ -79,8 +79,7 @@ int CDDC_CalMethods::finish(int status)
 {
     if (m_aborted)
         status = DDC_RESULT_OTHER;
-    if (status == DDC_RESULT_SENSOR_OFF_SCREEN || status == DDC_RESULT_NOT_SUPPORTED
-        || m_aborted)
+    if (status == DDC_RESULT_SENSOR_OFF_SCREEN || status == DDC_RESULT_NOT_SUPPORTED || m_aborted)
         restoreMonitorSettings();
     return status;
 }
@@ -187,8 +186,8 @@ int CDDC_CalMethods::SetWhitePointNearestPreset()
     const dYxy blue = showAndRead(0, 0, 255);
     const dYxy white = showAndRead(255, 255, 255);
     if (log)
-        std::fprintf(log, "Native Measured White Point=, %8.4f, %8.4f, %8.4f\n", white.Y, white.x,
-            white.y);
+        std::fprintf(
+            log, "Native Measured White Point=, %8.4f, %8.4f, %8.4f\n", white.Y, white.x, white.y);
     double columns[3][3];
     Yxy2XYZ(&red, columns[0]);
     Yxy2XYZ(&green, columns[1]);
@@ -211,8 +210,8 @@ int CDDC_CalMethods::SetWhitePointNearestPreset()
     double desiredXyz[3];
     Yxy2XYZ(&desired, desiredXyz);
     if (log)
-        std::fprintf(log, "desired Y[%8.4f], x[%8.4f], y[%8.4f]\n", desired.Y, desired.x,
-            desired.y);
+        std::fprintf(
+            log, "desired Y[%8.4f], x[%8.4f], y[%8.4f]\n", desired.Y, desired.x, desired.y);
     double ratio = 1.0;
     if (invertible) {
         double gains[3];

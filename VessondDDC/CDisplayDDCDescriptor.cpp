@@ -22,8 +22,8 @@ struct PresetKelvin
     int value;
     double kelvin;
 };
-const PresetKelvin kPresetKelvin[] = {
-    {3, 4000}, {4, 5000}, {5, 6500}, {6, 7500}, {7, 8200}, {9, 10000}, {10, 11500}};
+const PresetKelvin kPresetKelvin[]
+    = {{3, 4000}, {4, 5000}, {5, 6500}, {6, 7500}, {7, 8200}, {9, 10000}, {10, 11500}};
 
 double safeRatio(double numerator, double denominator)
 {
@@ -103,7 +103,8 @@ int CDisplayDDCDescriptor::DiscoverAll(float xTarget, float yTarget)
 {
     if (!m_monitor)
         return DDC_RESULT_OTHER;
-    std::snprintf(m_displayableName, sizeof m_displayableName, "%s", m_monitor->GetDisplayableName());
+    std::snprintf(
+        m_displayableName, sizeof m_displayableName, "%s", m_monitor->GetDisplayableName());
     const bool targets = xTarget > 0 && yTarget > 0;
     if (ReadDDCDiscovery(&m_record)) {
         if (!targets)
@@ -160,8 +161,8 @@ void CDisplayDDCDescriptor::DiscoverColorTemperatureAdjustMethod()
     DiscoverRGBGains();
     DiscoverRGBBiasControls();
     m_record.colourTemperatureMethod = m_record.explicitWhitePointCapable ? 0
-        : m_record.colourTempIncrementPresent                              ? 2
-                                                                           : 1;
+        : m_record.colourTempIncrementPresent                             ? 2
+                                                                          : 1;
 }
 
 void CDisplayDDCDescriptor::DiscoverColorTemperaturePresets()
@@ -407,7 +408,9 @@ void CDisplayDDCDescriptor::DiscoverGammaMethod()
 {
     m_record.internalLutPresent = readable(0x73) ? 1 : 0;
     m_record.gammaAdjustmentPresent = readable(0x72) ? 1 : 0;
-    m_record.gammaMethod = m_record.internalLutPresent ? 2 : m_record.gammaAdjustmentPresent ? 1 : 0;
+    m_record.gammaMethod = m_record.internalLutPresent ? 2
+        : m_record.gammaAdjustmentPresent              ? 1
+                                                       : 0;
 }
 
 void CDisplayDDCDescriptor::SaveControls()

@@ -113,7 +113,8 @@ void CMonitorWorld::InventoryMonitors(IDdcPlatform &platform)
         monitor->m_bOnDesktop = 1;
         if (haveEdid) {
             adapter->SetDeviceName(display.adapterName.c_str());
-            QvLogMsgFPrintf(log, "Matched Adapter Name for EDID: %s\n", display.adapterName.c_str());
+            QvLogMsgFPrintf(
+                log, "Matched Adapter Name for EDID: %s\n", display.adapterName.c_str());
             monitor->m_bEDIDValid = 1;
         } else {
             QvLogErrorFPrintf(log, "Error: Failed to get the EDID from the OS\n");
@@ -134,7 +135,8 @@ void CMonitorWorld::InventoryMonitors(IDdcPlatform &platform)
             delete controller;
             monitor->SetController(new CNullController(&platform));
             QvLogWarnFPrintf(log, "SOFT DDC NOT SUPPORTED - NO CAPABILITIES STRING\n");
-            monitor->SetForcedNonDigitalReason("Failed Getting/Parsing Monitor Capabilities String");
+            monitor->SetForcedNonDigitalReason(
+                "Failed Getting/Parsing Monitor Capabilities String");
             continue;
         }
         if (controller->SupportsDDC(monitor->m_monitorContext) == 1) {
@@ -156,8 +158,7 @@ int CMonitorWorld::GenerateDisplayDiagnostics(const char *)
     QvLogMsgFPrintf(QvDiagnosticsFile(), "\nGenerating Display Diagnostics file\n");
     QvLoggingEnable(report, QvLOG_ALL);
     QvLogMsgFPrintf(report, "  Displays Found:          %d\n", static_cast<int>(m_monitors.size()));
-    QvLogMsgFPrintf(
-        report, "  Displays Adapters Found: %d\n", static_cast<int>(m_adapters.size()));
+    QvLogMsgFPrintf(report, "  Displays Adapters Found: %d\n", static_cast<int>(m_adapters.size()));
     int index = 0;
     for (CVesaMonitorBase *monitor : m_monitors) {
         if (!monitor)
@@ -186,7 +187,8 @@ int CMonitorWorld::GenerateDisplayDiagnostics(const char *)
             break;
         case 1:
             QvLogMsgFPrintf(report, "Enabled\n");
-            QvLogMsgFPrintf(report, "   DDC Connection type: %s\n", controller->GetControllerType());
+            QvLogMsgFPrintf(
+                report, "   DDC Connection type: %s\n", controller->GetControllerType());
             break;
         case 2:
             QvLogMsgFPrintf(report, "Disabled - Display failed GET command\n");
@@ -226,14 +228,14 @@ int CMonitorWorld::GenerateDisplayDiagnostics(const char *)
                 const char *label;
                 DMC_CONTROL code;
             } controls[] = {{"Brightness", 0x10}, {"Contrast", 0x12}, {"Red Gain", 0x16},
-                {"Green Gain", 0x18}, {"Blue Gain", 0x1A}, {"Red Bias", 0x6C},
-                {"Green Bias", 0x6E}, {"Blue Bias", 0x70}};
+                {"Green Gain", 0x18}, {"Blue Gain", 0x1A}, {"Red Bias", 0x6C}, {"Green Bias", 0x6E},
+                {"Blue Bias", 0x70}};
             for (const auto &c : controls) {
                 const DigitalMonitorControl &control
                     = monitor->m_vcpControls->controls[DMC_GetIndexForControl(c.code)];
                 if (control.enabled)
-                    QvLogMsgFPrintf(report, "     %s: %d/%d\n", c.label, control.current,
-                        control.maximum);
+                    QvLogMsgFPrintf(
+                        report, "     %s: %d/%d\n", c.label, control.current, control.maximum);
                 else
                     QvLogMsgFPrintf(report, "     %s control not available\n", c.label);
             }

@@ -4,8 +4,8 @@
 #include "CNullController.h"
 #include "DataFileLocations.h"
 #include "DdcMath.h"
-#include "IDdcPlatform.h"
 #include "EdidParser.h"
+#include "IDdcPlatform.h"
 #include "MccsMessages.h"
 #include "QvLog.h"
 
@@ -194,7 +194,8 @@ int CVesaMonitorBase::GetOSDControls()
     return 1;
 }
 
-int CVesaMonitorBase::readDDCControl(DMC_CONTROL code, short *maximum, short *current, short *status)
+int CVesaMonitorBase::readDDCControl(
+    DMC_CONTROL code, short *maximum, short *current, short *status)
 {
     CDigitalController *controller = GetController();
     if (!controller)
@@ -234,7 +235,8 @@ int CVesaMonitorBase::DiscoverDMCControl(DMC_CONTROL code)
     if (!controller)
         return 0;
     short maximum = 0, current = 0, status = 1;
-    const int read = controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &current, &status);
+    const int read
+        = controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &current, &status);
     ddcSleepMilliseconds(40);
     if (read != 0 || status != 0)
         return 0;
@@ -244,7 +246,8 @@ int CVesaMonitorBase::DiscoverDMCControl(DMC_CONTROL code)
     ddcSleepMilliseconds(40);
     short again = 0;
     status = 1;
-    const int reread = controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &again, &status);
+    const int reread
+        = controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &again, &status);
     ddcSleepMilliseconds(40);
     controller->SetVCPFeature(m_monitorContext, code, original);
     ddcSleepMilliseconds(40);

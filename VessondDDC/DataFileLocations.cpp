@@ -163,22 +163,21 @@ void GetMonitorProfilePath(char *buffer, int size)
 
 const char *QvDiagnosticsFile()
 {
-    static const std::string path = [] {
+    // Never destroyed: the library's global state still logs while the process ends.
+    static const std::string *const path = [] {
         char buffer[kDdcPathSize];
-        return getDiagnosticsFilePath(buffer, sizeof buffer, "QvDiagnostics.txt")
-            ? std::string(buffer)
-            : std::string();
+        return new std::string(
+            getDiagnosticsFilePath(buffer, sizeof buffer, "QvDiagnostics.txt") ? buffer : "");
     }();
-    return path.c_str();
+    return path->c_str();
 }
 
 const char *MonDiagnosticsFile()
 {
-    static const std::string path = [] {
+    static const std::string *const path = [] {
         char buffer[kDdcPathSize];
-        return getDiagnosticsFilePath(buffer, sizeof buffer, "MonDiagnostics.txt")
-            ? std::string(buffer)
-            : std::string();
+        return new std::string(
+            getDiagnosticsFilePath(buffer, sizeof buffer, "MonDiagnostics.txt") ? buffer : "");
     }();
-    return path.c_str();
+    return path->c_str();
 }

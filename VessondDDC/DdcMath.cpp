@@ -113,8 +113,8 @@ bool Invert(double *matrix, int n)
     return true;
 }
 
-int MatMult(const double *a, int rowsA, int colsA, const double *b, int rowsB, int colsB,
-    double *out)
+int MatMult(
+    const double *a, int rowsA, int colsA, const double *b, int rowsB, int colsB, double *out)
 {
     if (colsA != rowsB)
         return -1;
@@ -129,8 +129,8 @@ int MatMult(const double *a, int rowsA, int colsA, const double *b, int rowsB, i
     return 0;
 }
 
-int A_solve(const double *a, int rowsA, int colsA, const double *b, int rowsB, int colsB,
-    double *out)
+int A_solve(
+    const double *a, int rowsA, int colsA, const double *b, int rowsB, int colsB, double *out)
 {
     std::vector<double> bt(static_cast<std::size_t>(colsB * rowsB));
     for (int i = 0; i < rowsB; ++i) {

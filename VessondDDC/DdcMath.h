@@ -15,11 +15,11 @@ double Pxy2Kelvin(double x, double y);
 // left as it was, when it is singular.
 bool Invert(double *matrix, int n);
 // out (rowsA x colsB) = a . b; 0, or -1 when colsA != rowsB (nothing written).
-int MatMult(const double *a, int rowsA, int colsA, const double *b, int rowsB, int colsB,
-    double *out);
+int MatMult(
+    const double *a, int rowsA, int colsA, const double *b, int rowsB, int colsB, double *out);
 // out (rowsA x rowsB) = a . bT . (b . bT)^-1; 0, or -1 when b . bT is singular.
-int A_solve(const double *a, int rowsA, int colsA, const double *b, int rowsB, int colsB,
-    double *out);
+int A_solve(
+    const double *a, int rowsA, int colsA, const double *b, int rowsB, int colsB, double *out);
 // The monitor's primaries' XYZ from their chromaticities and the white's; false when the
 // primaries are degenerate.
 bool FindMonitorXYZFromDefaults(PhotometryRecord *record);

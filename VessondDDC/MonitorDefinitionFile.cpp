@@ -30,7 +30,8 @@ bool nextAliasEntry(FILE *file, std::string &name, std::string &alias)
     }
     const std::size_t equals = line.find('=');
     name = line.substr(0, equals);
-    name.erase(std::remove_if(name.begin(), name.end(), [](char ch) { return ch == ' ' || ch == '\t'; }),
+    name.erase(
+        std::remove_if(name.begin(), name.end(), [](char ch) { return ch == ' ' || ch == '\t'; }),
         name.end());
     alias.clear();
     if (equals != std::string::npos) {
@@ -185,12 +186,12 @@ int CVesaMonitorBase::ProcessMonitorProfileFile()
         const char *key;
         int32_t *target;
     };
-    const Flag flags[] = {{"SoftDDCSupport", &m_bSoftDDCSupported},
-        {"EnableDesaturation", &m_bEnableDesaturation},
-        {"CanManuallyAdjustBrightness", &record.canManuallyAdjustBrightness},
-        {"CanManuallyAdjustContrast", &record.canManuallyAdjustContrast},
-        {"CanManuallyAdjustColorTemp", &record.canManuallyAdjustColorTemp},
-        {"CanManuallyAdjustGains", &record.canManuallyAdjustGains}};
+    const Flag flags[]
+        = {{"SoftDDCSupport", &m_bSoftDDCSupported}, {"EnableDesaturation", &m_bEnableDesaturation},
+            {"CanManuallyAdjustBrightness", &record.canManuallyAdjustBrightness},
+            {"CanManuallyAdjustContrast", &record.canManuallyAdjustContrast},
+            {"CanManuallyAdjustColorTemp", &record.canManuallyAdjustColorTemp},
+            {"CanManuallyAdjustGains", &record.canManuallyAdjustGains}};
     for (const Flag &f : flags) {
         reset();
         if (parser.GetIntegerValue(at, f.key, number) == 2)
@@ -257,7 +258,8 @@ int CVesaMonitorBase::ProcessMonitorProfileFile()
             int16_t limit = 0;
             for (DMC_CONTROL code : {0x16, 0x18, 0x1A}) {
                 short maximum = 0, current = 0, status = 0;
-                if (controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &current, &status) == 0)
+                if (controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &current, &status)
+                    == 0)
                     limit = std::max<int16_t>(limit, maximum);
             }
             photometry.gainLimit = limit;

@@ -11,8 +11,9 @@ namespace {
 
 std::map<std::string, QvLOG> &enableTable()
 {
-    static std::map<std::string, QvLOG> table;
-    return table;
+    // Never destroyed: the library's global state still logs while the process ends.
+    static auto *const table = new std::map<std::string, QvLOG>;
+    return *table;
 }
 
 // Put in front of every file name when a file is opened; empty in this library.

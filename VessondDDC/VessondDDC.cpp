@@ -1,7 +1,7 @@
 #include "VessondDDC.h"
 
-#include "CVesaMonitorBase.h"
 #include "CDigitalController.h"
+#include "CVesaMonitorBase.h"
 #include "DataFileLocations.h"
 #include "IDdcPlatform.h"
 #include "LinuxDdcPlatform.h"
