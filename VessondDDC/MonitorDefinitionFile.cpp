@@ -30,9 +30,8 @@ bool nextAliasEntry(FILE *file, std::string &name, std::string &alias)
     }
     const std::size_t equals = line.find('=');
     name = line.substr(0, equals);
-    name.erase(
-        std::remove_if(name.begin(), name.end(), [](char ch) { return ch == ' ' || ch == '\t'; }),
-        name.end());
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
     alias.clear();
     if (equals != std::string::npos) {
         std::size_t from = equals + 1;
