@@ -48,23 +48,17 @@ QJsonObject object(const char *text)
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-void edidThirteen(QJsonObject &world, const char *white)
+// The LCD speaks E-EDID 1.3; `white` gives its panel another native white.
+void prepare(QJsonObject &world, const char *white)
 {
+    DdcTestWorld::useEdid13(world);
+    if (!white)
+        return;
     QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
     QJsonObject lcd = displays[0].toObject();
-    QByteArray edid
-        = QByteArray::fromHex(lcd.value(QStringLiteral("edid")).toString().toLatin1()).left(128);
-    edid[19] = 3;
-    int sum = 0;
-    for (int i = 0; i < 127; ++i)
-        sum += static_cast<unsigned char>(edid[i]);
-    edid[127] = static_cast<char>((256 - sum % 256) % 256);
-    lcd.insert(QStringLiteral("edid"), QString::fromLatin1(edid.toHex()));
-    if (white) {
-        QJsonObject panel = lcd.value(QStringLiteral("panel")).toObject();
-        panel.insert(QStringLiteral("white"), QJsonDocument::fromJson(QByteArray(white)).array());
-        lcd.insert(QStringLiteral("panel"), panel);
-    }
+    QJsonObject panel = lcd.value(QStringLiteral("panel")).toObject();
+    panel.insert(QStringLiteral("white"), QJsonDocument::fromJson(QByteArray(white)).array());
+    lcd.insert(QStringLiteral("panel"), panel);
     displays[0] = lcd;
     world.insert(QStringLiteral("displays"), displays);
 }
@@ -125,8 +119,7 @@ int main(int argc, char **argv)
     for (const Variant &v : kVariants) {
         for (double target : kTargets) {
             QDir(home.path() + QStringLiteral("/share/Varnex/Tintoro/DDC")).removeRecursively();
-            DdcTestWorld world(
-                object(v.controls), [&](QJsonObject &w) { edidThirteen(w, v.white); });
+            DdcTestWorld world(object(v.controls), [&](QJsonObject &w) { prepare(w, v.white); });
             if (!world.isValid()) {
                 std::fprintf(stderr, "%s: the world does not load\n", v.name);
                 return 1;

@@ -17,6 +17,37 @@ QJsonObject DdcTestWorld::defaultWorld()
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+QString DdcTestWorld::edidHex(const QByteArray &name, const QByteArray &serial)
+{
+    const QJsonArray displays = defaultWorld().value(QStringLiteral("displays")).toArray();
+    QByteArray edid = QByteArray::fromHex(
+        displays[0].toObject().value(QStringLiteral("edid")).toString().toLatin1())
+                          .left(128);
+    edid[19] = 3;
+    auto fill = [&](int offset, const QByteArray &text) {
+        QByteArray data = text.left(13);
+        if (data.size() < 13)
+            data += '\n';
+        edid.replace(offset + 5, 13, data.leftJustified(13, ' '));
+    };
+    fill(90, name);
+    fill(108, serial);
+    int sum = 0;
+    for (int i = 0; i < 127; ++i)
+        sum += static_cast<unsigned char>(edid[i]);
+    edid[127] = static_cast<char>((256 - sum % 256) % 256);
+    return QString::fromLatin1(edid.toHex());
+}
+
+void DdcTestWorld::useEdid13(QJsonObject &world)
+{
+    QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
+    QJsonObject lcd = displays[0].toObject();
+    lcd.insert(QStringLiteral("edid"), edidHex("ColorView 24", "LMX24A0107411"));
+    displays[0] = lcd;
+    world.insert(QStringLiteral("displays"), displays);
+}
+
 DdcTestWorld::DdcTestWorld(
     const QJsonObject &lcdControls, const std::function<void(QJsonObject &)> &edit)
     : m_clock(std::make_unique<VirtualClock>())

@@ -49,6 +49,8 @@ int SimulatedInstrument::MeasureYxy(dYxy *reading, short)
 {
     if (abortAfter >= 0 && readings >= abortAfter)
         return 0;
+    if (leaveAfter >= 0 && readings >= leaveAfter)
+        instrumentOn = QStringLiteral("laptop");
     ++readings;
     if (m_clock)
         m_clock->sleepMicroseconds(250000);

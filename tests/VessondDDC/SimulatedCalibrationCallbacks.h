@@ -58,6 +58,7 @@ public:
     int readings = 0;
     int initialised = 0;
     int abortAfter = -1; // the reading after this many gives none (the user stops)
+    int leaveAfter = -1; // after this many readings the instrument lies on the laptop
 
 private:
     const SimulatedPatchDisplay &m_display;

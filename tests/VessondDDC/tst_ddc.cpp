@@ -32,42 +32,6 @@ QJsonObject json(const char *text)
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
-// An E-EDID 1.3 base block like the world's LCD, with its own name and serial number text.
-QString edidHex(const QByteArray &name, const QByteArray &serial)
-{
-    const QJsonArray displays
-        = DdcTestWorld::defaultWorld().value(QStringLiteral("displays")).toArray();
-    QByteArray edid = QByteArray::fromHex(
-        displays[0].toObject().value(QStringLiteral("edid")).toString().toLatin1())
-                          .left(128);
-    edid[19] = 3;
-    auto fill = [&](int offset, const QByteArray &text) {
-        QByteArray data = text.left(13);
-        if (data.size() < 13)
-            data += '\n';
-        while (data.size() < 13)
-            data += ' ';
-        edid.replace(offset + 5, 13, data);
-    };
-    fill(90, name);
-    fill(108, serial);
-    int sum = 0;
-    for (int i = 0; i < 127; ++i)
-        sum += static_cast<unsigned char>(edid[i]);
-    edid[127] = static_cast<char>((256 - sum % 256) % 256);
-    return QString::fromLatin1(edid.toHex());
-}
-
-// The world with its LCD speaking E-EDID 1.3, as "ColorView 24" with serial "LMX24A0107411".
-void edidThirteen(QJsonObject &world)
-{
-    QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
-    QJsonObject lcd = displays[0].toObject();
-    lcd.insert(QStringLiteral("edid"), edidHex("ColorView 24", "LMX24A0107411"));
-    displays[0] = lcd;
-    world.insert(QStringLiteral("displays"), displays);
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -87,7 +51,7 @@ template<typename T> T at(const QByteArray &bytes, int offset)
 struct Run
 {
     explicit Run(const QJsonObject &lcdControls = {},
-        const std::function<void(QJsonObject &)> &edit = edidThirteen,
+        const std::function<void(QJsonObject &)> &edit = DdcTestWorld::useEdid13,
         const QString &instrumentOn = QStringLiteral("lcd"))
         : world(lcdControls, edit)
         , display(&world.clock())
@@ -274,7 +238,7 @@ private slots:
                 "DDC_TEST_DEFINITIONS", definitions.filePath(QStringLiteral("x")).toLocal8Bit());
             qputenv("ProductDataHome", "DDC_TEST_DEFINITIONS");
         }
-        Run run(controls, edidThirteen, instrumentOn);
+        Run run(controls, DdcTestWorld::useEdid13, instrumentOn);
         QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
         qunsetenv("ProductDataHome");
         const int check = VessondDDCCheckMonitor(point.x(), point.y());
@@ -312,10 +276,11 @@ private slots:
         QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
         QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
         const QJsonObject before = run.world.controlSettings();
+        // Either way the run has moved the monitor's controls before it ends.
         if (abort)
-            run.instrument.abortAfter = run.instrument.readings + 4;
+            run.instrument.abortAfter = run.instrument.readings + 5;
         else
-            run.instrument.instrumentOn = QStringLiteral("laptop");
+            run.instrument.leaveAfter = run.instrument.readings + 4;
         QCOMPARE(VessondDoPrecalibration(10, 10, 100.0, 0.3457, 0.3585), status);
         const QJsonObject after = run.world.controlSettings();
         QCOMPARE(after.value(QStringLiteral("brightness")).toDouble(), 80.0);
@@ -352,14 +317,14 @@ private slots:
     void monitorsByScreenPoint()
     {
         auto threeDisplays = [](QJsonObject &world) {
-            edidThirteen(world);
+            DdcTestWorld::useEdid13(world);
             QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
             QJsonObject second = displays[0].toObject();
             second.insert(QStringLiteral("key"), QStringLiteral("lcd2"));
             second.insert(QStringLiteral("screen"), 1);
             second.insert(QStringLiteral("primary"), false);
             second.insert(QStringLiteral("geometry"), QJsonArray({1920, 0, 1920, 1200}));
-            second.insert(QStringLiteral("edid"), edidHex("Second Screen", "SN2"));
+            second.insert(QStringLiteral("edid"), DdcTestWorld::edidHex("Second Screen", "SN2"));
             QJsonObject laptop = displays[1].toObject();
             laptop.insert(QStringLiteral("geometry"), QJsonArray({3840, 0, 1920, 1080}));
             laptop.insert(QStringLiteral("screen"), 0);
