@@ -20,9 +20,9 @@ QJsonObject DdcTestWorld::defaultWorld()
 QString DdcTestWorld::edidHex(const QByteArray &name, const QByteArray &serial)
 {
     const QJsonArray displays = defaultWorld().value(QStringLiteral("displays")).toArray();
-    QByteArray edid = QByteArray::fromHex(
-        displays[0].toObject().value(QStringLiteral("edid")).toString().toLatin1())
-                          .left(128);
+    const QByteArray lcd = QByteArray::fromHex(
+        displays[0].toObject().value(QStringLiteral("edid")).toString().toLatin1());
+    QByteArray edid = lcd.left(128);
     edid[19] = 3;
     auto fill = [&](int offset, const QByteArray &text) {
         QByteArray data = text.left(13);
@@ -36,7 +36,8 @@ QString DdcTestWorld::edidHex(const QByteArray &name, const QByteArray &serial)
     for (int i = 0; i < 127; ++i)
         sum += static_cast<unsigned char>(edid[i]);
     edid[127] = static_cast<char>((256 - sum % 256) % 256);
-    return QString::fromLatin1(edid.toHex());
+    // The LCD's extension block stays: the library reads the base block of a longer E-EDID.
+    return QString::fromLatin1((edid + lcd.mid(128)).toHex());
 }
 
 void DdcTestWorld::useEdid13(QJsonObject &world)

@@ -32,7 +32,8 @@ public:
     void injectFaults(const QJsonArray &faults, const QString &key = QStringLiteral("lcd"));
 
     static QJsonObject defaultWorld();
-    // An E-EDID 1.3 base block like the world's LCD, with its own name and serial number text.
+    // An E-EDID 1.3 like the world's LCD (with its extension block), with its own name and
+    // serial number text.
     static QString edidHex(const QByteArray &name, const QByteArray &serial);
     // Gives the world's LCD an E-EDID 1.3 ("ColorView 24", serial "LMX24A0107411"), which the
     // library parses (it refuses the 1.4 block of the default world).

@@ -252,6 +252,34 @@ private slots:
         QCOMPARE(VessondDoPrecalibration(point.x(), point.y(), luminance, 0.0, 0.0), status);
     }
 
+    void displayReport()
+    {
+        QTemporaryDir definitions;
+        QFile file(definitions.filePath(QStringLiteral("ColorView 24_B8312418.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<MDF><SoftDDCSupport>0</SoftDDCSupport></MDF>");
+        file.close();
+        qputenv("DDC_TEST_DEFINITIONS", definitions.filePath(QStringLiteral("x")).toLocal8Bit());
+        qputenv("ProductDataHome", "DDC_TEST_DEFINITIONS");
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        qunsetenv("ProductDataHome");
+        const QString report = QString::fromLatin1(
+            fileBytes(m_home.path() + QStringLiteral("/.local/share/Varnex/MonDiagnostics.txt")));
+        QCOMPARE(
+            report.count(QStringLiteral("   DDC not currently supported for this model.\n")), 2);
+        for (const char *line : {"  Displays Found:          2\n",
+                 "   Name:           ColorView 24\n", "   Serial Number:  LMX24A0107411\n",
+                 "   DDC Support:    Enabled\n", "   DDC Connection type: Mac DDC/CI Interface\n",
+                 "   Connected on:   Simulated graphics (lcd)\n", "   Display Technology:    LCD\n",
+                 "   XML Monitor Profile Enabled: yes\n", "     Brightness: 80/100\n",
+                 "     Red Bias: 50/100\n", "   Name:           Unnamed Monitor\n",
+                 "   DDC Support:    Not supported\n",
+                 "   DDC Support disabled, control values unknown\n"})
+            QVERIFY2(report.contains(QLatin1String(line)), line);
+        QCOMPARE(VessondDDCCheckMonitor(10, 10), 6);
+    }
+
     void oldMonitorIsSupportedAnyway()
     {
         Run run(json("{\"ddc\": {\"mccsVersion\": \"1.1\"}}"));
