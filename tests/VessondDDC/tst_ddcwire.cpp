@@ -651,6 +651,12 @@ private slots:
         QCOMPARE(g_transfers[1].flags, int(I2C_M_RD));
         QCOMPARE(g_transfers[1].bytes.size(), 128);
 
+        // Newer kernels list the bus as a folder of the connector instead of a "ddc" link.
+        QFile::remove(dir.filePath(QStringLiteral("drm/card0-DP-1/ddc")));
+        QVERIFY(dir.mkpath(QStringLiteral("drm/card0-DP-1/i2c-9")));
+        QCOMPARE(platform.busDeviceOf(dir.filePath(QStringLiteral("drm/card0-DP-1")).toStdString()),
+            dir.filePath(QStringLiteral("dev/i2c-9")).toStdString());
+
         CMacDDCCIController noBus(&platform);
         noBus.SetDisplayID(2);
         QCOMPARE(noBus.OpenDevice(VESAMonitorContext(), 0), 0);
