@@ -18,11 +18,17 @@ public:
 
 } // namespace
 
+const char *const SimulatedDdcPlatform::kClockVariable = "TINTORO_SIM_DDC_CLOCK";
+
 SimulatedDdcPlatform::SimulatedDdcPlatform(
     IDdcClock *clock, const QString &worldPath, const QString &stateFolder)
     : m_stateFolder(stateFolder)
     , m_clock(clock)
 {
+    if (!m_clock && qgetenv(kClockVariable) == "virtual") {
+        m_ownClock = std::make_unique<VirtualClock>();
+        m_clock = m_ownClock.get();
+    }
     QString error;
     m_valid = World::load(worldPath, m_world, &error);
     if (!m_valid)

@@ -280,6 +280,44 @@ private slots:
         QCOMPARE(VessondDDCCheckMonitor(10, 10), 6);
     }
 
+    void unwritableDescriptor()
+    {
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        // A folder where the file should go: discovery succeeds, the record cannot be kept.
+        QVERIFY(QDir().mkpath(dataFolder() + QStringLiteral("ddc_descriptor.dat")));
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 0);
+        QVERIFY(QFile::exists(dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat")));
+    }
+
+    void statusTranslation_data()
+    {
+        QTest::addColumn<int>("internal");
+        QTest::addColumn<int>("status");
+        const int table[][2]
+            = {{1, 1}, {2, 8}, {3, 5}, {4, 9}, {5, 10}, {6, 11}, {7, 0}, {8, 12}, {0, 0}, {9, 0}};
+        for (const auto &row : table)
+            QTest::addRow("%d", row[0]) << row[0] << row[1];
+    }
+
+    void statusTranslation()
+    {
+        QFETCH(int, internal);
+        QFETCH(int, status);
+        QCOMPARE(TranslateStatus(internal), status);
+    }
+
+    void programsMayChooseAVirtualClock()
+    {
+        DdcTestWorld world;
+        qputenv(SimulatedDdcPlatform::kClockVariable, "virtual");
+        SimulatedDdcPlatform virtualPlatform(nullptr, world.worldPath(), world.stateFolder());
+        qunsetenv(SimulatedDdcPlatform::kClockVariable);
+        SimulatedDdcPlatform sleepingPlatform(nullptr, world.worldPath(), world.stateFolder());
+        QVERIFY(dynamic_cast<VirtualClock *>(&virtualPlatform.clock()));
+        QVERIFY(!dynamic_cast<VirtualClock *>(&sleepingPlatform.clock()));
+    }
+
     void oldMonitorIsSupportedAnyway()
     {
         Run run(json("{\"ddc\": {\"mccsVersion\": \"1.1\"}}"));
