@@ -330,6 +330,10 @@ private slots:
         controls.applySettings(json(R"({"preset": "9300K"})"));
         QCOMPARE(controls.preset(), QStringLiteral("5000K"));
 
+        // The monitor's own backlight control dims on top of what brightness gives.
+        controls.applySettings(json(R"({"backlight": 50})"));
+        QCOMPARE(controls.panelControls().backlight, 0.3);
+
         QVERIFY(!MonitorControls::fromJson(json(R"({"preset": "9300K"})"), controls, &error));
         QVERIFY(error.contains(QLatin1String("preset")));
         QVERIFY(!MonitorControls::fromJson(json(R"({"gains": [100, 100]})"), controls, &error));
