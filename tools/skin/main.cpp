@@ -2,6 +2,7 @@
 // program's other pictures.
 #include "PicturePainter.h"
 #include "SkinPainter.h"
+#include "TrayPictures.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -26,9 +27,12 @@ int main(int argc, char *argv[])
 
     SkinPainter skin(folder);
     PicturePainter pictures(folder);
+    TrayPictures trayPictures(folder);
     const bool skinOk = skin.paintAll();
     const bool picturesOk = pictures.paintAll();
+    const bool trayPicturesOk = trayPictures.paintAll();
     QTextStream(stdout) << "skin: " << skin.filesWritten() << " skin files and "
-                        << pictures.filesWritten() << " pictures in " << folder << '\n';
-    return skinOk && picturesOk ? 0 : 1;
+                        << pictures.filesWritten() + trayPictures.filesWritten() << " pictures in "
+                        << folder << '\n';
+    return skinOk && picturesOk && trayPicturesOk ? 0 : 1;
 }
