@@ -2,7 +2,15 @@
 
 #include "AppModel.h"
 #include "BroltTrayAppHelper.h"
+#include "DisplayCreatorThread.h"
+#include "IAmbientLightAwareSensorManagerEvents.h"
 #include "SettingsStore.h"
+#include "TrayIntervals.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const QString kReminder = QStringLiteral("Reminder");
@@ -22,13 +30,138 @@ AmbientLightReminderPeriod allowedPeriod(int period)
 } // namespace
 
 BroltPreferencesModel::BroltPreferencesModel(IAmbientLightAwareSensorManagerEvents *sensor,
-    BroltTrayLogger *logger, BroltTrayAppHelper *helper, int samplesPerCheck, QObject *parent)
+    BroltTrayLogger *logger, DisplayCreatorThread *creatorThread, BroltTrayAppHelper *helper,
+    int samplesPerCheck, QObject *parent)
     : QObject(parent)
     , _sensor(sensor)
     , _logger(logger)
+    , _creatorThread(creatorThread)
     , _appHelper(helper)
     , _samplesPerCheck(samplesPerCheck)
-{ }
+{
+    if (!_sensor)
+        return;
+    connect(_sensor, &IAmbientLightAwareSensorManagerEvents::sgMeasurementReceived, this,
+        &BroltPreferencesModel::onMeasurementReceived);
+    connect(_sensor, &IAmbientLightAwareSensorManagerEvents::sgDeviceStatusChanged, this,
+        &BroltPreferencesModel::onDeviceStatusChanged);
+    connect(_sensor, &IAmbientLightAwareSensorManagerEvents::sgSensorAdded, this,
+        &BroltPreferencesModel::onSensorAdded);
+    connect(_sensor, &IAmbientLightAwareSensorManagerEvents::sgSensorRemoved, this,
+        &BroltPreferencesModel::onSensorRemoved);
+    onDeviceStatusChanged();
+    _ambientTimer = new QTimer(this);
+    _ambientTimer->setObjectName(QStringLiteral("ambientTimer"));
+    connect(_ambientTimer, &QTimer::timeout, this,
+        &BroltPreferencesModel::onMeasureAmbientLightOnTimer);
+    restartAmbientTimer();
+}
+
+bool BroltPreferencesModel::rebuildRunning() const
+{
+    return _creatorThread && _creatorThread->isRunning();
+}
+
+bool BroltPreferencesModel::sensorCanMeasure() const
+{
+    return _sensor && _sensor->isSensorReady() && _sensor->isSensorInAmbientPosition();
+}
+
+void BroltPreferencesModel::restartAmbientTimer()
+{
+    if (!_ambientTimer)
+        return;
+    if (_ambientMonitoringEnabled)
+        _ambientTimer->start(TrayIntervals::instance().ambientPeriod(_ambientPeriod));
+    else
+        _ambientTimer->stop();
+}
+
+void BroltPreferencesModel::startCheck()
+{
+    _measuring = true;
+    _samples.clear();
+    emit sgAmbientMeasurementRequest(this);
+}
+
+void BroltPreferencesModel::endCheck()
+{
+    _samples.clear();
+    _measuring = false;
+    emit sgModelFinishedMeasuring(this);
+}
+
+void BroltPreferencesModel::onMeasureAmbientLightOnTimer()
+{
+    if (!_sensor)
+        return;
+    if (sensorCanMeasure() && !rebuildRunning()) {
+        startCheck();
+        return;
+    }
+    // Each period that finds the sensor unready tries once more a little later.
+    QTimer::singleShot(TrayIntervals::instance().retryMs, this,
+        &BroltPreferencesModel::onMeasureAmbientLightOnTimer);
+}
+
+void BroltPreferencesModel::startReProfileAllMeasurement()
+{
+    if (!sensorCanMeasure() || rebuildRunning())
+        return;
+    _reProfileAllRequested = true;
+    startCheck();
+}
+
+double BroltPreferencesModel::trimmedMean(const QList<float> &samples, int samplesPerCheck)
+{
+    if (samples.isEmpty())
+        return -1.0;
+    double sum = 0.0;
+    for (float sample : samples)
+        sum += sample;
+    if (samplesPerCheck > 2 && samples.size() > 2) {
+        const auto [lowest, highest] = std::minmax_element(samples.cbegin(), samples.cend());
+        return (sum - *lowest - *highest) / (samples.size() - 2);
+    }
+    return sum / samples.size();
+}
+
+void BroltPreferencesModel::onMeasurementReceived(float lux)
+{
+    if (!_measuring || rebuildRunning())
+        return;
+    _samples.append(lux);
+    if (_samples.size() < _samplesPerCheck)
+        return;
+    _averageLux = trimmedMean(_samples, _samplesPerCheck);
+
+    if (_reProfileAllRequested) {
+        _reProfileAllRequested = false;
+        emit sgReProfileAll(_averageLux);
+    } else {
+        double profileLux = 0.0;
+        if (_appHelper && _appHelper->getProfileAmbient(profileLux, _displayIndex)
+            && std::fabs(profileLux - _averageLux) > _significantDifference) {
+            if (_ambientAutoCorrect) {
+                if (_creatorThread)
+                    _creatorThread->startRebuild(_averageLux, {_displayIndex});
+            } else {
+                emit sgAmbientChanged(this);
+            }
+        }
+    }
+    endCheck();
+}
+
+void BroltPreferencesModel::onDeviceStatusChanged()
+{
+    if (!_sensor || sensorCanMeasure())
+        return;
+    if (_measuring) {
+        _reProfileAllRequested = false;
+        endCheck();
+    }
+}
 
 QString BroltPreferencesModel::displayGroup() const
 {
@@ -89,8 +222,10 @@ void BroltPreferencesModel::readSettings()
     if (_appHelper)
         _appHelper->setProfileFilename(_displayIndex, _profileFilename);
 
-    if (changed)
+    if (changed) {
+        restartAmbientTimer();
         emit sgSettingsChanged();
+    }
 }
 
 void BroltPreferencesModel::reprofileReminderChanged(
@@ -129,6 +264,7 @@ void BroltPreferencesModel::ambientLightMonitoringChanged(
         store->setValue(kPerformAmbientLightPeriod, int(_ambientPeriod));
         store->endGroup();
     }
+    restartAmbientTimer();
 }
 
 bool BroltPreferencesModel::launchTrayAtStartup()

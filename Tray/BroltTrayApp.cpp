@@ -7,6 +7,8 @@
 #include "BroltTrayAppHelper.h"
 #include "BroltTrayLogger.h"
 #include "DerizTolvexter.h"
+#include "DeviceAmbientLightAwareSensorManagerEvents.h"
+#include "DisplayCreatorThread.h"
 #include "FileUtility.h"
 #include "IAmbientLightAwareSensorManagerEvents.h"
 #include "IProcesses.h"
@@ -15,6 +17,7 @@
 #include "ReprofileSchedule.h"
 #include "SettingsStore.h"
 #include "SystemServices.h"
+#include "TrayIntervals.h"
 #include "Utilities.h"
 #include "VnxDisplayList.h"
 
@@ -94,6 +97,11 @@ BroltTrayApp::BroltTrayApp(BroltTrayAppHelper *helper, BroltTrayLogger *logger)
 
 BroltTrayApp::~BroltTrayApp()
 {
+    // A rebuild under way finishes its file before the tray goes.
+    if (_creatorThread) {
+        _creatorThread->quit();
+        _creatorThread->wait();
+    }
     delete _sensor;
     _sensor = nullptr;
     // The dialogs have no parent; the models are children of this object.
@@ -118,6 +126,9 @@ bool BroltTrayApp::init()
     _displayCheckTimer->setObjectName(QStringLiteral("displayCheckTimer"));
     _ambientPacer = new QTimer(this);
     _ambientPacer->setObjectName(QStringLiteral("ambientPacer"));
+    _readingTimeout = new QTimer(this);
+    _readingTimeout->setObjectName(QStringLiteral("readingTimeout"));
+    _readingTimeout->setSingleShot(true);
 
     if (!detectSolution(_helper->applicationName(), _edition, _trayDevice)) {
         qDebug("Tintoro UNKNOWN solution -> exit");
@@ -130,9 +141,11 @@ bool BroltTrayApp::init()
     QCoreApplication::setApplicationName(name);
     QCoreApplication::setOrganizationDomain(domain);
 
+    createAmbientSensor();
     _ambientSamples = readSampleCount();
     loadIcons();
     createActions();
+    _creatorThread = new DisplayCreatorThread(_helper, this);
     buildDisplayModels();
     buildMenus();
     connect(_trayIcon, &QSystemTrayIcon::messageClicked, this, &BroltTrayApp::systemTrayClicked);
@@ -144,6 +157,20 @@ bool BroltTrayApp::init()
     connect(_initialCheckTimer, &QTimer::timeout, this, &BroltTrayApp::onInitialCheck);
     _initialCheckTimer->start(initialCheckDelay());
     connect(_displayCheckTimer, &QTimer::timeout, this, &BroltTrayApp::onCheckDisplays);
+    if (Utilities::appFlavor() != SolutionPendrake)
+        connect(_ambientPacer, &QTimer::timeout, this, &BroltTrayApp::onMeasureAmbientLightNow);
+    connect(_readingTimeout, &QTimer::timeout, this, [this] { _measurementInProgress = false; });
+    connect(_creatorThread, &DisplayCreatorThread::sgUpdatedProfileWithAmbientStarted, this,
+        &BroltTrayApp::onUpdatedProfileWithAmbientStarted);
+    connect(_creatorThread, &DisplayCreatorThread::sgUpdatedProfileWithAmbientFinished, this,
+        &BroltTrayApp::onUpdatedProfileWithAmbientFinished);
+    if (_sensor) {
+        connect(_sensor, &IAmbientLightAwareSensorManagerEvents::sgDeviceStatusChanged, this,
+            &BroltTrayApp::onDeviceStatusChanged);
+        if (auto *device = qobject_cast<DeviceAmbientLightAwareSensorManagerEvents *>(_sensor))
+            connect(device, &DeviceAmbientLightAwareSensorManagerEvents::sgMainAppFinished, this,
+                &BroltTrayApp::onMainAppFinished);
+    }
     rebuildAmbientSettings();
     return true;
 }
@@ -283,6 +310,26 @@ int BroltTrayApp::readSampleCount()
     return store->value(kSampleCount).toInt();
 }
 
+void BroltTrayApp::createAmbientSensor()
+{
+    // No instrument of this system has a built-in sensor; the colorimeter serves where the
+    // edition's instrument is the one this build drives.
+    if (AppModel::isSensoryDeviceSupported(_helper->hasBuiltInSensor()))
+        return;
+    if (!AppModel::isDeviceSupportedForAppFlavor(_trayDevice))
+        return;
+    _sensor = makeSensor();
+    if (!_sensor)
+        return;
+    beforeSensorConnected();
+    _sensor->connectSensor();
+}
+
+IAmbientLightAwareSensorManagerEvents *BroltTrayApp::makeSensor()
+{
+    return new DeviceAmbientLightAwareSensorManagerEvents(_trayDevice, _edition);
+}
+
 QAction *BroltTrayApp::informationAction(const QString &text, bool visible)
 {
     auto *action = new QAction(text, this);
@@ -401,7 +448,8 @@ void BroltTrayApp::buildDisplayModels()
             QStringLiteral("Failed calling VnxGetDisplayList(). Error Code: %1").arg(status));
 
     for (int i = 0; displays && i < count; ++i) {
-        auto *model = new BroltPreferencesModel(_sensor, _logger, _helper, _ambientSamples, this);
+        auto *model = new BroltPreferencesModel(
+            _sensor, _logger, _creatorThread, _helper, _ambientSamples, this);
         auto *view = new BroltPreferencesView(model);
         view->setWindowIcon(_icons.value(0));
         _models.append(model);
@@ -410,8 +458,23 @@ void BroltTrayApp::buildDisplayModels()
             &BroltPreferencesView::onModelChanged);
         connect(view, &BroltPreferencesView::sgReprofileReminderAccepted, model,
             &BroltPreferencesModel::reprofileReminderChanged);
+        connect(
+            model, &BroltPreferencesModel::sgAmbientChanged, this, &BroltTrayApp::onAmbientChanged);
         connect(view, &BroltPreferencesView::sgAmbientLightMonitoringChanged, model,
             &BroltPreferencesModel::ambientLightMonitoringChanged);
+        if (_sensor) {
+            connect(_sensor, &IAmbientLightAwareSensorManagerEvents::sgDeviceStatusChanged, model,
+                &BroltPreferencesModel::onDeviceStatusChanged);
+            if (auto *device = qobject_cast<DeviceAmbientLightAwareSensorManagerEvents *>(_sensor))
+                connect(device, &DeviceAmbientLightAwareSensorManagerEvents::sgMeasurementStarted,
+                    this, &BroltTrayApp::onMeasurementStarted);
+            connect(_sensor, &IAmbientLightAwareSensorManagerEvents::sgMeasurementReceived, this,
+                &BroltTrayApp::onReceiveMeasurement);
+        }
+        connect(model, &BroltPreferencesModel::sgModelFinishedMeasuring, this,
+            &BroltTrayApp::onModelFinishedMeasuring);
+        connect(model, &BroltPreferencesModel::sgAmbientMeasurementRequest, this,
+            &BroltTrayApp::onModelStartedMeasurement);
 
         int idStatus = kVnxNoErr;
         const int displayId = VnxDisplayInfoGetDisplayId(displays[i], &idStatus);
@@ -432,6 +495,8 @@ void BroltTrayApp::buildDisplayModels()
         if (displayId == 0) {
             connect(view, &QDialog::accepted, this, &BroltTrayApp::saveViewState);
             connect(view, &QDialog::rejected, this, &BroltTrayApp::dismissViews);
+            connect(
+                model, &BroltPreferencesModel::sgReProfileAll, this, &BroltTrayApp::onReProfileAll);
         }
         view->setWindowTitle(name);
         model->setDisplay(name, displayId);
@@ -607,7 +672,9 @@ void BroltTrayApp::hideNotification()
 
 void BroltTrayApp::systemTrayClicked()
 {
-    if (!_balloonIsAmbient)
+    if (_balloonIsAmbient)
+        reGenProfilingStatusAction();
+    else
         launchDisplayCalibration();
 }
 
@@ -738,6 +805,114 @@ void BroltTrayApp::rebuildAmbientSettings()
     updateReprofileStatus();
 }
 
+void BroltTrayApp::onModelStartedMeasurement(BroltPreferencesModel *model)
+{
+    _measuringModels.insert(model);
+    _ambientPacer->start(TrayIntervals::instance().pacerMs);
+}
+
+void BroltTrayApp::onMeasureAmbientLightNow()
+{
+    if (_sensor && _trayDevice == DeviceKeloD3 && !_measurementInProgress)
+        _sensor->requestMeasurement();
+}
+
+void BroltTrayApp::onMeasurementStarted()
+{
+    _measurementInProgress = true;
+    _readingTimeout->start(TrayIntervals::instance().readingTimeoutMs);
+}
+
+void BroltTrayApp::onReceiveMeasurement(float)
+{
+    _measurementInProgress = false;
+    _readingTimeout->stop();
+}
+
+void BroltTrayApp::onModelFinishedMeasuring(BroltPreferencesModel *model)
+{
+    _measuringModels.remove(model);
+    if (!_measuringModels.isEmpty())
+        return;
+    _ambientPacer->stop();
+    _readingTimeout->stop();
+    _measurementInProgress = false;
+    rebuildAmbientSettings();
+}
+
+void BroltTrayApp::onAmbientChanged(BroltPreferencesModel *)
+{
+    if (_hideMessagesAction->isVisible() && _initialCheckDone)
+        showAmbientChangeBalloon();
+    updateAmbientMenu();
+    updateReprofileStatus();
+}
+
+void BroltTrayApp::showAmbientChangeBalloon()
+{
+    const QString text = tr("%1 has detected a change in your ambient lighting. Click %2 in the "
+                            "%3 menu to update your profile.",
+        "MenuItem")
+                             .arg(AppModel::applicationInstanceName(), _measureAndRebuildText,
+                                 _ambientMonitoringText);
+    _balloonIsAmbient = true;
+    showNotification(balloonTitle(), text, 30000);
+}
+
+void BroltTrayApp::reGenProfilingStatusAction()
+{
+    if (!_rebuildAction || !_rebuildAction->isEnabled())
+        return;
+    for (BroltPreferencesModel *model : qAsConst(_models)) {
+        if (model->getDisplayIndex() == 0)
+            model->startReProfileAllMeasurement();
+        _rebuildingModels.insert(model);
+    }
+    rebuildAmbientSettings();
+}
+
+void BroltTrayApp::onReProfileAll(double lux)
+{
+    QSet<int> displays;
+    for (BroltPreferencesModel *model : qAsConst(_models))
+        displays.insert(model->getDisplayIndex());
+    _creatorThread->startRebuild(lux, displays);
+}
+
+void BroltTrayApp::onUpdatedProfileWithAmbientStarted(int displayId)
+{
+    for (BroltPreferencesModel *model : qAsConst(_models)) {
+        if (model->getDisplayIndex() == displayId)
+            _rebuildingModels.insert(model);
+    }
+    rebuildAmbientSettings();
+    checkDisplays();
+}
+
+void BroltTrayApp::onUpdatedProfileWithAmbientFinished(bool success, int displayId)
+{
+    for (BroltPreferencesModel *model : qAsConst(_models)) {
+        if (model->getDisplayIndex() != displayId)
+            continue;
+        if (success)
+            onCheckDisplays();
+        _rebuildingModels.remove(model);
+    }
+    rebuildAmbientSettings();
+    checkDisplays();
+}
+
+void BroltTrayApp::onDeviceStatusChanged()
+{
+    rebuildAmbientSettings();
+}
+
+void BroltTrayApp::onMainAppFinished()
+{
+    updateAmbientMenu();
+    updateReprofileStatus();
+}
+
 void BroltTrayApp::updateAmbientMenu()
 {
     const bool visible = AppModel::isAmbientMonitoringActionVisible();
@@ -779,6 +954,8 @@ void BroltTrayApp::updateAmbientMenu()
     if (!_rebuildAction) {
         _rebuildAction = informationAction(_measureAndRebuildText, visible);
         _rebuildAction->setObjectName(QStringLiteral("rebuildAction"));
+        connect(
+            _rebuildAction, &QAction::triggered, this, &BroltTrayApp::reGenProfilingStatusAction);
     }
     entries.append(_rebuildAction);
     entries.append(informationAction(_deviceMessage, visible));

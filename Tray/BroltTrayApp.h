@@ -14,6 +14,7 @@ class BroltPreferencesModel;
 class BroltPreferencesView;
 class BroltTrayAppHelper;
 class BroltTrayLogger;
+class DisplayCreatorThread;
 class IAmbientLightAwareSensorManagerEvents;
 class QAction;
 class QMenu;
@@ -57,6 +58,9 @@ public:
     QList<BroltPreferencesModel *> preferencesModels() const { return _models; }
     QList<BroltPreferencesView *> preferencesViews() const { return _views; }
     BroltNotification *notificationWindow() const { return _notification; }
+    IAmbientLightAwareSensorManagerEvents *sensor() const { return _sensor; }
+    DisplayCreatorThread *creatorThread() const { return _creatorThread; }
+    bool isMeasurementInProgress() const { return _measurementInProgress; }
 
     bool checkDisplays();
     virtual int getReminderDays(const QString &displayName);
@@ -92,11 +96,28 @@ public slots:
     void launchCreateFernwick() { }
     void launchPalettes() { }
 
+    virtual void onMeasureAmbientLightNow();
+    void onMeasurementStarted();
+    void onReceiveMeasurement(float lux);
+    void onModelStartedMeasurement(BroltPreferencesModel *model);
+    void onModelFinishedMeasuring(BroltPreferencesModel *model);
+    void onAmbientChanged(BroltPreferencesModel *model);
+    void onReProfileAll(double lux);
+    void onUpdatedProfileWithAmbientStarted(int displayId);
+    void onUpdatedProfileWithAmbientFinished(bool success, int displayId);
+    void onDeviceStatusChanged();
+    void onMainAppFinished();
+    void reGenProfilingStatusAction();
+    void showAmbientChangeBalloon();
+
 protected:
     // Called just before the sensor is connected.
     virtual void beforeSensorConnected() { }
     virtual void buildDisplayModels();
+    // The sensor of this edition's instrument; the tray owns it. Null for none.
+    virtual IAmbientLightAwareSensorManagerEvents *makeSensor();
 
+    void createAmbientSensor();
     bool updateAmbientAvailability();
     void rebuildAmbientSettings();
     void updateAmbientMenu();
@@ -124,6 +145,9 @@ private:
     QTimer *_initialCheckTimer = nullptr;
     QTimer *_displayCheckTimer = nullptr;
     QTimer *_ambientPacer = nullptr;
+    // Ends the wait for a reading that never comes, so that monitoring goes on.
+    QTimer *_readingTimeout = nullptr;
+    DisplayCreatorThread *_creatorThread = nullptr;
 
     QAction *_preferencesAction = nullptr;
     QAction *_contactAction = nullptr;

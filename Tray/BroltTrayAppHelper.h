@@ -32,6 +32,12 @@ public:
     // A new library string the caller releases, or null when the display has no known profile.
     VnxUniString *getActiveProfilePath(int displayIndex);
 
+    // Rebuilds the active profile of the display with this ID (every display for -1) for the
+    // room light `lux`, writes it over the old file and installs it; false when any failed.
+    bool rebuildProfilesWithAmbient(double lux, int displayId);
+    // The "MeasuredAmbient" value of the display's active profile; false without a number.
+    bool getProfileAmbient(double &lux, int displayIndex);
+
     // The user's profile folder ending in "/"; empty when there is none.
     virtual QString profilesFolder();
 
@@ -59,6 +65,7 @@ public:
     static QString bundleNameFromExecutable(const QString &executablePath);
 
 private:
+    bool rebuildProfileWithAmbient(int displayId, double lux);
     void logError(const QString &source, const QString &message) const;
 
     BroltTrayLogger *_logger;

@@ -48,7 +48,7 @@ int runTray(QtSingleApplication &app)
         return 1;
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    // Nothing in the tray talks to the instrument, so nothing needs the device framework pumped.
+    // The ambient sensor's driver fetches the device framework's answers at its own pace.
     Utilities::getInstance()->setEventPumpInterval(0);
 
     // The logger and the helper outlive the tray object, which uses both until its last moment.

@@ -96,9 +96,9 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("display edition")
             << "TintoroDisplayTray"
-            << QStringList {"Profile Reminder", "Preferences...", "Contact &Varnex...",
-                   "Launch TintoroDisplay...", "--", "Hide message windows", "--",
-                   "TintoroDisplayTray 1.0.3", "&Exit"};
+            << QStringList {"Ambient Monitoring", "Profile Reminder", "Preferences...",
+                   "Contact &Varnex...", "Launch TintoroDisplay...", "--", "Hide message windows",
+                   "--", "TintoroDisplayTray 1.0.3", "&Exit"};
         QTest::newRow("printer edition")
             << "TintoroVeldenTray"
             << QStringList {"Profile Reminder", "Tolvex Printer Profile", "--", "Preferences...",
@@ -332,10 +332,10 @@ private slots:
         auto *ok = views.at(0)->findChild<QPushButton *>(QStringLiteral("okButton"));
         QVERIFY(ok && ok->isVisible());
         QVERIFY(!views.at(1)->findChild<QWidget *>(QStringLiteral("buttonBox"))->isVisible());
-        // Without an ambient sensor the ambient controls cannot be used.
-        QVERIFY(!views.at(0)
-                     ->findChild<QWidget *>(QStringLiteral("ambientLightGroupWidget"))
-                     ->isEnabled());
+        // The simulated colorimeter is ready for ambient readings.
+        QVERIFY(views.at(0)
+                    ->findChild<QWidget *>(QStringLiteral("ambientLightGroupWidget"))
+                    ->isEnabled());
 
         auto *remind
             = views.at(1)->findChild<QCheckBox *>(QStringLiteral("profileSaveReminderChkBox"));
