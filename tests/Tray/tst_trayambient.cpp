@@ -15,6 +15,7 @@
 #include "FileUtility.h"
 #include "IProfileStore.h"
 #include "Logger.h"
+#include "ProcessesOfAllUsers.h"
 #include "Profile.h"
 #include "ProfileCreateThread.h"
 #include "ProfileFileUtility.h"
@@ -28,6 +29,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <lcms2.h>
 
@@ -286,7 +289,8 @@ private slots:
 
     void notifyModeShowsTheMessageOnceTheFirstCheckIsDone()
     {
-        QVERIFY(!calibrate(100, true, false, AmbientMonitoringNotify).isEmpty());
+        const QString path = calibrate(100, false, true, AmbientMonitoringNotify);
+        QVERIFY(!path.isEmpty());
         setRoomLight(*_world, 150);
         TrayUnderTest t;
         BroltPreferencesModel *model = t.tray->preferencesModels().first();
@@ -303,6 +307,22 @@ private slots:
             QStringLiteral("TintoroDisplay has detected a change in your ambient lighting. Click "
                            "Measure Ambient and Rebuild Profile in the Ambient Monitoring menu to "
                            "update your profile."));
+
+        // A click measures the room once more and rebuilds every display's profile with it.
+        QSignalSpy finished(
+            t.tray->creatorThread(), &DisplayCreatorThread::sgUpdatedProfileWithAmbientFinished);
+        QTest::mouseClick(notificationWindow(), Qt::LeftButton, {}, QPoint(150, 100));
+        QVERIFY(!t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 2, 60000);
+        QList<QList<QVariant>> results {finished.at(0), finished.at(1)};
+        std::sort(
+            results.begin(), results.end(), [](const QList<QVariant> &a, const QList<QVariant> &b) {
+                return a.at(1).toInt() < b.at(1).toInt();
+            });
+        // The second display has no profile of the calibration program's to rebuild.
+        QCOMPARE(results, (QList<QList<QVariant>> {{true, 0}, {false, 1}}));
+        QCOMPARE(metaValue(path, QStringLiteral("MeasuredAmbient")), QStringLiteral("150"));
+        QTRY_VERIFY(t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"))->isEnabled());
     }
 
     void aSmallChangeDoesNothing()
@@ -382,6 +402,55 @@ private slots:
         QSignalSpy changed(model, &BroltPreferencesModel::sgAmbientChanged);
         QVERIFY(changed.wait(60000));
         QVERIFY(notificationShown());
+    }
+
+    void theCalibrationProgramOfAnyUserCounts_data()
+    {
+        QTest::addColumn<QStringList>("processes"); // "pid comm argv0"
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << QStringList {"12 bash /bin/bash"} << 0;
+        QTest::newRow("this and another user's")
+            << QStringList {"12 TintoroDisplay /opt/a/TintoroDisplay",
+                   "40 TintoroDisplay /home/other/TintoroDisplay", "41 bash bash"}
+            << 2;
+        // The tray's own name shares the first 15 characters of the kernel's command name.
+        QTest::newRow("the tray is not the program")
+            << QStringList {"13 TintoroDisplayT /opt/a/TintoroDisplayTray"} << 0;
+        QTest::newRow("other names") << QStringList {"14 TintoroDisplay2 TintoroDisplay2"} << 0;
+    }
+
+    void theCalibrationProgramOfAnyUserCounts()
+    {
+        QFETCH(QStringList, processes);
+        QFETCH(int, count);
+        QTemporaryDir proc;
+        QDir().mkpath(proc.filePath(QStringLiteral("self")));
+        for (const QString &process : processes) {
+            const QStringList fields = process.split(QLatin1Char(' '));
+            const QString folder = proc.filePath(fields.at(0));
+            QDir().mkpath(folder);
+            QFile comm(folder + QStringLiteral("/comm"));
+            QVERIFY(comm.open(QIODevice::WriteOnly));
+            comm.write(fields.at(1).toUtf8() + '\n');
+            QFile cmdline(folder + QStringLiteral("/cmdline"));
+            QVERIFY(cmdline.open(QIODevice::WriteOnly));
+            cmdline.write(fields.at(2).toUtf8() + QByteArray("\0--flag\0", 8));
+        }
+        QCOMPARE(ProcessesOfAllUsers(proc.path()).count(QStringLiteral("TintoroDisplay")), count);
+    }
+
+    void aRebuildUnderWayIsFinishedBeforeTheTrayGoes()
+    {
+        const QString path = calibrate(100, false, true, AmbientMonitoringOff);
+        QVERIFY(!path.isEmpty());
+        {
+            TrayUnderTest t;
+            t.tray->creatorThread()->startRebuild(180, {0});
+        }
+        // The rebuild ran to its end: the whole new profile is in place, no part file beside it.
+        QCOMPARE(metaValue(path, QStringLiteral("MeasuredAmbient")), QStringLiteral("180"));
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+            QStringList {QFileInfo(path).fileName()});
     }
 
     void trimmedMean_data()
