@@ -218,6 +218,10 @@ private slots:
     void init()
     {
         clearStores();
+        // Each test sees only the profiles it makes.
+        QDir profiles(SystemServices::instance().profileStore().userProfileFolder());
+        for (const QString &file : profiles.entryList(QDir::Files))
+            QVERIFY(profiles.remove(file));
         _world = std::make_unique<SimulatedWorldFixture>(readyInstrument);
         QVERIFY(_world->isValid());
         QVERIFY(_panel.load());
