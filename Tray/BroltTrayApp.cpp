@@ -137,9 +137,11 @@ bool BroltTrayApp::init()
     QString domain;
     QString name;
     getSolutionNames(domain, name, _edition);
-    // The organisation keeps its name: the settings store is the calibration program's.
-    QCoreApplication::setApplicationName(name);
+    // The organisation keeps the maker's name, not its web domain: with the application name
+    // it scopes the settings store, which is the calibration program's.
+    QCoreApplication::setOrganizationName(AppModel::companyName());
     QCoreApplication::setOrganizationDomain(domain);
+    QCoreApplication::setApplicationName(name);
 
     createAmbientSensor();
     _ambientSamples = readSampleCount();

@@ -8,6 +8,7 @@
 #include "BroltPreferencesView.h"
 #include "BroltSettings.h"
 #include "DeviceAmbientLightAwareSensorManagerEvents.h"
+#include "DeviceCenter.h"
 #include "DisplayBranchData.h"
 #include "DisplayCreatorThread.h"
 #include "DisplayProfileUtil.h"
@@ -576,6 +577,9 @@ private slots:
                 "--", "Ambient Monitoring Disabled for Built-in Display", "Profile never created",
                 "--", "Measure Ambient and Rebuild Profile", "Diffuser in wrong position."}));
         QVERIFY(!t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"))->isEnabled());
+        // The device framework knows who talks to the instrument.
+        QCOMPARE(
+            VnxOpaqueDeviceCenter::instance().sourceName(), QStringLiteral("TintoroDisplayTray"));
     }
 };
 

@@ -161,6 +161,17 @@ private slots:
         QVERIFY(!t.tray);
     }
 
+    void theSettingsStoreIsTheCalibrationPrograms()
+    {
+        TrayUnderTest t;
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Varnex"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("TintoroDisplay"));
+        t.tray->findChild<QAction *>(QStringLiteral("hideMessagesAction"))->trigger();
+        QSettings calibrationProgram(QStringLiteral("Varnex"), QStringLiteral("TintoroDisplay"));
+        QCOMPARE(calibrationProgram.value(QStringLiteral("MenuIconShowReProfilingMessage")),
+            QVariant(true));
+    }
+
     void sampleCountComesFromTheStore_data()
     {
         QTest::addColumn<QVariant>("stored");
