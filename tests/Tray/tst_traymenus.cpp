@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -368,6 +369,82 @@ private slots:
         QCOMPARE(store->value(QStringLiteral("Devices/Displays/ColorView 24/AmbientMonitoringMode"))
                      .toInt(),
             0);
+    }
+
+    void acceptingUnchangedPreferencesWritesWhatTheyShow_data()
+    {
+        QTest::addColumn<int>("reminder");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("remindChecked");
+        QTest::addColumn<bool>("monitoringChecked");
+        QTest::addColumn<bool>("automaticChecked");
+        QTest::addColumn<int>("reminderWritten");
+        QTest::newRow("four weeks, notify") << 28 << 2 << true << true << false << 28;
+        QTest::newRow("an unknown period is off") << 10 << 0 << false << false << false << -1;
+        QTest::newRow("auto-correct") << 7 << 1 << true << true << true << 7;
+    }
+
+    void acceptingUnchangedPreferencesWritesWhatTheyShow()
+    {
+        QFETCH(int, reminder);
+        QFETCH(int, mode);
+        QFETCH(bool, remindChecked);
+        QFETCH(bool, monitoringChecked);
+        QFETCH(bool, automaticChecked);
+        QFETCH(int, reminderWritten);
+        auto store = SettingsStore::open();
+        store->setValue(QStringLiteral("Devices/Displays/ColorView 24/Reminder"), reminder);
+        store->setValue(
+            QStringLiteral("Devices/Displays/ColorView 24/AmbientMonitoringMode"), mode);
+        store.reset();
+
+        TrayUnderTest t;
+        BroltPreferencesView *view = t.tray->preferencesViews().first();
+        t.tray->launchPreferences();
+        QCOMPARE(
+            view->findChild<QCheckBox *>(QStringLiteral("profileSaveReminderChkBox"))->isChecked(),
+            remindChecked);
+        QCOMPARE(
+            view->findChild<QCheckBox *>(QStringLiteral("enableAmbientLightChkBox"))->isChecked(),
+            monitoringChecked);
+        auto *automatic
+            = view->findChild<QRadioButton *>(QStringLiteral("rdoAutomaticallyCorrectForAmbient"));
+        QCOMPARE(automatic->isChecked(), automaticChecked);
+        QCOMPARE(automatic->isEnabled(), monitoringChecked);
+
+        QTest::mouseClick(
+            view->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        store = SettingsStore::open();
+        QCOMPARE(store->value(QStringLiteral("Devices/Displays/ColorView 24/Reminder")).toInt(),
+            reminderWritten);
+        QCOMPARE(store->value(QStringLiteral("Devices/Displays/ColorView 24/AmbientMonitoringMode"))
+                     .toInt(),
+            mode);
+    }
+
+    void onlyTheFirstDialogAnswersKeys_data()
+    {
+        QTest::addColumn<int>("dialog");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("first, keypad Enter") << 0 << int(Qt::Key_Enter) << true;
+        QTest::newRow("first, Escape") << 0 << int(Qt::Key_Escape) << true;
+        QTest::newRow("first, Return") << 0 << int(Qt::Key_Return) << false;
+        QTest::newRow("second, keypad Enter") << 1 << int(Qt::Key_Enter) << false;
+        QTest::newRow("second, Escape") << 1 << int(Qt::Key_Escape) << false;
+    }
+
+    void onlyTheFirstDialogAnswersKeys()
+    {
+        QFETCH(int, dialog);
+        QFETCH(int, key);
+        QFETCH(bool, closes);
+        TrayUnderTest t;
+        t.tray->launchPreferences();
+        BroltPreferencesView *view = t.tray->preferencesViews().at(dialog);
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(t.tray->preferencesViews().at(0)->isVisible(), !closes);
+        QCOMPARE(t.tray->preferencesViews().at(1)->isVisible(), !closes);
     }
 
     void cancellingThePreferencesPutsTheControlsBack()
