@@ -346,6 +346,36 @@ private slots:
         QVERIFY(!notificationShown());
     }
 
+    void displaysMeasuringTogetherShareOneReadingAtATime()
+    {
+        QVERIFY(!calibrate(100, false, true, AmbientMonitoringNotify).isEmpty());
+        auto store = SettingsStore::open();
+        store->setValue(QStringLiteral("Devices/Displays/Built-in Display/AmbientMonitoringMode"),
+            int(AmbientMonitoringNotify));
+        store.reset();
+        TrayUnderTest t;
+        auto *sensor = qobject_cast<DeviceAmbientLightAwareSensorManagerEvents *>(t.tray->sensor());
+        int underWay = 0;
+        int mostUnderWay = 0;
+        int readings = 0;
+        connect(sensor, &DeviceAmbientLightAwareSensorManagerEvents::sgMeasurementStarted, this,
+            [&] { mostUnderWay = qMax(mostUnderWay, ++underWay); });
+        connect(sensor, &IAmbientLightAwareSensorManagerEvents::sgMeasurementReceived, this, [&] {
+            --underWay;
+            ++readings;
+        });
+        const QList<BroltPreferencesModel *> models = t.tray->preferencesModels();
+        QCOMPARE(models.size(), 2);
+        QSignalSpy first(models.at(0), &BroltPreferencesModel::sgModelFinishedMeasuring);
+        QSignalSpy second(models.at(1), &BroltPreferencesModel::sgModelFinishedMeasuring);
+        QTRY_VERIFY_WITH_TIMEOUT(first.size() >= 2 && second.size() >= 2, 30000);
+        QCOMPARE(mostUnderWay, 1);
+        QVERIFY(readings >= 6);
+        // Both displays averaged the same room.
+        QVERIFY(qAbs(models.at(0)->averageLux() - 100) < 2);
+        QVERIFY(qAbs(models.at(1)->averageLux() - 100) < 2);
+    }
+
     void theCalibrationProgramStopsEveryRequest()
     {
         QVERIFY(!calibrate(100, true, false, AmbientMonitoringAutoCorrect).isEmpty());
