@@ -135,6 +135,14 @@ private slots:
         QTest::newRow("sRGB toe") << QJsonValue("sRGB") << 8 << 8 / 255.0 / 12.92;
         QTest::newRow("gamma 2.2") << QJsonValue(2.2) << 64 << std::pow(64 / 255.0, 2.2);
         QTest::newRow("gamma 1.8") << QJsonValue(1.8) << 200 << std::pow(200 / 255.0, 1.8);
+        // Tables interpolate between evenly spaced drives: 128/255 lies halfway past 1/3.
+        QTest::newRow("S-shaped table")
+            << QJsonValue(QJsonObject {{"table", QJsonArray {0.0, 0.1, 0.9, 1.0}}}) << 128
+            << 0.1 + (128 / 255.0 * 3 - 1) * 0.8;
+        QTest::newRow("table per channel")
+            << QJsonValue(QJsonObject {{"red", QJsonArray {0.0, 1.0}},
+                   {"green", QJsonArray {0.0, 1.0}}, {"blue", QJsonArray {0.0, 1.0}}})
+            << 64 << 64 / 255.0;
     }
 
     void toneResponseFollowsTheCurve()
@@ -196,17 +204,22 @@ private slots:
     void channelInteraction_data()
     {
         QTest::addColumn<double>("interaction");
+        QTest::addColumn<double>("sag");
         QTest::addColumn<double>("whiteShare"); // white against the sum of the primaries
-        QTest::newRow("additive") << 0.0 << 1.0;
-        QTest::newRow("sagging") << 0.1 << 0.9;
+        QTest::newRow("additive") << 0.0 << 0.0 << 1.0;
+        QTest::newRow("channels dim each other") << 0.1 << 0.0 << 0.9;
+        // A primary alone drives a third of the panel, white all of it.
+        QTest::newRow("supply sags") << 0.0 << 0.3 << 0.7 / 0.9;
     }
 
     void channelInteraction()
     {
         QFETCH(double, interaction);
+        QFETCH(double, sag);
         QFETCH(double, whiteShare);
         QJsonObject section = srgbPanel(9, 2.2);
         section.insert(QStringLiteral("interaction"), interaction);
+        section.insert(QStringLiteral("sag"), sag);
         const DisplaySimulation display(makePanel(section), {}, {}, RoomLight());
         const double black = display.radiance(0, 0, 0).tristimulus().Y;
         double sum = 0.0;
@@ -231,6 +244,13 @@ private slots:
                                            << "blackLuminance";
         QTest::newRow("bad curve") << R"({"toneResponse": "log"})"
                                    << "toneResponse";
+        QTest::newRow("falling table") << R"({"toneResponse": {"table": [0, 0.6, 0.5, 1]}})"
+                                       << "tone table";
+        QTest::newRow("table short of full output")
+            << R"({"toneResponse": {"red": [0, 0.9], "green": [0, 1], "blue": [0, 1]}})"
+            << "tone table";
+        QTest::newRow("sag too deep") << R"({"sag": 0.8})"
+                                      << "sag";
         QTest::newRow("white outside") << R"({"white": [0.05, 0.9]})"
                                        << "outside";
         QTest::newRow("too saturated for the technology")
