@@ -34,6 +34,14 @@ QJsonObject srgbPanel(int technology, const QJsonValue &toneResponse = QStringLi
     return panel;
 }
 
+PanelModel makePanel(const QJsonObject &section);
+
+// Full white's luminance with nothing between the pixel and the panel.
+double makeWhite(const PanelModel &panel)
+{
+    return DisplaySimulation(panel, {}, {}, RoomLight()).radiance(255, 255, 255).tristimulus().Y;
+}
+
 PanelModel makePanel(const QJsonObject &section)
 {
     PanelModel panel;
@@ -199,6 +207,25 @@ private slots:
             room, nullptr));
         const DisplaySimulation lit(panel, {}, {}, room);
         QVERIFY(qAbs(lit.radiance(0, 0, 0).tristimulus().Y - black - 2.0) < 1e-6);
+    }
+
+    void pixelsBetweenStepsFollowTheLut()
+    {
+        const PanelModel panel = makePanel(srgbPanel(9, 2.2));
+        QVector<quint16> lut(3 * 256);
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                lut[c * 256 + i] = quint16(i * 200); // a ramp that ends short of full scale
+        const DisplaySimulation display(panel, {}, lut, RoomLight());
+        const double onStep = display.radiance(100, 100, 100).tristimulus().Y;
+        QCOMPARE(display.radiance(std::array<double, 3> {{100, 100, 100}}).tristimulus().Y, onStep);
+        // Halfway between two entries the signal is halfway between theirs.
+        const double black = display.radiance(0, 0, 0).tristimulus().Y;
+        const double white = makeWhite(panel) - black;
+        const double expected = black + white * std::pow(100.5 * 200 / 65535.0, 2.2);
+        QVERIFY(qAbs(display.radiance(std::array<double, 3> {{100.5, 100.5, 100.5}}).tristimulus().Y
+                    - expected)
+            < 1e-9);
     }
 
     void channelInteraction_data()
