@@ -2,6 +2,7 @@
 
 #include "IDisplayList.h"
 #include "InstallToolRunner.h"
+#include "PreviousProfile.h"
 #include "ProfileInstaller.h"
 
 InstallActivation::InstallActivation(const IDisplayList &displays,
@@ -16,7 +17,12 @@ bool InstallActivation::run(const QString &profilePath, int displayIndex) const
     if (displayIndex < 0 || displayIndex >= m_displays.displays().size())
         return false;
     QString installedPath;
-    if (!m_installer.installProfileAtPath(profilePath, installedPath))
+    PreviousProfile previous;
+    if (!m_installer.installProfileAtPath(profilePath, installedPath, &previous))
         return false;
-    return m_runner.run(installedPath, displayIndex);
+    if (m_runner.run(installedPath, displayIndex))
+        return true;
+    // The display keeps its old default, so the folder keeps the file that default may name.
+    previous.restore();
+    return false;
 }

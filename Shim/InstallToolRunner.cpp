@@ -1,6 +1,7 @@
 #include "InstallToolRunner.h"
 
-#include <QCoreApplication>
+#include "ProgramFolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@ const char kToolName[] = "vetrix_profile_install";
 // After a kill the process ends at once; this only bounds the wait for its status.
 constexpr int kReapTimeoutMs = 5000;
 
-QString runningProgramFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    // A caller without an application object: the kernel knows where our executable lies.
-    const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return executable.isEmpty() ? QString() : QFileInfo(executable).absolutePath();
-}
 } // namespace
 
 InstallToolRunner::InstallToolRunner(const QString &toolPath, int timeoutMs)
@@ -29,7 +22,7 @@ InstallToolRunner::InstallToolRunner(const QString &toolPath, int timeoutMs)
 
 QString InstallToolRunner::defaultToolPath()
 {
-    const QString folder = runningProgramFolder();
+    const QString folder = ProgramFolder::path();
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(kToolName));
 }
 

@@ -15,18 +15,25 @@ ProfileInstallTool::ProfileInstallTool(const IDisplayList &displays, IProfileSto
 
 int ProfileInstallTool::run(const QStringList &arguments) const
 {
-    if (arguments.size() != 2)
-        return ExitFailure;
+    QString profilePath;
     int displayIndex = -1;
-    if (!parseDisplayIndex(arguments.at(1), displayIndex)
+    if (!readArguments(arguments, profilePath, displayIndex)
         || displayIndex >= m_displays.displays().size())
         return ExitFailure;
+    return m_store.setDefaultProfile(displayIndex, profilePath) ? ExitSuccess : ExitFailure;
+}
 
-    const QFileInfo profile(arguments.at(0));
-    if (arguments.at(0).isEmpty() || !profile.isFile() || !isRgbDisplayProfile(arguments.at(0)))
-        return ExitFailure;
-    return m_store.setDefaultProfile(displayIndex, profile.absoluteFilePath()) ? ExitSuccess
-                                                                               : ExitFailure;
+bool ProfileInstallTool::readArguments(
+    const QStringList &arguments, QString &profilePath, int &displayIndex)
+{
+    if (arguments.size() != 2 || arguments.at(0).isEmpty())
+        return false;
+    int index = -1;
+    if (!parseDisplayIndex(arguments.at(1), index) || !isRgbDisplayProfile(arguments.at(0)))
+        return false;
+    profilePath = QFileInfo(arguments.at(0)).absoluteFilePath();
+    displayIndex = index;
+    return true;
 }
 
 bool ProfileInstallTool::parseDisplayIndex(const QString &text, int &index)
@@ -47,8 +54,19 @@ bool ProfileInstallTool::parseDisplayIndex(const QString &text, int &index)
 
 bool ProfileInstallTool::isRgbDisplayProfile(const QString &path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    cmsHPROFILE profile = cmsOpenProfileFromFile(encoded.constData(), "r");
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)
+        || file.size() > kMaxProfileBytes)
+        return false;
+    const QByteArray bytes = file.read(kMaxProfileBytes + 1);
+    return file.error() == QFileDevice::NoError && isRgbDisplayProfile(bytes);
+}
+
+bool ProfileInstallTool::isRgbDisplayProfile(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxProfileBytes)
+        return false;
+    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
     if (!profile)
         return false;
     const bool rgbDisplay = cmsGetDeviceClass(profile) == cmsSigDisplayClass

@@ -4,10 +4,12 @@
 #include <QStringList>
 
 class IProfileStore;
+class PreviousProfile;
 
 // Puts a profile file where the system looks for installed profiles: used in place when it
 // already lies in the user's or a machine-wide profile folder, otherwise copied into the user's
-// profile folder under its own file name, replacing a file of that name.
+// profile folder under its own file name, replacing a file of that name. Only an RGB display
+// profile is put in place, so a file the install tool would refuse never replaces another.
 class ProfileInstaller
 {
 public:
@@ -17,8 +19,10 @@ public:
     ProfileInstaller(IProfileStore &store, const QStringList &systemFolders);
 
     // True when the profile is in place; `installedPath` then names it there. A failed copy
-    // leaves whatever the user's folder held before untouched.
-    bool installProfileAtPath(const QString &path, QString &installedPath) const;
+    // leaves whatever the user's folder held before untouched. With `previous`, the file a copy
+    // replaced is kept until the caller keeps or takes back the installation.
+    bool installProfileAtPath(
+        const QString &path, QString &installedPath, PreviousProfile *previous = nullptr) const;
 
 private:
     static bool fitsInstalledPath(const QString &path);

@@ -10,8 +10,10 @@ packages=(
     liblcms2-dev liblcms2-utils colord-data libtiff-dev
     qt5-image-formats-plugins
     libx11-dev libxrandr-dev x11-utils
-    xvfb xauth dbus dbus-x11
+    xvfb xauth dbus dbus-x11 trayer
     fonts-liberation2
+    python3
+    clang
 )
 
 missing=()

@@ -22,8 +22,10 @@ public:
     // averaged first.
     static QVector<Point> screen(const QVector<Point> &points);
 
-    // Fits the curve through the screened points and the anchors (0, 0) and (1, 1).
-    void fit(const QVector<Point> &points);
+    // Fits the curve through the screened points and the anchors (0, 0) and (1, 1). With
+    // readings whose output spreads by `relativeNoise` (relative standard deviation), the
+    // points are smoothed first, as much as that spread calls for; the curve stays monotone.
+    void fit(const QVector<Point> &points, double relativeNoise = 0.0);
 
     double value(double drive) const;
     // The smallest drive giving at least the output (0..1).

@@ -12,12 +12,24 @@
 namespace {
 
 // Mixtures of displays whose channels add up miss the sum of their channels' readings by no
-// more than this on average (CIEDE2000), or a few times the instrument's own spread.
+// more than the readings' own spread explains (mean squared z-score below this), or by
+// less than this on average (CIEDE2000), which no profile user would see.
 constexpr double kAdditivityLimit = 0.05;
-constexpr double kNoiseFactor = 3.0;
+constexpr double kMeanSquaredZLimit = 6.0;
+// Readings count towards the instrument's spread from this share of white up: dimmer ones
+// carry the black's noise too.
+constexpr double kNoiseShareFloor = 0.02;
 // Product terms must explain at least half of what the sum misses.
 constexpr double kMendedShare = 0.5;
 constexpr double kWhiteWeight = 10.0;
+// Rounds of primaries from all readings and curves from those primaries.
+constexpr int kPrimaryRefits = 3;
+
+struct RampReading
+{
+    Xyz light; // black taken off
+    int count = 0; // readings averaged
+};
 
 struct Group
 {
@@ -129,6 +141,50 @@ bool solve(std::vector<std::vector<double>> a, std::vector<double> &b)
     return true;
 }
 
+bool fitPrimaries(const QVector<Group> &groups, const ChannelCurve (&curves)[3], const Xyz &black,
+    double whiteY, Matrix3 &primaries)
+{
+    // Weighted least squares for each row of the matrix: every reading above black with the
+    // channels' linear outputs, weighted by its spread (relative noise, so the brighter
+    // readings count less each).
+    double ata[3][3] = {};
+    double atb[3][3] = {};
+    int used = 0;
+    for (const Group &g : groups) {
+        if (isBlack(g.rgb))
+            continue;
+        double t[3];
+        for (int c = 0; c < 3; ++c)
+            t[c] = curves[c].value(channelDrive(g.rgb, c));
+        const Xyz light = g.mean - black;
+        const double spread = g.mean.Y * g.mean.Y + std::pow(kNoiseShareFloor * whiteY, 2);
+        const double w = g.readings.size() / spread;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                ata[i][j] += w * t[i] * t[j];
+            for (int k = 0; k < 3; ++k)
+                atb[k][i] += w * t[i] * component(light, k);
+        }
+        ++used;
+    }
+    if (used < 3)
+        return false;
+    std::vector<std::vector<double>> a(3, std::vector<double>(3));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            a[i][j] = ata[i][j];
+    Xyz columns[3];
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> b = {atb[k][0], atb[k][1], atb[k][2]};
+        if (!solve(a, b))
+            return false;
+        for (int c = 0; c < 3; ++c)
+            (k == 0 ? columns[c].X : k == 1 ? columns[c].Y : columns[c].Z) = b[c];
+    }
+    primaries = Matrix3::fromColumns(columns[0], columns[1], columns[2]);
+    return true;
+}
+
 } // namespace
 
 DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, const Xyz &flare)
@@ -136,6 +192,7 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
     const QVector<Group> groups = groupReadings(pairs, flare);
 
     m_black = Xyz();
+    int blackReadings = 0;
     Xyz full[3];
     bool haveFull[3] = {false, false, false};
     bool haveWhite = false;
@@ -143,6 +200,7 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
     for (const Group &g : groups) {
         if (isBlack(g.rgb)) {
             m_black = {std::max(0.0, g.mean.X), std::max(0.0, g.mean.Y), std::max(0.0, g.mean.Z)};
+            blackReadings = g.readings.size();
         }
         const int c = singleChannel(g.rgb);
         if (c >= 0 && isFull(g.rgb, c)) {
@@ -182,9 +240,21 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
     }
     m_noise = noiseCount > 0 ? noiseSum / noiseCount : 0.0;
 
+    // The instrument's relative spread of luminance, pooled over every repeated patch.
+    double squares = 0.0;
+    int degrees = 0;
+    for (const Group &g : groups) {
+        if (g.readings.size() < 2 || !(g.mean.Y > kNoiseShareFloor * white.Y))
+            continue;
+        for (const Xyz &r : g.readings)
+            squares += std::pow((r.Y - g.mean.Y) / g.mean.Y, 2);
+        degrees += g.readings.size() - 1;
+    }
+    m_relativeNoise = degrees > 0 ? std::sqrt(squares / degrees) : 0.0;
+
     // Channel points straight from the single-channel ramps.
     QVector<ChannelCurve::Point> points[3];
-    std::map<qint64, Xyz> ramp[3];
+    std::map<qint64, RampReading> ramp[3];
     for (const Group &g : groups) {
         const int c = singleChannel(g.rgb);
         if (c < 0)
@@ -193,13 +263,14 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
         const Xyz d = g.mean - m_black;
         const double t = (d.X * p.X + d.Y * p.Y + d.Z * p.Z) / (p.X * p.X + p.Y * p.Y + p.Z * p.Z);
         points[c].append({channelDrive(g.rgb, c), t});
-        ramp[c][qRound64(channelDrive(g.rgb, c) * 255000.0)] = g.mean - m_black;
+        ramp[c][qRound64(channelDrive(g.rgb, c) * 255000.0)]
+            = {g.mean - m_black, g.readings.size()};
     }
 
     // Only ramp readings that survive screening may vouch for additivity.
     for (int c = 0; c < 3; ++c) {
-        std::map<qint64, Xyz> usable;
-        usable[255000] = primaries[c];
+        std::map<qint64, RampReading> usable;
+        usable[255000] = ramp[c][255000];
         for (const ChannelCurve::Point &p : ChannelCurve::screen(points[c])) {
             const auto it = ramp[c].find(qRound64(p.drive * 255000.0));
             if (it != ramp[c].end())
@@ -210,7 +281,7 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
 
     // Curves from the ramps alone first: nothing else is known to be true yet.
     for (int c = 0; c < 3; ++c)
-        m_curves[c].fit(ChannelCurve::screen(points[c]));
+        m_curves[c].fit(ChannelCurve::screen(points[c]), m_relativeNoise);
     QVector<MeasuredPair> mixtures;
     for (const Group &g : groups)
         if (singleChannel(g.rgb) < 0 && !isBlack(g.rgb))
@@ -221,14 +292,20 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
     // sum of those readings, and with the sum plus the product terms. The channels interact
     // when the sum misses by more than the noise explains and the product terms mend it.
     double sumError = 0.0;
-    double productError = 0.0;
+    double squaredZ = 0.0;
+    double productSquaredZ = 0.0;
     int known = 0;
+    const double blackCount = std::max(1, blackReadings);
     for (const Group &g : groups) {
         if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
             continue;
         Xyz predicted = m_black;
+        // Variance of the luminance the sum predicts, relative to the noise: each channel's
+        // reading carries its own, and the black taken off each of them its own too.
+        double predictedSpread = 0.0;
         double t[3] = {0.0, 0.0, 0.0};
         bool complete = true;
+        int channels = 0;
         for (int c = 0; c < 3 && complete; ++c) {
             const double d = channelDrive(g.rgb, c);
             if (d <= 0.0)
@@ -237,44 +314,86 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
             if (it == ramp[c].end()) {
                 complete = false;
             } else {
-                predicted = predicted + it->second;
+                predicted = predicted + it->second.light;
+                const double y = it->second.light.Y + m_black.Y;
+                predictedSpread += y * y / it->second.count;
                 t[c] = m_curves[c].value(d);
+                ++channels;
             }
         }
         if (!complete)
             continue;
+        predictedSpread += (channels - 1) * (channels - 1) * m_black.Y * m_black.Y / blackCount;
         const double f[4] = {t[0] * t[1], t[1] * t[2], t[0] * t[2], t[0] * t[1] * t[2]};
         Xyz withProducts = predicted;
         for (int i = 0; i < 4; ++i)
             withProducts = withProducts + m_interaction[i] * f[i];
         const Lab measured = ColourMath::xyzToLab(g.mean, white);
         sumError += ColourMath::deltaE2000(measured, ColourMath::xyzToLab(predicted, white));
-        productError += ColourMath::deltaE2000(measured, ColourMath::xyzToLab(withProducts, white));
+        const double variance = m_relativeNoise * m_relativeNoise
+                * (g.mean.Y * g.mean.Y / g.readings.size() + predictedSpread)
+            + 1e-18 * white.Y * white.Y;
+        squaredZ += std::pow(g.mean.Y - predicted.Y, 2) / variance;
+        productSquaredZ += std::pow(g.mean.Y - withProducts.Y, 2) / variance;
         ++known;
     }
     m_additivityError = known > 0 ? sumError / known : 0.0;
-    productError = known > 0 ? productError / known : 0.0;
-    m_additive = m_additivityError <= std::max(kAdditivityLimit, kNoiseFactor * m_noise)
-        || productError > kMendedShare * m_additivityError;
+    m_additivityScore = known > 0 ? squaredZ / known : 0.0;
+    // The product terms must explain most of the miss beyond the noise, too.
+    const double productScore = known > 0 ? productSquaredZ / known : 0.0;
+    m_additive = m_additivityError <= kAdditivityLimit || m_additivityScore <= kMeanSquaredZLimit
+        || productScore > kMendedShare * m_additivityScore;
     if (!m_additive)
         return FitResult::Ok;
 
     // On an additive display every mixture also tells each channel's output.
     for (auto &term : m_interaction)
         term = Xyz();
+    QVector<ChannelCurve::Point> ramps[3] = {points[0], points[1], points[2]};
+    // Ramp readings the screening refused vouch for the primaries no more than for the curves.
+    QVector<Group> trusted;
     for (const Group &g : groups) {
-        if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
-            continue;
-        const Xyz t = m_inverse * (g.mean - m_black);
-        const double ts[3] = {t.X, t.Y, t.Z};
-        for (int c = 0; c < 3; ++c) {
-            const double d = channelDrive(g.rgb, c);
-            if (d > 0.0 && d < 1.0)
-                points[c].append({d, ts[c]});
-        }
+        const int c = singleChannel(g.rgb);
+        if (c < 0 || ramp[c].count(qRound64(channelDrive(g.rgb, c) * 255000.0)) > 0)
+            trusted.append(g);
     }
-    for (int c = 0; c < 3; ++c)
-        m_curves[c].fit(ChannelCurve::screen(points[c]));
+    const int rounds = m_relativeNoise > 0.0 ? kPrimaryRefits : 1;
+    for (int round = 0; round < rounds; ++round) {
+        // Noisy readings: the primaries from every reading, not the full-drive ones alone.
+        Matrix3 refitted;
+        Matrix3 inverse;
+        if (m_relativeNoise > 0.0 && fitPrimaries(trusted, m_curves, m_black, white.Y, refitted)
+            && refitted.inverted(inverse)) {
+            m_primaries = refitted;
+            m_inverse = inverse;
+            for (int c = 0; c < 3; ++c) {
+                ramps[c].clear();
+                const Xyz p = m_primaries.column(c);
+                for (const Group &g : trusted) {
+                    if (singleChannel(g.rgb) != c)
+                        continue;
+                    const Xyz d = g.mean - m_black;
+                    ramps[c].append({channelDrive(g.rgb, c),
+                        (d.X * p.X + d.Y * p.Y + d.Z * p.Z) / (p.X * p.X + p.Y * p.Y + p.Z * p.Z)});
+                }
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            points[c] = ramps[c];
+        for (const Group &g : groups) {
+            if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
+                continue;
+            const Xyz t = m_inverse * (g.mean - m_black);
+            const double ts[3] = {t.X, t.Y, t.Z};
+            for (int c = 0; c < 3; ++c) {
+                const double d = channelDrive(g.rgb, c);
+                if (d > 0.0 && d < 1.0)
+                    points[c].append({d, ts[c]});
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            m_curves[c].fit(ChannelCurve::screen(points[c]), m_relativeNoise);
+    }
     return FitResult::Ok;
 }
 

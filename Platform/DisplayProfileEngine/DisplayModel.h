@@ -27,6 +27,11 @@ public:
     double additivityError() const { return m_additivityError; }
     // Typical difference between repeated readings of one patch (CIEDE2000).
     double noiseEstimate() const { return m_noise; }
+    // The readings' relative spread of luminance, pooled over every repeated patch.
+    double relativeNoise() const { return m_relativeNoise; }
+    // Mean squared z-score of the mixtures against the sum of their channels: near 1 when
+    // the channels add up and the miss is the instrument's noise.
+    double additivityScore() const { return m_additivityScore; }
 
     Xyz black() const { return m_black; }
     Xyz primary(int channel) const { return m_primaries.column(channel); }
@@ -56,4 +61,6 @@ private:
     bool m_additive = true;
     double m_additivityError = 0.0;
     double m_noise = 0.0;
+    double m_relativeNoise = 0.0;
+    double m_additivityScore = 0.0;
 };

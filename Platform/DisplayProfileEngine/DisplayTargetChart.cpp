@@ -15,6 +15,8 @@ constexpr int kRampLevels[DisplayTargetChart::kRampSteps] = {255, 223, 191, 159,
 constexpr int kMixtureLevels[] = {255, 191, 128, 64};
 constexpr int kDarkLevels[] = {6, 10, 14, 18, 22, 26, 40, 48};
 constexpr int kNeutralSteps = 24;
+constexpr int kWhiteRepeats = 3;
+constexpr int kAnchorRepeats = 2;
 
 int key(int r, int g, int b)
 {
@@ -72,15 +74,27 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model,
         patches.append({double(r), double(g), double(b)});
     };
 
-    // Black and white again: their spread tells the instrument's noise.
-    add(0, 0, 0, true);
-    add(255, 255, 255, true);
+    // Black, white and the full primaries again: their spread tells the instrument's noise,
+    // and their means anchor the model.
+    for (int i = 0; i < kWhiteRepeats; ++i)
+        add(255, 255, 255, true);
+    for (int i = 0; i < kAnchorRepeats; ++i) {
+        add(0, 0, 0, true);
+        for (int channel = 0; channel < 3; ++channel) {
+            const DeviceRgb p = channelPatch(channel, 255);
+            add(int(p.r), int(p.g), int(p.b), true);
+        }
+    }
 
-    // Two-channel mixtures at the ramp levels show whether the channels add up.
+    // Two-channel mixtures at the ramp levels show whether the channels add up; the full
+    // ones, where an interaction shows most, twice.
     for (int level : kMixtureLevels) {
-        add(level, level, 0, false);
-        add(0, level, level, false);
-        add(level, 0, level, false);
+        const bool repeat = level == 255;
+        for (int i = 0; i < (repeat ? 2 : 1); ++i) {
+            add(level, level, 0, repeat);
+            add(0, level, level, repeat);
+            add(level, 0, level, repeat);
+        }
     }
 
     // The drives a calibration of the first fit would send for the grey axis.

@@ -18,9 +18,15 @@ namespace {
 // 16-bit XYZ in profile tables: 0x8000 is 1.0.
 constexpr double kXyzOne = 32768.0;
 constexpr double kXyzFromTable = 65535.0 / 32768.0;
-// The inverse table spans XYZ up to this, on a cube-root grid for even lightness steps.
+// The inverse table spans XYZ up to this on an even grid: the channels' linear outputs are
+// nearly linear in XYZ, so the grid interpolates them almost exactly.
 constexpr double kInverseRange = 1.1;
 constexpr int kInverseCurveEntries = 4096;
+// Linear outputs the display cannot reach stay in the inverse table unclipped, within these
+// bounds: a cell that straddles the gamut's edge then interpolates as one inside it, and the
+// drive curves after the table do the clipping.
+constexpr double kInverseLow = -0.5;
+constexpr double kInverseHigh = 1.5;
 
 constexpr int kHeaderDate = 24;
 
@@ -85,26 +91,25 @@ int sampleForward(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo
 int sampleInverse(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
 {
     const auto *content = static_cast<const ProfileContent *>(cargo);
-    Xyz xyz;
-    double *v[3] = {&xyz.X, &xyz.Y, &xyz.Z};
-    for (int k = 0; k < 3; ++k) {
-        const double g = in[k] / 65535.0;
-        *v[k] = kInverseRange * g * g * g;
-    }
+    const Xyz xyz = {kInverseRange * in[0] / 65535.0, kInverseRange * in[1] / 65535.0,
+        kInverseRange * in[2] / 65535.0};
     double t[3];
     content->inverse(xyz, t);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
+        const double bounded
+            = std::isfinite(t[k]) ? std::clamp(t[k], kInverseLow, kInverseHigh) : kInverseLow;
         out[k] = cmsUInt16Number(
-            std::clamp(std::lround(std::clamp(t[k], 0.0, 1.0) * 65535.0), 0L, 65535L));
+            std::lround((bounded - kInverseLow) / (kInverseHigh - kInverseLow) * 65535.0));
+    }
     return 1;
 }
 
 // Curves, an empty grid, curves: the pipeline owns each stage as soon as it is inserted.
-bool appendStages(
-    cmsPipeline *pipeline, cmsToneCurve *const (&before)[3], cmsToneCurve *const (&after)[3])
+bool appendStages(cmsPipeline *pipeline, cmsToneCurve *const (&before)[3], int gridPoints,
+    cmsToneCurve *const (&after)[3])
 {
     cmsStage *stages[3] = {cmsStageAllocToneCurves(nullptr, 3, before),
-        cmsStageAllocCLut16bit(nullptr, IccProfileWriter::kGridPoints, 3, 3, nullptr),
+        cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(gridPoints), 3, 3, nullptr),
         cmsStageAllocToneCurves(nullptr, 3, after)};
     bool ok = true;
     for (cmsStage *stage : stages) {
@@ -133,29 +138,40 @@ bool writeTables(cmsHPROFILE profile, const ProfileContent &content)
         CurvePtr(cmsBuildGamma(nullptr, 1.0)), CurvePtr(cmsBuildGamma(nullptr, 1.0))};
     cmsToneCurve *linearRaw[3] = {linear[0].get(), linear[1].get(), linear[2].get()};
     cmsToneCurve *identityRaw[3] = {identity[0].get(), identity[1].get(), identity[2].get()};
-    if (!a2b || !appendStages(a2b.get(), linearRaw, identityRaw)
+    if (!a2b || !appendStages(a2b.get(), linearRaw, IccProfileWriter::kGridPoints, identityRaw)
         || !cmsStageSampleCLut16bit(
             clutOf(a2b.get()), sampleForward, const_cast<ProfileContent *>(&content), 0)
         || !cmsWriteTag(profile, cmsSigAToB0Tag, a2b.get()))
         return false;
 
-    // Back: a cube-root grid over XYZ, the model inverted there, then each channel's drive.
+    // Back: an even grid over XYZ, the model inverted at each node, then each channel's
+    // linear output clipped to the display's range and turned into its drive.
     QVector<quint16> toGrid(kInverseCurveEntries);
     for (int i = 0; i < kInverseCurveEntries; ++i) {
         const double xyz = double(i) / (kInverseCurveEntries - 1) * kXyzFromTable;
-        toGrid[i] = quint16(
-            std::lround(std::cbrt(std::min(xyz, kInverseRange) / kInverseRange) * 65535.0));
+        toGrid[i] = quint16(std::lround(std::min(xyz, kInverseRange) / kInverseRange * 65535.0));
     }
     CurvePtr grid[3] = {tabulated(toGrid), tabulated(toGrid), tabulated(toGrid)};
     CurvePtr drive[3];
-    for (int c = 0; c < 3; ++c)
-        drive[c] = CurvePtr(cmsReverseToneCurveEx(kInverseCurveEntries, linear[c].get()));
+    for (int c = 0; c < 3; ++c) {
+        const CurvePtr reversed(cmsReverseToneCurveEx(kInverseCurveEntries, linear[c].get()));
+        if (!reversed)
+            return false;
+        QVector<quint16> values(kInverseCurveEntries);
+        for (int i = 0; i < kInverseCurveEntries; ++i) {
+            const double t = kInverseLow
+                + double(i) / (kInverseCurveEntries - 1) * (kInverseHigh - kInverseLow);
+            const float d = cmsEvalToneCurveFloat(reversed.get(), float(std::clamp(t, 0.0, 1.0)));
+            values[i] = quint16(std::lround(std::clamp(double(d), 0.0, 1.0) * 65535.0));
+        }
+        drive[c] = tabulated(values);
+    }
     if (!grid[0] || !grid[1] || !grid[2] || !drive[0] || !drive[1] || !drive[2])
         return false;
     cmsToneCurve *gridRaw[3] = {grid[0].get(), grid[1].get(), grid[2].get()};
     cmsToneCurve *driveRaw[3] = {drive[0].get(), drive[1].get(), drive[2].get()};
     std::unique_ptr<cmsPipeline, PipelineFree> b2a(cmsPipelineAlloc(nullptr, 3, 3));
-    return b2a && appendStages(b2a.get(), gridRaw, driveRaw)
+    return b2a && appendStages(b2a.get(), gridRaw, IccProfileWriter::kInverseGridPoints, driveRaw)
         && cmsStageSampleCLut16bit(
             clutOf(b2a.get()), sampleInverse, const_cast<ProfileContent *>(&content), 0)
         && cmsWriteTag(profile, cmsSigBToA0Tag, b2a.get());

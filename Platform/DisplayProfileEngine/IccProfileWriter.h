@@ -18,6 +18,8 @@ public:
     // The display's identification, written as given.
     static constexpr quint32 kMmodTag = 0x6d6d6f64; // 'mmod'
     static constexpr int kGridPoints = 17;
+    // The inverse direction is what applications use to show colours: a finer grid.
+    static constexpr int kInverseGridPoints = 33;
 
     static bool write(const ProfileContent &content, QByteArray &bytes, QString *error);
 };

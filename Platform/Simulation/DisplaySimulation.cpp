@@ -24,3 +24,15 @@ Spectrum DisplaySimulation::radiance(int red, int green, int blue) const
         {lutOutput(0, red), lutOutput(1, green), lutOutput(2, blue)}};
     return m_panel.emission(signal, m_controls) + m_flare;
 }
+
+Spectrum DisplaySimulation::radiance(const std::array<double, 3> &pixel) const
+{
+    std::array<double, 3> signal;
+    for (int c = 0; c < 3; ++c) {
+        const double value = std::clamp(pixel[c], 0.0, 255.0);
+        const int below = std::min(int(value), 254);
+        const double above = value - below;
+        signal[c] = lutOutput(c, below) * (1.0 - above) + lutOutput(c, below + 1) * above;
+    }
+    return m_panel.emission(signal, m_controls) + m_flare;
+}

@@ -23,6 +23,9 @@ public:
     double lutOutput(int channel, int value) const;
     // The radiance at the screen's surface for an 8-bit RGB pixel.
     Spectrum radiance(int red, int green, int blue) const;
+    // The same for pixel values between the 8-bit steps (0..255), as a deeper frame buffer
+    // sends them: the LUT is interpolated between its entries.
+    Spectrum radiance(const std::array<double, 3> &pixel) const;
 
 private:
     PanelModel m_panel;

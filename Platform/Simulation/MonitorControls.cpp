@@ -58,6 +58,9 @@ bool MonitorControls::fromJson(const QJsonObject &controls, MonitorControls &out
     if (has("contrast"))
         check(readSetting(controls.value(QStringLiteral("contrast")), m.m_contrast),
             "\"contrast\" must be 0..100");
+    if (has("backlight"))
+        check(readSetting(controls.value(QStringLiteral("backlight")), m.m_backlight),
+            "\"backlight\" must be 0..100");
     if (has("gains"))
         check(readGains(controls.value(QStringLiteral("gains")), m.m_gains),
             "\"gains\" must be three settings 0..100");
@@ -103,6 +106,7 @@ void MonitorControls::applySettings(const QJsonObject &settings)
 {
     readSetting(settings.value(QStringLiteral("brightness")), m_brightness);
     readSetting(settings.value(QStringLiteral("contrast")), m_contrast);
+    readSetting(settings.value(QStringLiteral("backlight")), m_backlight);
     readGains(settings.value(QStringLiteral("gains")), m_gains);
     const QJsonValue preset = settings.value(QStringLiteral("preset"));
     if (preset.isString() && (preset.toString().isEmpty() || m_presets.contains(preset.toString())))
@@ -122,7 +126,7 @@ PanelControls MonitorControls::panelControls(double backlightLevel) const
         p.backlight = m_backlightRange[0] + t * (m_backlightRange[1] - m_backlightRange[0]);
     else
         p.offset = m_offsetRange[0] + t * (m_offsetRange[1] - m_offsetRange[0]);
-    p.backlight *= backlightLevel;
+    p.backlight *= backlightLevel * m_backlight / 100.0;
     p.contrast = m_contrast / m_contrastNominal;
     const std::array<double, 3> gains = effectiveGains();
     for (int c = 0; c < 3; ++c)

@@ -26,6 +26,24 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
+// A tone table: outputs at evenly spaced drives, from 0 at black to 1 at full drive.
+bool readTable(const QJsonValue &value, QVector<double> &table)
+{
+    const QJsonArray a = value.toArray();
+    if (a.size() < 2)
+        return false;
+    table.clear();
+    for (const QJsonValue &v : a) {
+        if (!v.isDouble())
+            return false;
+        const double output = v.toDouble();
+        if (!(output >= 0.0 && output <= 1.0) || (!table.isEmpty() && output < table.last()))
+            return false;
+        table.append(output);
+    }
+    return table.first() == 0.0 && table.last() == 1.0;
+}
+
 } // namespace
 
 bool PanelModel::fromJson(const QJsonObject &panel, PanelModel &model, QString *error)
@@ -63,10 +81,22 @@ bool PanelModel::fromJson(const QJsonObject &panel, PanelModel &model, QString *
     } else if (trc.isArray() && trc.toArray().size() == 3) {
         for (int c = 0; c < 3; ++c)
             m.m_gamma[c] = trc.toArray()[c].toDouble(-1.0);
+    } else if (trc.isObject()) {
+        const QJsonObject tables = trc.toObject();
+        m.m_curve = Curve::Table;
+        for (int c = 0; c < 3; ++c) {
+            const QJsonValue table = tables.contains(QStringLiteral("table"))
+                ? tables.value(QStringLiteral("table"))
+                : tables.value(QLatin1String(channelNames[c]));
+            if (!readTable(table, m.m_tables[c]))
+                return fail(error,
+                    QStringLiteral("panel: a tone table needs at least two outputs rising "
+                                   "from 0 to 1"));
+        }
     } else {
         return fail(error,
-            QStringLiteral("panel: \"toneResponse\" must be \"sRGB\", an exponent "
-                           "or three exponents"));
+            QStringLiteral("panel: \"toneResponse\" must be \"sRGB\", an exponent, "
+                           "three exponents or tables"));
     }
     for (double g : m.m_gamma) {
         if (g < 1.0 || g > 4.0)
@@ -75,6 +105,9 @@ bool PanelModel::fromJson(const QJsonObject &panel, PanelModel &model, QString *
     m.m_interaction = panel.value(QStringLiteral("interaction")).toDouble(0.0);
     if (m.m_interaction < 0.0 || m.m_interaction > 0.5)
         return fail(error, QStringLiteral("panel: \"interaction\" must be 0..0.5"));
+    m.m_sag = panel.value(QStringLiteral("sag")).toDouble(0.0);
+    if (!(m.m_sag >= 0.0 && m.m_sag <= 0.5))
+        return fail(error, QStringLiteral("panel: \"sag\" must be 0..0.5"));
 
     // Share the white's luminance among the primaries as their chromaticities demand.
     const Matrix3 unitPrimaries = fromColumns(
@@ -122,6 +155,12 @@ double PanelModel::toneResponse(int channel, double drive) const
     drive = std::clamp(drive, 0.0, 1.0);
     if (m_curve == Curve::SRgb)
         return drive <= 0.04045 ? drive / 12.92 : std::pow((drive + 0.055) / 1.055, 2.4);
+    if (m_curve == Curve::Table) {
+        const QVector<double> &table = m_tables[channel];
+        const double position = drive * (table.size() - 1);
+        const int i = std::min(int(position), int(table.size()) - 2);
+        return table[i] + (position - i) * (table[i + 1] - table[i]);
+    }
     return std::pow(drive, m_gamma[channel]);
 }
 
@@ -133,10 +172,12 @@ Spectrum PanelModel::emission(
         const double drive = controls.offset + controls.contrast * controls.gain[c] * signal[c];
         level[c] = toneResponse(c, drive);
     }
+    // The black is leakage the drive does not change; the sag dims only the driven light.
+    const double sag = 1.0 - m_sag * (level[0] + level[1] + level[2]) / 3.0;
     Spectrum light = m_black;
     for (int c = 0; c < 3; ++c) {
         const double others = level[(c + 1) % 3] + level[(c + 2) % 3];
-        light += m_primaries[c] * (level[c] * (1.0 - m_interaction * others / 2.0));
+        light += m_primaries[c] * (level[c] * (1.0 - m_interaction * others / 2.0) * sag);
     }
     return light * controls.backlight;
 }

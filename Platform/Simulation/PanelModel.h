@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 #include <array>
 
@@ -17,12 +18,17 @@
 //   "white"          [x, y] of full white
 //   "maxLuminance"   cd/m2 of full white with the controls at their nominal values
 //   "blackLuminance" cd/m2 of black (light leaking through a closed panel), below maxLuminance
-//   "toneResponse"   "sRGB", one exponent, or three exponents (red, green, blue)
+//   "toneResponse"   "sRGB", one exponent, three exponents (red, green, blue), or tables:
+//                    {"table": [...]} for all channels or {"red": [...], "green": [...],
+//                    "blue": [...]}, each the output (0 at black, 1 at full drive, never
+//                    falling) at evenly spaced drives, at least two values
 //   "interaction"    0..0.5: how much the other channels dim a channel (0 = additive)
+//   "sag"            0..0.5: how much the whole panel dims as the total drive rises, as a
+//                    power supply that cannot keep up does (0 = none)
 class PanelModel
 {
 public:
-    enum class Curve { Power, SRgb };
+    enum class Curve { Power, SRgb, Table };
 
     // False with `error` set when the section is incomplete or describes no possible panel
     // (a primary the technology cannot produce, a white outside the primaries' triangle).
@@ -46,7 +52,9 @@ private:
     double m_maxLuminance = 0.0;
     Curve m_curve = Curve::Power;
     std::array<double, 3> m_gamma {{2.2, 2.2, 2.2}};
+    std::array<QVector<double>, 3> m_tables;
     double m_interaction = 0.0;
+    double m_sag = 0.0;
     std::array<Spectrum, 3> m_primaries;
     Spectrum m_black;
 };

@@ -88,6 +88,15 @@ QList<DisplayDescription> LinuxDisplayList::displays() const
     return list;
 }
 
+bool LinuxDisplayList::needsGuiScreens()
+{
+    X11Connection connection;
+    if (!connection.isOpen())
+        return false;
+    QList<XrandrMonitors::Monitor> monitors;
+    return !XrandrMonitors::read(connection, monitors) || monitors.isEmpty();
+}
+
 QString LinuxDisplayList::monitorName(const QByteArray &edid)
 {
     if (edid.size() < 128)

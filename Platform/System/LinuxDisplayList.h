@@ -9,6 +9,10 @@ class LinuxDisplayList : public IDisplayList
 public:
     QList<DisplayDescription> displays() const override;
 
+    // True when the list can come only from Qt's screens, which a QGuiApplication must open: an
+    // X server answers but lists no monitors through RandR 1.5.
+    static bool needsGuiScreens();
+
     // The monitor name in the EDID's descriptors, or empty.
     static QString monitorName(const QByteArray &edid);
 };

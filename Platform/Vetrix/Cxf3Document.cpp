@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QHash>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -18,6 +17,8 @@ constexpr int kMaxDepth = 16;
 constexpr int kMaxColors = 20000;
 constexpr int kMaxElements = 200000;
 constexpr int kMaxSpectralValues = 401;
+// 380 to 780 nm in 5 nm steps.
+constexpr size_t kSpectrum5nmValues = 81;
 
 struct ComponentSpace
 {
@@ -98,7 +99,7 @@ public:
             QDomElement e = textElement(values, kSpectrum, valueList(c.coords));
             e.setAttribute(QStringLiteral("StartWL"), QStringLiteral("380"));
             e.setAttribute(QStringLiteral("Increment"),
-                c.coords.size() == 81 ? QStringLiteral("5") : QStringLiteral("10"));
+                c.coords.size() == kSpectrum5nmValues ? QStringLiteral("5") : QStringLiteral("10"));
         } else {
             textElement(values, kDeviceN, valueList(c.coords));
         }
@@ -173,19 +174,29 @@ bool readPairs(const QDomElement &parent, const char *childName, _VnxNameValueMa
 
 int readValueList(const QString &text, std::vector<double> &values, int maxCount)
 {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QStringList parts = text.split(space, Qt::SkipEmptyParts);
-    if (parts.size() > maxCount)
-        return kVnxErrLimit;
-    if (parts.isEmpty())
-        return kVnxErrParse;
-    values.clear();
-    for (const QString &p : parts) {
+    // Token by token, so a text of millions of values stops at the limit instead of being
+    // split whole first.
+    std::vector<double> read;
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        while (i < n && text.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        const int start = i;
+        while (i < n && !text.at(i).isSpace())
+            ++i;
+        if (int(read.size()) >= maxCount)
+            return kVnxErrLimit;
         double v;
-        if (!parseNumber(p, v))
+        if (!parseNumber(text.mid(start, i - start), v))
             return kVnxErrParse;
-        values.push_back(v);
+        read.push_back(v);
     }
+    if (read.empty())
+        return kVnxErrParse;
+    values = std::move(read);
     return kVnxNoErr;
 }
 
@@ -220,8 +231,15 @@ int readColor(const QDomElement &valuesElement, _VnxColor &color)
         if (e.attribute(QStringLiteral("StartWL")) != QLatin1String("380")
             || (increment != QLatin1String("10") && increment != QLatin1String("5")))
             return kVnxErrParse;
+        const int status = readValueList(e.text(), color.coords, kMaxSpectralValues);
+        if (status != kVnxNoErr)
+            return status;
+        // Written back, 81 values take the 5 nm increment and any other count 10 nm; a spectrum
+        // that would come back with another increment than its own is not read.
+        if ((color.coords.size() == kSpectrum5nmValues) != (increment == QLatin1String("5")))
+            return kVnxErrParse;
         color.space = kVnxColorSpaceSpectral;
-        return readValueList(e.text(), color.coords, kMaxSpectralValues);
+        return kVnxNoErr;
     }
     if (e.localName() == kDeviceN) {
         const int status = readValueList(e.text(), color.coords, 8);

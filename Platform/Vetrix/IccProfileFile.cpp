@@ -204,6 +204,45 @@ int description(cmsHPROFILE profile, QString &text)
     return kVnxNoErr;
 }
 
+int dictionary(cmsHPROFILE profile, QVector<QPair<QString, QString>> &entries)
+{
+    // dictType: 'dict', reserved, the record count and the record length (16, 24 or 32: name
+    // and value, then optionally the display name and display value); each record holds
+    // offset and size pairs into the tag, the name and value as UTF-16BE.
+    constexpr quint32 kHeader = 16;
+    const QByteArray raw = rawTag(profile, cmsSigMetaTag);
+    if (raw.isEmpty())
+        return cmsIsTag(profile, cmsSigMetaTag) ? kVnxErrProfile : kVnxErrNotFound;
+    const auto *b = reinterpret_cast<const uchar *>(raw.constData());
+    const quint32 n = quint32(raw.size());
+    if (n < kHeader || be32(b) != quint32(cmsSigDictType))
+        return kVnxErrProfile;
+    const quint32 count = be32(b + 8);
+    const quint32 recordLength = be32(b + 12);
+    if ((recordLength != 16 && recordLength != 24 && recordLength != 32)
+        || count > (n - kHeader) / recordLength)
+        return kVnxErrProfile;
+
+    QVector<QPair<QString, QString>> read;
+    read.reserve(int(count));
+    for (quint32 i = 0; i < count; ++i) {
+        const uchar *record = b + kHeader + i * recordLength;
+        QString texts[2];
+        for (int k = 0; k < 2; ++k) {
+            const quint32 offset = be32(record + 8 * k);
+            const quint32 size = be32(record + 8 * k + 4);
+            if (size % 2 != 0 || offset > n || size > n - offset || (size > 0 && offset == 0))
+                return kVnxErrProfile;
+            texts[k] = utf16Text(b + offset, size / 2);
+        }
+        if (texts[0].isEmpty())
+            return kVnxErrProfile;
+        read.append({texts[0], texts[1]});
+    }
+    entries = read;
+    return kVnxNoErr;
+}
+
 int cxfText(cmsHPROFILE profile, QByteArray &text)
 {
     const QByteArray raw = rawTag(profile, kCxfTag);

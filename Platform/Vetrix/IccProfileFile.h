@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -27,6 +28,11 @@ QString wideText(const wchar_t *text);
 // The 'desc' text: a version 2 tag's Unicode part, or the English (else the first) text of
 // a version 4 tag; kVnxErrNotFound when there is none.
 int description(cmsHPROFILE profile, QString &text);
+
+// The 'meta' dictionary's names and values in file order, read from the tag's bytes with every
+// count and offset checked against the tag's size (LittleCMS's own reader trusts them);
+// kVnxErrNotFound when absent, kVnxErrProfile when malformed.
+int dictionary(cmsHPROFILE profile, QVector<QPair<QString, QString>> &entries);
 
 // The embedded CxF3 text; kVnxErrNotFound when absent or malformed.
 int cxfText(cmsHPROFILE profile, QByteArray &text);

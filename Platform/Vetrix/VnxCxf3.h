@@ -20,7 +20,8 @@
 //         cc:ColorCIEXYZ (cc:X, cc:Y, cc:Z), cc:ColorCIELab (cc:L, cc:A, cc:B),
 //         cc:ColorCIExyY (cc:x, cc:y, cc:Y), cc:ColorRGB (cc:R, cc:G, cc:B; 0..255),
 //         cc:ColorCMYK (cc:Cyan, cc:Magenta, cc:Yellow, cc:Black; 0..100),
-//         cc:EmissiveSpectrum (StartWL "380", Increment "10" or "5"; the values as text),
+//         cc:EmissiveSpectrum (StartWL "380", Increment "5" for 81 values, else "10"; the
+//           values as text; a spectrum read with another increment for its count is refused),
 //         cc:ColorDeviceN (the 5 to 8 channel values as text)
 //     cc:CustomResources: cc:DisplayProfileParameters with cc:Parameter (Name/Value) elements
 //       and a cc:Dictionary of cc:Entry (Name/Value); cc:CustomAttributes of cc:Attribute

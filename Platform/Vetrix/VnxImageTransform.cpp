@@ -5,6 +5,7 @@
 #include "VnxUniStringObject.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <tiffio.h>
@@ -64,6 +65,30 @@ bool readRows(TIFF *tiff, Picture &picture, uint16_t planar)
     return true;
 }
 
+// Every strip's bytes must lie within the file and, uncompressed, hold its rows whole: a header
+// that declares a large picture over a few bytes is refused before anything is allocated.
+bool stripsFitFile(TIFF *tiff, quint64 fileSize, uint32_t height, uint16_t planar, int channels)
+{
+    const uint32_t strips = TIFFNumberOfStrips(tiff);
+    if (strips == 0)
+        return false;
+    quint64 total = 0;
+    for (uint32_t s = 0; s < strips; ++s) {
+        const quint64 offset = TIFFGetStrileOffset(tiff, s);
+        const quint64 bytes = TIFFGetStrileByteCount(tiff, s);
+        if (bytes == 0 || offset > fileSize || bytes > fileSize - offset)
+            return false;
+        total += bytes;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE)
+        return true;
+    const quint64 planes = planar == PLANARCONFIG_CONTIG ? 1 : quint64(channels);
+    const tmsize_t line = TIFFScanlineSize(tiff);
+    return line > 0 && total >= quint64(line) * height * planes;
+}
+
 // libtiff reports through handlers that print; the status codes say enough.
 void quiet(const char *, const char *, va_list) { }
 
@@ -101,6 +126,9 @@ int readPicture(const QString &path, Picture &picture)
     if (quint64(picture.width) * picture.height > kMaxPixels)
         return kVnxErrLimit;
     picture.channels = samples;
+    if (!stripsFitFile(
+            tiff.get(), quint64(QFileInfo(path).size()), picture.height, planar, samples))
+        return kVnxErrFile;
     picture.samples.resize(size_t(picture.width) * picture.height * samples);
     return readRows(tiff.get(), picture, planar) ? kVnxNoErr : kVnxErrFile;
 }

@@ -4,11 +4,15 @@
 #include "StatusOut.h"
 #include "VnxUniStringObject.h"
 
+#include <QByteArray>
 #include <QFile>
-#include <QStringList>
-#include <QVector>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -30,142 +34,217 @@ const SpaceFields kSpaces[] = {
     {kVnxColorSpaceCMYK, {"CMYK_C", "CMYK_M", "CMYK_Y", "CMYK_K"}, 4, 0.0, 100.0},
 };
 
-// Blank-separated tokens; a double-quoted token may hold blanks. False for an open quote.
-bool tokenize(const QString &line, QStringList &tokens)
+bool isBlank(char c)
 {
-    tokens.clear();
-    int i = 0;
-    const int n = line.size();
-    while (i < n) {
-        while (i < n && line.at(i).isSpace())
-            ++i;
-        if (i >= n)
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Calls `take` with each blank-separated token of the line [begin, end); a double-quoted token
+// may hold blanks. False for an open quote, or as soon as `take` returns false.
+template<typename Take> bool forEachToken(const char *begin, const char *end, Take take)
+{
+    const char *p = begin;
+    while (p < end) {
+        while (p < end && isBlank(*p))
+            ++p;
+        if (p >= end)
             break;
-        if (line.at(i) == QLatin1Char('"')) {
-            const int end = line.indexOf(QLatin1Char('"'), i + 1);
-            if (end < 0)
+        const char *start = p;
+        const char *stop = nullptr;
+        if (*p == '"') {
+            start = ++p;
+            stop = static_cast<const char *>(std::memchr(p, '"', size_t(end - p)));
+            if (!stop)
                 return false;
-            tokens.append(line.mid(i + 1, end - i - 1));
-            i = end + 1;
+            p = stop + 1;
         } else {
-            const int start = i;
-            while (i < n && !line.at(i).isSpace())
-                ++i;
-            tokens.append(line.mid(start, i - start));
+            while (p < end && !isBlank(*p))
+                ++p;
+            stop = p;
         }
+        if (!take(QByteArray::fromRawData(start, int(stop - start))))
+            return false;
     }
     return true;
 }
 
-bool toCount(const QStringList &tokens, int &value)
+bool toCount(const QByteArray &token, int &value)
 {
     bool ok = false;
-    value = tokens.size() == 2 ? tokens.at(1).toInt(&ok) : -1;
+    value = token.toInt(&ok);
     return ok && value >= 0;
 }
 
-struct Parsed
+// The table read in one pass over the bytes: only the values of the asked space's fields are
+// kept, so the time and memory follow the file's size and the numbers taken from it.
+class PatchTable
 {
-    QStringList fields;
-    QVector<QStringList> rows;
-    int declaredFields = -1;
-    int declaredSets = -1;
-};
+public:
+    explicit PatchTable(const SpaceFields &space)
+        : m_space(space)
+    {
+        std::fill(std::begin(m_columns), std::end(m_columns), -1);
+    }
 
-// The file's format and data rows; a status code.
-int parse(const QString &text, Parsed &out)
-{
-    enum class Where { Header, Format, AfterFormat, Data, Done } where = Where::Header;
-    QStringList tokens;
-    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
-    for (const QStringRef &raw : lines) {
-        const QString line = raw.trimmed().toString();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (!tokenize(line, tokens))
+    // A status code.
+    int read(const QByteArray &bytes)
+    {
+        const char *p = bytes.constData();
+        const char *const end = p + bytes.size();
+        while (p < end) {
+            const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            if (!lineEnd)
+                lineEnd = end;
+            const int result = line(p, lineEnd);
+            if (result != kVnxNoErr)
+                return result;
+            p = lineEnd + 1;
+        }
+        if (m_where != Where::Done || m_rows == 0)
             return kVnxErrParse;
-        const QString &word = tokens.first();
-        switch (where) {
+        if ((m_declaredFields >= 0 && m_declaredFields != m_fieldCount)
+            || (m_declaredSets >= 0 && m_declaredSets != m_rows))
+            return kVnxErrParse;
+        return hasColumns() ? kVnxNoErr : kVnxErrNotFound;
+    }
+
+    const std::vector<double> &values() const { return m_values; }
+
+private:
+    enum class Where { Header, Format, AfterFormat, Data, Done };
+
+    bool hasColumns() const
+    {
+        return std::all_of(m_columns, m_columns + m_space.count, [](int c) { return c >= 0; });
+    }
+
+    int line(const char *begin, const char *end)
+    {
+        while (begin < end && isBlank(*begin))
+            ++begin;
+        if (begin == end || *begin == '#')
+            return kVnxNoErr;
+        if (m_where == Where::Data)
+            return dataLine(begin, end);
+        QByteArray first;
+        int tokens = 0;
+        QByteArray second;
+        bool duplicate = false;
+        const bool closed = forEachToken(begin, end, [&](const QByteArray &token) {
+            if (tokens == 0)
+                first = QByteArray(token.constData(), token.size());
+            else if (tokens == 1)
+                second = QByteArray(token.constData(), token.size());
+            if (m_where == Where::Format && !isEndOfFormat(first)) {
+                duplicate = !addField(token);
+                if (duplicate)
+                    return false;
+            }
+            ++tokens;
+            return true;
+        });
+        if (!closed)
+            return kVnxErrParse;
+        switch (m_where) {
         case Where::Header:
         case Where::AfterFormat:
-            if (word == QLatin1String("NUMBER_OF_FIELDS")) {
-                if (!toCount(tokens, out.declaredFields))
+            if (first == "NUMBER_OF_FIELDS") {
+                if (tokens != 2 || !toCount(second, m_declaredFields))
                     return kVnxErrParse;
-            } else if (word == QLatin1String("NUMBER_OF_SETS")) {
-                if (!toCount(tokens, out.declaredSets))
+            } else if (first == "NUMBER_OF_SETS") {
+                if (tokens != 2 || !toCount(second, m_declaredSets))
                     return kVnxErrParse;
-            } else if (word == QLatin1String("BEGIN_DATA_FORMAT")) {
-                if (where != Where::Header)
+            } else if (first == "BEGIN_DATA_FORMAT") {
+                if (m_where != Where::Header)
                     return kVnxErrParse;
-                where = Where::Format;
-            } else if (word == QLatin1String("BEGIN_DATA")) {
-                if (where != Where::AfterFormat)
+                m_where = Where::Format;
+            } else if (first == "BEGIN_DATA") {
+                if (m_where != Where::AfterFormat)
                     return kVnxErrParse;
-                where = Where::Data;
-            } else if (word.startsWith(QLatin1String("END_"))) {
+                m_where = Where::Data;
+            } else if (first.startsWith("END_")) {
                 return kVnxErrParse;
             }
-            break;
+            return kVnxNoErr;
         case Where::Format:
-            if (word == QLatin1String("END_DATA_FORMAT")) {
-                if (tokens.size() != 1 || out.fields.isEmpty())
+            if (isEndOfFormat(first)) {
+                if (tokens != 1 || m_fieldCount == 0)
                     return kVnxErrParse;
-                where = Where::AfterFormat;
-            } else {
-                for (const QString &field : qAsConst(tokens)) {
-                    if (out.fields.contains(field))
-                        return kVnxErrParse;
-                    out.fields.append(field);
-                }
+                m_where = Where::AfterFormat;
             }
-            break;
-        case Where::Data:
-            if (word == QLatin1String("END_DATA")) {
-                where = Where::Done;
-            } else {
-                if (tokens.size() != out.fields.size())
-                    return kVnxErrParse;
-                if (out.rows.size() >= kMaxPatches)
-                    return kVnxErrLimit;
-                out.rows.append(tokens);
-            }
-            break;
+            return kVnxNoErr;
         case Where::Done:
-            if (word == QLatin1String("BEGIN_DATA") || word == QLatin1String("BEGIN_DATA_FORMAT"))
-                return kVnxErrParse; // one table per file
+            // One table per file.
+            return first == "BEGIN_DATA" || first == "BEGIN_DATA_FORMAT" ? kVnxErrParse : kVnxNoErr;
+        case Where::Data:
             break;
         }
+        return kVnxNoErr;
     }
-    if (where != Where::Done || out.rows.isEmpty())
-        return kVnxErrParse;
-    if ((out.declaredFields >= 0 && out.declaredFields != out.fields.size())
-        || (out.declaredSets >= 0 && out.declaredSets != out.rows.size()))
-        return kVnxErrParse;
-    return kVnxNoErr;
-}
 
-int readColors(const Parsed &parsed, const SpaceFields &space, QVector<double> &values)
-{
-    int columns[4];
-    for (int c = 0; c < space.count; ++c) {
-        columns[c] = parsed.fields.indexOf(QLatin1String(space.names[c]));
-        if (columns[c] < 0)
-            return kVnxErrNotFound;
-    }
-    values.reserve(parsed.rows.size() * space.count);
-    for (const QStringList &row : parsed.rows) {
-        for (int c = 0; c < space.count; ++c) {
-            bool ok = false;
-            const double v = row.at(columns[c]).toDouble(&ok);
-            if (!ok || !std::isfinite(v))
-                return kVnxErrParse;
-            if (!std::isnan(space.low) && (v < space.low || v > space.high))
-                return kVnxErrParse;
-            values.append(v);
+    static bool isEndOfFormat(const QByteArray &word) { return word == "END_DATA_FORMAT"; }
+
+    // False for a field named twice.
+    bool addField(const QByteArray &token)
+    {
+        const QByteArray name(token.constData(), token.size());
+        if (m_fieldNames.contains(name))
+            return false;
+        m_fieldNames.insert(name);
+        for (int c = 0; c < m_space.count; ++c) {
+            if (name == m_space.names[c])
+                m_columns[c] = m_fieldCount;
         }
+        ++m_fieldCount;
+        return true;
     }
-    return kVnxNoErr;
-}
+
+    int dataLine(const char *begin, const char *end)
+    {
+        const char *wordEnd = std::find_if(begin, end, isBlank);
+        if (wordEnd - begin == 8 && std::equal(begin, wordEnd, "END_DATA")) {
+            m_where = Where::Done;
+            return kVnxNoErr;
+        }
+        if (m_rows >= kMaxPatches)
+            return kVnxErrLimit;
+        const bool keep = hasColumns();
+        double row[4] = {0.0, 0.0, 0.0, 0.0};
+        int column = 0;
+        bool badValue = false;
+        const bool closed = forEachToken(begin, end, [&](const QByteArray &token) {
+            if (column >= m_fieldCount)
+                return false;
+            for (int c = 0; keep && c < m_space.count; ++c) {
+                if (m_columns[c] != column)
+                    continue;
+                bool ok = false;
+                const double v = token.toDouble(&ok);
+                badValue = !ok || !std::isfinite(v)
+                    || (!std::isnan(m_space.low) && (v < m_space.low || v > m_space.high));
+                row[c] = v;
+            }
+            ++column;
+            return !badValue;
+        });
+        if (!closed || badValue || column != m_fieldCount)
+            return kVnxErrParse;
+        if (keep)
+            m_values.insert(m_values.end(), row, row + m_space.count);
+        ++m_rows;
+        return kVnxNoErr;
+    }
+
+    const SpaceFields &m_space;
+    Where m_where = Where::Header;
+    QSet<QByteArray> m_fieldNames;
+    int m_fieldCount = 0;
+    int m_columns[4];
+    int m_declaredFields = -1;
+    int m_declaredSets = -1;
+    int m_rows = 0;
+    std::vector<double> m_values;
+};
 
 } // namespace
 
@@ -196,15 +275,11 @@ VnxColor **VnxColorMeasuredPatchesCreateFromFile(
         setStatus(status, kVnxErrLimit);
         return nullptr;
     }
-    Parsed parsed;
-    QVector<double> values;
-    int result = parse(QString::fromUtf8(bytes), parsed);
-    if (result == kVnxNoErr)
-        result = readColors(parsed, *fields, values);
+    PatchTable table(*fields);
+    const int result = table.read(bytes);
     if (result != kVnxNoErr) {
         setStatus(status, result);
         return nullptr;
     }
-    return ChartArray::make(
-        std::vector<double>(values.cbegin(), values.cend()), fields->count, space, count, status);
+    return ChartArray::make(table.values(), fields->count, space, count, status);
 }

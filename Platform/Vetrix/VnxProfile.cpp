@@ -4,6 +4,7 @@
 #include "IccProfileFile.h"
 #include "StatusOut.h"
 #include "VnxColor.h"
+#include "VnxColorObject.h"
 #include "VnxCxf3.h"
 #include "VnxNameValueMapObject.h"
 #include "VnxProfileObject.h"
@@ -77,11 +78,24 @@ void lutData(
     setStatus(status, result);
 }
 
+// What an instrument reads, and what a device is driven with.
+bool isReadingSpace(VnxColorSpace space)
+{
+    return space == kVnxColorSpaceXYZ || space == kVnxColorSpaceLab || space == kVnxColorSpaceYxy
+        || space == kVnxColorSpaceSpectral;
+}
+
+bool isDeviceSpace(VnxColorSpace space)
+{
+    return space == kVnxColorSpaceRGB || space == kVnxColorSpaceCMYK
+        || (space >= kVnxColorSpaceDevice5 && space <= kVnxColorSpaceDevice8);
+}
+
 } // namespace
 
 namespace VnxProfileObject {
 
-VnxColorSpace colorSpace(cmsColorSpaceSignature signature)
+VnxColorSpace colorSpace(cmsUInt32Number signature)
 {
     switch (signature) {
     case cmsSigXYZData:
@@ -146,15 +160,12 @@ VnxNameValueMap *VnxProfileGetMetaDataMap(const VnxProfile *profile, int *status
 {
     if (!usable(profile, status))
         return nullptr;
-    auto dict = static_cast<cmsHANDLE>(cmsReadTag(profile->handle, cmsSigMetaTag));
-    if (!dict) {
-        setStatus(status, kVnxErrNotFound);
+    QVector<QPair<QString, QString>> entries;
+    const int result = IccProfileFile::dictionary(profile->handle, entries);
+    if (result != kVnxNoErr) {
+        setStatus(status, result);
         return nullptr;
     }
-    // LittleCMS keeps the entries newest first; the map lists them in file order.
-    QVector<QPair<QString, QString>> entries;
-    for (const cmsDICTentry *e = cmsDictGetEntryList(dict); e; e = cmsDictNextEntry(e))
-        entries.prepend({IccProfileFile::wideText(e->Name), IccProfileFile::wideText(e->Value)});
     auto *map = new (std::nothrow) _VnxNameValueMap;
     if (!map) {
         setStatus(status, kVnxErrMemory);
@@ -199,7 +210,8 @@ VnxColorSpace VnxProfileGetColorSpace(const VnxProfile *profile, int *status)
 {
     if (!usable(profile, status))
         return -1;
-    const VnxColorSpace space = VnxProfileObject::colorSpace(cmsGetColorSpace(profile->handle));
+    const VnxColorSpace space
+        = VnxProfileObject::colorSpace(cmsUInt32Number(cmsGetColorSpace(profile->handle)));
     if (space < 0)
         setStatus(status, kVnxErrColorSpace);
     return space;
@@ -326,6 +338,12 @@ void VnxProfileExtractMeasuredData(
             VnxCxf3GetColors(stream, readingName.get(), &readings, &readingCount, &result);
         if (result == kVnxNoErr && targetCount != readingCount)
             result = kVnxErrParse;
+    }
+    // A record whose groups hold the wrong kinds of colour (swapped, say) would hand out device
+    // values as readings.
+    for (unsigned long i = 0; result == kVnxNoErr && i < readingCount; ++i) {
+        if (!isReadingSpace(readings[i]->space) || !isDeviceSpace(targets[i]->space))
+            result = kVnxErrColorSpace;
     }
     int ignored = 0;
     VnxCxf3CloseStream(stream, &ignored);

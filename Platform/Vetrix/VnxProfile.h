@@ -58,7 +58,8 @@ double *VnxProfileGetWhiteXYZ(const VnxUniString *path, int *status);
 // The measured pairs of the embedded CxF3 record: `*measured` the "Measurements" colours
 // (XYZ), `*device` the "Targets" colours (RGB), `count` of each. Release both arrays with
 // VnxReleaseChart. kVnxErrNotFound without a record or without both groups, kVnxErrParse when
-// the two groups differ in length.
+// the two groups differ in length, kVnxErrColorSpace when a measurement is not a reading (XYZ,
+// Lab, Yxy, spectral) or a target not a device value (RGB, CMYK, five to eight channels).
 void VnxProfileExtractMeasuredData(
     const VnxUniString *path, VnxColor ***measured, VnxColor ***device, int *count, int *status);
 

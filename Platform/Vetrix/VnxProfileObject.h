@@ -24,5 +24,6 @@ struct _VnxProfile
 
 namespace VnxProfileObject {
 // Maps an ICC colour space signature to the library's code; -1 when it has none.
-VnxColorSpace colorSpace(cmsColorSpaceSignature signature);
+// Taken as a plain number: a header may name a space outside LittleCMS's enumeration.
+VnxColorSpace colorSpace(cmsUInt32Number signature);
 } // namespace VnxProfileObject

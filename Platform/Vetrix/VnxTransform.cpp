@@ -82,9 +82,10 @@ VnxTransform *VnxTransformCreate(
     }
     const cmsHPROFILE last = handles.last();
     const bool lastIsLink = cmsGetDeviceClass(last) == cmsSigLinkClass;
-    const VnxColorSpace input = VnxProfileObject::colorSpace(cmsGetColorSpace(handles.first()));
-    const VnxColorSpace output
-        = VnxProfileObject::colorSpace(lastIsLink ? cmsGetPCS(last) : cmsGetColorSpace(last));
+    const VnxColorSpace input
+        = VnxProfileObject::colorSpace(cmsUInt32Number(cmsGetColorSpace(handles.first())));
+    const VnxColorSpace output = VnxProfileObject::colorSpace(
+        cmsUInt32Number(lastIsLink ? cmsGetPCS(last) : cmsGetColorSpace(last)));
     auto *transform = new (std::nothrow) _VnxTransform;
     if (!transform) {
         setStatus(status, kVnxErrMemory);

@@ -1,6 +1,7 @@
 #include "World.h"
 
-#include <QCoreApplication>
+#include "ProgramFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -282,8 +283,8 @@ QString World::worldFilePath()
     const QString fromEnvironment = qEnvironmentVariable("TINTORO_SIM_WORLD");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QCoreApplication::applicationDirPath()
-        + QStringLiteral("/share/World/default-world.json");
+    // Beside the executable, also for a caller without an application object.
+    return ProgramFolder::path() + QStringLiteral("/share/World/default-world.json");
 }
 
 QString World::stateFolderPath()

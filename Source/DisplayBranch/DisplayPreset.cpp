@@ -306,6 +306,10 @@ bool DisplayPreset::buildInto(VnxProfileParams *params)
         const StandardWhite *standard = standardWhite(whitePoint);
         VnxProfileDisplayParamsSetWhitePointCIEIlluminant(
             params, standard ? standard->illuminant : -1, &status);
+        // No white point chosen (the projector's Advanced preset): the library refuses -1 and
+        // the parameters keep their own white point, which is no reason to build none.
+        if (!standard)
+            status = kVnxNoErr;
     }
     if (!checked(status, LOG_SOURCE_LOCATION,
             QStringLiteral("Setting the white point failed, error = %1.")))

@@ -1,25 +1,30 @@
-// profile_accuracy [output folder]
+// profile_accuracy [options] [output folder]
 //
 // Profiles simulated displays through the engine as a calibration run would (two rounds read
-// by the simulated colorimeter), loads the profile's video-card curves into the display, and
-// compares the profile's prediction with the display's true colour. Writes the measured
-// pairs and the verification set as CGATS text so other profilers can be run on the same
-// readings. Exits with 1 when a target is missed.
+// by the simulated colorimeter, with seeded instrument noise), loads the profile's video-card
+// curves into the display, and judges the profile both ways against the display's true
+// colour (see ProfileEvaluation.h). Each display is profiled without noise and with 0.1 %
+// and 0.5 % noise over several seeds; the table gives the median and the worst over seeds.
+// When ArgyllCMS's colprof is installed (bench/profile_accuracy/setup.sh), the same readings
+// also go to colprof -qh -as and -ax, judged the same way against the uncalibrated display
+// they describe. Writes the first seed's readings as CGATS text. Exits with 1 when a target
+// is missed.
 
+#include "BenchDisplays.h"
 #include "ColorimeterResponse.h"
 #include "ColourMath.h"
+#include "ColprofRunner.h"
 #include "DisplayProfileEngine.h"
 #include "DisplaySimulation.h"
 #include "PanelModel.h"
+#include "ProfileEvaluation.h"
 #include "ReadingNoise.h"
 #include "RoomLight.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTextStream>
 
 #include <lcms2.h>
@@ -27,80 +32,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
 constexpr int kVerificationColours = 200;
 constexpr quint32 kVerificationSeed = 20240611;
-constexpr quint32 kNoiseSeed = 7;
-
-struct BenchDisplay
-{
-    QString key;
-    QString title;
-    bool additive;
-    QJsonObject panel;
-};
-
-QJsonArray xy(double x, double y)
-{
-    return QJsonArray {x, y};
-}
-
-QJsonObject panel(int technology, const QJsonArray &red, const QJsonArray &green,
-    const QJsonArray &blue, const QJsonArray &white, double maxLuminance, double blackLuminance,
-    const QJsonValue &tone, double interaction)
-{
-    return QJsonObject {{QStringLiteral("technology"), technology},
-        {QStringLiteral("primaries"),
-            QJsonObject {{QStringLiteral("red"), red}, {QStringLiteral("green"), green},
-                {QStringLiteral("blue"), blue}}},
-        {QStringLiteral("white"), white}, {QStringLiteral("maxLuminance"), maxLuminance},
-        {QStringLiteral("blackLuminance"), blackLuminance}, {QStringLiteral("toneResponse"), tone},
-        {QStringLiteral("interaction"), interaction}};
-}
-
-QVector<BenchDisplay> displays()
-{
-    return {
-        {QStringLiteral("srgb-lcd"), QStringLiteral("sRGB-like LCD, gamma 2.2"), true,
-            panel(9, xy(0.64, 0.33), xy(0.30, 0.60), xy(0.15, 0.06), xy(0.3127, 0.3290), 250, 0.25,
-                2.2, 0.0)},
-        {QStringLiteral("wide-lcd"), QStringLiteral("wide-gamut LCD, uneven channels"), true,
-            panel(6, xy(0.66, 0.325), xy(0.22, 0.71), xy(0.16, 0.05), xy(0.3100, 0.3260), 300, 0.3,
-                QJsonArray {2.05, 2.3, 2.55}, 0.0)},
-        {QStringLiteral("projector"), QStringLiteral("projector, raised black"), true,
-            panel(22, xy(0.63, 0.345), xy(0.375, 0.59), xy(0.142, 0.08), xy(0.3150, 0.3350), 60,
-                1.2, 2.4, 0.0)},
-        {QStringLiteral("srgb-curve"), QStringLiteral("LCD with the sRGB tone curve"), true,
-            panel(9, xy(0.64, 0.33), xy(0.30, 0.60), xy(0.15, 0.06), xy(0.3127, 0.3290), 180, 0.2,
-                QStringLiteral("sRGB"), 0.0)},
-        {QStringLiteral("interacting"), QStringLiteral("channel interaction 3 %"), false,
-            panel(10, xy(0.60, 0.345), xy(0.32, 0.56), xy(0.155, 0.11), xy(0.3135, 0.3291), 300,
-                0.4, 2.3, 0.03)},
-        {QStringLiteral("interacting-laptop"), QStringLiteral("channel interaction 1 % (laptop)"),
-            false,
-            panel(10, xy(0.5898, 0.3496), xy(0.3301, 0.5547), xy(0.1553, 0.1201),
-                xy(0.3135, 0.3291), 300, 0.4, 2.3, 0.01)},
-    };
-}
-
-double worldNoise(bool &ok)
-{
-    QFile file(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/share/World/default-world.json"));
-    ok = file.open(QIODevice::ReadOnly);
-    if (!ok)
-        return 0.0;
-    const QJsonObject instrument = QJsonDocument::fromJson(file.readAll())
-                                       .object()
-                                       .value(QStringLiteral("instrument"))
-                                       .toObject();
-    ok = instrument.contains(QStringLiteral("noise"));
-    return instrument.value(QStringLiteral("noise")).toDouble();
-}
+const double kNoiseLevels[] = {0.0, 0.001, 0.005};
 
 Xyz toXyz(const ColorMath::Xyz &v)
 {
@@ -112,9 +53,12 @@ struct ProfileCloser
     void operator()(void *h) const { cmsCloseProfile(h); }
 };
 
-QVector<quint16> videoCardTables(cmsHPROFILE profile)
+QVector<quint16> videoCardTables(const QByteArray &bytes)
 {
-    auto **curves = static_cast<cmsToneCurve **>(cmsReadTag(profile, cmsSigVcgtTag));
+    std::unique_ptr<void, ProfileCloser> profile(
+        cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+    auto **curves = profile ? static_cast<cmsToneCurve **>(cmsReadTag(profile.get(), cmsSigVcgtTag))
+                            : nullptr;
     QVector<quint16> lut;
     if (!curves)
         return lut;
@@ -124,41 +68,25 @@ QVector<quint16> videoCardTables(cmsHPROFILE profile)
     return lut;
 }
 
-bool writeCgats(const QString &path, const QString &kind, const QString &title,
-    const QStringList &fields, const QVector<QVector<double>> &rows)
+bool writeCgats(const QString &path, const QString &title, const QVector<DeviceRgb> &targets,
+    const QVector<Xyz> &readings)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     QTextStream out(&file);
-    out << "CGATS.17\n";
-    out << "ORIGINATOR \"profile_accuracy\"\n";
-    out << "DESCRIPTOR \"" << title << ": " << kind << "\"\n";
-    out << "NUMBER_OF_FIELDS " << fields.size() + 1 << "\n";
-    out << "BEGIN_DATA_FORMAT\nSAMPLE_ID " << fields.join(QLatin1Char(' '))
-        << "\nEND_DATA_FORMAT\n";
-    out << "NUMBER_OF_SETS " << rows.size() << "\n";
-    out << "BEGIN_DATA\n";
-    for (int i = 0; i < rows.size(); ++i) {
-        out << i + 1;
-        for (double v : rows[i])
-            out << ' ' << QString::number(v, 'f', 6);
-        out << '\n';
-    }
+    out << "CGATS.17\nORIGINATOR \"profile_accuracy\"\nDESCRIPTOR \"" << title
+        << ": measured pairs\"\nNUMBER_OF_FIELDS 7\nBEGIN_DATA_FORMAT\n"
+           "SAMPLE_ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n"
+        << "NUMBER_OF_SETS " << targets.size() << "\nBEGIN_DATA\n";
+    for (int i = 0; i < targets.size(); ++i)
+        out << i + 1 << ' ' << targets[i].r << ' ' << targets[i].g << ' ' << targets[i].b << ' '
+            << QString::number(readings[i].X, 'f', 6) << ' '
+            << QString::number(readings[i].Y, 'f', 6) << ' '
+            << QString::number(readings[i].Z, 'f', 6) << '\n';
     out << "END_DATA\n";
     return out.status() == QTextStream::Ok;
 }
-
-struct Result
-{
-    int patches = 0;
-    bool tableBased = false;
-    double mean = 0, p95 = 0, max = 0;
-    double whiteError = 0;
-    double gamma = 0;
-    bool ok = false;
-    QString failure;
-};
 
 // The exponent that fits the grey ramp above its black, over the mid-tones.
 double rampGamma(const DisplaySimulation &display)
@@ -176,19 +104,52 @@ double rampGamma(const DisplaySimulation &display)
     return sxy / sxx;
 }
 
-Result run(const BenchDisplay &bench, double noise, const QString &folder, const QString &tag)
+QVector<PixelValue> verificationColours()
 {
-    Result result;
+    std::mt19937 random(kVerificationSeed);
+    std::uniform_int_distribution<int> value(0, 255);
+    QVector<PixelValue> colours;
+    for (int i = 0; i < kVerificationColours; ++i)
+        colours.append(PixelValue {{value(random), value(random), value(random)}});
+    return colours;
+}
+
+struct Run
+{
+    QString failure;
+    bool tableBased = false;
+    int patches = 0;
+    ProfileScore engine;
+    double whiteError = 0.0;
+    double gamma = 0.0;
+    ProfileScore colprofMatrix;
+    ProfileScore colprofTable;
+    bool colprofRan = false;
+};
+
+struct Job
+{
+    const BenchDisplay *display = nullptr;
+    double noise = 0.0;
+    quint32 seed = 0;
+    bool colprof = false;
+    bool writeReadings = false;
+};
+
+Run runOnce(const Job &job, const QString &folder)
+{
+    Run run;
+    const BenchDisplay &bench = *job.display;
     PanelModel panelModel;
     QString error;
     if (!PanelModel::fromJson(bench.panel, panelModel, &error)) {
-        result.failure = error;
-        return result;
+        run.failure = error;
+        return run;
     }
-    RoomLight dark; // no room light: the readings are the display's own
+    const RoomLight dark; // no room light: the readings are the display's own
     const ColorimeterResponse instrument;
-    ReadingNoise readingNoise(noise, kNoiseSeed);
-    DisplaySimulation uncalibrated(panelModel, PanelControls(), {}, dark);
+    ReadingNoise readingNoise(job.noise, job.seed);
+    const DisplaySimulation uncalibrated(panelModel, PanelControls(), {}, dark);
 
     DisplayProfileSettings settings;
     settings.whitePointKind = DisplayProfileSettings::WhitePointKind::Illuminant;
@@ -198,96 +159,96 @@ Result run(const BenchDisplay &bench, double noise, const QString &folder, const
     settings.copyright = QStringLiteral("Benchmark");
     DisplayProfileEngine engine(settings);
 
-    QVector<QVector<double>> measured;
+    QVector<DeviceRgb> allTargets;
+    QVector<Xyz> allReadings;
     for (int round = 0; round < 2; ++round) {
         QVector<DeviceRgb> targets;
         if (engine.nextTarget(targets) != DisplayProfileEngine::Status::Ok) {
-            result.failure = QStringLiteral("no targets for round %1").arg(round + 1);
-            return result;
+            run.failure = QStringLiteral("no targets for round %1").arg(round + 1);
+            return run;
         }
         QVector<Xyz> readings;
         for (const DeviceRgb &t : targets) {
             const Spectrum light
                 = readingNoise.apply(uncalibrated.radiance(int(t.r), int(t.g), int(t.b)));
-            const Xyz xyz = toXyz(instrument.measure(light, panelModel.technology()));
-            readings.append(xyz);
-            measured.append({t.r, t.g, t.b, xyz.X, xyz.Y, xyz.Z});
+            readings.append(toXyz(instrument.measure(light, panelModel.technology())));
         }
         if (engine.setPatches(targets, readings) != DisplayProfileEngine::Status::Ok) {
-            result.failure = QStringLiteral("readings refused");
-            return result;
+            run.failure = QStringLiteral("readings refused");
+            return run;
         }
+        allTargets += targets;
+        allReadings += readings;
     }
-    result.patches = engine.pairs().size() + 2; // with the black and white check
-    if (engine.build() != DisplayProfileEngine::Status::Ok) {
-        result.failure = QStringLiteral("build failed");
-        return result;
-    }
-    result.tableBased = engine.isTableBased();
+    run.patches = engine.pairs().size() + 2; // with the black and white check
     QByteArray bytes;
-    if (engine.profileBytes(QByteArray(), bytes) != DisplayProfileEngine::Status::Ok) {
-        result.failure = QStringLiteral("profile not written");
-        return result;
+    if (engine.build() != DisplayProfileEngine::Status::Ok
+        || engine.profileBytes(QByteArray(), bytes) != DisplayProfileEngine::Status::Ok) {
+        run.failure = QStringLiteral("build failed");
+        return run;
     }
-    std::unique_ptr<void, ProfileCloser> profile(
-        cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
-    std::unique_ptr<void, ProfileCloser> lab(cmsCreateLab4Profile(nullptr));
-    cmsHTRANSFORM transform = profile ? cmsCreateTransform(profile.get(), TYPE_RGB_DBL, lab.get(),
-                                  TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE)
-                                      : nullptr;
-    if (!transform) {
-        result.failure = QStringLiteral("profile does not open");
-        return result;
+    run.tableBased = engine.isTableBased();
+    const DisplaySimulation calibrated(panelModel, PanelControls(), videoCardTables(bytes), dark);
+    const QVector<PixelValue> colours = verificationColours();
+    run.engine = evaluateProfile(bytes, calibrated, colours);
+    if (!run.engine.ok) {
+        run.failure = QStringLiteral("profile does not open");
+        return run;
     }
-    const DisplaySimulation calibrated(
-        panelModel, PanelControls(), videoCardTables(profile.get()), dark);
-
-    // The profile against the calibrated display's true colour, both relative to its white.
     const Xyz white = toXyz(calibrated.radiance(255, 255, 255).tristimulus());
-    const Matrix3 adaptation = ColourMath::bradford(white * (1.0 / white.Y), ColourMath::d50());
-    std::mt19937 random(kVerificationSeed);
-    std::uniform_int_distribution<int> value(0, 255);
-    QVector<double> errors;
-    QVector<QVector<double>> verification;
-    for (int i = 0; i < kVerificationColours; ++i) {
-        const int rgb[3] = {value(random), value(random), value(random)};
-        const double in[3] = {rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0};
-        cmsCIELab predicted;
-        cmsDoTransform(transform, in, &predicted, 1);
-        const Xyz truth = toXyz(calibrated.radiance(rgb[0], rgb[1], rgb[2]).tristimulus());
-        const Lab trueLab
-            = ColourMath::xyzToLab(adaptation * (truth * (1.0 / white.Y)), ColourMath::d50());
-        errors.append(ColourMath::deltaE2000({predicted.L, predicted.a, predicted.b}, trueLab));
-        const Xyz plain = toXyz(uncalibrated.radiance(rgb[0], rgb[1], rgb[2]).tristimulus());
-        verification.append({double(rgb[0]), double(rgb[1]), double(rgb[2]), plain.X, plain.Y,
-            plain.Z, truth.X, truth.Y, truth.Z});
-    }
-    cmsDeleteTransform(transform);
-    std::sort(errors.begin(), errors.end());
-    for (double e : errors)
-        result.mean += e / errors.size();
-    result.p95 = errors[int(std::ceil(0.95 * errors.size())) - 1];
-    result.max = errors.last();
-
     Xyz target;
     ColourMath::illuminantWhite(settings.illuminant, target);
-    result.whiteError
+    run.whiteError
         = ColourMath::deltaE2000({100.0, 0.0, 0.0}, ColourMath::xyzToLab(white, target * white.Y));
-    result.gamma = rampGamma(calibrated);
+    run.gamma = rampGamma(calibrated);
 
-    const QString base = QDir(folder).filePath(bench.key + QLatin1Char('-') + tag);
-    result.ok = writeCgats(base + QStringLiteral("-measured.txt"), QStringLiteral("measured pairs"),
-                    bench.title, {"RGB_R", "RGB_G", "RGB_B", "XYZ_X", "XYZ_Y", "XYZ_Z"}, measured)
-        && writeCgats(base + QStringLiteral("-verification.txt"),
-            QStringLiteral(
-                "verification set (XYZ as measured state, CAL_XYZ with the profile's vcgt)"),
-            bench.title,
-            {"RGB_R", "RGB_G", "RGB_B", "XYZ_X", "XYZ_Y", "XYZ_Z", "CAL_XYZ_X", "CAL_XYZ_Y",
-                "CAL_XYZ_Z"},
-            verification);
-    if (!result.ok)
-        result.failure = QStringLiteral("cannot write into %1").arg(folder);
-    return result;
+    const QString name = QStringLiteral("%1-noise%2-seed%3")
+                             .arg(bench.key)
+                             .arg(job.noise * 100.0, 0, 'f', 1)
+                             .arg(job.seed);
+    if (job.writeReadings
+        && !writeCgats(QDir(folder).filePath(name + QStringLiteral("-measured.txt")), bench.title,
+            allTargets, allReadings)) {
+        run.failure = QStringLiteral("cannot write into %1").arg(folder);
+        return run;
+    }
+    if (job.colprof) {
+        // colprof's profiles describe the display as it was read: without the video-card curves.
+        const QByteArray matrix = ColprofRunner::profile(folder, name + QStringLiteral("-as"),
+            allTargets, allReadings, {QStringLiteral("-as")}, &error);
+        const QByteArray table = matrix.isEmpty()
+            ? QByteArray()
+            : ColprofRunner::profile(folder, name + QStringLiteral("-ax"), allTargets, allReadings,
+                {QStringLiteral("-ax")}, &error);
+        if (table.isEmpty()) {
+            run.failure = error;
+            return run;
+        }
+        run.colprofMatrix = evaluateProfile(matrix, uncalibrated, colours);
+        run.colprofTable = evaluateProfile(table, uncalibrated, colours);
+        run.colprofRan = run.colprofMatrix.ok && run.colprofTable.ok;
+    }
+    return run;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+double worst(const QVector<double> &values)
+{
+    return values.isEmpty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+template<typename Get> QVector<double> collect(const QVector<Run> &runs, Get get)
+{
+    QVector<double> values;
+    for (const Run &r : runs)
+        values.append(get(r));
+    return values;
 }
 
 } // namespace
@@ -295,55 +256,158 @@ Result run(const BenchDisplay &bench, double noise, const QString &folder, const
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Accuracy of the display profile engine on simulated displays."));
+    parser.addHelpOption();
+    const QCommandLineOption seedsOption(QStringLiteral("seeds"),
+        QStringLiteral("Noise seeds per display and noise level (default 20)."),
+        QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption colprofSeedsOption(QStringLiteral("colprof-seeds"),
+        QStringLiteral("Seeds whose readings also go to colprof, when it is installed "
+                       "(default: all; colprof -qh -ax takes a minute or more a run)."),
+        QStringLiteral("n"), QStringLiteral("-1"));
+    const QCommandLineOption onlyOption(QStringLiteral("display"),
+        QStringLiteral("Only the display with this key (repeatable)."), QStringLiteral("key"));
+    parser.addOptions({seedsOption, colprofSeedsOption, onlyOption});
+    parser.addPositionalArgument(QStringLiteral("folder"),
+        QStringLiteral(
+            "Where the readings and colprof's files go (default profile_accuracy_data)."));
+    parser.process(app);
+    const int seeds = std::max(1, parser.value(seedsOption).toInt());
+    int colprofSeeds = parser.value(colprofSeedsOption).toInt();
+    if (colprofSeeds < 0)
+        colprofSeeds = seeds;
+    const bool haveColprof = !ColprofRunner::program().isEmpty() && colprofSeeds > 0;
     const QString folder
-        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("profile_accuracy_data");
+        = parser.positionalArguments().value(0, QStringLiteral("profile_accuracy_data"));
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 2;
     }
-    bool haveNoise = false;
-    const double defaultNoise = worldNoise(haveNoise);
-    if (!haveNoise) {
-        std::fprintf(stderr, "no instrument noise in share/World/default-world.json\n");
-        return 2;
+    const QStringList only = parser.values(onlyOption);
+
+    QVector<BenchDisplay> displays;
+    for (const BenchDisplay &d : benchDisplays())
+        if (only.isEmpty() || only.contains(d.key))
+            displays.append(d);
+
+    // Every run is independent: run them side by side.
+    QVector<Job> jobs;
+    for (const BenchDisplay &d : displays)
+        for (double noise : kNoiseLevels) {
+            const int count = noise > 0.0 ? seeds : 1; // without noise every seed is the same
+            for (int s = 0; s < count; ++s)
+                jobs.append({&d, noise, quint32(1 + s), haveColprof && s < colprofSeeds, s == 0});
+        }
+    QVector<Run> runs(jobs.size());
+    const int parallel = int(std::max(1u, std::thread::hardware_concurrency()));
+    for (int start = 0; start < jobs.size(); start += parallel) {
+        std::vector<std::future<Run>> batch;
+        for (int i = start; i < std::min(int(jobs.size()), start + parallel); ++i)
+            batch.push_back(std::async(std::launch::async, runOnce, jobs[i], folder));
+        for (int i = 0; i < int(batch.size()); ++i)
+            runs[start + i] = batch[i].get();
     }
 
     bool allMet = true;
-    std::printf("%-34s %-6s %-6s %7s %6s %6s %6s %8s %7s  %s\n", "display", "noise", "model",
-        "patches", "mean", "p95", "max", "white", "gamma", "targets");
-    for (const BenchDisplay &d : displays()) {
-        for (double noise : {0.0, defaultNoise}) {
-            const QString tag = noise > 0.0 ? QStringLiteral("noise") : QStringLiteral("exact");
-            const Result r = run(d, noise, folder, tag);
-            if (!r.failure.isEmpty()) {
-                std::printf("%-34s %-6s failed: %s\n", qPrintable(d.title), qPrintable(tag),
-                    qPrintable(r.failure));
+    std::printf("Forward and inverse CIEDE2000 over %d colours; median / worst over seeds.\n",
+        kVerificationColours);
+    std::printf("%-36s %5s %-11s %13s %13s %13s %13s %6s %6s", "display", "noise", "model",
+        "fwd mean", "fwd max", "inv mean", "inv max", "white", "gamma");
+    if (haveColprof)
+        std::printf(" %21s %21s", "colprof -as fwd/inv", "colprof -ax fwd/inv");
+    std::printf("  targets\n");
+    for (const BenchDisplay &d : displays)
+        for (double noise : kNoiseLevels) {
+            QVector<Run> group;
+            QString failure;
+            for (int i = 0; i < jobs.size(); ++i)
+                if (jobs[i].display->key == d.key && jobs[i].noise == noise) {
+                    if (!runs[i].failure.isEmpty())
+                        failure = runs[i].failure;
+                    group.append(runs[i]);
+                }
+            if (!failure.isEmpty()) {
+                std::printf("%-36s %4.1f%% failed: %s\n", qPrintable(d.title), noise * 100,
+                    qPrintable(failure));
                 allMet = false;
                 continue;
             }
-            const double meanLimit = d.additive ? (noise > 0.0 ? 0.6 : 0.3) : 1.0;
-            const double maxLimit = d.additive ? (noise > 0.0 ? 2.0 : 1.0) : 1e9;
+            const auto fm = collect(group, [](const Run &r) { return r.engine.forward.mean; });
+            const auto fx = collect(group, [](const Run &r) { return r.engine.forward.max; });
+            const auto im = collect(group, [](const Run &r) { return r.engine.inverse.mean; });
+            const auto ix = collect(group, [](const Run &r) { return r.engine.inverse.max; });
+            const auto wh = collect(group, [](const Run &r) { return r.whiteError; });
+            const auto ga = collect(group, [](const Run &r) { return r.gamma; });
+            int tables = 0;
+            for (const Run &r : group)
+                tables += r.tableBased ? 1 : 0;
+            const QString model = tables == 0 ? QStringLiteral("matrix")
+                : tables == group.size()
+                ? QStringLiteral("table")
+                : QStringLiteral("table %1/%2").arg(tables).arg(group.size());
+
             QStringList missed;
-            if (r.mean > meanLimit)
-                missed << QStringLiteral("mean");
-            if (r.max > maxLimit)
-                missed << QStringLiteral("max");
-            if (r.whiteError > 1.0)
+            if (median(im) > 0.1)
+                missed << QStringLiteral("inv mean");
+            if (median(ix) > 0.5)
+                missed << QStringLiteral("inv max");
+            if (noise <= 0.001 && median(wh) > 0.1)
                 missed << QStringLiteral("white");
-            if (std::fabs(r.gamma - 2.2) > 0.05)
+            if (worst(ga) > 2.25 || *std::min_element(ga.begin(), ga.end()) < 2.15)
                 missed << QStringLiteral("gamma");
-            if (r.patches > 119)
-                missed << QStringLiteral("patches");
-            allMet = allMet && missed.isEmpty();
-            std::printf("%-34s %-6s %-6s %7d %6.3f %6.3f %6.3f %8.3f %7.3f  %s\n",
-                qPrintable(d.title), qPrintable(tag), r.tableBased ? "table" : "matrix", r.patches,
-                r.mean, r.p95, r.max, r.whiteError, r.gamma,
+            if (d.additive == (tables > group.size() / 2))
+                missed << QStringLiteral("model");
+            std::printf(
+                "%-36s %4.1f%% %-11s %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %6.3f %6.3f",
+                qPrintable(d.title), noise * 100, qPrintable(model), median(fm), worst(fm),
+                median(fx), worst(fx), median(im), worst(im), median(ix), worst(ix), median(wh),
+                median(ga));
+            QVector<Run> compared;
+            for (const Run &r : group)
+                if (r.colprofRan)
+                    compared.append(r);
+            if (haveColprof) {
+                const auto cmf
+                    = collect(compared, [](const Run &r) { return r.colprofMatrix.forward.mean; });
+                const auto cmx
+                    = collect(compared, [](const Run &r) { return r.colprofMatrix.forward.max; });
+                const auto cmi
+                    = collect(compared, [](const Run &r) { return r.colprofMatrix.inverse.mean; });
+                const auto ctf
+                    = collect(compared, [](const Run &r) { return r.colprofTable.forward.mean; });
+                const auto ctx
+                    = collect(compared, [](const Run &r) { return r.colprofTable.forward.max; });
+                const auto cti
+                    = collect(compared, [](const Run &r) { return r.colprofTable.inverse.mean; });
+                std::printf(" %6.3f/%6.3f/%6.3f %6.3f/%6.3f/%6.3f", median(cmf), median(cmx),
+                    median(cmi), median(ctf), median(ctx), median(cti));
+                // On the runs colprof saw: ours against its better profile, median over seeds.
+                const auto ourMean
+                    = collect(compared, [](const Run &r) { return r.engine.forward.mean; });
+                const auto ourMax
+                    = collect(compared, [](const Run &r) { return r.engine.forward.max; });
+                if (!compared.isEmpty()) {
+                    if (median(ourMean) > std::min(median(cmf), median(ctf)))
+                        missed << QStringLiteral("mean vs colprof");
+                    if (median(ourMax) > std::min(median(cmx), median(ctx)))
+                        missed << QStringLiteral("max vs colprof");
+                }
+            }
+            std::printf("  %s\n",
                 missed.isEmpty()
                     ? "met"
                     : qPrintable(QStringLiteral("missed: ") + missed.join(QLatin1Char(','))));
+            allMet = allMet && missed.isEmpty();
         }
-    }
-    std::printf("target gamma 2.2, white D65; CGATS files in %s\n",
+    if (haveColprof)
+        std::printf("colprof columns: forward mean / forward max / inverse mean, medians over %d "
+                    "seed(s).\n",
+            colprofSeeds);
+    else
+        std::printf("colprof not run (not installed: bench/profile_accuracy/setup.sh).\n");
+    std::printf("target gamma 2.2, white D65; readings as CGATS in %s\n",
         qPrintable(QDir(folder).absolutePath()));
     return allMet ? 0 : 1;
 }

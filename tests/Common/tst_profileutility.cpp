@@ -20,6 +20,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -108,7 +109,9 @@ private slots:
     void printerProfileData();
     void displayProfileData();
     void videoLutSizes();
+    void targetLuminance_data();
     void targetLuminance();
+    void targetLuminanceNeedsNinePatches();
 
 private:
     QString displayProfile();
@@ -511,8 +514,77 @@ void TestProfileUtility::videoLutSizes()
     QCOMPARE(lut, QVector<unsigned short>({7}));
 }
 
-// Too few patches for the nine the library is given: the luminance asked for.
+namespace {
+PatchMeasurementData displayReading(double r, double g, double b, double blueGain)
+{
+    const double drive[3] = {r / 255.0, g / 255.0, b / 255.0};
+    const PrinterTestModel::Triple xyz = PrinterTestModel::displayXyz(drive, blueGain);
+    PatchMeasurementData reading;
+    for (int k = 0; k < 3; ++k)
+        reading.xyz[k] = xyz[k];
+    return reading;
+}
+
+// The luminance of the brightest D65 white the model display shows: its primaries scaled so
+// that the channel that runs out first is at full drive.
+double brightestD65(double blueGain)
+{
+    const double drive[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const double none[3] = {0, 0, 0};
+    const PrinterTestModel::Triple black = PrinterTestModel::displayXyz(none, blueGain);
+    double m[3][3];
+    for (int c = 0; c < 3; ++c) {
+        const PrinterTestModel::Triple p = PrinterTestModel::displayXyz(drive[c], blueGain);
+        for (int k = 0; k < 3; ++k)
+            m[k][c] = p[k] - black[k];
+    }
+    const double white[3] = {0.95047, 1.0, 1.08883};
+    // Cramer's rule for the channel shares of a D65 white of luminance 1.
+    auto det = [](const double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1])
+            - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0])
+            + a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    double largest = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        double replaced[3][3];
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                replaced[k][j] = j == c ? white[k] : m[k][j];
+        largest = std::max(largest, det(replaced) / det(m));
+    }
+    return 1.0 / largest;
+}
+} // namespace
+
+void TestProfileUtility::targetLuminance_data()
+{
+    QTest::addColumn<double>("blueGain");
+    QTest::newRow("primaries that sum to D65") << 1.0;
+    QTest::newRow("weak blue") << 0.7;
+}
+
+// Red, green and blue at full drive and six greys from black to white, in the order the
+// library's short chart takes them: the brightest white the display reaches at D65.
 void TestProfileUtility::targetLuminance()
+{
+    QFETCH(double, blueGain);
+    const QList<PatchMeasurementData> first {displayReading(255, 0, 0, blueGain),
+        displayReading(0, 255, 0, blueGain), displayReading(0, 0, 255, blueGain)};
+    const QList<PatchMeasurementData> second {displayReading(0, 0, 0, blueGain),
+        displayReading(51, 51, 51, blueGain), displayReading(102, 102, 102, blueGain),
+        displayReading(204, 204, 204, blueGain), displayReading(255, 255, 255, blueGain)};
+    const PatchMeasurementData one = displayReading(153, 153, 153, blueGain);
+
+    const double result
+        = m_utility.getTargetLuminance(first, second, one, WhitePointD65, 90.0, Gamma22, false);
+    const double expected = brightestD65(blueGain);
+    QVERIFY2(std::abs(result - expected) < 1.0,
+        qPrintable(QStringLiteral("%1, expected %2").arg(result).arg(expected)));
+}
+
+// Too few patches for the nine the library is given: the luminance asked for.
+void TestProfileUtility::targetLuminanceNeedsNinePatches()
 {
     PatchMeasurementData one;
     one.xyz[0] = 95;
@@ -520,9 +592,6 @@ void TestProfileUtility::targetLuminance()
     one.xyz[2] = 108;
     QCOMPARE(m_utility.getTargetLuminance(
                  {one, one}, {one, one, one, one, one}, one, WhitePointD65, 90.0, Gamma22, false),
-        90.0);
-    QCOMPARE(m_utility.getTargetLuminance({one, one, one}, {one, one, one, one, one}, one,
-                 WhitePointD65, 90.0, Gamma22, false),
         90.0);
 }
 

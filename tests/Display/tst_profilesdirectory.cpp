@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <lcms2.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -38,6 +40,8 @@ private slots:
     void bundledProfilesLieInProgramFolder();
     void variantsLieInDataFolder_data();
     void variantsLieInDataFolder();
+    void missingVariantIsCopiedFromProgramFolder_data();
+    void missingVariantIsCopiedFromProgramFolder();
     void presentTargetIsKept();
     void missingTargetIsCopiedIntoNewDataFolder();
     void missingSourceIsAFailure();
@@ -74,21 +78,33 @@ void TestProfilesDirectory::bundledProfilesLieInProgramFolder_data()
     const ProfilesDirectory *profiles = ProfilesDirectory::getInstance();
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("Lab") << profiles->labProfilePath << "Lab-Profile.icm";
-    QTest::newRow("sRGB") << profiles->rgbProfilePath << "sRGB-Profile.icc";
-    QTest::newRow("CMYK") << profiles->cmykProfilePath << "CMYK-Profile.icc";
+    QTest::addColumn<uint>("colourSpace");
+    QTest::newRow("Lab") << profiles->labProfilePath << "Lab-Profile.icm" << uint(cmsSigLabData);
+    QTest::newRow("sRGB") << profiles->rgbProfilePath << "sRGB-Profile.icc" << uint(cmsSigRgbData);
+    QTest::newRow("CMYK") << profiles->cmykProfilePath << "CMYK-Profile.icc"
+                          << uint(cmsSigCmykData);
     QTest::newRow("linear display")
-        << profiles->linearDisplayProfilePath << "Varnex_LinearProfile.icc";
+        << profiles->linearDisplayProfilePath << "Varnex_LinearProfile.icc" << uint(cmsSigRgbData);
+    QTest::newRow("XYZ") << profiles->xyzProfilePath << "XYZ-Profile.icc" << uint(cmsSigXYZData);
+    QTest::newRow("Lab preview") << profiles->labPreviewProfilePath << "labpreview.icc"
+                                 << uint(cmsSigLabData);
+    QTest::newRow("CMYK preview") << profiles->cmykPreviewProfilePath << "cmykPreview.icc"
+                                  << uint(cmsSigCmykData);
 }
 
 void TestProfilesDirectory::bundledProfilesLieInProgramFolder()
 {
     QFETCH(QString, path);
     QFETCH(QString, fileName);
+    QFETCH(uint, colourSpace);
     const QString folder
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("share/Profiles"));
     QCOMPARE(path, folder + QLatin1Char('/') + fileName);
-    QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+    cmsHPROFILE profile = cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r");
+    QVERIFY2(profile, qPrintable(path));
+    const uint space = uint(cmsGetColorSpace(profile));
+    cmsCloseProfile(profile);
+    QCOMPARE(space, colourSpace);
 }
 
 void TestProfilesDirectory::variantsLieInDataFolder_data()
@@ -115,6 +131,31 @@ void TestProfilesDirectory::variantsLieInDataFolder()
 
     QCOMPARE((profiles->*getter)(), data + fileName);
     QCOMPARE(readAll(data + fileName), fileName.toUtf8());
+}
+
+void TestProfilesDirectory::missingVariantIsCopiedFromProgramFolder_data()
+{
+    variantsLieInDataFolder_data();
+}
+
+// With an empty data folder each variant is copied from the program's profiles, as a CMYK
+// profile of its own.
+void TestProfilesDirectory::missingVariantIsCopiedFromProgramFolder()
+{
+    QFETCH(VariantGetter, getter);
+    QFETCH(QString, fileName);
+    const ProfilesDirectory *profiles = ProfilesDirectory::getInstance();
+    const QString source = profiles->applicationProfilePath() + fileName;
+
+    const QString path = (profiles->*getter)();
+    QCOMPARE(path, profiles->appDataProfilePath() + fileName);
+    QVERIFY(!readAll(path).isEmpty());
+    QCOMPARE(readAll(path), readAll(source));
+    cmsHPROFILE profile = cmsOpenProfileFromFile(QFile::encodeName(path).constData(), "r");
+    QVERIFY2(profile, qPrintable(path));
+    const bool cmyk = cmsGetColorSpace(profile) == cmsSigCmykData;
+    cmsCloseProfile(profile);
+    QVERIFY(cmyk);
 }
 
 void TestProfilesDirectory::presentTargetIsKept()

@@ -181,6 +181,10 @@ private slots:
         QTest::newRow("Easy projector")
             << int(PROJECTOR) << "DEFAULT" << -1 << 0.0 << 4 << 2 << 120.0 << 1
             << int(kVnxIlluminantD65) << 0.0 << 0.0 << false << -1.0 << 0;
+        // Its white point stays unchosen; the parameters are built all the same.
+        QTest::newRow("Advanced projector")
+            << int(PROJECTOR) << "ADVANCED" << -1 << 0.0 << 4 << 2 << 120.0 << 0
+            << int(kVnxIlluminantD65) << 0.0 << 0.0 << false << -1.0 << 0;
         QTest::newRow("Rec709") << int(LCD) << "REC709" << -1 << 0.0 << 2 << 0 << 120.0 << 3
                                 << int(kVnxIlluminantD65) << 0.313 << 0.329 << false << -1.0 << 1;
         QTest::newRow("NTSC") << int(LCD) << "NTSC" << -1 << 0.0 << 2 << 0 << 80.0 << 3

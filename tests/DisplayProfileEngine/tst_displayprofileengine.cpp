@@ -312,7 +312,8 @@ private slots:
         QCOMPARE(engine.nextTarget(second), DisplayProfileEngine::Status::Ok);
         QCOMPARE(DisplayTargetChart::kCheckPatches + first.size() + second.size(),
             DisplayTargetChart::kSeriesBudget);
-        // Only black and white are read twice on purpose.
+        // Read again on purpose, for the noise and the anchors: white three times, black and
+        // each full primary twice, and the full two-channel mixtures once more.
         QSet<int> seen;
         for (const DeviceRgb &p : first)
             seen.insert(int(p.r) << 16 | int(p.g) << 8 | int(p.b));
@@ -327,7 +328,7 @@ private slots:
             darkSingles += channels == 1 && std::max({p.r, p.g, p.b}) < 32 ? 1 : 0;
             mixtures += channels >= 2 ? 1 : 0;
         }
-        QCOMPARE(repeats, 2);
+        QCOMPARE(repeats, 3 + 2 + 2 * 3 + 3);
         QVERIFY(darkSingles >= 12);
         QVERIFY(mixtures >= 20);
         QCOMPARE(

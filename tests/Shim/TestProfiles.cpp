@@ -27,9 +27,20 @@ cmsStage *flatClut(cmsUInt32Number inputs, cmsUInt32Number outputs, cmsUInt16Num
 
 namespace TestProfiles {
 
-bool writeRgbDisplayProfile(const QString &path)
+bool writeRgbDisplayProfile(const QString &path, const char *description)
 {
-    return save(cmsCreate_sRGBProfile(), path);
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    if (profile && description) {
+        cmsMLU *text = cmsMLUalloc(nullptr, 1);
+        const bool written = text && cmsMLUsetASCII(text, "en", "US", description)
+            && cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+        cmsMLUfree(text);
+        if (!written) {
+            cmsCloseProfile(profile);
+            return false;
+        }
+    }
+    return save(profile, path);
 }
 
 bool writeRgbInputProfile(const QString &path)
@@ -38,6 +49,11 @@ bool writeRgbInputProfile(const QString &path)
     if (profile)
         cmsSetDeviceClass(profile, cmsSigInputClass);
     return save(profile, path);
+}
+
+bool writeLabProfile(const QString &path)
+{
+    return save(cmsCreateLab4Profile(nullptr), path);
 }
 
 bool writeCmykPrinterProfile(const QString &path)

@@ -4,8 +4,10 @@
 
 // ICC profiles of the kinds the install path tells apart, written by LittleCMS.
 namespace TestProfiles {
-bool writeRgbDisplayProfile(const QString &path);
+// `description` tells one display profile's bytes from another's.
+bool writeRgbDisplayProfile(const QString &path, const char *description = nullptr);
 bool writeCmykPrinterProfile(const QString &path);
 bool writeRgbInputProfile(const QString &path);
+bool writeLabProfile(const QString &path);
 bool writeText(const QString &path, const QByteArray &text);
 } // namespace TestProfiles

@@ -64,6 +64,8 @@ private slots:
     void installCreatesUserFolder();
     void installRefuses_data();
     void installRefuses();
+    void refusedFileKeepsSameNamedProfile_data();
+    void refusedFileKeepsSameNamedProfile();
 
     void runnerPassesNamesVerbatim_data();
     void runnerPassesNamesVerbatim();
@@ -76,6 +78,8 @@ private slots:
     void activationChecksDisplayFirst_data();
     void activationChecksDisplayFirst();
     void activationRunsTool();
+    void failedToolPutsPreviousFileBack_data();
+    void failedToolPutsPreviousFileBack();
 
 private:
     QString path(const QString &relative) const { return m_root.filePath(relative); }
@@ -294,17 +298,18 @@ void TestShim::installCopiesIntoUserFolder()
         {QStringLiteral("elsewhere"), QStringLiteral("system/color/icc-old")}) {
         QVERIFY(QDir().mkpath(path(folder)));
         const QString profile = path(folder + QStringLiteral("/p.icc"));
-        QVERIFY(TestProfiles::writeText(profile, folder.toUtf8()));
+        QVERIFY(TestProfiles::writeRgbDisplayProfile(profile, folder.toUtf8().constData()));
+        const QByteArray bytes = readAll(profile);
         QVERIFY(QDir().mkpath(m_userFolder));
-        QVERIFY(
-            TestProfiles::writeText(QDir(m_userFolder).filePath(QStringLiteral("p.icc")), "OLD"));
+        QVERIFY(TestProfiles::writeRgbDisplayProfile(
+            QDir(m_userFolder).filePath(QStringLiteral("p.icc")), "OLD"));
 
         FakeProfileStore store(m_userFolder);
         QString installed;
         QVERIFY(ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
         QCOMPARE(installed, QDir(m_userFolder).filePath(QStringLiteral("p.icc")));
-        QCOMPARE(readAll(installed), folder.toUtf8());
-        QCOMPARE(readAll(profile), folder.toUtf8());
+        QCOMPARE(readAll(installed), bytes);
+        QCOMPARE(readAll(profile), bytes);
         QCOMPARE(entries(m_userFolder), QStringList {QStringLiteral("p.icc")});
     }
 }
@@ -356,6 +361,44 @@ void TestShim::installRefuses()
                  .installProfileAtPath(profile.isEmpty() ? QString() : path(profile), installed));
     QCOMPARE(installed, QStringLiteral("untouched"));
     QVERIFY(entries(m_userFolder).isEmpty());
+}
+
+void TestShim::refusedFileKeepsSameNamedProfile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("CMYK printer profile") << "cmyk";
+    QTest::newRow("Lab profile") << "lab";
+    QTest::newRow("RGB input profile") << "input";
+}
+
+void TestShim::refusedFileKeepsSameNamedProfile()
+{
+    QFETCH(QString, kind);
+    const QString profile = path(QStringLiteral("elsewhere/p.icc"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    if (kind == QLatin1String("text"))
+        QVERIFY(TestProfiles::writeText(profile, "not a profile"));
+    else if (kind == QLatin1String("empty"))
+        QVERIFY(TestProfiles::writeText(profile, QByteArray()));
+    else if (kind == QLatin1String("cmyk"))
+        QVERIFY(TestProfiles::writeCmykPrinterProfile(profile));
+    else if (kind == QLatin1String("lab"))
+        QVERIFY(TestProfiles::writeLabProfile(profile));
+    else
+        QVERIFY(TestProfiles::writeRgbInputProfile(profile));
+    QVERIFY(QDir().mkpath(m_userFolder));
+    const QString usersOwn = QDir(m_userFolder).filePath(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(usersOwn, "the user's own"));
+    const QByteArray before = readAll(usersOwn);
+
+    FakeProfileStore store(m_userFolder);
+    QString installed = QStringLiteral("untouched");
+    QVERIFY(!ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
+    QCOMPARE(installed, QStringLiteral("untouched"));
+    QCOMPARE(readAll(usersOwn), before);
+    QCOMPARE(entries(m_userFolder), QStringList {QStringLiteral("p.icc")});
 }
 
 void TestShim::runnerPassesNamesVerbatim_data()
@@ -465,6 +508,44 @@ void TestShim::activationRunsTool()
     qputenv("SHIM_FAKE_TOOL_EXIT", "1");
     QVERIFY(!InstallActivation(displays, installer, runner).run(profile, 1));
     QVERIFY(!InstallActivation(displays, installer, runner).run(QString(), 1));
+}
+
+void TestShim::failedToolPutsPreviousFileBack_data()
+{
+    QTest::addColumn<bool>("hadPrevious");
+    QTest::newRow("a previous file") << true;
+    QTest::newRow("no previous file") << false;
+}
+
+void TestShim::failedToolPutsPreviousFileBack()
+{
+    QFETCH(bool, hadPrevious);
+    const QString profile = path(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile, "new"));
+    QVERIFY(QDir().mkpath(m_userFolder));
+    const QString target = QDir(m_userFolder).filePath(QStringLiteral("p.icc"));
+    if (hadPrevious)
+        QVERIFY(TestProfiles::writeRgbDisplayProfile(target, "previous"));
+    const QByteArray before = readAll(target);
+    const QStringList entriesBefore = entries(m_userFolder);
+    qputenv("SHIM_FAKE_TOOL_EXIT", "1");
+
+    FakeDisplayList displays(2);
+    FakeProfileStore store(m_userFolder);
+    const ProfileInstaller installer(store, {m_systemFolder});
+    const InstallToolRunner runner(fakeTool());
+    QVERIFY(!InstallActivation(displays, installer, runner).run(profile, 1));
+    // The tool did run on the new file, and afterwards the folder is as it was.
+    QCOMPARE(recordedArguments(), QStringList({target, QStringLiteral("1")}));
+    QCOMPARE(QFile::exists(target), hadPrevious);
+    QCOMPARE(readAll(target), before);
+    QCOMPARE(entries(m_userFolder), entriesBefore);
+
+    // A tool that succeeds keeps the new file and leaves nothing aside.
+    qunsetenv("SHIM_FAKE_TOOL_EXIT");
+    QVERIFY(InstallActivation(displays, installer, runner).run(profile, 1));
+    QCOMPARE(readAll(target), readAll(profile));
+    QCOMPARE(entries(m_userFolder), QStringList {QStringLiteral("p.icc")});
 }
 
 QTEST_GUILESS_MAIN(TestShim)

@@ -30,9 +30,20 @@ QString binPath(const QString &name)
 }
 
 // Runs `program` with `arguments` and gives its exit code, or -1 when it did not end normally.
-int runProgram(const QString &program, const QStringList &arguments)
+// `environment` changes the inherited environment: "NAME=value" sets, "NAME" removes.
+int runProgram(
+    const QString &program, const QStringList &arguments, const QStringList &environment = {})
 {
     QProcess process;
+    QProcessEnvironment changed = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : environment) {
+        const int equals = entry.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            changed.remove(entry);
+        else
+            changed.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    process.setProcessEnvironment(changed);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
@@ -66,6 +77,8 @@ private slots:
 
     void toolExitCodes_data();
     void toolExitCodes();
+    void toolWithoutWindowSystem_data();
+    void toolWithoutWindowSystem();
 
     void installsOnChosenDisplay_data();
     void installsOnChosenDisplay();
@@ -73,8 +86,11 @@ private slots:
     void shellCharactersAreOnlyAName();
     void failuresReport76_data();
     void failuresReport76();
+    void refusedFileKeepsSameNamedProfile_data();
+    void refusedFileKeepsSameNamedProfile();
     void failedCopyKeepsInstalledProfile();
     void worksWithNullErrorPointer();
+    void worksWithoutApplicationObject_data();
     void worksWithoutApplicationObject();
 
 private:
@@ -118,6 +134,12 @@ void TestVetrixInterpose::initTestCase()
     QVERIFY(TestProfiles::writeCmykPrinterProfile(path(QStringLiteral("printer.icc"))));
     QVERIFY(TestProfiles::writeRgbInputProfile(path(QStringLiteral("input.icc"))));
     QVERIFY(TestProfiles::writeText(path(QStringLiteral("text.icc")), "not a profile"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("kinds/text"))));
+    QVERIFY(TestProfiles::writeText(path(QStringLiteral("kinds/text/p.icc")), "not a profile"));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("kinds/cmyk"))));
+    QVERIFY(TestProfiles::writeCmykPrinterProfile(path(QStringLiteral("kinds/cmyk/p.icc"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("kinds/lab"))));
+    QVERIFY(TestProfiles::writeLabProfile(path(QStringLiteral("kinds/lab/p.icc"))));
 }
 
 void TestVetrixInterpose::init()
@@ -188,6 +210,37 @@ void TestVetrixInterpose::toolExitCodes()
             display == changedDisplay ? path(QStringLiteral("display.icc"))
                                       : m_previousDefault[display]);
     }
+}
+
+void TestVetrixInterpose::toolWithoutWindowSystem_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+
+    const QString display = path(QStringLiteral("display.icc"));
+    QTest::newRow("real displays, no arguments") << "linux" << QStringList {} << 1;
+    QTest::newRow("real displays, not a profile")
+        << "linux" << QStringList {path(QStringLiteral("text.icc")), "0"} << 1;
+    QTest::newRow("real displays, none to be found") << "linux" << QStringList {display, "0"} << 1;
+    QTest::newRow("simulated displays, no arguments") << "sim" << QStringList {} << 1;
+    // The simulated world needs no window system at all.
+    QTest::newRow("simulated displays") << "sim" << QStringList {display, "1"} << 0;
+}
+
+void TestVetrixInterpose::toolWithoutWindowSystem()
+{
+    QFETCH(QString, platform);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+
+    const QStringList environment
+        = {QStringLiteral("TINTORO_PLATFORM=") + platform, QStringLiteral("QT_QPA_PLATFORM=xcb"),
+            QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")};
+    QCOMPARE(runProgram(binPath(QStringLiteral("vetrix_profile_install")), arguments, environment),
+        exitCode);
+    QCOMPARE(defaultProfile(0), m_previousDefault[0]);
+    QCOMPARE(defaultProfile(1), exitCode == 0 ? arguments.at(0) : m_previousDefault[1]);
 }
 
 void TestVetrixInterpose::installsOnChosenDisplay_data()
@@ -267,6 +320,28 @@ void TestVetrixInterpose::failuresReport76()
     QCOMPARE(defaultProfile(1), m_previousDefault[1]);
 }
 
+void TestVetrixInterpose::refusedFileKeepsSameNamedProfile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("CMYK profile without 'vcgt'") << "cmyk";
+    QTest::newRow("Lab profile without 'vcgt'") << "lab";
+}
+
+void TestVetrixInterpose::refusedFileKeepsSameNamedProfile()
+{
+    QFETCH(QString, kind);
+    const QString usersOwn = QDir(userFolder()).filePath(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(usersOwn, "the user's own"));
+    const QByteArray before = readAll(usersOwn);
+    const QString source = path(QStringLiteral("kinds/%1/p.icc").arg(kind));
+
+    QCOMPARE(install(exported("VetrixInterposeInstallActivateDisplayProfile"), &source, 1),
+        int(VetrixInterposeInstallError));
+    QCOMPARE(readAll(usersOwn), before);
+    QCOMPARE(defaultProfile(1), m_previousDefault[1]);
+}
+
 void TestVetrixInterpose::failedCopyKeepsInstalledProfile()
 {
     // A large profile of the same name as the one installed before it.
@@ -302,10 +377,19 @@ void TestVetrixInterpose::worksWithNullErrorPointer()
     QCOMPARE(defaultProfile(1), QDir(userFolder()).filePath(QStringLiteral("display.icc")));
 }
 
+void TestVetrixInterpose::worksWithoutApplicationObject_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("world named in the environment") << QStringList {};
+    // The default world lies beside the program, found without an application object.
+    QTest::newRow("default world") << QStringList {QStringLiteral("TINTORO_SIM_WORLD")};
+}
+
 void TestVetrixInterpose::worksWithoutApplicationObject()
 {
+    QFETCH(QStringList, environment);
     QCOMPARE(runProgram(binPath(QStringLiteral("shim_noapp_caller")),
-                 {path(QStringLiteral("display.icc")), QStringLiteral("0")}),
+                 {path(QStringLiteral("display.icc")), QStringLiteral("0")}, environment),
         int(VetrixInterposeNoError));
     QCOMPARE(defaultProfile(0), QDir(userFolder()).filePath(QStringLiteral("display.icc")));
     QCOMPARE(defaultProfile(1), m_previousDefault[1]);

@@ -34,6 +34,14 @@ QJsonObject srgbPanel(int technology, const QJsonValue &toneResponse = QStringLi
     return panel;
 }
 
+PanelModel makePanel(const QJsonObject &section);
+
+// Full white's luminance with nothing between the pixel and the panel.
+double makeWhite(const PanelModel &panel)
+{
+    return DisplaySimulation(panel, {}, {}, RoomLight()).radiance(255, 255, 255).tristimulus().Y;
+}
+
 PanelModel makePanel(const QJsonObject &section)
 {
     PanelModel panel;
@@ -135,6 +143,14 @@ private slots:
         QTest::newRow("sRGB toe") << QJsonValue("sRGB") << 8 << 8 / 255.0 / 12.92;
         QTest::newRow("gamma 2.2") << QJsonValue(2.2) << 64 << std::pow(64 / 255.0, 2.2);
         QTest::newRow("gamma 1.8") << QJsonValue(1.8) << 200 << std::pow(200 / 255.0, 1.8);
+        // Tables interpolate between evenly spaced drives: 128/255 lies halfway past 1/3.
+        QTest::newRow("S-shaped table")
+            << QJsonValue(QJsonObject {{"table", QJsonArray {0.0, 0.1, 0.9, 1.0}}}) << 128
+            << 0.1 + (128 / 255.0 * 3 - 1) * 0.8;
+        QTest::newRow("table per channel")
+            << QJsonValue(QJsonObject {{"red", QJsonArray {0.0, 1.0}},
+                   {"green", QJsonArray {0.0, 1.0}}, {"blue", QJsonArray {0.0, 1.0}}})
+            << 64 << 64 / 255.0;
     }
 
     void toneResponseFollowsTheCurve()
@@ -193,20 +209,44 @@ private slots:
         QVERIFY(qAbs(lit.radiance(0, 0, 0).tristimulus().Y - black - 2.0) < 1e-6);
     }
 
+    void pixelsBetweenStepsFollowTheLut()
+    {
+        const PanelModel panel = makePanel(srgbPanel(9, 2.2));
+        QVector<quint16> lut(3 * 256);
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                lut[c * 256 + i] = quint16(i * 200); // a ramp that ends short of full scale
+        const DisplaySimulation display(panel, {}, lut, RoomLight());
+        const double onStep = display.radiance(100, 100, 100).tristimulus().Y;
+        QCOMPARE(display.radiance(std::array<double, 3> {{100, 100, 100}}).tristimulus().Y, onStep);
+        // Halfway between two entries the signal is halfway between theirs.
+        const double black = display.radiance(0, 0, 0).tristimulus().Y;
+        const double white = makeWhite(panel) - black;
+        const double expected = black + white * std::pow(100.5 * 200 / 65535.0, 2.2);
+        QVERIFY(qAbs(display.radiance(std::array<double, 3> {{100.5, 100.5, 100.5}}).tristimulus().Y
+                    - expected)
+            < 1e-9);
+    }
+
     void channelInteraction_data()
     {
         QTest::addColumn<double>("interaction");
+        QTest::addColumn<double>("sag");
         QTest::addColumn<double>("whiteShare"); // white against the sum of the primaries
-        QTest::newRow("additive") << 0.0 << 1.0;
-        QTest::newRow("sagging") << 0.1 << 0.9;
+        QTest::newRow("additive") << 0.0 << 0.0 << 1.0;
+        QTest::newRow("channels dim each other") << 0.1 << 0.0 << 0.9;
+        // A primary alone drives a third of the panel, white all of it.
+        QTest::newRow("supply sags") << 0.0 << 0.3 << 0.7 / 0.9;
     }
 
     void channelInteraction()
     {
         QFETCH(double, interaction);
+        QFETCH(double, sag);
         QFETCH(double, whiteShare);
         QJsonObject section = srgbPanel(9, 2.2);
         section.insert(QStringLiteral("interaction"), interaction);
+        section.insert(QStringLiteral("sag"), sag);
         const DisplaySimulation display(makePanel(section), {}, {}, RoomLight());
         const double black = display.radiance(0, 0, 0).tristimulus().Y;
         double sum = 0.0;
@@ -231,6 +271,13 @@ private slots:
                                            << "blackLuminance";
         QTest::newRow("bad curve") << R"({"toneResponse": "log"})"
                                    << "toneResponse";
+        QTest::newRow("falling table") << R"({"toneResponse": {"table": [0, 0.6, 0.5, 1]}})"
+                                       << "tone table";
+        QTest::newRow("table short of full output")
+            << R"({"toneResponse": {"red": [0, 0.9], "green": [0, 1], "blue": [0, 1]}})"
+            << "tone table";
+        QTest::newRow("sag too deep") << R"({"sag": 0.8})"
+                                      << "sag";
         QTest::newRow("white outside") << R"({"white": [0.05, 0.9]})"
                                        << "outside";
         QTest::newRow("too saturated for the technology")
@@ -329,6 +376,10 @@ private slots:
 
         controls.applySettings(json(R"({"preset": "9300K"})"));
         QCOMPARE(controls.preset(), QStringLiteral("5000K"));
+
+        // The monitor's own backlight control dims on top of what brightness gives.
+        controls.applySettings(json(R"({"backlight": 50})"));
+        QCOMPARE(controls.panelControls().backlight, 0.3);
 
         QVERIFY(!MonitorControls::fromJson(json(R"({"preset": "9300K"})"), controls, &error));
         QVERIFY(error.contains(QLatin1String("preset")));

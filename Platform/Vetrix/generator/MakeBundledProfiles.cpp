@@ -3,6 +3,11 @@
 //   sRGB-Profile.icc         LittleCMS's built-in sRGB profile
 //   CMYK-Profile.icc         a simple CMYK output profile (see makeCmyk)
 //   Varnex_LinearProfile.icc the sRGB profile with an identity 'vcgt', as a display profile
+//   XYZ-Profile.icc          LittleCMS's built-in CIE XYZ identity profile
+//   labpreview.icc           the CIE Lab profile in version 2 encoding, for previews
+//   cmykPreview.icc          the CMYK profile's model, described for previews
+//   CMYK_1..4-Profile.icc    the CMYK model with less and less black: full grey component
+//                            replacement, then three quarters, a half and a quarter of it
 // Runs at build time; nothing here is stored in the source tree.
 
 #include <lcms2.h>
@@ -39,12 +44,16 @@ bool save(cmsHPROFILE profile, const std::string &folder, const char *name)
     return ok;
 }
 
-cmsHPROFILE makeLab()
+cmsHPROFILE described(cmsHPROFILE profile, const char *description)
 {
-    cmsHPROFILE profile = cmsCreateLab4Profile(nullptr);
-    if (profile && !describe(profile, "Lab"))
+    if (profile && !describe(profile, description))
         return cmsCloseProfile(profile), nullptr;
     return profile;
+}
+
+cmsHPROFILE makeLab()
+{
+    return described(cmsCreateLab4Profile(nullptr), "Lab");
 }
 
 cmsHPROFILE makeSrgb(const char *description)
@@ -92,6 +101,8 @@ struct CmykCargo
 {
     cmsHTRANSFORM rgbToLab;
     cmsHTRANSFORM labToRgb;
+    // The share of the grey component that black ink takes over (1: all of it).
+    double blackShare;
 };
 
 int cmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
@@ -115,7 +126,7 @@ int labToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
     cmsDoTransform(c->labToRgb, &lab, rgb, 1);
     for (double &v : rgb)
         v = std::clamp(v, 0.0, 1.0);
-    const double k = 1.0 - std::max({rgb[0], rgb[1], rgb[2]});
+    const double k = c->blackShare * (1.0 - std::max({rgb[0], rgb[1], rgb[2]}));
     for (int i = 0; i < 3; ++i) {
         const double ink = k >= 1.0 ? 0.0 : (1.0 - rgb[i] - k) / (1.0 - k);
         out[i] = cmsUInt16Number(std::clamp(ink, 0.0, 1.0) * 65535.0 + 0.5);
@@ -124,14 +135,15 @@ int labToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
     return 1;
 }
 
-cmsHPROFILE makeCmyk()
+cmsHPROFILE makeCmyk(const char *description, double blackShare)
 {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     CmykCargo cargo {cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
                          INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE),
         cmsCreateTransform(
-            lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE)};
+            lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE),
+        blackShare};
     cmsCloseProfile(srgb);
     cmsCloseProfile(lab);
 
@@ -162,7 +174,7 @@ cmsHPROFILE makeCmyk()
         cmsSetHeaderRenderingIntent(profile, INTENT_PERCEPTUAL);
         ok = cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ())
             && cmsWriteTag(profile, cmsSigAToB0Tag, toLab)
-            && cmsWriteTag(profile, cmsSigBToA0Tag, toCmyk) && describe(profile, "CMYK");
+            && cmsWriteTag(profile, cmsSigBToA0Tag, toCmyk) && describe(profile, description);
     }
     if (toLab)
         cmsPipelineFree(toLab);
@@ -188,7 +200,20 @@ int main(int argc, char **argv)
     const std::string folder = argv[1];
     bool ok = save(makeLab(), folder, "Lab-Profile.icm");
     ok = save(makeSrgb("sRGB"), folder, "sRGB-Profile.icc") && ok;
-    ok = save(makeCmyk(), folder, "CMYK-Profile.icc") && ok;
+    ok = save(makeCmyk("CMYK", 1.0), folder, "CMYK-Profile.icc") && ok;
     ok = save(makeLinearDisplay(), folder, "Varnex_LinearProfile.icc") && ok;
+    ok = save(described(cmsCreateXYZProfile(), "XYZ"), folder, "XYZ-Profile.icc") && ok;
+    ok = save(described(cmsCreateLab2Profile(nullptr), "Lab preview"), folder, "labpreview.icc")
+        && ok;
+    ok = save(makeCmyk("CMYK preview", 1.0), folder, "cmykPreview.icc") && ok;
+    const struct
+    {
+        const char *name;
+        const char *description;
+        double blackShare;
+    } variants[] = {{"CMYK_1-Profile.icc", "CMYK 1", 1.0}, {"CMYK_2-Profile.icc", "CMYK 2", 0.75},
+        {"CMYK_3-Profile.icc", "CMYK 3", 0.5}, {"CMYK_4-Profile.icc", "CMYK 4", 0.25}};
+    for (const auto &variant : variants)
+        ok = save(makeCmyk(variant.description, variant.blackShare), folder, variant.name) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,141 @@
+#include "BasePreCalPageView.h"
+
+#include "MonitorCalibrationIndicatorWindow.h"
+#include "ScreenPatchesPainter.h"
+
+#include <LookResources.h>
+#include <PathHandler.h>
+#include <QtWrapper.h>
+#include <Utilities.h>
+#include <WindowPositionModel.h>
+
+#include <QPainter>
+#include <QTextOption>
+
+BasePreCalPageView::BasePreCalPageView(const BaseWizardPageComponentAreas &areas)
+    : BaseViewWidget(areas)
+{ }
+
+void BasePreCalPageView::setVisible(bool visible)
+{
+    if (visible && _areas.fullScreenWindow) {
+        _areas.fullScreenWindow->setWindowState(Qt::WindowFullScreen);
+        _areas.fullScreenWindow->setWindowFlags(Qt::FramelessWindowHint);
+        _areas.fullScreenWindow->show();
+    }
+    BaseViewWidget::setVisible(visible);
+}
+
+void BasePreCalPageView::hideEvent(QHideEvent *event)
+{
+    setWindowState(Qt::WindowNoState);
+    QWidget::hideEvent(event);
+}
+
+void BasePreCalPageView::showPage(PageAction)
+{
+    setWindowState(Qt::WindowFullScreen);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::WindowStaysOnTopHint);
+    setAutoFillBackground(true);
+}
+
+void BasePreCalPageView::setWindowPosition(int screenIndex, bool movePanel)
+{
+    const QRect geometry = ScreenPatchesPainter::screenGeometry(screenIndex);
+    setGeometry(geometry);
+    if (_areas.fullScreenWindow)
+        _areas.fullScreenWindow->setGeometry(geometry);
+    raise();
+    if (!movePanel || !monitorWindow)
+        return;
+    QtWrapper qtWrapper;
+    WindowPositionModel(qtWrapper).setTopLeftPositionFromScreenIndex(monitorWindow, screenIndex);
+}
+
+QPixmap BasePreCalPageView::setCurrentTask(const QString &text)
+{
+    QPixmap field(PathHandler::getFile("IMAGES", QStringLiteral("Orange_Field2.png")));
+    if (field.isNull() || text.isEmpty())
+        return field;
+    QPainter painter(&field);
+    painter.setPen(QColor(254, 157, 1, 255));
+    QFont font = painter.font();
+    font.setPointSize(11);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 8, field.width(), field.height() - 8), text, QTextOption());
+    return field;
+}
+
+QPixmap BasePreCalPageView::getMonitorImage(MonitorType monitorType, bool tessomIsLaptop)
+{
+    QString name;
+    switch (monitorType) {
+    case CRT:
+        name = QStringLiteral("CRT_Monitor");
+        break;
+    case LCD:
+    case LCD_MARSK:
+        name = QStringLiteral("LCD_Monitor");
+        break;
+    case LAPTOP:
+    case LAPTOP_MARSK:
+        name = QStringLiteral("Laptop");
+        break;
+    case LCD_TESSOM2:
+        if (tessomIsLaptop)
+            name = QStringLiteral("Laptop");
+        break;
+    default:
+        break;
+    }
+    QPixmap picture;
+    if (!name.isEmpty())
+        LookResources::loadImagePixmapFromFile(picture, name);
+    return picture;
+}
+
+void BasePreCalPageView::showMeasurementColor(const QColor &color)
+{
+    currentColor = color;
+    if (patchPainter)
+        patchPainter->startPainting(true);
+    repaint();
+    Utilities::getInstance()->processAllEvents();
+}
+
+void BasePreCalPageView::paintEvent(QPaintEvent *)
+{
+    if (patchPainter)
+        patchPainter->paintOnScreen(this, currentColor, monitorIndex);
+}
+
+void BasePreCalPageView::showOverMeasuredMonitor(int screenIndex, const QPixmap &monitorImage)
+{
+    setWindowState(Qt::WindowFullScreen);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    monitorIndex = screenIndex;
+    setWindowPosition(monitorIndex, true);
+    if (monitorWindow) {
+        monitorWindow->setImage(monitorImage);
+        monitorWindow->setNextEnable(false);
+    }
+    setVisible(true);
+    if (monitorWindow)
+        monitorWindow->show();
+    activateWindow();
+    if (monitorWindow)
+        monitorWindow->activateWindow();
+    ScreenPatchesPainter::waitUntilOnScreen(this);
+}
+
+void BasePreCalPageView::hideFromMeasuredMonitor()
+{
+    if (patchPainter)
+        patchPainter->startPainting(false);
+    setVisible(false);
+    if (monitorWindow)
+        monitorWindow->close();
+}

@@ -1,0 +1,264 @@
+#include "DisplayBeforeAndAfterPageView.h"
+
+#include "DisplayBeforeAndAfterPageModel.h"
+#include "LookResources.h"
+#include "SettingsStore.h"
+#include "Utilities.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+const QString DisplayBeforeAndAfterPageView::CUSTOM_IMAGE_LOAD
+    = QStringLiteral("CUSTOM_IMAGE_LOAD");
+const QString DisplayBeforeAndAfterPageView::CUSTOM_IMAGE_KEY = QStringLiteral("CustomImage");
+
+namespace {
+const int WINDOW_REPAINT_DELAY_MS = 5;
+
+QString storedCustomImage()
+{
+    return SettingsStore::open()->value(DisplayBeforeAndAfterPageView::CUSTOM_IMAGE_KEY).toString();
+}
+} // namespace
+
+DisplayBeforeAndAfterPageView::DisplayBeforeAndAfterPageView(BaseWizardPageModel *baseModel,
+    DisplayBeforeAndAfterPageModel *model, const BaseWizardPageComponentAreas &areas)
+    : WizardViewWidget(areas)
+    , _baseModel(baseModel)
+    , _model(model)
+    , _chooseFile([](QWidget *parent, const QString &caption, const QString &folder,
+                      const QString &filter) {
+        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    })
+{
+    setVisible(false);
+    initPage();
+    registerListeners();
+}
+
+void DisplayBeforeAndAfterPageView::initPage()
+{
+    _form.setupUi(this);
+    _form.imageWidget->installEventFilter(this);
+    QPixmap placeholder;
+    LookResources::loadImagePixmapFromFile(placeholder, QStringLiteral("bride"));
+    setPixmap(placeholder);
+    setPrevButtonEnabled(false);
+    setBranchTitleTextForApplicationType(_utilities->getAppFlavor(), LCD);
+    setPageTitleText(_form.lblPageTitle->text());
+    _form.btnBefore->setCheckable(true);
+    _form.btnAfter->setCheckable(true);
+    setHelpPageName(_model->monitorType() == PROJECTOR
+            ? QStringLiteral("Projector_Before_After.htm")
+            : QStringLiteral("Before_After.htm"));
+}
+
+void DisplayBeforeAndAfterPageView::registerListeners()
+{
+    connect(this, &BaseViewWidget::sgBVPreviousPageClicked, this,
+        &DisplayBeforeAndAfterPageView::onPreviousPageClicked);
+    connect(this, &BaseViewWidget::sgBVNextPageClicked, this,
+        &DisplayBeforeAndAfterPageView::onNextPageClicked);
+    connect(this, &WizardViewWidget::sgBVCloseMainWindow, this,
+        &DisplayBeforeAndAfterPageView::onCloseMainWindow);
+    connect(_form.cmbSelectImage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &DisplayBeforeAndAfterPageView::onImageSelected);
+    connect(_form.btnAfter, &QPushButton::clicked, this,
+        &DisplayBeforeAndAfterPageView::onAfterClicked);
+    connect(_form.btnBefore, &QPushButton::clicked, this,
+        &DisplayBeforeAndAfterPageView::onBeforeClicked);
+    connect(_model, &DisplayBeforeAndAfterPageModel::sgXFormedImage, this,
+        &DisplayBeforeAndAfterPageView::onXFormedImage);
+}
+
+void DisplayBeforeAndAfterPageView::pageShowSetup() { }
+
+void DisplayBeforeAndAfterPageView::pageHideTeardown() { }
+
+void DisplayBeforeAndAfterPageView::showPage(PageAction pageAction)
+{
+    _pageActive = true;
+    _populating = true;
+    setVisible(true);
+    _model->onPageShown(pageAction);
+    findImages(QString());
+    _populating = false;
+    // The list may have lost entries since (a custom picture gone): the remembered entry must
+    // still be a picture, or the load entry would open the file dialog by itself.
+    QComboBox *list = _form.cmbSelectImage;
+    const QString remembered = list->itemData(_lastImageIndex).toString();
+    if (remembered.isEmpty() || remembered == CUSTOM_IMAGE_LOAD)
+        _lastImageIndex = 0;
+    // The list shows the picture that is made.
+    if (list->currentIndex() != _lastImageIndex && _lastImageIndex < list->count())
+        list->setCurrentIndex(_lastImageIndex);
+    else
+        onImageSelected(_lastImageIndex);
+    _form.btnAfter->setChecked(true);
+    _form.btnBefore->setChecked(false);
+    _model->onAfterClicked();
+    repaintWindowSoon();
+}
+
+void DisplayBeforeAndAfterPageView::repaintWindowSoon()
+{
+    // The display's profile has just changed: the whole window is drawn again.
+    QWidget *top = window();
+    QTimer::singleShot(WINDOW_REPAINT_DELAY_MS, top, [top] { top->update(); });
+}
+
+void DisplayBeforeAndAfterPageView::findImages(const QString &selectPath)
+{
+    QComboBox *list = _form.cmbSelectImage;
+    list->clear();
+    int selected = 0;
+    const QDir folder(DisplayBeforeAndAfterPageModel::comparisonImagesFolder());
+    // TIF and TIFF in any letter case count.
+    const QFileInfoList matching = folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &picture : qAsConst(matching)) {
+        const QString suffix = picture.suffix().toLower();
+        if (suffix != QLatin1String("tif") && suffix != QLatin1String("tiff"))
+            continue;
+        if (picture.absoluteFilePath() == selectPath)
+            selected = list->count();
+        list->addItem(picture.fileName(), picture.absoluteFilePath());
+    }
+
+    const QString custom = storedCustomImage();
+    if (!custom.isEmpty() && QFileInfo(custom).isFile()) {
+        list->insertSeparator(list->count());
+        if (custom == selectPath)
+            selected = list->count();
+        list->addItem(QFileInfo(custom).fileName(), custom);
+    } else {
+        SettingsStore::open()->remove(CUSTOM_IMAGE_KEY);
+    }
+    list->insertSeparator(list->count());
+    list->addItem(tr("Custom image..."), CUSTOM_IMAGE_LOAD);
+    list->setCurrentIndex(selected);
+}
+
+void DisplayBeforeAndAfterPageView::showInCurrentMode()
+{
+    if (_form.btnAfter->isChecked())
+        _model->onAfterClicked();
+    else
+        _model->onBeforeClicked();
+}
+
+void DisplayBeforeAndAfterPageView::loadCustomImage()
+{
+    const QString stored = storedCustomImage();
+    const QString folder = !stored.isEmpty() && QFileInfo(stored).isFile()
+        ? QFileInfo(stored).path()
+        : QDir::homePath();
+    const QString name
+        = _chooseFile(this, tr("Select image to load"), folder, QStringLiteral("*.tif;*.tiff"));
+    if (name.isEmpty()) {
+        _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
+        return;
+    }
+    const int listed = _form.cmbSelectImage->findData(name);
+    if (listed >= 0) {
+        findImages(name);
+        _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
+        return;
+    }
+    if (!_model->transformImage(name)) {
+        QMessageBox::warning(this, tr("Warning"),
+            tr("The selected image file may have an embedded profile that cannot be read. Please "
+               "select a TIFF file."),
+            QMessageBox::Ok);
+        _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
+        return;
+    }
+    showInCurrentMode();
+    SettingsStore::open()->setValue(CUSTOM_IMAGE_KEY, name);
+    findImages(name);
+    if (!_populating)
+        _lastImageIndex = _form.cmbSelectImage->currentIndex();
+}
+
+void DisplayBeforeAndAfterPageView::onImageSelected(int index)
+{
+    const QString data = _form.cmbSelectImage->itemData(index).toString();
+    if (data == CUSTOM_IMAGE_LOAD) {
+        loadCustomImage();
+        return;
+    }
+    if (_model->transformImage(data)) {
+        showInCurrentMode();
+        if (!_populating)
+            _lastImageIndex = index;
+        return;
+    }
+    if (_form.cmbSelectImage->currentIndex() != _lastImageIndex)
+        _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
+}
+
+void DisplayBeforeAndAfterPageView::onXFormedImage(const QPixmap &picture)
+{
+    if (!picture.isNull())
+        setPixmap(picture);
+}
+
+void DisplayBeforeAndAfterPageView::setPixmap(const QPixmap &picture)
+{
+    QLabel *label = _form.lblBeforeAndAfterPicture;
+    label->setPixmap(picture);
+    if (picture.isNull())
+        return;
+    const QWidget *area = _form.imageWidget;
+    const double scale
+        = qMin(double(area->width()) / picture.width(), double(area->height()) / picture.height());
+    label->resize(int(picture.width() * scale), int(picture.height() * scale));
+    label->move(area->width() / 2 - label->width() / 2, area->height() / 2 - label->height() / 2);
+}
+
+bool DisplayBeforeAndAfterPageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _form.imageWidget && event->type() == QEvent::Resize)
+        setPixmap(_form.lblBeforeAndAfterPicture->pixmap(Qt::ReturnByValue));
+    return WizardViewWidget::eventFilter(watched, event);
+}
+
+void DisplayBeforeAndAfterPageView::onBeforeClicked()
+{
+    _form.btnAfter->setChecked(false);
+    _form.btnBefore->setChecked(true);
+    _model->onBeforeClicked();
+    repaintWindowSoon();
+}
+
+void DisplayBeforeAndAfterPageView::onAfterClicked()
+{
+    _form.btnAfter->setChecked(true);
+    _form.btnBefore->setChecked(false);
+    _model->onAfterClicked();
+    repaintWindowSoon();
+}
+
+void DisplayBeforeAndAfterPageView::onNextPageClicked()
+{
+    setVisible(false);
+    _model->onNextPageClicked();
+    _pageActive = false;
+}
+
+void DisplayBeforeAndAfterPageView::onPreviousPageClicked()
+{
+    setVisible(false);
+    _model->onPreviousPageClicked();
+    _pageActive = false;
+}
+
+void DisplayBeforeAndAfterPageView::onCloseMainWindow()
+{
+    // The program may close from this page: the new profile is the one left installed.
+    if (_pageActive)
+        _model->onAfterClicked();
+}

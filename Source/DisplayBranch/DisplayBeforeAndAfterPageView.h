@@ -1,0 +1,66 @@
+#pragma once
+
+#include "IWizardPageViewBase.h"
+#include "WizardViewWidget.h"
+#include "ui_DisplayBeforeAndAfterPage.h"
+
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+
+class BaseWizardPageModel;
+class DisplayBeforeAndAfterPageModel;
+
+// The before-and-after page: a list of pictures, Before and After, and the chosen picture as
+// the display shows it through the original or the new profile.
+class DisplayBeforeAndAfterPageView : public WizardViewWidget, public IWizardPageViewBase
+{
+    Q_OBJECT
+public:
+    // Asks the user for a picture file; empty when cancelled.
+    using FileChooser = std::function<QString(
+        QWidget *parent, const QString &caption, const QString &folder, const QString &filter)>;
+    static const QString CUSTOM_IMAGE_LOAD;
+    static const QString CUSTOM_IMAGE_KEY;
+
+    DisplayBeforeAndAfterPageView(BaseWizardPageModel *baseModel,
+        DisplayBeforeAndAfterPageModel *model, const BaseWizardPageComponentAreas &areas);
+
+    void showPage(PageAction pageAction) override;
+    void pageShowSetup() override;
+    void pageHideTeardown() override;
+
+    // The file dialog by default.
+    void setFileChooser(FileChooser chooser) { _chooseFile = std::move(chooser); }
+    int lastImageIndex() const { return _lastImageIndex; }
+
+public slots:
+    void onPreviousPageClicked();
+    void onNextPageClicked();
+    void onAfterClicked();
+    void onBeforeClicked();
+    void onCloseMainWindow();
+    void onImageSelected(int index);
+    void onXFormedImage(const QPixmap &picture);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void findImages(const QString &selectPath);
+    void setPixmap(const QPixmap &picture);
+    void initPage();
+    void registerListeners();
+    void showInCurrentMode();
+    void repaintWindowSoon();
+    void loadCustomImage();
+
+    Ui_DisplayBeforeAndAfterPage _form;
+    BaseWizardPageModel *_baseModel;
+    DisplayBeforeAndAfterPageModel *_model;
+    int _lastImageIndex = 0;
+    bool _populating = true;
+    bool _pageActive = false;
+    FileChooser _chooseFile;
+};

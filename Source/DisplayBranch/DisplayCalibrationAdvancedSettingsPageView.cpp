@@ -1,0 +1,106 @@
+#include "DisplayCalibrationAdvancedSettingsPageView.h"
+
+#include "DisplayCalibrationAdvancedSettingsPageModel.h"
+#include "Utilities.h"
+#include "ui_DisplayCalibrationAdvancedSettingsPage.h"
+
+#include <QApplication>
+
+DisplayCalibrationAdvancedSettingsPageView::DisplayCalibrationAdvancedSettingsPageView(
+    DisplayCalibrationAdvancedSettingsPageModel *model, const BaseWizardPageComponentAreas &areas)
+    : WizardViewWidget(areas)
+    , _model(model)
+    , _ui(new Ui_DisplayCalibrationAdvancedSettingsPage)
+{
+    setupPage();
+    using View = DisplayCalibrationAdvancedSettingsPageView;
+    using Model = DisplayCalibrationAdvancedSettingsPageModel;
+    connect(this, &BaseViewWidget::sgBVPreviousPageClicked, this, &View::onPreviousPageClicked);
+    connect(this, &BaseViewWidget::sgBVNextPageClicked, this, &View::onNextPageClicked);
+    connect(_model, &Model::sgSetPrintOptimization, this, &View::onSetPrintOptimization);
+    connect(_model, &Model::sgSetFlare, this, &View::onSetFlare);
+    hide();
+}
+
+DisplayCalibrationAdvancedSettingsPageView::~DisplayCalibrationAdvancedSettingsPageView() = default;
+
+void DisplayCalibrationAdvancedSettingsPageView::setupPage()
+{
+    _ui->setupUi(this);
+    setBranchTitleTextForApplicationType(Utilities::appFlavor(), LCD);
+    BaseViewWidget::setDevicePixmap(QStringLiteral("LCD_Monitor"));
+    setPageTitleText(_ui->lblAdvancedOptionsTitle->text());
+    setHelpPageName(QStringLiteral("Advanced_Options.htm"));
+    _ui->ambientVideoWidget->setVideoName(QStringLiteral("2B"));
+    _ui->flareVideoWidget->setVideoName(QStringLiteral("2C"));
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::showPage(PageAction pageAction)
+{
+    QApplication::restoreOverrideCursor();
+    setVisible(true);
+    setPageName(_ui->lblAdvancedOptionsTitle->text());
+    _model->onPageShown(pageAction);
+    QApplication::restoreOverrideCursor();
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::hidePage()
+{
+    hide();
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::onPreviousPageClicked()
+{
+    hide();
+    _model->onPreviousPageClicked();
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::onNextPageClicked()
+{
+    hide();
+    _model->onNextPageClicked();
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::on_cbAmbientLight_stateChanged(int)
+{
+    _model->onAmbientChanged(_ui->cbAmbientLight->isChecked());
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::on_cbCorvelle_stateChanged(int)
+{
+    _model->onFlareChanged(_ui->cbCorvelle->isChecked());
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::onSetPrintOptimization(bool usePrintOptimize)
+{
+    _ui->cbAmbientLight->setChecked(usePrintOptimize);
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::onSetFlare(bool flameOn)
+{
+    _ui->cbCorvelle->setChecked(flameOn);
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::setDeviceName(const QString &deviceName)
+{
+    setBranchDeviceName(deviceName);
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::setStepNumberText(const QString &stepNumberText)
+{
+    setPageStepNumberText(stepNumberText);
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::setBranchName(QString name)
+{
+    setBranchTitleText(name);
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::setDevicePixmap(QString name)
+{
+    BaseViewWidget::setDevicePixmap(name);
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::pageShowSetup() { }
+
+void DisplayCalibrationAdvancedSettingsPageView::pageHideTeardown() { }

@@ -1,0 +1,210 @@
+#include "DisplayDevicePositionPageModel.h"
+
+#include "DisplayBranchData.h"
+#include "MeasuringPageSupport.h"
+
+#include <BroltDriver.h>
+#include <IDisplayProfileManager.h>
+#include <IDisplayUtility.h>
+#include <IUtilities.h>
+#include <Logger.h>
+#include <ProfilesDirectory.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+Logger *displayLog()
+{
+    return Logger::getInstance(DISPLAY_LOGGER);
+}
+
+// The profile this page installs to make the video LUT linear.
+bool isLinearProfile(const QString &path)
+{
+    return QFileInfo(path).fileName() == ProfilesDirectory::LINEAR_DISPLAY_PROFILE;
+}
+} // namespace
+
+DisplayDevicePositionPageModel::DisplayDevicePositionPageModel(DisplayBranchData &branchData,
+    IDisplayUtility &displayUtility, IBroltDriver &driver, IDisplayProfileManager &profileManager,
+    IUtilities *utilities, QObject *parent)
+    : QObject(parent)
+    , branchData(branchData)
+    , displayUtility(displayUtility)
+    , profileManager(profileManager)
+    , driver(driver)
+    , utilities(utilities)
+{ }
+
+DisplayDevicePositionPageModel::~DisplayDevicePositionPageModel()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(connections))
+        disconnect(connection);
+    driver.endMeasurementPhase();
+}
+
+int DisplayDevicePositionPageModel::monitorType() const
+{
+    return branchData.monitorType;
+}
+
+bool DisplayDevicePositionPageModel::shouldShowPage(PageAction pageAction)
+{
+    emit sgBranchDataChanged();
+    const bool marsk
+        = branchData.monitorType == LCD_MARSK || branchData.monitorType == LAPTOP_MARSK;
+    if (marsk && pageAction == PageActionPrevious)
+        return branchData.profileFailed;
+    return true;
+}
+
+void DisplayDevicePositionPageModel::onPageShown(PageAction pageAction)
+{
+    const MeasurementDevice device = MeasuringPageSupport::measurementDevice(branchData);
+    driver.setCalibrationMatrix(device);
+    if (!driver.isDeviceReadyToMeasureEmissivePatch(device))
+        driver.setDeviceToMeasureEmissivePatch(device);
+    if (!driver.getReceiveInBackground())
+        driver.doReceiveInBackground(true);
+
+    // Whatever a stopped series, a built profile or a later page left in the video LUT goes.
+    if (branchData.patchMeasurementInterrupted || branchData.patchMeasurementStarted
+        || branchData.profileFailed || pageAction == PageActionPrevious || lutResetPending) {
+        displayUtility.resetLUT(branchData.monitorIndex());
+        lutResetPending = false;
+    }
+
+    branchData.patchMeasurementStarted = false;
+    branchData.patchMeasurementInterrupted = false;
+    branchData.clipTestPassed = false;
+    branchData.profileFailed = false;
+    branchData.deviceReady = true;
+
+    registerListeners();
+    driver.beginMeasurementPhase();
+    onDeviceState();
+}
+
+void DisplayDevicePositionPageModel::registerListeners()
+{
+    if (!connections.isEmpty())
+        return;
+    if (auto source = dynamic_cast<BroltDriver *>(&driver))
+        connections.append(connect(source, &BroltDriver::sgDeviceState, this,
+            &DisplayDevicePositionPageModel::onDeviceState));
+    if (qApp)
+        connections.append(connect(qApp, &QApplication::focusChanged, this,
+            &DisplayDevicePositionPageModel::onFocusChanged));
+}
+
+void DisplayDevicePositionPageModel::unregisterListeners()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(connections))
+        disconnect(connection);
+    connections.clear();
+}
+
+void DisplayDevicePositionPageModel::onDeviceState()
+{
+    const MeasurementDevice device = MeasuringPageSupport::measurementDevice(branchData);
+    if (!driver.isDeviceConnected(device)) {
+        driver.endWrongPosition();
+        emit sgNoDevice();
+        return;
+    }
+    if (!driver.isDeviceInReflAndEmissiveMode(device)) {
+        driver.beginWrongPosition();
+        emit sgWrongMode();
+        return;
+    }
+    if (!driver.isDeviceReadyToMeasureEmissivePatch(device))
+        driver.setDeviceToMeasureEmissivePatch(device);
+    driver.endWrongPosition();
+    emit sgReady();
+}
+
+void DisplayDevicePositionPageModel::checkDevice()
+{
+    checkAndSetDeviceMode();
+}
+
+void DisplayDevicePositionPageModel::onFocusChanged(QWidget *old, QWidget *now)
+{
+    if (!old && now)
+        checkAndSetDeviceMode();
+}
+
+void DisplayDevicePositionPageModel::checkAndSetDeviceMode()
+{
+    const MeasurementDevice device = MeasuringPageSupport::measurementDevice(branchData);
+    if (!driver.isDeviceConnected(device)) {
+        emit sgNoDevice();
+        return;
+    }
+    const bool inPosition = branchData.monitorType == PROJECTOR
+        ? driver.isDeviceInEmissiveOnlyMode(device)
+        : driver.isDeviceInReflAndEmissiveMode(device);
+    if (!inPosition) {
+        emit sgWrongMode();
+        return;
+    }
+    if (!driver.isDeviceReadyToMeasureEmissivePatch(device))
+        driver.setDeviceToMeasureEmissivePatch(device);
+    driver.doReceiveInBackground(true);
+    emit sgReady();
+}
+
+bool DisplayDevicePositionPageModel::keepOriginalProfile()
+{
+    const int index = branchData.monitorIndex();
+    // Once per run: a later Next would find the linear profile this page installed.
+    if (!branchData.originalProfilePath.isEmpty())
+        return true;
+    const QString active = profileManager.GetActiveMonitorProfile(index);
+    if (active.isEmpty() || isLinearProfile(active)) {
+        displayLog()->message(
+            QStringLiteral("Display %1 has no profile of its own to keep as the original.")
+                .arg(index));
+    } else if (!profileManager.saveOriginalProfileInfo(index)) {
+        // Going on would lose the user's profile for good once the linear one is installed.
+        displayLog()->error(
+            LOG_SOURCE_LOCATION, QStringLiteral("Failed saveOriginalProfileInfo()"));
+        return false;
+    }
+    displayLog()->message(QStringLiteral("After call to saveOriginalProfileInfo"));
+    const QString current = displayUtility.getCurrentProfilePath(index);
+    if (!isLinearProfile(current))
+        branchData.originalProfilePath = current;
+    return true;
+}
+
+void DisplayDevicePositionPageModel::onNextPageClicked()
+{
+    if (!keepOriginalProfile()) {
+        emit sgOriginalProfileNotKept();
+        return;
+    }
+    unregisterListeners();
+    driver.endMeasurementPhase();
+    lutResetPending = true;
+
+    displayLog()->message(QStringLiteral("Before call to resetLUT"));
+    displayUtility.resetLUT(branchData.monitorIndex());
+    displayLog()->message(QStringLiteral("After call to resetLUT"));
+
+    if (utilities) {
+        utilities->deactivateScreenSaver();
+        utilities->saveAeroState();
+        utilities->enableAero(false);
+    }
+    emit sgPageCompleted(PageActionNext);
+}
+
+void DisplayDevicePositionPageModel::onPreviousPageClicked()
+{
+    unregisterListeners();
+    driver.endMeasurementPhase();
+    emit sgPageCompleted(PageActionPrevious);
+}

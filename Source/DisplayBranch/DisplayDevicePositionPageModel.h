@@ -1,0 +1,65 @@
+#pragma once
+
+#include "IWizardPageModel.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+
+class DisplayBranchData;
+class IBroltDriver;
+class IDisplayProfileManager;
+class IDisplayUtility;
+class IUtilities;
+class QWidget;
+
+// The device-position page: watches the instrument until it sits on the display (or aims at
+// the projected image), and on Next keeps the display's profile as the original, installs the
+// linear profile and keeps the screen awake for the measurements. GUI thread only.
+class DisplayDevicePositionPageModel : public QObject, public IWizardPageModel
+{
+    Q_OBJECT
+public:
+    DisplayDevicePositionPageModel(DisplayBranchData &branchData, IDisplayUtility &displayUtility,
+        IBroltDriver &driver, IDisplayProfileManager &profileManager, IUtilities *utilities,
+        QObject *parent = nullptr);
+    ~DisplayDevicePositionPageModel() override;
+
+    bool shouldShowPage(PageAction pageAction) override;
+    // The position check, run when the view is shown.
+    void checkDevice();
+    int monitorType() const;
+
+signals:
+    void sgHidePage();
+    void sgInitializeDeviceAndStep(QString deviceName, QString stepNumberText);
+    void sgRecalculatePageNumbers();
+    void sgPageCompleted(PageAction pageAction);
+    void sgBranchDataChanged();
+    void sgReady();
+    void sgWrongMode();
+    void sgNoDevice();
+    // The display has a profile that could not be kept; the page stays.
+    void sgOriginalProfileNotKept();
+
+public slots:
+    void onPageShown(PageAction pageAction) override;
+    void onPreviousPageClicked() override;
+    void onNextPageClicked() override;
+    void onDeviceState();
+    void onFocusChanged(QWidget *old, QWidget *now);
+
+private:
+    void registerListeners();
+    void unregisterListeners();
+    void checkAndSetDeviceMode();
+    bool keepOriginalProfile();
+
+    DisplayBranchData &branchData;
+    IDisplayUtility &displayUtility;
+    IDisplayProfileManager &profileManager;
+    IBroltDriver &driver;
+    IUtilities *utilities;
+    bool lutResetPending = false;
+    QList<QMetaObject::Connection> connections;
+};

@@ -1,0 +1,343 @@
+#include "DisplaySavePageModel.h"
+
+#include "DisplayBranchData.h"
+#include "FileUtility.h"
+#include "GammaMapper.h"
+#include "IBroltSettings.h"
+#include "IDeviceProfileRecordManager.h"
+#include "IDisplayProfileManager.h"
+#include "IDisplayUtility.h"
+#include "IMeasurementLogger.h"
+#include "IProfileCreateThread.h"
+#include "IUtilities.h"
+#include "Logger.h"
+#include "MonitorInfo.h"
+#include "PatchMeasurementData.h"
+#include "Utilities.h"
+#include "WhitePointMapper.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace {
+const int REMINDER_OFF = -1;
+
+QString number(double value)
+{
+    return QString::number(value);
+}
+
+// The bytes of `source` written to `target` in one step: the target is either the whole copy
+// or what it was before.
+bool replaceWithCopy(const QString &source, const QString &target, QString &error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+DisplaySavePageModel::DisplaySavePageModel(IWizardPageModel *baseModel,
+    DisplayBranchData &branchData, IProfileCreateThread &profileCreateThread,
+    IBroltSettings *settings, IDisplayProfileManager *profileManager,
+    IDisplayUtility *displayUtility, IDeviceProfileRecordManager &recordManager,
+    IUtilities *utilities, IMarskDriver *marskDriver, IVnxLaptopIFSDKWrapper *laptopWrapper,
+    IMeasurementLogger *logger)
+    : _baseModel(baseModel)
+    , _branchData(branchData)
+    , _profileCreateThread(profileCreateThread)
+    , _settings(settings)
+    , _profileManager(profileManager)
+    , _recordManager(recordManager)
+    , _displayUtility(displayUtility)
+    , _utilities(utilities)
+    , _marskDriver(marskDriver)
+    , _laptopWrapper(laptopWrapper)
+    , _logger(logger)
+{ }
+
+DisplaySavePageModel::~DisplaySavePageModel() = default;
+
+bool DisplaySavePageModel::shouldShowPage(PageAction pageAction)
+{
+    return _baseModel ? _baseModel->shouldShowPage(pageAction) : true;
+}
+
+void DisplaySavePageModel::registerListeners()
+{
+    // The page is shown again after Try Again or Back: each result and each completion must
+    // still be handled once.
+    if (auto *base = dynamic_cast<QObject *>(_baseModel))
+        connect(base, SIGNAL(sgPageCompleted(PageAction)), this,
+            SIGNAL(sgPageCompleted(PageAction)), Qt::UniqueConnection);
+    if (auto *thread = dynamic_cast<QObject *>(&_profileCreateThread))
+        connect(thread, SIGNAL(sgProfileCreationComplete(bool)), this,
+            SLOT(onProfileCreationComplete(bool)), Qt::UniqueConnection);
+}
+
+void DisplaySavePageModel::onPageShown(PageAction pageAction)
+{
+    registerListeners();
+    emit sgSetWizardButtonState(false, false);
+    if (_utilities) {
+        _utilities->activateScreenSaver();
+        if (pageAction == PageActionNext)
+            _utilities->restoreAeroState();
+    }
+    emit sgShowCalibrateButton(
+        _branchData.monitorType == LCD_MARSK || _branchData.monitorType == LAPTOP_MARSK);
+    emit sgSetReminder(getReminder());
+}
+
+void DisplaySavePageModel::onPreviousPageClicked() { }
+
+void DisplaySavePageModel::onNextPageClicked()
+{
+    launchTrayIfRequired();
+}
+
+void DisplaySavePageModel::onVisualCheck(int) { }
+
+void DisplaySavePageModel::onSetReminder(int choice)
+{
+    const int days = choice < 0 ? REMINDER_OFF : (choice + 1) * 7;
+    _branchData.reminder = days;
+    if (MonitorInfo *monitor = _branchData.getActiveMonitorInfo())
+        _recordManager.updateDisplaySpecificSetting(
+            QStringLiteral("Reminder"), QVariant(days), monitor->monitorDisplayName);
+}
+
+int DisplaySavePageModel::getReminder()
+{
+    const DeviceProfileRecord record
+        = _recordManager.getDeviceProfileRecord(DeviceTypeDisplay, _branchData.deviceName, {});
+    if (record.reminder != 0)
+        return record.reminder;
+    onSetReminder(0);
+    return _branchData.reminder;
+}
+
+QString DisplaySavePageModel::getDefaultProfileName()
+{
+    return _branchData.profileName;
+}
+
+QString DisplaySavePageModel::keptProfilesFolder()
+{
+    // Empty when the program has no data folder: never a folder relative to the working one.
+    const QString data = FileUtility::getInstance()->getApplicationDataPath();
+    return data.isEmpty() ? QString() : data + QStringLiteral("Kept Profiles");
+}
+
+QString DisplaySavePageModel::keptProfilePath(const QString &profilePath)
+{
+    // A name of its own: installing the kept copy puts it into the profile folder under its
+    // file name, which must not be the new profile's.
+    const QString folder = keptProfilesFolder();
+    if (folder.isEmpty())
+        return QString();
+    const QFileInfo profile(profilePath);
+    return folder + QLatin1Char('/') + profile.completeBaseName() + QStringLiteral(" (original).")
+        + profile.suffix();
+}
+
+void DisplaySavePageModel::keepOriginalIfOverwritten(const QString &newProfilePath)
+{
+    // An earlier attempt of this page may already have put the original back in its place.
+    const QString earlier = _overwrittenOriginal;
+    _overwrittenOriginal.clear();
+    _keptOriginal.clear();
+    const QString stored = _profileManager ? _profileManager->getOriginalProfileName() : QString();
+    const QString target = QFileInfo(newProfilePath).absoluteFilePath();
+    const bool overwritten = (!stored.isEmpty() && QFileInfo(stored).absoluteFilePath() == target)
+        || (!_branchData.originalProfilePath.isEmpty()
+            && QFileInfo(_branchData.originalProfilePath).absoluteFilePath() == target)
+        || earlier == target;
+    if (!overwritten || !QFileInfo(target).isFile())
+        return;
+
+    const QString folder = keptProfilesFolder();
+    const QString kept = keptProfilePath(target);
+    QString error;
+    if (folder.isEmpty()) {
+        error = QStringLiteral("the program has no data folder");
+    } else if (!QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        error = QStringLiteral("cannot make %1").arg(folder);
+    } else if (earlier != target || !QFileInfo(kept).isFile()) {
+        // A copy this page made before is the original still: the file in its place may be
+        // a new profile that could not be taken back.
+        QFile::remove(kept);
+        if (!QFile::copy(target, kept))
+            error = QStringLiteral("cannot copy to %1").arg(kept);
+    }
+    if (!error.isEmpty()) {
+        // The user chose to replace the file; the build goes on without a copy.
+        log(QStringLiteral("Could not keep the original profile %1: %2").arg(target, error));
+        return;
+    }
+    _overwrittenOriginal = target;
+    _keptOriginal = kept;
+    if (_profileManager)
+        _profileManager->storeOriginalProfileByName(kept);
+    // The before-and-after page asks the display utility for the original.
+    if (_displayUtility)
+        _displayUtility->saveOriginalProfileName(kept);
+}
+
+void DisplaySavePageModel::onCreateProfile(QString fullPath)
+{
+    if (_buildRunning)
+        return;
+    _branchData.profileName = QFileInfo(fullPath).fileName();
+    _branchData.profilePath = fullPath;
+
+    if (_settings && _settings->isDataGenerationSkipped()) {
+        log(QStringLiteral("Skipping profile generation."));
+        // Only a profile that is there can be recorded and installed.
+        _buildRunning = true;
+        onProfileCreationComplete(QFileInfo(fullPath).isFile());
+        return;
+    }
+
+    keepOriginalIfOverwritten(fullPath);
+    log(parameterLine());
+    _buildRunning = true;
+    // From here until the result the worker owns the profile object, its parameters and the
+    // record: nothing below reads them.
+    _profileCreateThread.startCreateDisplayProfileThread(_branchData);
+    emit sgSetReminder(getReminder());
+    emit sgRecalculatePageNumbers();
+}
+
+QString DisplaySavePageModel::parameterLine() const
+{
+    PatchMeasurementData white;
+    const bool hasWhite = _branchData.whitePointValue(white);
+    QString xyz;
+    QString yxy;
+    if (hasWhite && white.isXYZDataAvailable())
+        xyz = QStringLiteral(" XYZ ") + number(white.xyz[0]) + QLatin1Char(' ')
+            + number(white.xyz[1]) + QLatin1Char(' ') + number(white.xyz[2]);
+    if (hasWhite && white.isYxyValueAvailable())
+        yxy = QStringLiteral(" Yxy ") + number(white.yxy[0]) + QLatin1Char(' ')
+            + number(white.yxy[1]) + QLatin1Char(' ') + number(white.yxy[2]);
+    const QString whiteName
+        = QString::fromLatin1(WhitePointMapper::whitePointMapper.value(_branchData.whitePoint()));
+    const QString gammaName = _settings
+        ? QString::fromLatin1(GammaMapper::gammaMapper.value(_settings->getGamma()))
+        : QString();
+    // Put together piece by piece, so that a "%" in the profile's name stays as typed.
+    return QStringLiteral("Generating profile ") + _branchData.profileName
+        + QStringLiteral(" with: WP[") + whiteName + QLatin1Char(',') + xyz + yxy
+        + QStringLiteral("] Luminance[Targ ") + number(_branchData.targetLuminance())
+        + QStringLiteral("/Meas ") + number(_branchData.measuredLuminance)
+        + QStringLiteral("] Ambient[Meas ") + number(_branchData.ambientLux)
+        + QStringLiteral("] Gamma[") + gammaName + QStringLiteral("] PrintMatch[")
+        + QString::number(_branchData.printSimulation() ? 1 : 0) + QStringLiteral("] Flare[")
+        + QString::number(_branchData.doFlareCorrection() ? 1 : 0) + QLatin1Char(']');
+}
+
+void DisplaySavePageModel::onProfileCreationComplete(bool success)
+{
+    if (!_buildRunning)
+        return;
+    _buildRunning = false;
+    emit sgSetWizardButtonState(false, true);
+    _branchData.profileFailed = !success;
+    const bool projector = _branchData.monitorType == PROJECTOR;
+
+    if (success) {
+        _branchData.profileDate = QDateTime::currentDateTime();
+        _recordManager.updateDisplayProfileRecord(_branchData);
+        log(QStringLiteral("Try to activate %1 profile on Display index %2.")
+                .arg(_branchData.profilePath, QString::number(_branchData.monitorIndex())));
+        const bool activated = _profileManager
+            && _profileManager->InstallActivateMonitorProfile(
+                _branchData.profilePath, _branchData.monitorIndex());
+        if (activated) {
+            // What the program puts back on the display when it quits.
+            _profileManager->storeNewProfileByName(_branchData.profilePath);
+            emit sgShowPostSaveOptions();
+            return;
+        }
+        // A profile the system refused is not the one to put back at quit.
+        if (_profileManager)
+            _profileManager->storeNewProfileByName(QString());
+        emit sgShowProfileCreationError(tr("Your profile has been successfully created, however "
+                                           "there was a problem activating your profile with the "
+                                           "system."),
+            projector);
+        _branchData.profileFailed = true;
+    } else {
+        emit sgShowProfileCreationError(
+            tr("Error encountered while calculating the profile."), projector);
+    }
+    restoreOriginalProfile();
+    emit sgRecalculatePageNumbers();
+}
+
+bool DisplaySavePageModel::restoreOriginalProfile()
+{
+    QString path = _branchData.originalProfilePath;
+    QString errorText;
+    bool restored = true;
+    if (!_keptOriginal.isEmpty()) {
+        // The new profile took the original's file: the kept copy goes back in its place.
+        path = _overwrittenOriginal;
+        restored = replaceWithCopy(_keptOriginal, _overwrittenOriginal, errorText);
+        if (!restored)
+            errorText = QStringLiteral("%1 (%2)").arg(_overwrittenOriginal, errorText);
+    }
+    if (restored)
+        restored = _displayUtility
+            && _displayUtility->installProfileAndSetDisplayLuts(
+                path, _branchData.monitorIndex(), true, errorText);
+    if (restored)
+        return true;
+    log(QStringLiteral("Unable to restore original profile: ") + errorText);
+    QMessageBox box;
+    box.setText(tr("Unable to restore original profile: ") + errorText);
+    box.exec();
+    return false;
+}
+
+void DisplaySavePageModel::handleQuitApplication()
+{
+    launchTrayIfRequired();
+}
+
+void DisplaySavePageModel::onPageHiding()
+{
+    _profileCreateThread.waitForThreadStop();
+}
+
+void DisplaySavePageModel::onCalibrateButtonClicked()
+{
+    _branchData.recalibrate = true;
+}
+
+void DisplaySavePageModel::launchTrayIfRequired()
+{
+    if (getReminder() >= 0)
+        Utilities::getInstance()->ensureTrayRunning();
+}
+
+void DisplaySavePageModel::log(const QString &text) const
+{
+    if (_logger)
+        _logger->write(text);
+}

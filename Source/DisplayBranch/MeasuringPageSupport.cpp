@@ -1,0 +1,73 @@
+#include "MeasuringPageSupport.h"
+
+#include "DisplayBranchData.h"
+
+#include <IBroltDriver.h>
+#include <IBroltSettings.h>
+#include <LookResources.h>
+#include <MonitorInfo.h>
+
+#include <QApplication>
+#include <QLabel>
+
+namespace MeasuringPageSupport {
+
+MeasurementDevice measurementDevice(const DisplayBranchData &branchData)
+{
+    return branchData.supportedDevice >= 0 ? MeasurementDevice(branchData.supportedDevice)
+                                           : DeviceKeloD3;
+}
+
+bool checkEmissiveInstrument(DisplayBranchData &branchData, IBroltDriver *driver)
+{
+    const MeasurementDevice device = measurementDevice(branchData);
+    if (!driver || !driver->isDeviceConnected(device) || driver->getCalibrationStatus(device) == 0
+        || !driver->isDeviceInReflAndEmissiveMode(device)) {
+        branchData.deviceReady = false;
+        return false;
+    }
+    branchData.deviceReady = true;
+    if (!driver->isDeviceReadyToMeasureEmissivePatch(device))
+        driver->setDeviceToMeasureEmissivePatch(device);
+    return true;
+}
+
+bool preCalPagesApply(DisplayBranchData &branchData, IBroltSettings *settings)
+{
+    if (settings && settings->isNoDeviceIgnored())
+        return false;
+    const MonitorInfo *monitor = branchData.getActiveMonitorInfo();
+    if (!monitor)
+        return false;
+    const MonitorType type = branchData.monitorType;
+    if (type == LCD_MARSK || type == LAPTOP_MARSK || type == PROJECTOR)
+        return false;
+    if (branchData.patchMeasurementStarted)
+        return false;
+    if (branchData.ddcSucceeded && monitor->isEnableTavrel)
+        return false;
+    return !branchData.isNativeLuminance() && branchData.doPreCal() && !branchData.profileFailed;
+}
+
+QPixmap picture(const QString &name)
+{
+    QPixmap pixmap;
+    LookResources::loadImagePixmapFromFile(pixmap, name);
+    return pixmap;
+}
+
+void setLabelColour(QLabel *label, unsigned int colour)
+{
+    if (!label)
+        return;
+    QPalette::ColorRole role = QPalette::WindowText;
+    if (colour == 1)
+        role = QPalette::Highlight;
+    else if (colour == 2)
+        role = QPalette::ToolTipText;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::All, QPalette::WindowText, QApplication::palette().color(role));
+    label->setPalette(palette);
+}
+
+} // namespace MeasuringPageSupport

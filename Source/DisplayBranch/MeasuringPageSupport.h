@@ -1,0 +1,38 @@
+#pragma once
+
+#include <CommonTypes.h>
+
+#include <QPixmap>
+#include <QString>
+
+class DisplayBranchData;
+class IBroltDriver;
+class IBroltSettings;
+class QLabel;
+
+// What the measuring pages share: the run's instrument, its readiness for emissive readings,
+// when the pages that adjust the monitor by hand apply, and their pictures and label colours.
+namespace MeasuringPageSupport {
+
+// The instrument the run measures with.
+MeasurementDevice measurementDevice(const DisplayBranchData &branchData);
+
+// Connected, calibrated and in the display position: sets the run's deviceReady and puts the
+// instrument in its emissive mode when it is not yet; otherwise clears deviceReady.
+bool checkEmissiveInstrument(DisplayBranchData &branchData, IBroltDriver *driver);
+
+// When the pages that adjust the monitor by hand apply at all: an instrument is used, a
+// display (not a projector or an already matched display kind) is being profiled, no patch
+// series or profile has come before, the monitor was not adjusted over DDC, and the preset
+// asks for a pre-calibration towards a target luminance.
+bool preCalPagesApply(DisplayBranchData &branchData, IBroltSettings *settings);
+
+// A picture of the program by name; empty (and logged) when it is missing.
+QPixmap picture(const QString &name);
+
+// The status label's text colour: 0 the window text, 1 the highlight, 2 the result colour.
+// The look's highlighted-text colour is white for dark selections; on the page the highlight
+// colour itself is what stands out.
+void setLabelColour(QLabel *label, unsigned int colour);
+
+} // namespace MeasuringPageSupport

@@ -1,0 +1,32 @@
+#include "QuitDisplayHandler.h"
+
+#include "DisplayBranchData.h"
+#include "IDisplayProfileManager.h"
+#include "IDisplayUtility.h"
+#include "PowerAwareApplication.h"
+#include "Utilities.h"
+
+QuitDisplayHandler::QuitDisplayHandler(DisplayBranchData *branchData,
+    IDisplayProfileManager *profileManager, IDisplayUtility *displayUtility)
+    : QObject(nullptr)
+    , _branchData(branchData)
+    , _profileManager(profileManager)
+    , _displayUtility(displayUtility)
+{ }
+
+void QuitDisplayHandler::aboutToQuit()
+{
+    Utilities::getInstance()->activateScreenSaver();
+    if (PowerAwareApplication *application = PowerAwareApplication::instance())
+        application->enableSleep();
+    if (!_branchData || !_profileManager)
+        return;
+    // At exit nothing is reported: the display keeps what the system gives it.
+    if (_profileManager->isNewProfileStored()) {
+        _profileManager->restoreNewProfile(_branchData->monitorIndex(), {});
+    } else if (_profileManager->isOriginalProfileStored() && _displayUtility) {
+        QString errorText;
+        _displayUtility->installProfileAndSetDisplayLuts(
+            _branchData->originalProfilePath, _branchData->monitorIndex(), true, errorText);
+    }
+}

@@ -1,0 +1,184 @@
+#include "BroltPreferencesView.h"
+
+#include "AmbientLightReminderPeriodState.h"
+#include "AppModel.h"
+#include "BroltPreferencesModel.h"
+#include "ui_BroltPreferences.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+BroltPreferencesView::BroltPreferencesView(BroltPreferencesModel *model, QWidget *parent)
+    : QDialog(parent)
+    , _ui(new Ui::BroltPreferences)
+    , _model(model)
+{
+    _ui->setupUi(this);
+    setWindowFlags((windowFlags()
+                       & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint
+                           | Qt::WindowSystemMenuHint))
+        | Qt::CustomizeWindowHint);
+
+    _ui->cbProfileReminder->clear();
+    const auto &reminders = DisplayProfileReminderPeriodMapper::getMap();
+    for (auto it = reminders.cbegin(); it != reminders.cend(); ++it)
+        _ui->cbProfileReminder->addItem(it.value(), int(it.key()));
+
+    _ui->measureAmbientFrequency->clear();
+    const auto periods = AppModel::isUsingKeloProfilerStyle()
+        ? AmbientLightReminderPeriodState::getAmbientLightPeriodForProfiler()
+        : AmbientLightReminderPeriodState::getAmbientLightPeriod();
+    for (auto it = periods.cbegin(); it != periods.cend(); ++it)
+        _ui->measureAmbientFrequency->addItem(it.value(), int(it.key()));
+    const int sixtyMinutes = _ui->measureAmbientFrequency->findData(int(AmbientPeriodSixtyMinutes));
+    if (sixtyMinutes >= 0)
+        _ui->measureAmbientFrequency->setCurrentIndex(sixtyMinutes);
+
+    setControlsFromModel();
+    connect(_ui->okButton, &QPushButton::clicked, this, &QDialog::accepted);
+    connect(_ui->cancelButton, &QPushButton::clicked, this, &QDialog::rejected);
+    connect(_ui->profileSaveReminderChkBox, &QCheckBox::toggled, this,
+        &BroltPreferencesView::onProfileSaveReminderChkBoxToggled);
+    connect(_ui->cbProfileReminder, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &BroltPreferencesView::onReprofileIntervalChanged);
+}
+
+BroltPreferencesView::~BroltPreferencesView() = default;
+
+void BroltPreferencesView::setDisplayPosition(int position)
+{
+    _position = position;
+}
+
+void BroltPreferencesView::showPreferences()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (_position >= 0 && _position < screens.size()) {
+        const QRect area = screens.at(_position)->availableGeometry();
+        move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
+    }
+    setMinimumHeight(250);
+    if (_position == 0) {
+        _ui->buttonBox->show();
+        setFocusPolicy(Qt::StrongFocus);
+        grabKeyboard();
+    } else {
+        _ui->line->hide();
+        _ui->trayWidget->hide();
+        _ui->buttonBox->hide();
+        setFixedHeight(250);
+    }
+    _model->readSettings();
+    setControlsFromModel();
+    show();
+    raise();
+}
+
+void BroltPreferencesView::setAmbientGroupEnabled(bool enabled)
+{
+    _ui->ambientLightGroupWidget->setEnabled(enabled);
+}
+
+void BroltPreferencesView::onAllAccepted()
+{
+    releaseKeyboard();
+    hide();
+    emit sgReprofileReminderAccepted(_ui->profileSaveReminderChkBox->isChecked(),
+        DisplayProfileReminderPeriod(_ui->cbProfileReminder->currentData().toInt()));
+    emit sgAmbientLightMonitoringChanged(_ui->enableAmbientLightChkBox->isChecked(),
+        _ui->rdoAutomaticallyCorrectForAmbient->isChecked(),
+        AmbientLightReminderPeriod(_ui->measureAmbientFrequency->currentData().toInt()));
+}
+
+void BroltPreferencesView::onAllRejected()
+{
+    releaseKeyboard();
+    hide();
+    setControlsFromModel();
+}
+
+void BroltPreferencesView::onModelChanged()
+{
+    setControlsFromModel();
+}
+
+void BroltPreferencesView::setControlsFromModel()
+{
+    setReminderControls(_model->isReminderEnabled(), _model->getReminderPeriod());
+    setAmbientControls(_model->isAmbientMonitoringEnabled(), _model->isAmbientAutoCorrect(),
+        _model->getAmbientPeriod());
+}
+
+void BroltPreferencesView::setReminderControls(bool enabled, int period)
+{
+    const QSignalBlocker checkBlocker(_ui->profileSaveReminderChkBox);
+    const QSignalBlocker comboBlocker(_ui->cbProfileReminder);
+    _ui->profileSaveReminderChkBox->setChecked(enabled);
+    _ui->cbProfileReminder->setEnabled(enabled);
+    const QString text
+        = DisplayProfileReminderPeriodMapper::getMap().value(DisplayProfileReminderPeriod(period));
+    _ui->cbProfileReminder->setCurrentIndex(
+        text.isEmpty() ? -1 : _ui->cbProfileReminder->findText(text));
+}
+
+void BroltPreferencesView::setAmbientControls(bool enabled, bool automatic, int period)
+{
+    const QSignalBlocker checkBlocker(_ui->enableAmbientLightChkBox);
+    const QSignalBlocker automaticBlocker(_ui->rdoAutomaticallyCorrectForAmbient);
+    const QSignalBlocker notifyBlocker(_ui->rdoNotifyAboutAmbientChanges);
+    _ui->enableAmbientLightChkBox->setChecked(enabled);
+    _ui->rdoAutomaticallyCorrectForAmbient->setEnabled(enabled);
+    _ui->rdoNotifyAboutAmbientChanges->setEnabled(enabled);
+    _ui->measureAmbientFrequency->setEnabled(enabled);
+    _ui->rdoAutomaticallyCorrectForAmbient->setChecked(automatic);
+    _ui->rdoNotifyAboutAmbientChanges->setChecked(!automatic);
+    const QString text = AmbientLightReminderPeriodState::getAmbientLightPeriod().value(
+        AmbientLightReminderPeriod(period));
+    const int index = text.isEmpty() ? -1 : _ui->measureAmbientFrequency->findText(text);
+    _ui->measureAmbientFrequency->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void BroltPreferencesView::updateAmbientControlsFromWidgets()
+{
+    setAmbientControls(_ui->enableAmbientLightChkBox->isChecked(),
+        _ui->rdoAutomaticallyCorrectForAmbient->isChecked(),
+        _ui->measureAmbientFrequency->currentData().toInt());
+}
+
+void BroltPreferencesView::onProfileSaveReminderChkBoxToggled(bool checked)
+{
+    setReminderControls(checked, _ui->cbProfileReminder->currentData().toInt());
+}
+
+void BroltPreferencesView::onReprofileIntervalChanged(int index)
+{
+    setReminderControls(
+        _ui->cbProfileReminder->isEnabled(), _ui->cbProfileReminder->itemData(index).toInt());
+}
+
+void BroltPreferencesView::on_enableAmbientLightChkBox_toggled(bool)
+{
+    updateAmbientControlsFromWidgets();
+}
+
+void BroltPreferencesView::on_rdoAutomaticallyCorrectForAmbient_toggled(bool)
+{
+    updateAmbientControlsFromWidgets();
+}
+
+void BroltPreferencesView::on_rdoNotifyAboutAmbientChanges_toggled(bool)
+{
+    updateAmbientControlsFromWidgets();
+}
+
+void BroltPreferencesView::keyPressEvent(QKeyEvent *event)
+{
+    // Only the first display's dialog answers keys; Return is left alone on purpose, so that a
+    // typing user does not apply every dialog by accident.
+    if (_position == 0 && event->key() == Qt::Key_Enter)
+        emit accepted();
+    else if (_position == 0 && event->key() == Qt::Key_Escape)
+        emit rejected();
+    event->accept();
+}

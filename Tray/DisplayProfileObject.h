@@ -1,0 +1,58 @@
+#pragma once
+
+#include "VnxTypes.h"
+
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class CxfIO;
+class Logger;
+struct _VnxDisplayProfileObject;
+
+// A display profile made again from the record embedded in it: the parameters, the measured
+// pairs and the flare readings of the record go into a new display profile object, which is
+// built with a new ambient value and saved over the profile.
+class DisplayProfileObject
+{
+public:
+    explicit DisplayProfileObject(Logger *logger);
+    virtual ~DisplayProfileObject();
+
+    DisplayProfileObject(const DisplayProfileObject &) = delete;
+    DisplayProfileObject &operator=(const DisplayProfileObject &) = delete;
+
+    virtual bool loadFromProfile(const QString &path);
+    // Builds with `lux` and replaces the file at `path` only once the new profile is written.
+    virtual bool updateProfileWithAmbient(const QString &path, int lux);
+    virtual bool setDictTagMap(const QMap<QString, QString> &entries);
+    virtual bool getUseCIECAM02();
+    virtual bool hasFlare();
+    virtual bool setAllPatches();
+    virtual bool setPatches(const QString &targetGroup, const QString &measurementGroup);
+
+    bool getAmbient(double &lux);
+    bool setAmbient(int lux);
+    bool addFlareMeasurements(const QString &groupName);
+
+protected:
+    void release();
+    void logError(int line, const QString &message) const;
+    void logInfo(const QString &message) const;
+
+    _VnxDisplayProfileObject *_displayObject = nullptr;
+    VnxProfileParams *_params = nullptr;
+    VnxNameValueMap *_dictTagMap = nullptr;
+    bool _hasFlareData = false;
+    std::unique_ptr<CxfIO> _cxf;
+    Logger *_logger;
+};
+
+// The calibration program's own profiles keep their pairs under "Targets"/"Measurements".
+class PavkoDisplayProfileObject : public DisplayProfileObject
+{
+public:
+    using DisplayProfileObject::DisplayProfileObject;
+    bool setAllPatches() override;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CGenericCalibrator.h"
+#include "DisplayDDCDescriptor.h"
+
+#include <cstdio>
+#include <map>
+
+class CCalTargetDisplayBase;
+class CVesaMonitorBase;
+
+// Drives a monitor's own controls over DDC/CI until its white has the target luminance and,
+// where the monitor allows it, a colour-temperature preset close to the target white point.
+class CDDC_CalMethods
+{
+public:
+    int DoCalibration();
+    int PuckOnScreen();
+    int SetAbsoluteLuminance();
+    int SetWhitePointNearestPreset();
+    int SetWhitePointRGBGains();
+    void WaitMillisec(unsigned long milliseconds);
+
+    DisplayDDCDescriptor *m_descriptor = nullptr;
+    CCalTargetDisplayBase *m_targetDisplay = nullptr;
+    CGenericCalibrator *m_calibrator = nullptr;
+    CVesaMonitorBase *m_monitor = nullptr;
+    double m_xTarget = 0.0;
+    double m_yTarget = 0.0;
+    double m_luminanceTarget = 0.0;
+
+private:
+    dYxy showAndRead(int red, int green, int blue);
+    void setControl(int code, int value, int maximum);
+    void saveMonitorSettings();
+    void restoreMonitorSettings();
+    int finish(int status);
+
+    // What the monitor was set to before the run; put back when the run does not succeed.
+    std::map<int, short> m_savedSettings;
+    bool m_aborted = false;
+};

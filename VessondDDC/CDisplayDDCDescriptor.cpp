@@ -1,0 +1,512 @@
+#include "CDisplayDDCDescriptor.h"
+
+#include "CCalTargetDisplayBase.h"
+#include "CVesaMonitorBase.h"
+#include "DataFileLocations.h"
+#include "DdcMath.h"
+#include "IDdcPlatform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const unsigned long kLuminanceStepWaitMs = 5000;
+const unsigned long kContrastStepWaitMs = 4000;
+
+// MCCS colour-preset values with a colour temperature.
+struct PresetKelvin
+{
+    int value;
+    double kelvin;
+};
+const PresetKelvin kPresetKelvin[]
+    = {{3, 4000}, {4, 5000}, {5, 6500}, {6, 7500}, {7, 8200}, {9, 10000}, {10, 11500}};
+
+double safeRatio(double numerator, double denominator)
+{
+    return denominator != 0.0 ? numerator / denominator : 0.0;
+}
+
+} // namespace
+
+std::string CleanFileNamePart(const char *text)
+{
+    std::string clean;
+    for (const char *p = text; p && *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        clean += (std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.') ? *p : '_';
+    }
+    if (!clean.empty() && clean[0] == '.')
+        clean[0] = '_';
+    return clean.substr(0, 200);
+}
+
+void InitDisplayDDCDescriptor(DisplayDDCDescriptor &record)
+{
+    std::memset(&record, 0, sizeof record);
+    record.version = kDisplayDDCDescriptorVersion;
+    record.gammaMethod = -1;
+    record.colourTemperatureMethod = -1;
+    record.saturationGate = -1;
+    record.luminanceControlType = -1;
+    record.videoBrightnessType = -1;
+    record.luminanceVcp = -1;
+    record.saturationVcp = -1;
+    record.saturationValue = -1;
+    record.videoBrightnessVcp = -1;
+    std::fill(record.savedControls, record.savedControls + 6, int16_t(50));
+}
+
+CDisplayDDCDescriptor::CDisplayDDCDescriptor()
+{
+    InitDisplayDDCDescriptor(m_record);
+}
+
+dYxy CDisplayDDCDescriptor::showAndRead(int red, int green, int blue)
+{
+    dYxy reading {0.0, 0.0, 0.0};
+    if (!m_targetDisplay || !m_calibrator)
+        return reading;
+    m_targetDisplay->m_sPatchRed = static_cast<short>(red);
+    m_targetDisplay->m_sPatchGreen = static_cast<short>(green);
+    m_targetDisplay->m_sPatchBlue = static_cast<short>(blue);
+    m_targetDisplay->DisplayPatchColor(false);
+    if (!m_calibrator->MeasureYxy(&reading, 1))
+        reading = dYxy {0.0, 0.0, 0.0};
+    return reading;
+}
+
+bool CDisplayDDCDescriptor::readable(int code, short *current, short *maximum)
+{
+    short c = 0;
+    short m = 0;
+    const bool ok = m_monitor && m_monitor->GetControlVal(code, &c, &m) != 0;
+    if (current)
+        *current = c;
+    if (maximum)
+        *maximum = m;
+    return ok;
+}
+
+std::string CDisplayDDCDescriptor::logPath(const char *suffix) const
+{
+    char path[kDdcPathSize];
+    const std::string name = CleanFileNamePart(m_displayableName) + suffix;
+    getTintoroFilePath(path, sizeof path, name.c_str());
+    return path;
+}
+
+int CDisplayDDCDescriptor::DiscoverAll(float xTarget, float yTarget)
+{
+    if (!m_monitor)
+        return DDC_RESULT_OTHER;
+    std::snprintf(
+        m_displayableName, sizeof m_displayableName, "%s", m_monitor->GetDisplayableName());
+    const bool targets = xTarget > 0 && yTarget > 0;
+    if (ReadDDCDiscovery(&m_record)) {
+        if (!targets)
+            return DDC_RESULT_OK;
+        const int status = ResetToKnownState();
+        if (status != DDC_RESULT_OK)
+            return status;
+        RestoreControls();
+        return DDC_RESULT_OK;
+    }
+    // A fresh discovery starts from the constructed record, not from another monitor's.
+    const MonitorCapabilities capabilities = m_record.capabilities;
+    InitDisplayDDCDescriptor(m_record);
+    m_record.capabilities = capabilities;
+
+    DiscoverColorTemperatureAdjustMethod();
+    if (!m_record.userPreset1Present)
+        return DDC_RESULT_NOT_SUPPORTED;
+    DiscoverResetControls();
+    if (targets)
+        ResetToKnownState();
+    if (DiscoverLuminanceControl() == DDC_RESULT_SENSOR_OFF_SCREEN
+        || DiscoverSaturationValue() == DDC_RESULT_SENSOR_OFF_SCREEN
+        || DiscoverColorAdditivity() == DDC_RESULT_SENSOR_OFF_SCREEN)
+        return DDC_RESULT_SENSOR_OFF_SCREEN;
+    DiscoverGammaMethod();
+    SaveControls();
+    SaveDDCDiscovery();
+    return DDC_RESULT_OK;
+}
+
+int CDisplayDDCDescriptor::PuckOnScreen()
+{
+    const dYxy white = showAndRead(255, 255, 255);
+    const dYxy grey = showAndRead(31, 31, 31);
+    if (white.Y <= 0)
+        return 0;
+    return grey.Y < 0.5 * white.Y ? 1 : 0;
+}
+
+void CDisplayDDCDescriptor::DiscoverColorTemperatureAdjustMethod()
+{
+    if (m_monitor)
+        m_record.capabilities = m_monitor->m_parsedCapabilities;
+    DiscoverColorTemperaturePresets();
+    short current = 0;
+    if (readable(0x0B, &current)) {
+        m_record.colourTempIncrementPresent = 1;
+        m_record.colourTempIncrementValue = current;
+    } else {
+        m_record.colourTempIncrementPresent = 0;
+        m_record.colourTempIncrementValue = 0;
+    }
+    DiscoverRGBGains();
+    DiscoverRGBBiasControls();
+    m_record.colourTemperatureMethod = m_record.explicitWhitePointCapable ? 0
+        : m_record.colourTempIncrementPresent                             ? 2
+                                                                          : 1;
+}
+
+void CDisplayDDCDescriptor::DiscoverColorTemperaturePresets()
+{
+    const MonitorCapabilities &caps = m_record.capabilities;
+    int count = 0;
+    m_record.userPreset1Present = 0;
+    const int listed = std::clamp<int>(caps.colourPresetCount, 0, 20);
+    for (int i = 0; i < listed; ++i) {
+        const int value = caps.colourPresetValues[i];
+        if (value == 0x0B)
+            m_record.userPreset1Present = 1;
+        for (const PresetKelvin &p : kPresetKelvin) {
+            if (p.value == value && count < 25) {
+                m_record.presets[count].kelvin = p.kelvin;
+                m_record.presets[count].value = value;
+                ++count;
+            }
+        }
+    }
+    m_record.presetCount = static_cast<int16_t>(count);
+}
+
+void CDisplayDDCDescriptor::DiscoverRGBGains()
+{
+    m_record.rgbGainsPresent = readable(0x16) && readable(0x18) && readable(0x1A) ? 1 : 0;
+    if (m_record.rgbGainsPresent)
+        m_record.explicitWhitePointCapable = 1;
+}
+
+void CDisplayDDCDescriptor::DiscoverRGBBiasControls()
+{
+    m_record.rgbBiasPresent = readable(0x6C) && readable(0x6E) && readable(0x70) ? 1 : 0;
+}
+
+void CDisplayDDCDescriptor::DiscoverResetControls()
+{
+    const char *text = m_record.capabilities.nameText;
+    const std::size_t length = strnlen(text, sizeof m_record.capabilities.nameText);
+    const std::string name(text, length);
+    const std::size_t four = name.find('4');
+    m_record.factoryResetPresent = four != std::string::npos && four < 8 ? 1 : 0;
+    const std::size_t reset = name.find("08");
+    m_record.colourResetPresent = reset != std::string::npos && reset >= 1 && reset <= 31 ? 1 : 0;
+}
+
+int CDisplayDDCDescriptor::ResetToKnownState()
+{
+    if (!m_record.userPreset1Present)
+        return DDC_RESULT_NOT_SUPPORTED;
+    m_monitor->SetControlVal(0x14, 0x0B);
+    if (m_record.colourResetPresent)
+        m_monitor->SetControlVal(0x08, 1);
+    return DDC_RESULT_OK;
+}
+
+double CDisplayDDCDescriptor::MeasureContrastRatio()
+{
+    const dYxy white = showAndRead(255, 255, 255);
+    const dYxy grey = showAndRead(31, 31, 31);
+    return grey.Y > 0 ? white.Y / grey.Y : 0.0;
+}
+
+int CDisplayDDCDescriptor::DiscoverLuminanceControl()
+{
+    if (!PuckOnScreen())
+        return DDC_RESULT_SENSOR_OFF_SCREEN;
+    if (readable(0x13)) {
+        m_record.luminanceControlType = 2;
+        m_record.luminanceVcp = 0x13;
+    }
+    short current = 0;
+    short maximum = 0;
+    if (!readable(0x10, &current, &maximum))
+        return DDC_RESULT_OK;
+    FILE *log = std::fopen(logPath("_ContrastRatio.txt").c_str(), "wt");
+    // No more than 256 ratios are kept: a long range is sampled in larger steps.
+    const int wanted = maximum / 19;
+    const int steps = std::min(wanted, 256);
+    const int divisor = wanted > 256 ? steps : 19;
+    for (int i = 0; i < steps; ++i) {
+        m_monitor->SetControlVal(0x10, static_cast<short>(i * maximum / divisor));
+        ddcSleepMilliseconds(kLuminanceStepWaitMs);
+        m_contrastRatios[i] = MeasureContrastRatio();
+        if (log)
+            std::fprintf(log, "%8.4f\n", m_contrastRatios[i]);
+    }
+    m_monitor->SetControlVal(0x10, current);
+    ddcSleepMilliseconds(kLuminanceStepWaitMs);
+    if (log)
+        std::fclose(log);
+    double largest = 0.0;
+    double smallest = 1e8;
+    for (int i = 0; i < steps; ++i) {
+        largest = std::max(largest, m_contrastRatios[i]);
+        smallest = std::min(smallest, m_contrastRatios[i]);
+    }
+    const double spread = steps == 0 ? 0.0 : smallest > 0.0 ? largest / smallest : 1e8;
+    if (spread <= 1.1) {
+        m_record.luminanceControlType = 0;
+        m_record.luminanceVcp = 0x10;
+        m_record.videoBrightnessType = -1;
+        m_record.videoBrightnessVcp = -1;
+    } else {
+        m_record.videoBrightnessType = 0;
+        m_record.videoBrightnessVcp = 0x10;
+    }
+    return DDC_RESULT_OK;
+}
+
+int CDisplayDDCDescriptor::DiscoverSaturationValue()
+{
+    FILE *log = std::fopen(logPath("_Saturation.txt").c_str(), "wt");
+    short current = 0;
+    short maximum = 0;
+    const bool contrastReadable = readable(0x12, &current, &maximum);
+    if (!PuckOnScreen()) {
+        if (log)
+            std::fclose(log);
+        return DDC_RESULT_SENSOR_OFF_SCREEN;
+    }
+    if (!contrastReadable) {
+        // Without a contrast control there is nothing to find.
+        if (log)
+            std::fclose(log);
+        return DDC_RESULT_OK;
+    }
+    double Y[8];
+    showAndRead(255, 255, 255);
+    m_monitor->SetControlVal(0x12, maximum);
+    ddcSleepMilliseconds(kContrastStepWaitMs);
+    Y[0] = showAndRead(255, 255, 255).Y;
+    for (int i = 1; i < 8; ++i) {
+        m_monitor->SetControlVal(0x12, static_cast<short>(maximum - maximum * i / 8));
+        ddcSleepMilliseconds(kContrastStepWaitMs);
+        Y[i] = showAndRead(255, 255, 255).Y;
+        if (log)
+            std::fprintf(log, "%8.4f\n", Y[i]);
+    }
+    m_monitor->SetControlVal(0x12, current);
+    double normalised[8];
+    for (int i = 0; i < 8; ++i)
+        normalised[i] = safeRatio(Y[i], Y[0]);
+    if (log) {
+        std::fprintf(log, "\nNormalizedLuminance\n");
+        for (double n : normalised)
+            std::fprintf(log, "%8.4f\n", n);
+        std::fprintf(log, "Lumiance Ratio [%8.4f]\n", safeRatio(normalised[0], normalised[7]));
+        std::fprintf(log, "\nDerivative of Luminance\n");
+    }
+    int leading = 0;
+    bool stillLeading = true;
+    for (int k = 0; k < 7; ++k) {
+        const double d = normalised[k + 1] - normalised[k];
+        if (log)
+            std::fprintf(log, "%8.4f\n", d);
+        if (stillLeading && d > -0.05)
+            ++leading;
+        else
+            stillLeading = false;
+    }
+    const int k = std::max(0, leading - 1);
+    m_record.saturationValue = static_cast<int16_t>(maximum - k * maximum / 8);
+    if (log)
+        std::fclose(log);
+    return DDC_RESULT_OK;
+}
+
+int CDisplayDDCDescriptor::DiscoverColorAdditivity()
+{
+    if (!PuckOnScreen())
+        return DDC_RESULT_SENSOR_OFF_SCREEN;
+    MeasurePhotometry();
+    TestAdditivity();
+    return DDC_RESULT_OK;
+}
+
+void CDisplayDDCDescriptor::MeasurePhotometry()
+{
+    // Slots: white, red, green, blue, cyan, magenta, yellow; read in the order red, green,
+    // blue, white, cyan, magenta, yellow.
+    const int order[7] = {1, 2, 3, 0, 4, 5, 6};
+    const int colours[7][3] = {{255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
+        {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
+    for (int slot : order) {
+        const dYxy r = showAndRead(colours[slot][0], colours[slot][1], colours[slot][2]);
+        m_record.colours[slot].Y = r.Y;
+        m_record.colours[slot].x = r.x;
+        m_record.colours[slot].y = r.y;
+    }
+    for (int i = 0; i < 18; ++i) {
+        const int level = std::min(255, i * 15);
+        const dYxy r = showAndRead(level, level, level);
+        m_record.greyRamp[i].Y = r.Y;
+        m_record.greyRamp[i].x = r.x;
+        m_record.greyRamp[i].y = r.y;
+    }
+}
+
+void CDisplayDDCDescriptor::TestAdditivity()
+{
+    FILE *log = std::fopen(logPath("_ColorAdd.txt").c_str(), "wt");
+    double xyz[7][3];
+    for (int slot = 0; slot < 7; ++slot) {
+        const dYxy r {m_record.colours[slot].Y, m_record.colours[slot].x, m_record.colours[slot].y};
+        Yxy2XYZ(&r, xyz[slot]);
+    }
+    // Mixed colour and its components: white = R+G+B, cyan = G+B, magenta = R+B, yellow = R+G.
+    const struct
+    {
+        int mixed;
+        int parts[3];
+        const char *format;
+    } tests[4] = {{0, {1, 2, 3}, "White Xr[%8.4f] Yr[%8.4f]  Zr[%8.4f]\n"},
+        {4, {2, 3, -1}, "Cyan Xr[%8.4f] Yr[%8.4f]  Zr[%8.4f]\n"},
+        {5, {1, 3, -1}, "Magenta Xr[%8.4f] Yr[%8.4f]  Zr[%8.4f]\n"},
+        {6, {1, 2, -1}, "Yellow Xr[%8.4f] Yr[%8.4f]  Zr[%8.4f]\n"}};
+    bool all = true;
+    for (int t = 0; t < 4; ++t) {
+        bool pass = true;
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (int part : tests[t].parts) {
+                if (part >= 0)
+                    sum += xyz[part][c];
+            }
+            const double ratio = safeRatio(sum, xyz[tests[t].mixed][c]);
+            m_record.additivityRatios[t * 3 + c] = ratio;
+            pass = pass && ratio >= 0.95 && ratio <= 1.05;
+        }
+        m_record.additivityPasses[t] = pass ? 1 : 0;
+        all = all && pass;
+        if (log)
+            std::fprintf(log, tests[t].format, m_record.additivityRatios[t * 3],
+                m_record.additivityRatios[t * 3 + 1], m_record.additivityRatios[t * 3 + 2]);
+    }
+    m_record.colorimetricallyAdditive = all ? 1 : 0;
+    if (log)
+        std::fclose(log);
+}
+
+void CDisplayDDCDescriptor::DiscoverGammaMethod()
+{
+    m_record.internalLutPresent = readable(0x73) ? 1 : 0;
+    m_record.gammaAdjustmentPresent = readable(0x72) ? 1 : 0;
+    m_record.gammaMethod = m_record.internalLutPresent ? 2
+        : m_record.gammaAdjustmentPresent              ? 1
+                                                       : 0;
+}
+
+void CDisplayDDCDescriptor::SaveControls()
+{
+    short current = 0;
+    if (m_record.rgbGainsPresent) {
+        const int gains[3] = {0x16, 0x18, 0x1A};
+        for (int i = 0; i < 3; ++i) {
+            readable(gains[i], &current);
+            m_record.savedControls[i] = current;
+        }
+    }
+    const int others[3] = {0x10, 0x12, 0x13};
+    for (int i = 0; i < 3; ++i) {
+        readable(others[i], &current);
+        m_record.savedControls[3 + i] = current;
+    }
+}
+
+void CDisplayDDCDescriptor::RestoreControls()
+{
+    if (m_record.rgbGainsPresent) {
+        m_monitor->SetControlVal(0x16, m_record.savedControls[0]);
+        m_monitor->SetControlVal(0x18, m_record.savedControls[1]);
+        m_monitor->SetControlVal(0x1A, m_record.savedControls[2]);
+    }
+    m_monitor->SetControlVal(0x10, m_record.savedControls[3]);
+    m_monitor->SetControlVal(0x12, m_record.savedControls[4]);
+    m_monitor->SetControlVal(0x13, m_record.savedControls[5]);
+    ddcSleepMilliseconds(kLuminanceStepWaitMs);
+}
+
+void CDisplayDDCDescriptor::GetDDCDiscoveryFilename(char *path, int size)
+{
+    char name[CVesaMonitorBase::kNameSize] = {};
+    m_monitor->GetNameFromEDID(name);
+    const std::string file = CleanFileNamePart(name) + " "
+        + CleanFileNamePart(m_monitor->GetSerialNumberFromEDID()) + " DDC.dat";
+    getTintoroFilePath(path, size, file.c_str());
+}
+
+int CDisplayDDCDescriptor::ReadDDCDiscovery(DisplayDDCDescriptor *destination)
+{
+    char path[kDdcPathSize];
+    GetDDCDiscoveryFilename(path, sizeof path);
+    FILE *file = std::fopen(path, "rb");
+    if (!file)
+        return 0;
+    DisplayDDCDescriptor stored;
+    const std::size_t read = std::fread(&stored, 1, sizeof stored, file);
+    std::fclose(file);
+    if (read != sizeof stored || stored.version != kDisplayDDCDescriptorVersion)
+        return 0;
+    *destination = stored;
+    return 1;
+}
+
+void CDisplayDDCDescriptor::SaveDDCDiscovery()
+{
+    char path[kDdcPathSize];
+    GetDDCDiscoveryFilename(path, sizeof path);
+    if (FILE *file = std::fopen(path, "wb")) {
+        std::fwrite(&m_record, sizeof m_record, 1, file);
+        std::fclose(file);
+    }
+}
+
+void CDisplayDDCDescriptor::PrintDescriptorReport()
+{
+    FILE *f = std::fopen(logPath("_ddcDesc.txt").c_str(), "wt");
+    if (!f) {
+        std::fprintf(stderr, "Can't open $s_ddcDesc.txt\n");
+        return;
+    }
+    auto flag = [f](const char *label, int32_t value) {
+        std::fprintf(f, "%s%s", label, value ? "true\n" : "false\n");
+    };
+    const DisplayDDCDescriptor &r = m_record;
+    flag("SaturationCapable:", r.saturationCapable);
+    std::fprintf(f, "Contrast Control:");
+    if (r.luminanceControlType == 2)
+        std::fprintf(f, "BacklightControl\n");
+    else if (r.luminanceControlType == 1)
+        std::fprintf(f, "VideoContrastControl\n");
+    else if (r.luminanceControlType == 0)
+        std::fprintf(f, "Luminance Control \n");
+    std::fprintf(f, "Saturation Control Value[%4d]\n", r.saturationValue);
+    flag("ExplicitWhitePointCapable:", r.explicitWhitePointCapable);
+    flag("DisplayIsColorimetricallyAdditive:", r.colorimetricallyAdditive);
+    flag("BlackPointAdjustmentCapable:", r.blackPointAdjustmentCapable);
+    flag("RGBGainsPresent:", r.rgbGainsPresent);
+    flag("RGBBiasPresent:", r.rgbBiasPresent);
+    flag("USERPreset1Present:", r.userPreset1Present);
+    flag("ColorTempIncPresent:", r.colourTempIncrementPresent);
+    flag("USERPreset1Present:", r.userPreset1Present);
+    flag("DisplayGammaAdjustmentPresent:", r.gammaAdjustmentPresent);
+    flag("DisplayInternalLutPresent:", r.internalLutPresent);
+    std::fclose(f);
+}

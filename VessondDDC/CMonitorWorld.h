@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+class CCalTargetDisplayBase;
+class CDisplayAdapter;
+class CGenericCalibrator;
+class CVesaMonitor;
+class CVesaMonitorBase;
+class IDdcPlatform;
+
+// The library's inventory of what is attached: one adapter and one monitor per active display,
+// with the controller each monitor is driven through. Built once, at initialisation.
+class CMonitorWorldBase
+{
+public:
+    virtual ~CMonitorWorldBase() = default;
+
+    // The first monitor whose bounds hold the point (edges included), else null.
+    CVesaMonitorBase *GetMonitorFromPoint(long x, long y);
+
+    std::list<CDisplayAdapter *> m_adapters; // owned
+    std::list<CVesaMonitorBase *> m_monitors; // owned by their adapters
+};
+
+class CMonitorWorld : public CMonitorWorldBase
+{
+public:
+    CMonitorWorld() = default;
+    ~CMonitorWorld() override;
+    CMonitorWorld(const CMonitorWorld &) = delete;
+    CMonitorWorld &operator=(const CMonitorWorld &) = delete;
+
+    virtual int Init();
+    virtual void Cleanup();
+    virtual void GetMonitorsOnDesktop();
+    virtual std::list<CVesaMonitorBase *> &GetListOfMonitorsOnDesktop() { return m_monitors; }
+    // Writes the display report; 0 when a monitor has no controller or no adapter.
+    virtual int GenerateDisplayDiagnostics(const char *fileName);
+
+    // Forgets the inventory so that a later Init takes it again (a test's fresh library).
+    void reset();
+
+    uint32_t m_displayIds[8] = {};
+    int32_t m_inventoried = 0;
+    CCalTargetDisplayBase *m_targetDisplay = nullptr;
+    CGenericCalibrator *m_calibrator = nullptr;
+
+private:
+    void InventoryMonitors(IDdcPlatform &platform);
+};

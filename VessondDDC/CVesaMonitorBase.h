@@ -1,0 +1,115 @@
+#pragma once
+
+#include "DisplaySystemDescriptorBlock.h"
+#include "MccsTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CDigitalController;
+class CDisplayAdapter;
+
+// One display the monitor world found: its identity (E-EDID, name, desktop bounds, display id),
+// the controller through which its MCCS controls are read and written, its capabilities string
+// and the per-monitor record with the settings of its definition file.
+class CVesaMonitorBase
+{
+public:
+    // One extended control of the definition file.
+    struct VcpEx
+    {
+        int16_t code;
+        char name[32];
+        int32_t controlType;
+    };
+    // The gain and bias limits of one colour preset of the definition file.
+    struct MAX_GAIN_BIAS_DATA
+    {
+        int16_t code;
+        int16_t MaxGainRed, MaxBiasRed, LimitGainRed, LimitBiasRed;
+        int16_t MaxGainGreen, MaxBiasGreen, LimitGainGreen, LimitBiasGreen;
+        int16_t MaxGainBlue, MaxBiasBlue, LimitGainBlue, LimitBiasBlue;
+        int16_t MaxGainAll, MaxBiasAll, LimitGainAll, LimitBiasAll;
+    };
+
+    CVesaMonitorBase();
+    virtual ~CVesaMonitorBase();
+    CVesaMonitorBase(const CVesaMonitorBase &) = delete;
+    CVesaMonitorBase &operator=(const CVesaMonitorBase &) = delete;
+
+    virtual char *ReturnAliasedName(char **name);
+    virtual const char *GetSerialNumberFromEDID();
+    virtual int LoadMonitorAliasList();
+    virtual int ClearMonitorAliasList();
+    virtual void SetController(CDigitalController *controller);
+    virtual CDigitalController *GetController();
+    virtual CDisplayAdapter *GetDisplayAdapter();
+    virtual void SetDisplayAdapter(CDisplayAdapter *adapter);
+    // `name` has room for kNameSize bytes. 1 with the name, 0 when it is empty.
+    virtual int GetNameFromEDID(char *name);
+    virtual int GetOSDControls();
+    virtual int GetCapabilitiesString();
+    virtual int GetPhotometry();
+    virtual int GetControlVal(DMC_CONTROL code, short *current, short *maximum);
+    virtual int SetControlVal(DMC_CONTROL code, short value);
+    virtual int SetEDIDExternally(const char *edid);
+    virtual void Cleanup() { }
+    virtual int BuildMDFFileNameFromEDID(char *out, int size);
+    virtual int ProcessMonitorProfileFile();
+    virtual void SetDefaultBlackPoint(double value) { m_defaultBlackPoint = value; }
+    virtual void SetDefaultWhitePoint(double value) { m_defaultWhitePoint = value; }
+    virtual short GetPreferredMonitorPreset() { return m_dsdb.block.preferredPreset; }
+    virtual void SetPreferredMonitorPreset(short preset) { m_dsdb.block.preferredPreset = preset; }
+    virtual const char *GetCapabilitiesStringBuffer() { return m_capabilities; }
+    virtual int16_t GetCapabilitiesStringLength() { return m_capabilitiesLength; }
+    virtual float GetMCCSVersion();
+    virtual int RunningDigital() { return DigitallyEnabled() ? 1 : 0; }
+    virtual int DigitallyEnabled();
+    virtual int DiscoverDMCControl(DMC_CONTROL code);
+    virtual void DiscoverContrastAndBrightness();
+
+    const char *GetDisplayableName();
+    void SetForcedNonDigitalReason(const char *reason);
+    int MDFValid() const { return m_bMDFValid; }
+    const char *LookupMonitorAlias(const char *name) const;
+
+    enum { kNameSize = 40 };
+
+    std::vector<std::pair<std::string, std::string>> m_aliasList;
+    int32_t m_rcLeft = 0, m_rcRight = 0, m_rcTop = 0, m_rcBottom = 0;
+    int32_t m_bEDIDValid = 0;
+    int32_t m_bCapabilitiesValid = 0;
+    int32_t m_bPhotometryValid = 0;
+    int32_t m_bOnDesktop = 0;
+    int32_t m_bMDFValid = 0;
+    int32_t m_bSoftDDCSupported = 1;
+    VESAMonitorContext m_monitorContext;
+    CDSDB m_dsdb;
+    CDisplayAdapter *m_displayAdapter = nullptr;
+    EDIDInfo m_parsedEDID;
+    MonitorCapabilities m_parsedCapabilities;
+    DigitalMonitorMCCS *m_vcpControls = nullptr;
+    int16_t m_sDarkGreyPoint = 60;
+    int16_t m_vcpExCount = 0;
+    VcpEx m_vcpEx[20];
+    int16_t m_colorPresetCount = 0;
+    MAX_GAIN_BIAS_DATA m_colorPresets[10];
+    char m_capabilities[32768];
+    int16_t m_capabilitiesLength = 0;
+    int32_t m_bBrightnessEnabled = 0;
+    int32_t m_bContrastEnabled = 0;
+    double m_defaultBlackPoint = 0.15;
+    double m_defaultWhitePoint = 80.0;
+    char *m_forcedNonDigitalReason = nullptr;
+    int32_t m_bForcedNonDigital = 0;
+    int32_t m_bEnableDesaturation = 0;
+    int32_t m_bOSDControlsRead = 0;
+    int32_t m_prologueType = 0;
+    int32_t m_epilogueType = 0;
+    uint32_t m_displayID = 0;
+
+private:
+    int readDDCControl(DMC_CONTROL code, short *maximum, short *current, short *status);
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "MccsTypes.h"
+
+// The DDC/CI frames and the MCCS capabilities string.
+
+enum : uint8_t {
+    kDdcMonitorAddress = 0x6E, // the monitor's 8-bit I2C address
+    kDdcHostAddress = 0x51, // the host's source address in a request
+    kDdcReplyChecksumSeed = 0x50, // the host's address as a reply's checksum counts it
+    kMccsGetVcpReply = 0x02,
+    kMccsCapabilitiesReply = 0xE3,
+};
+
+// XOR of bytes 0..count-1, stored into byte `count`; returns it.
+uint8_t ChkSum(uint8_t *buffer, int count);
+
+// A reply as it comes off the bus (byte 0 the monitor's source byte, byte 1 the length byte,
+// then the payload and the checksum) is whole and carries DDC/CI's checksum, with 0x50 in it.
+// `available` is how many bytes the buffer holds.
+bool ReplyChecksumValid(const uint8_t *reply, int available);
+
+// Parses a capabilities string of `length` bytes whose last byte is 0. 0, or -1 when the text
+// is not terminated or has no balanced "vcp(" list.
+int ParseCapabilities(const char *text, int length, MonitorCapabilities *record);
+
+// One token of a capabilities list: 0 other character, 1 blank or tab, 2 '(', 3 ')', 4 a
+// hexadecimal number of one or two digits into `number`.
+int GetToken(const char **cursor, const char *end, int *number);

@@ -1,0 +1,194 @@
+#include "VessondDDC.h"
+
+#include "CDigitalController.h"
+#include "CVesaMonitorBase.h"
+#include "DataFileLocations.h"
+#include "IDdcPlatform.h"
+#include "LinuxDdcPlatform.h"
+#include "QvLog.h"
+#include "VessondDDC_data.h"
+
+#include <SimulatedDdcPlatform.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+VessondDDC_data myVessondDDCData;
+
+// The platform the library chose itself, by TINTORO_PLATFORM like the other OS services.
+std::unique_ptr<IDdcPlatform> g_ownPlatform;
+
+void choosePlatform()
+{
+    if (currentDdcPlatform())
+        return;
+    const char *choice = std::getenv("TINTORO_PLATFORM");
+    if (choice && std::strcmp(choice, "linux") == 0)
+        g_ownPlatform = std::make_unique<LinuxDdcPlatform>();
+    else
+        g_ownPlatform = std::make_unique<SimulatedDdcPlatform>();
+    setCurrentDdcPlatform(g_ownPlatform.get());
+}
+
+std::string descriptorPath()
+{
+    char path[kDdcPathSize];
+    return getTintoroFilePath(path, sizeof path, "ddc_descriptor.dat");
+}
+
+// The tests shared by the check and the supported test: 1 when all pass.
+int supportTests(CVesaMonitorBase *monitor, bool checkVersion)
+{
+    if (!monitor->GetCapabilitiesString())
+        return DDC_STATUS_NO_CAPABILITIES;
+    if (checkVersion && !(monitor->GetMCCSVersion() >= 2.0f))
+        return DDC_STATUS_MCCS_TOO_OLD;
+    CDigitalController *controller = monitor->GetController();
+    if (!controller || controller->SupportsDDC(monitor->m_monitorContext) != 1)
+        return DDC_STATUS_NOT_SUPPORTED;
+    if (!monitor->m_bSoftDDCSupported)
+        return DDC_STATUS_DDC_DISABLED;
+    if (monitor->m_dsdb.block.technology != 1)
+        return DDC_STATUS_NOT_LCD;
+    return DDC_STATUS_OK;
+}
+
+} // namespace
+
+int TranslateStatus(int internalStatus)
+{
+    switch (internalStatus) {
+    case DDC_RESULT_OK:
+        return DDC_STATUS_OK;
+    case DDC_RESULT_SENSOR_OFF_SCREEN:
+        return DDC_STATUS_SENSOR_OFF_SCREEN;
+    case DDC_RESULT_NOT_SUPPORTED:
+        return DDC_STATUS_NOT_SUPPORTED;
+    case DDC_RESULT_TOO_BRIGHT:
+        return DDC_STATUS_TOO_BRIGHT;
+    case DDC_RESULT_LUMINANCE_UNREACHABLE:
+        return DDC_STATUS_LUMINANCE_UNREACHABLE;
+    case DDC_RESULT_NO_LUMINANCE_CONTROL:
+        return DDC_STATUS_NO_LUMINANCE_CONTROL;
+    case DDC_RESULT_OTHER:
+        return DDC_STATUS_NO_MONITOR;
+    default:
+        return DDC_STATUS_UNKNOWN;
+    }
+}
+
+void VessondDDCResetState()
+{
+    myVessondDDCData.m_monitorWorld.reset();
+    InitDisplayDDCDescriptor(myVessondDDCData.m_descriptor.m_record);
+    myVessondDDCData.m_descriptor.m_monitor = nullptr;
+    myVessondDDCData.m_calMethods = CDDC_CalMethods();
+    QvLoggingReset();
+}
+
+int VessondDDCInit(CCalTargetDisplayBase *patchDisplay, CGenericCalibrator *instrument)
+{
+    char folder[kDdcPathSize];
+    getVarnexFolder(folder, sizeof folder);
+    QvLoggingEnable(QvDiagnosticsFile(), QvLOG_ALL);
+    QvLogMsgFPrintf(QvDiagnosticsFile(), "\nVessondDDCInit\n");
+    choosePlatform();
+
+    CMonitorWorld &world = myVessondDDCData.m_monitorWorld;
+    world.m_targetDisplay = patchDisplay;
+    world.m_calibrator = instrument;
+    myVessondDDCData.m_descriptor.m_targetDisplay = patchDisplay;
+    myVessondDDCData.m_descriptor.m_calibrator = instrument;
+    if (instrument)
+        instrument->InitializeCalibrator(nullptr);
+
+    world.Init();
+    world.GetMonitorsOnDesktop();
+    world.GenerateDisplayDiagnostics("DisplayDiagnostics.txt");
+
+    if (FILE *file = std::fopen(descriptorPath().c_str(), "rb")) {
+        DisplayDDCDescriptor stored;
+        const std::size_t read = std::fread(&stored, 1, sizeof stored, file);
+        std::fclose(file);
+        // A short or foreign file leaves the record as it was.
+        if (read == sizeof stored && stored.version == kDisplayDDCDescriptorVersion)
+            myVessondDDCData.m_descriptor.m_record = stored;
+    } else {
+        std::fprintf(stderr, "Can't read ddc_descriptor.dat\n");
+    }
+    return 1;
+}
+
+int VessondDDCCheckMonitor(int x, int y)
+{
+    CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
+    if (!monitor)
+        return DDC_STATUS_NO_MONITOR;
+    return supportTests(monitor, true);
+}
+
+int VessondDDCIsMonitorSupported(int x, int y)
+{
+    CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
+    if (!monitor)
+        return DDC_STATUS_NO_MONITOR;
+    return supportTests(monitor, false);
+}
+
+int VessondDiscoverMonitor(int x, int y, double xTarget, double yTarget)
+{
+    CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
+    if (!monitor)
+        return DDC_STATUS_NO_MONITOR;
+    CDisplayDDCDescriptor &descriptor = myVessondDDCData.m_descriptor;
+    descriptor.m_record.capabilities = monitor->m_parsedCapabilities;
+    descriptor.m_monitor = monitor;
+    const int status
+        = descriptor.DiscoverAll(static_cast<float>(xTarget), static_cast<float>(yTarget));
+    descriptor.PrintDescriptorReport();
+    FILE *file = std::fopen(descriptorPath().c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "can't open ddc_descriptor.dat\n");
+        return DDC_STATUS_UNKNOWN;
+    }
+    std::fwrite(&descriptor.m_record, sizeof descriptor.m_record, 1, file);
+    std::fclose(file);
+    return TranslateStatus(status);
+}
+
+int VessondDoPrecalibration(int x, int y, double luminance, double xTarget, double yTarget)
+{
+    CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
+    if (!monitor)
+        return DDC_STATUS_NO_MONITOR;
+    CDDC_CalMethods &methods = myVessondDDCData.m_calMethods;
+    methods.m_descriptor = &myVessondDDCData.m_descriptor.m_record;
+    methods.m_targetDisplay = myVessondDDCData.m_monitorWorld.m_targetDisplay;
+    methods.m_calibrator = myVessondDDCData.m_monitorWorld.m_calibrator;
+    methods.m_monitor = monitor;
+    methods.m_xTarget = xTarget;
+    methods.m_yTarget = yTarget;
+    methods.m_luminanceTarget = luminance;
+    return TranslateStatus(methods.DoCalibration());
+}
+
+int VessondDDCGetMonitorName(int x, int y, char *name)
+{
+    CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
+    if (!monitor || !name)
+        return 0;
+    return monitor->GetNameFromEDID(name);
+}
+
+int VessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id)
+{
+    CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
+    if (!monitor || !id)
+        return 0;
+    *id = monitor->m_displayID;
+    return 1;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// libVessondDDC: adjusts a monitor's own controls over DDC/CI before it is profiled. The whole
+// interface is these seven C functions. All of them run synchronously on the caller's thread
+// and must be called from one thread at a time; VessondDDCInit comes first.
+
+#include "CCalTargetDisplayBase.h"
+#include "CGenericCalibrator.h"
+
+enum VessondDDC_Status_e {
+    DDC_STATUS_UNKNOWN = 0,
+    DDC_STATUS_OK = 1,
+    DDC_STATUS_NO_CAPABILITIES = 3,
+    DDC_STATUS_MCCS_TOO_OLD = 4,
+    DDC_STATUS_NOT_SUPPORTED = 5,
+    DDC_STATUS_DDC_DISABLED = 6,
+    DDC_STATUS_NOT_LCD = 7,
+    DDC_STATUS_SENSOR_OFF_SCREEN = 8,
+    DDC_STATUS_TOO_BRIGHT = 9,
+    DDC_STATUS_LUMINANCE_UNREACHABLE = 10,
+    DDC_STATUS_NO_LUMINANCE_CONTROL = 11,
+    DDC_STATUS_NO_MONITOR = 12,
+};
+
+#define VESSOND_DDC_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Keeps both objects (never deletes them) and takes the monitor inventory. Always 1.
+VESSOND_DDC_EXPORT int VessondDDCInit(
+    CCalTargetDisplayBase *patchDisplay, CGenericCalibrator *instrument);
+// Whether the monitor under the screen point can be adjusted over DDC/CI.
+VESSOND_DDC_EXPORT int VessondDDCCheckMonitor(int x, int y);
+// The check without its MCCS-version test.
+VESSOND_DDC_EXPORT int VessondDDCIsMonitorSupported(int x, int y);
+// Finds out which controls of the monitor work; xTarget, yTarget <= 0: no white-point target.
+VESSOND_DDC_EXPORT int VessondDiscoverMonitor(int x, int y, double xTarget, double yTarget);
+// Drives the monitor's white to `luminance` cd/m2 and, where it can, near the target white.
+VESSOND_DDC_EXPORT int VessondDoPrecalibration(
+    int x, int y, double luminance, double xTarget, double yTarget);
+// The monitor's name into `name` (at least 40 bytes): 1, or 0 when it is empty.
+VESSOND_DDC_EXPORT int VessondDDCGetMonitorName(int x, int y, char *name);
+// The system's display id of the monitor: 1, or 0 when no monitor is under the point.
+VESSOND_DDC_EXPORT int VessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id);

@@ -1,0 +1,80 @@
+// The tray companion: reminds the user to re-profile and hands printer profiles to applications.
+#include "AppModel.h"
+#include "BroltTrayApp.h"
+#include "BroltTrayAppHelper.h"
+#include "BroltTrayLogger.h"
+#include "QtSingleApplication.h"
+#include "SystemPaths.h"
+#include "TrayFactory.h"
+#include "Utilities.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+// base + "_" + the user's preferred locale, as the translation files are named.
+QString translationFileName(const QString &base)
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    QString locale = languages.isEmpty() ? QLocale::system().name() : languages.first();
+    locale.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return base + QLatin1Char('_') + QString::fromUtf8(locale.toUtf8().left(19));
+}
+
+int runTray(QtSingleApplication &app)
+{
+    QCoreApplication::setOrganizationName(AppModel::companyName());
+    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
+    QCoreApplication::setApplicationName(AppModel::applicationInstanceName());
+    AppModel::setStyleSheet();
+    const QString resources = SystemPaths::resourceFolder();
+    if (!resources.isEmpty())
+        QDir::setCurrent(resources);
+
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(translationFileName(QStringLiteral("SysTray")), QDir::currentPath()))
+        qDebug("Localization file unable to load.");
+    QCoreApplication::installTranslator(translator);
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Systray"),
+            QObject::tr("No system tray detected on this system."), QMessageBox::Ok);
+        return 1;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The ambient sensor's driver fetches the device framework's answers at its own pace.
+    Utilities::getInstance()->setEventPumpInterval(0);
+
+    // The logger and the helper outlive the tray object, which uses both until its last moment.
+    auto logger = std::make_unique<BroltTrayLogger>(QStringLiteral("BroltTrayLogger.txt"));
+    auto helper = std::make_unique<BroltTrayAppHelper>(logger.get());
+    std::unique_ptr<BroltTrayApp> tray(
+        TrayFactory::getInstance()->createTrayApp(helper.get(), logger.get()));
+    if (!tray)
+        return 2;
+    QApplication::exec();
+    tray.reset();
+    helper.reset();
+    logger.reset();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // One tray per user: a second start ends here, before it builds or touches anything.
+    QtSingleApplication app(Utilities::TRAY_PROCESS_NAME, argc, argv);
+    if (app.isRunning())
+        return 0;
+    try {
+        return runTray(app);
+    } catch (...) {
+        return 2;
+    }
+}

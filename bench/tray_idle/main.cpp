@@ -1,0 +1,162 @@
+// Runs the tray program on the X server of DISPLAY (with trayer as its system tray when the
+// desktop has none) for a while with its real intervals, and reports what it cost: CPU time,
+// wake-ups (context switches of all its threads) and resident memory.
+//
+//   xvfb-run -a tray_idle [seconds per phase, default 60]
+//
+// Phase "start-up": the first minute after start, the initial check still 30 minutes away.
+// Phase "checking": the same with the initial check at once, so the 60 s display check runs.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <X11/Xlib.h>
+
+#include <unistd.h>
+
+namespace {
+struct Sample
+{
+    double cpuSeconds = 0;
+    qint64 contextSwitches = 0;
+    qint64 residentKiB = 0;
+    int threads = 0;
+};
+
+QByteArray readProc(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qint64 statusField(const QByteArray &status, const QByteArray &field)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+Sample sample(qint64 pid)
+{
+    Sample s;
+    const QString root = QStringLiteral("/proc/%1").arg(pid);
+    // utime and stime are fields 14 and 15, counted after the command's closing bracket.
+    const QByteArray stat = readProc(root + QStringLiteral("/stat"));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    s.cpuSeconds = (fields.value(11).toLongLong() + fields.value(12).toLongLong()) / tick;
+    s.residentKiB = statusField(readProc(root + QStringLiteral("/status")), "VmRSS");
+    const QStringList tasks
+        = QDir(root + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    s.threads = tasks.size();
+    for (const QString &task : tasks) {
+        const QByteArray status
+            = readProc(root + QStringLiteral("/task/") + task + QStringLiteral("/status"));
+        s.contextSwitches += statusField(status, "voluntary_ctxt_switches")
+            + statusField(status, "nonvoluntary_ctxt_switches");
+    }
+    return s;
+}
+
+bool systemTrayOwned()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
+    const bool owned
+        = XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
+    XCloseDisplay(display);
+    return owned;
+}
+
+void writeSetting(const QString &home, const QString &line)
+{
+    const QString folder = home + QStringLiteral("/.config/Varnex");
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/TintoroDisplay.conf"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QByteArrayLiteral("[General]\n") + line.toUtf8() + '\n');
+}
+
+bool runPhase(const QString &name, const QString &setting, int seconds, QTextStream &out)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TINTORO_SIM_STATE"), home.path() + QStringLiteral("/runtime/sim"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!setting.isEmpty())
+        writeSetting(home.path(), setting);
+
+    QProcess tray;
+    tray.setProcessEnvironment(env);
+    tray.setProcessChannelMode(QProcess::ForwardedChannels);
+    tray.start(QCoreApplication::applicationDirPath() + QStringLiteral("/TintoroDisplayTray"), {});
+    if (!tray.waitForStarted())
+        return false;
+    // Let start-up finish before measuring the idle cost.
+    QThread::sleep(5);
+    if (tray.state() != QProcess::Running)
+        return false;
+    const Sample before = sample(tray.processId());
+    QElapsedTimer clock;
+    clock.start();
+    QThread::sleep(unsigned(seconds));
+    const Sample after = sample(tray.processId());
+    const double elapsed = clock.elapsed() / 1000.0;
+    tray.terminate();
+    tray.waitForFinished();
+
+    out << QStringLiteral("%1: %2 s measured, CPU %3 ms (%4 %), wake-ups %5 (%6 per minute), "
+                          "resident %7 MiB, %8 threads\n")
+               .arg(name)
+               .arg(elapsed, 0, 'f', 1)
+               .arg((after.cpuSeconds - before.cpuSeconds) * 1000, 0, 'f', 0)
+               .arg((after.cpuSeconds - before.cpuSeconds) / elapsed * 100, 0, 'f', 3)
+               .arg(after.contextSwitches - before.contextSwitches)
+               .arg((after.contextSwitches - before.contextSwitches) * 60.0 / elapsed, 0, 'f', 1)
+               .arg(after.residentKiB / 1024.0, 0, 'f', 1)
+               .arg(after.threads);
+    out.flush();
+    return true;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
+    if (seconds <= 0 || !qEnvironmentVariableIsSet("DISPLAY")) {
+        QTextStream(stderr) << "usage: xvfb-run -a tray_idle [seconds]\n";
+        return 2;
+    }
+    QProcess trayHost;
+    if (!systemTrayOwned()) {
+        trayHost.start(
+            QStringLiteral("trayer"), {QStringLiteral("--SetDockType"), QStringLiteral("false")});
+        for (int i = 0; i < 100 && !systemTrayOwned(); ++i)
+            QThread::msleep(100);
+    }
+    const bool ok = runPhase(QStringLiteral("start-up"), QString(), seconds, out)
+        && runPhase(
+            QStringLiteral("checking"), QStringLiteral("MenuIconShowDelay=0"), seconds, out);
+    trayHost.terminate();
+    trayHost.waitForFinished();
+    if (!ok)
+        QTextStream(stderr) << "tray_idle: the tray did not keep running\n";
+    return ok ? 0 : 1;
+}

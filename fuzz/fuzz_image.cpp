@@ -1,0 +1,36 @@
+// Pictures: transformed to the bundled sRGB profile, and their dominant colours taken.
+#include "FuzzScratch.h"
+#include "VnxImageColors.h"
+#include "VnxImageTransform.h"
+#include "VnxUniString.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <vector>
+
+namespace {
+VnxUniString *string(const QString &text)
+{
+    return VnxUniStringCreate(text.toUtf8().constData());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzScratch::ensureApplication();
+    const QString file = FuzzScratch::writeFile(QStringLiteral("picture.tif"), data, size);
+    VnxUniString *image = string(file);
+    VnxUniString *profile = string(QCoreApplication::applicationDirPath()
+        + QStringLiteral("/share/Profiles/sRGB-Profile.icc"));
+    VnxUniString *output = string(QDir(FuzzScratch::folder()).filePath(QStringLiteral("out.tif")));
+    int status = 0;
+    VnxImageTransform(image, profile, output, &status);
+    VnxSetMaximumColorCountForImageExtraction(8);
+    std::vector<double> lab(3 * 8);
+    VnxExtractColorsFromImage(image, lab.data(), &status);
+    VnxUniStringRelease(output);
+    VnxUniStringRelease(profile);
+    VnxUniStringRelease(image);
+    return 0;
+}

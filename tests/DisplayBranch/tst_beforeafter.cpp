@@ -1,0 +1,322 @@
+#include "../Wizard/WizardTestWindow.h"
+#include "DisplayBeforeAndAfterPageModel.h"
+#include "DisplayBeforeAndAfterPageView.h"
+#include "DisplayProfileUtil.h"
+#include "DisplayRunRig.h"
+#include "DisplaySavePageModel.h"
+#include "EngineProfile.h"
+#include "QuitDisplayHandler.h"
+#include "WizardStepPaneFooter.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+// The mean difference of two pictures per channel, 0 to 255.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32).scaled(x.size());
+    double sum = 0.0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col]))
+                + qAbs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// The before-and-after page as the launcher factory builds it.
+struct ComparisonPage
+{
+    explicit ComparisonPage(DisplayRunRig &run)
+        : base(run.branch)
+        , model(run.branch, &run.utility, &run.manager, Utilities::getInstance())
+        , view(&base, &model, window.areas)
+    {
+        window.show();
+    }
+    QComboBox *list() const
+    {
+        return view.findChild<QComboBox *>(QStringLiteral("cmbSelectImage"));
+    }
+    QPushButton *button(const char *name) const
+    {
+        return view.findChild<QPushButton *>(QLatin1String(name));
+    }
+    QImage shown() const
+    {
+        return view.findChild<QLabel *>(QStringLiteral("lblBeforeAndAfterPicture"))
+            ->pixmap(Qt::ReturnByValue)
+            .toImage();
+    }
+
+    WizardTestWindow window;
+    BaseWizardPageModel base;
+    DisplayBeforeAndAfterPageModel model;
+    DisplayBeforeAndAfterPageView view;
+};
+} // namespace
+
+// Before and after on the simulated display, and what the program puts back when it quits.
+class BeforeAfterTest : public QObject
+{
+    Q_OBJECT
+
+    DisplayTestWorld m_world;
+    QVector<quint16> m_newLut;
+
+    // The save page's result: the new profile built, installed and remembered.
+    void saveNewProfile(DisplayRunRig &run, const QString &name)
+    {
+        // A profile of the display as the calibration builds it, measured through a linear LUT.
+        run.branch.profilePath = run.icc(name);
+        DisplaySimulation display;
+        QVERIFY(m_world.setState(run.kDisplay, run.originalPath, GammaTables::identity()));
+        QVERIFY(m_world.simulation(run.kDisplay, display));
+        QVERIFY(EngineProfile::build(display, run.branch.profilePath));
+        QVector<unsigned short> lut;
+        QVERIFY(DisplayProfileUtil::extractVideoLuts(run.branch.profilePath, lut));
+        m_newLut = lut;
+        QVERIFY(run.manager.InstallActivateMonitorProfile(run.branch.profilePath, run.kDisplay));
+        run.manager.storeNewProfileByName(run.branch.profilePath);
+    }
+
+    void verifyDisplay(int display, const QString &profile, const QVector<quint16> &lut)
+    {
+        QCOMPARE(m_world.defaultProfile(display), profile);
+        QCOMPARE(m_world.lut(display), lut);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_world.isValid());
+        qRegisterMetaType<PageAction>();
+        QVERIFY(QFileInfo::exists(
+            DisplayBeforeAndAfterPageModel::comparisonImagesFolder() + "Portrait.tif"));
+    }
+    void init()
+    {
+        SettingsStore::open()->clear();
+        QDir(m_world.iccFolder()).removeRecursively();
+        QDir().mkpath(m_world.iccFolder());
+    }
+
+    void beforeAndAfterSwitchTheDisplay()
+    {
+        DisplayRunRig run(m_world, 1);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        m_world.setState(run.kDisplay, run.originalPath, GammaTables::identity());
+        // The transformed picture goes nowhere another user could read or replace it.
+        const QFileInfo shared(QDir::temp().filePath(QStringLiteral("tranformed_image.tif")));
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+        ComparisonPage page(run);
+        page.view.showPage(PageActionNext);
+        QVERIFY(!shared.exists() || QFileInfo(shared.filePath()).lastModified() < start);
+
+        // The pictures of the folder, then the load entry; the first picture through the new
+        // profile, which is on the display.
+        QComboBox *list = page.list();
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->itemText(0), QStringLiteral("Market.tif"));
+        QCOMPARE(list->itemText(1), QStringLiteral("Portrait.tif"));
+        QCOMPARE(list->itemText(3), QStringLiteral("Custom image..."));
+        QCOMPARE(list->currentIndex(), 0);
+        QVERIFY(page.button("btnAfter")->isChecked());
+        QVERIFY(!page.view.footer()
+                     ->findChild<QPushButton *>(QStringLiteral("btnPrevious"))
+                     ->isEnabled());
+        verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);
+        const QImage after = page.shown();
+        QCOMPARE(after, page.model.afterPicture().toImage());
+
+        // Before: the original profile on the display and the picture through it.
+        QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
+        QVERIFY(page.button("btnBefore")->isChecked());
+        QVERIFY(!page.button("btnAfter")->isChecked());
+        verifyDisplay(run.kDisplay, run.originalPath, run.originalLut);
+        const QImage before = page.shown();
+        QVERIFY(meanDifference(before, after) > 1.0);
+
+        // Another picture keeps the mode: still Before.
+        list->setCurrentIndex(1);
+        verifyDisplay(run.kDisplay, run.originalPath, run.originalLut);
+        QCOMPARE(page.shown(), page.model.beforePicture().toImage());
+        QCOMPARE(page.view.lastImageIndex(), 1);
+
+        QTest::mouseClick(page.button("btnAfter"), Qt::LeftButton);
+        verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);
+
+        // Leaving by Next after Before leaves the new profile installed.
+        QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
+        QSignalSpy completed(&page.model, &DisplayBeforeAndAfterPageModel::sgPageCompleted);
+        QTest::mouseClick(page.view.footer()->findChild<QPushButton *>(QStringLiteral("btnNext")),
+            Qt::LeftButton);
+        QCOMPARE(completed.size(), 1);
+        verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);
+    }
+
+    // The new profile took the file of the display's own: Before shows the kept original and
+    // leaves the new file as it is.
+    void beforeShowsTheKeptOriginal()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        const QString kept = DisplaySavePageModel::keptProfilePath(run.originalPath);
+        QVERIFY(QDir().mkpath(QFileInfo(kept).path()));
+        QFile::remove(kept);
+        QVERIFY(QFile::copy(run.originalPath, kept));
+        run.manager.storeOriginalProfileByName(kept);
+        run.utility.saveOriginalProfileName(kept);
+        saveNewProfile(run, QStringLiteral("Before.icc"));
+        const QByteArray newBytes = DisplayRunRig::bytes(run.branch.profilePath);
+
+        ComparisonPage page(run);
+        page.view.showPage(PageActionNext);
+        QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
+        QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
+        QVERIFY(m_world.defaultProfile(run.kDisplay) != run.branch.profilePath);
+        QCOMPARE(DisplayRunRig::bytes(m_world.defaultProfile(run.kDisplay)), run.originalBytes);
+        QCOMPARE(DisplayRunRig::bytes(run.branch.profilePath), newBytes);
+        QTest::mouseClick(page.button("btnAfter"), Qt::LeftButton);
+        verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);
+    }
+
+    void withoutOriginalBeforeIsLinear()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun(false));
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        ComparisonPage page(run);
+        page.view.showPage(PageActionNext);
+        QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
+        QCOMPARE(m_world.lut(run.kDisplay), GammaTables::identity());
+        QCOMPARE(page.shown(), page.model.afterPicture().toImage());
+    }
+
+    void customPictures()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        const QString mine = m_world.filePath(QStringLiteral("Mine.TIFF"));
+        QFile::remove(mine);
+        QVERIFY(QFile::copy(
+            DisplayBeforeAndAfterPageModel::comparisonImagesFolder() + "Portrait.tif", mine));
+        const QString untagged = m_world.filePath(QStringLiteral("Untagged.tif"));
+        QVERIFY(QImage(QSize(40, 30), QImage::Format_RGB32).save(untagged, "TIFF"));
+
+        ComparisonPage page(run);
+        QString answer;
+        QStringList folders;
+        page.view.setFileChooser(
+            [&](QWidget *, const QString &caption, const QString &folder, const QString &filter) {
+                folders << folder;
+                Q_UNUSED(caption);
+                return filter == QStringLiteral("*.tif;*.tiff") ? answer : QString();
+            });
+        page.view.showPage(PageActionNext);
+        QComboBox *list = page.list();
+        list->setCurrentIndex(1);
+
+        // Cancelled: back to the picture shown before.
+        answer.clear();
+        list->setCurrentIndex(list->count() - 1);
+        QCOMPARE(list->currentIndex(), 1);
+        QCOMPARE(folders.last(), QDir::homePath());
+
+        // A picture whose profile cannot be read: the warning, nothing remembered.
+        answer = untagged;
+        ModalBoxes boxes;
+        boxes.answer({QStringLiteral("OK")});
+        list->setCurrentIndex(list->count() - 1);
+        QTRY_VERIFY(boxes.allAnswered());
+        QCOMPARE(boxes.texts,
+            QStringList {QStringLiteral("The selected image file may have an embedded profile "
+                                        "that cannot be read. Please select a TIFF file.")});
+        QCOMPARE(list->currentIndex(), 1);
+        QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
+
+        // A picture of the user's own joins the list, is remembered and becomes current.
+        answer = mine;
+        list->setCurrentIndex(list->count() - 1);
+        QCOMPARE(SettingsStore::open()->value(QStringLiteral("CustomImage")).toString(), mine);
+        QCOMPARE(list->count(), 6);
+        QCOMPARE(list->currentText(), QStringLiteral("Mine.TIFF"));
+        QCOMPARE(page.view.lastImageIndex(), list->currentIndex());
+
+        // Loading it again only selects it; the dialog opens in its folder.
+        list->setCurrentIndex(0);
+        list->setCurrentIndex(list->count() - 1);
+        QCOMPARE(folders.last(), QFileInfo(mine).path());
+        QCOMPARE(list->currentText(), QStringLiteral("Mine.TIFF"));
+        QCOMPARE(list->count(), 6);
+
+        // A remembered picture that is gone is forgotten.
+        QVERIFY(QFile::remove(mine));
+        page.view.showPage(PageActionPrevious);
+        QCOMPARE(list->count(), 4);
+        QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
+    }
+
+    void closingFromThisPageLeavesTheNewProfile()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        ComparisonPage page(run);
+        page.view.showPage(PageActionNext);
+        QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
+        emit page.window.sgCloseMainWindow();
+        verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);
+    }
+
+    void quitPutsAProfileBack_data()
+    {
+        QTest::addColumn<bool>("originalKept");
+        QTest::addColumn<bool>("newStored");
+        QTest::addColumn<QString>("expected"); // "new", "original" or "untouched"
+        QTest::newRow("nothing kept yet") << false << false << "untouched";
+        QTest::newRow("original kept, no new profile") << true << false << "original";
+        QTest::newRow("new profile installed") << true << true << "new";
+        QTest::newRow("new profile without original") << false << true << "new";
+    }
+    void quitPutsAProfileBack()
+    {
+        QFETCH(bool, originalKept);
+        QFETCH(bool, newStored);
+        QFETCH(QString, expected);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun(originalKept));
+        if (newStored)
+            saveNewProfile(run, QStringLiteral("Office.icc"));
+        // Something else on the display by the time the program quits.
+        const QVector<quint16> other = DisplayTestWorld::scaledLut(0.9, 0.5, 0.9);
+        QVERIFY(m_world.setState(run.kDisplay, run.originalPath, other));
+
+        // The measuring pages kept the screen saver away with a timer of the utilities.
+        Utilities *utilities = Utilities::getInstance();
+        const int timers = utilities->findChildren<QTimer *>().size();
+        utilities->deactivateScreenSaver();
+        QCOMPARE(utilities->findChildren<QTimer *>().size(), timers + 1);
+        QuitDisplayHandler handler(&run.branch, &run.manager, &run.utility);
+        handler.aboutToQuit();
+        QCOMPARE(utilities->findChildren<QTimer *>().size(), timers);
+
+        if (expected == QLatin1String("new"))
+            verifyDisplay(run.kDisplay, run.icc(QStringLiteral("Office.icc")), m_newLut);
+        else if (expected == QLatin1String("original"))
+            verifyDisplay(run.kDisplay, run.originalPath, run.originalLut);
+        else
+            verifyDisplay(run.kDisplay, run.originalPath, other);
+    }
+};
+
+QTEST_MAIN(BeforeAfterTest)
+#include "tst_beforeafter.moc"

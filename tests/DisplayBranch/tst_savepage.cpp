@@ -1,0 +1,692 @@
+#include "../Wizard/WizardTestWindow.h"
+#include "BaseWizardPagePresenter.h"
+#include "DisplayProfileUtil.h"
+#include "DisplayRunRig.h"
+#include "DisplaySavePageModel.h"
+#include "DisplaySavePagePresenter.h"
+#include "DisplaySavePageView.h"
+#include "FileUtility.h"
+#include "ProfileCreateThread.h"
+#include "WizardStepPaneFooter.h"
+#include "WorldState.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+// A build stand-in that writes a small profile at the run's path, for tests about names.
+class QuickProfileCreateThread : public QObject, public IProfileCreateThread
+{
+    Q_OBJECT
+public:
+    bool waitForThreadStop() override { return true; }
+    void startCreateProfileThread(PrinterType, QList<PatchInfo>, const QString &) override { }
+    void startCreateOptimizedProfileThread(
+        PrinterType, QList<PatchInfo>, QList<PatchInfo>, const QString &) override
+    { }
+    void startCreateDisplayProfileThread(DisplayBranchData &branch) override
+    {
+        paths << branch.profilePath;
+        TestProfiles::Contents made;
+        made.vcgt = DisplayTestWorld::scaledLut(0.6, 0.7, 0.65);
+        const bool written = TestProfiles::writeDisplayProfile(branch.profilePath, made);
+        QTimer::singleShot(0, this, [this, written] { emit sgProfileCreationComplete(written); });
+    }
+    QStringList paths;
+signals:
+    void sgProfileCreationComplete(bool success);
+};
+
+// Makes a folder refuse new files, for root too; undone by the destructor.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &path)
+        : _path(path)
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+        if (geteuid() == 0)
+            setImmutable(true);
+        QFile probe(path + QStringLiteral("/probe"));
+        _refuses = !probe.open(QIODevice::WriteOnly);
+        probe.remove();
+    }
+    ~UnwritableFolder()
+    {
+        if (geteuid() == 0)
+            setImmutable(false);
+        QFile::setPermissions(_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool refusesFiles() const { return _refuses; }
+
+private:
+    void setImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(_path).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+
+    QString _path;
+    bool _refuses = false;
+};
+
+// The save page as the launcher factory builds it, on a stand-in main window.
+struct SavePage
+{
+    SavePage(DisplayRunRig &run, IProfileCreateThread &thread)
+        : base(run.branch)
+        , view(window.areas, run.branch)
+        , basePresenter(&base, &view)
+        , model(&base, run.branch, thread, BroltSettings::getInstance(), &run.manager, &run.utility,
+              run.records, Utilities::getInstance(), nullptr, nullptr, &run.logger)
+        , presenter(&model, &view)
+    {
+        window.show();
+    }
+
+    template<typename T> T *find(const char *name) const
+    {
+        return view.findChild<T *>(QLatin1String(name));
+    }
+    QPushButton *footerButton(const char *name) const
+    {
+        return view.footer()->findChild<QPushButton *>(QLatin1String(name));
+    }
+    bool shows(const char *name) const { return find<QWidget>(name)->isVisibleTo(&view); }
+    int panel() const { return find<QStackedWidget>("saveProfileStackedWidget")->currentIndex(); }
+    void type(const QString &name)
+    {
+        auto *field = find<QLineEdit>("txtProfileName");
+        field->clear();
+        // Keys cannot type a line break into a line edit; a paste can.
+        if (name.contains(QLatin1Char('\n')))
+            field->insert(name);
+        else
+            QTest::keyClicks(field, name);
+    }
+    void save() { QTest::mouseClick(find<QPushButton>("btnSave"), Qt::LeftButton); }
+    // True once the page shows the success panel or the error panel.
+    bool waitForResult()
+    {
+        return QTest::qWaitFor(
+            [this] { return shows("lblProfileSuccessful") || panel() == 1; }, 120000);
+    }
+
+    WizardTestWindow window;
+    BaseWizardPageModel base;
+    DisplaySavePageView view;
+    BaseWizardPagePresenter basePresenter;
+    DisplaySavePageModel model;
+    DisplaySavePagePresenter presenter;
+};
+
+// A tray program already running (on a shared machine, another's) is not started again.
+bool trayRunning()
+{
+    return Utilities::getInstance()->numInstancesOfProcessRunning(Utilities::TRAY_PROCESS_NAME) > 0;
+}
+
+QList<WorldState::Launch> launches()
+{
+    QList<WorldState::Launch> started;
+    WorldState().launches(started);
+    return started;
+}
+} // namespace
+
+// The save page: a run becomes a profile file, a record, and the display's active profile;
+// whatever fails, the user's previous profile survives.
+class SavePageTest : public QObject
+{
+    Q_OBJECT
+
+    DisplayTestWorld m_world;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_world.isValid());
+        PatchInfo::registerMetaType();
+        qRegisterMetaType<PageAction>();
+    }
+    void init()
+    {
+        SettingsStore::open()->clear();
+        QDir(m_world.iccFolder()).removeRecursively();
+        QDir().mkpath(m_world.iccFolder());
+        QDir(DisplaySavePageModel::keptProfilesFolder()).removeRecursively();
+    }
+
+    void typedNameBecomesTheActiveProfile()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QVERIFY(run.measure());
+        const double greyBefore = m_world.greyLuminance(run.kDisplay);
+        ProfileCreateThread thread(nullptr);
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        QVERIFY(page.shows("txtProfileName"));
+        QVERIFY(!page.footerButton("btnNext")->isEnabled());
+        QVERIFY(!page.footerButton("btnPrevious")->isEnabled());
+        QCOMPARE(page.find<QLabel>("lblInformationCollected")->text(),
+            QStringLiteral("TintoroDisplay is ready to build your new display profile. Click "
+                           "\"Save\" to begin building your new profile."));
+
+        page.type(QStringLiteral("Office"));
+        page.save();
+        QVERIFY(page.shows("progressBarWidget"));
+        QVERIFY(!page.find<QPushButton>("btnSave")->isEnabled());
+        QVERIFY(page.waitForResult());
+
+        // The success panel.
+        QCOMPARE(page.panel(), 0);
+        QVERIFY(page.shows("lblProfileSuccessful"));
+        QCOMPARE(
+            page.find<QLabel>("lblProfileSuccessful")->text(), QStringLiteral("Profile Complete!"));
+        QVERIFY(!page.find<QLabel>("lblCheckBox")->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(page.shows("displayText"));
+        QVERIFY(!page.shows("projectorText"));
+        QVERIFY(!page.shows("progressBarWidget"));
+        QVERIFY(page.find<QCheckBox>("chkReminder")->isChecked());
+        QCOMPARE(page.find<QComboBox>("cbReminder")->currentText(), QStringLiteral("week"));
+        QVERIFY(page.footerButton("btnNext")->isEnabled());
+        QVERIFY(!page.footerButton("btnPrevious")->isEnabled());
+        QVERIFY(!page.find<QPushButton>("btnSave")->isEnabled());
+
+        // The file, the record, the display.
+        const QString saved = run.icc(QStringLiteral("Office.icc"));
+        QVERIFY(QFileInfo(saved).isFile());
+        QCOMPARE(run.branch.profilePath, saved);
+        QVERIFY(!run.branch.profileFailed);
+        QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")), QStringLiteral("Office.icc"));
+        QVERIFY(!run.recordValue(QStringLiteral("ProfileCreatedDate")).isEmpty());
+        QCOMPARE(run.recordValue(QStringLiteral("Reminder")), QStringLiteral("7"));
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), saved);
+        QVector<unsigned short> lut;
+        QVERIFY(DisplayProfileUtil::extractVideoLuts(saved, lut));
+        QCOMPARE(m_world.lut(run.kDisplay), lut);
+        QVERIFY(qAbs(m_world.greyLuminance(run.kDisplay) - greyBefore) > 0.5);
+        QVERIFY(run.manager.isNewProfileStored());
+        QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
+
+        // The reminder changed on the success panel goes to the record at once; Next starts
+        // the tray program.
+        page.find<QComboBox>("cbReminder")->setCurrentIndex(1);
+        QCOMPARE(run.recordValue(QStringLiteral("Reminder")), QStringLiteral("14"));
+        const int started = launches().size();
+        const bool trayRuns = trayRunning();
+        QSignalSpy completed(&page.model, SIGNAL(sgPageCompleted(PageAction)));
+        QTest::mouseClick(page.footerButton("btnNext"), Qt::LeftButton);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(completed.first().first().value<PageAction>(), PageActionNext);
+        QCOMPARE(launches().size(), started + (trayRuns ? 0 : 1));
+    }
+
+    void failuresKeepThePreviousProfile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("measured");
+        QTest::addColumn<bool>("refuseInstall");
+        QTest::addColumn<bool>("originalKept");
+        QTest::addColumn<bool>("unwritable");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("restoreMessage");
+        const QString calculating
+            = QStringLiteral("Error encountered while calculating the profile.");
+        const QString activating = QStringLiteral(
+            "Your profile has been successfully created, however there was a problem activating "
+            "your profile with the system.");
+        QTest::newRow("build fails")
+            << "Office" << false << false << true << false << calculating << QString();
+        QTest::newRow("install fails")
+            << "Office" << true << true << true << false << activating << QString();
+        QTest::newRow("build fails while overwriting the active profile")
+            << "Before" << false << false << true << false << calculating << QString();
+        QTest::newRow("install fails while overwriting the active profile")
+            << "Before" << true << true << true << false << activating << QString();
+        QTest::newRow("restore fails")
+            << "Office" << false << false << false << false << calculating
+            << "Unable to restore original profile: Empty profile name. Unable to install and "
+               "activate";
+        QTest::newRow("name too long for the file system")
+            << QString(300, QLatin1Char('x')) << true << false << true << false << calculating
+            << QString();
+        QTest::newRow("profile folder cannot be written")
+            << "Office" << true << false << true << true << calculating << QString();
+    }
+    void failuresKeepThePreviousProfile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, measured);
+        QFETCH(bool, refuseInstall);
+        QFETCH(bool, originalKept);
+        QFETCH(bool, unwritable);
+        QFETCH(QString, message);
+        QFETCH(QString, restoreMessage);
+
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun(originalKept));
+        if (measured)
+            QVERIFY(run.measure());
+        const QString target = run.icc(name + QStringLiteral(".icc"));
+        run.manager.refused = refuseInstall ? target : QString();
+        ProfileCreateThread thread(nullptr);
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        page.type(name);
+
+        std::unique_ptr<UnwritableFolder> folder;
+        if (unwritable) {
+            folder = std::make_unique<UnwritableFolder>(m_world.iccFolder());
+            if (!folder->refusesFiles())
+                QSKIP("This file system lets every user write everywhere.");
+        }
+        ModalBoxes boxes;
+        QStringList answers;
+        if (QFileInfo::exists(target))
+            answers << QStringLiteral("Yes");
+        if (!restoreMessage.isEmpty())
+            answers << QStringLiteral("OK");
+        if (!answers.isEmpty())
+            boxes.answer(answers);
+        page.save();
+        QVERIFY(page.waitForResult());
+        QTRY_VERIFY(boxes.allAnswered());
+        folder.reset();
+
+        // The error panel with the message and its explanation; Try Again is offered.
+        QCOMPARE(page.panel(), 1);
+        QCOMPARE(page.find<QLabel>("lblErrorMsg")->text(), message);
+        QVERIFY(page.shows("lblErrorInfo_KELO"));
+        QVERIFY(!page.shows("lblProjectorErrorInfo"));
+        QCOMPARE(page.find<QLabel>("lblErrorInfo_KELO")->text(),
+            QStringLiteral("TintoroDisplay has encountered a measurement problem.  Please check "
+                           "to be sure that Tintoro Calibrator  is properly mounted on your "
+                           "display.  Click \"Try Again\" when you are ready to continue or "
+                           "\"Home\" to cancel."));
+        QVERIFY(page.find<QPushButton>("errorRetry")->isEnabled());
+        QVERIFY(!page.footerButton("btnNext")->isEnabled());
+        QVERIFY(run.branch.profileFailed);
+        QVERIFY(!run.manager.isNewProfileStored());
+        if (!restoreMessage.isEmpty())
+            QCOMPARE(boxes.texts.last(), restoreMessage);
+
+        // The user's previous profile: its file as it was, and on the display again unless
+        // the run never knew it.
+        QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
+        if (originalKept) {
+            QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
+            QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
+        }
+
+        // Try Again goes back to measure again; the typed name stays.
+        QSignalSpy completed(&page.model, SIGNAL(sgPageCompleted(PageAction)));
+        QTest::mouseClick(page.find<QPushButton>("errorRetry"), Qt::LeftButton);
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(completed.first().first().value<PageAction>(), PageActionPrevious);
+        page.view.showPage(PageActionNext);
+        QCOMPARE(page.find<QLineEdit>("txtProfileName")->text(), name + QStringLiteral(".icc"));
+        QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
+    }
+
+    void overwritingTheActiveProfileKeepsTheOriginal()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QVERIFY(run.measure());
+        ProfileCreateThread thread(nullptr);
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+
+        // No: nothing happens and another name can be typed.
+        page.type(QStringLiteral("Before"));
+        ModalBoxes boxes;
+        boxes.answer({QStringLiteral("No")});
+        page.save();
+        QTRY_VERIFY(boxes.allAnswered());
+        QCOMPARE(boxes.titles, QStringList {QStringLiteral("TintoroDisplay")});
+        QCOMPARE(
+            boxes.texts, QStringList {QStringLiteral("<Before.icc> already exists. Overwrite?")});
+        QVERIFY(!page.shows("progressBarContainerWidget"));
+        QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
+        QVERIFY(page.find<QLineEdit>("txtProfileName")->isEnabled());
+        QVERIFY(!thread.isRunning());
+        QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
+
+        // Yes: the new profile takes the file; the original is kept in a private folder.
+        boxes.answer({QStringLiteral("Yes")});
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY(page.shows("lblProfileSuccessful"));
+        QVERIFY(DisplayRunRig::bytes(run.originalPath) != run.originalBytes);
+        const QString kept = DisplaySavePageModel::keptProfilePath(run.originalPath);
+        QVERIFY(kept.startsWith(FileUtility::getInstance()->getApplicationDataPath()));
+        QVERIFY(QFileInfo(kept).path() != QDir::tempPath());
+        QCOMPARE(DisplayRunRig::bytes(kept), run.originalBytes);
+        QCOMPARE(QFileInfo(QFileInfo(kept).path()).permissions()
+                & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
+        QCOMPARE(run.manager.getOriginalProfileName(), kept);
+        QCOMPARE(run.utility.getOriginalProfileName(), kept);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
+        QVERIFY(m_world.lut(run.kDisplay) != run.originalLut);
+    }
+
+    // Refused by the system, then saved again under the same name: the kept copy stays the
+    // display's original throughout.
+    void retryAfterRefusedOverwriteKeepsTheOriginal()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        page.type(QStringLiteral("Before"));
+        run.manager.refused = run.originalPath;
+        ModalBoxes boxes;
+        boxes.answer({QStringLiteral("Yes")});
+        page.save();
+        QVERIFY(page.waitForResult());
+        QCOMPARE(page.panel(), 1);
+        QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
+
+        QTest::mouseClick(page.find<QPushButton>("errorRetry"), Qt::LeftButton);
+        page.view.showPage(PageActionNext);
+        run.manager.refused.clear();
+        boxes.answer({QStringLiteral("Yes")});
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY(page.shows("lblProfileSuccessful"));
+        QCOMPARE(thread.paths.size(), 2);
+        QVERIFY(DisplayRunRig::bytes(run.originalPath) != run.originalBytes);
+        const QString kept = DisplaySavePageModel::keptProfilePath(run.originalPath);
+        QCOMPARE(DisplayRunRig::bytes(kept), run.originalBytes);
+        QCOMPARE(run.manager.getOriginalProfileName(), kept);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
+    }
+
+    void typedNamesAreCleaned_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<QString>("saved"); // empty: nothing saved
+        QTest::newRow("plain") << "Office" << QString() << "Office.icc";
+        QTest::newRow("own extension in capitals") << "Office.ICM" << QString() << "Office.icm";
+        QTest::newRow("colon") << "my:display"
+                               << "The filename chosen for the profile is not valid. Use "
+                                  "mydisplay.icc instead?"
+                               << "mydisplay.icc";
+        QTest::newRow("climbing out of the folder")
+            << "../../evil"
+            << "The filename chosen for the profile is not valid. Use ....evil.icc instead?"
+            << "....evil.icc";
+        QTest::newRow("absolute path") << "/etc/passwd"
+                                       << "The filename chosen for the profile is not valid. Use "
+                                          "etcpasswd.icc instead?"
+                                       << "etcpasswd.icc";
+        QTest::newRow("line break") << "Office\nAnnex"
+                                    << "The filename chosen for the profile is not valid. Use "
+                                       "OfficeAnnex.icc instead?"
+                                    << "OfficeAnnex.icc";
+        QTest::newRow("blanks around")
+            << "  Office  "
+            << "The filename chosen for the profile is not valid. Use Office.icc instead?"
+            << "Office.icc";
+        QTest::newRow("only blanks") << "   " << QString() << QString();
+        QTest::newRow("only forbidden characters") << "<|>" << QString() << QString();
+        QTest::newRow("only an extension") << ".icc" << QString() << QString();
+    }
+    void typedNamesAreCleaned()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, question);
+        QFETCH(QString, saved);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        page.type(typed);
+
+        ModalBoxes boxes;
+        if (!question.isEmpty())
+            boxes.answer({QStringLiteral("Yes")});
+        page.save();
+        if (!question.isEmpty())
+            QTRY_VERIFY(boxes.allAnswered());
+        QCOMPARE(boxes.texts, question.isEmpty() ? QStringList() : QStringList {question});
+        if (saved.isEmpty()) {
+            QVERIFY(thread.paths.isEmpty());
+            QVERIFY(page.shows("lblProfileNameErrorMsg"));
+            QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
+            return;
+        }
+        QCOMPARE(thread.paths, QStringList {run.icc(saved)});
+        QVERIFY(page.waitForResult());
+        QVERIFY(page.shows("lblProfileSuccessful"));
+        QStringList expected {QStringLiteral("Before.icc"), saved};
+        expected.sort();
+        QCOMPARE(
+            QDir(m_world.iccFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        if (!question.isEmpty())
+            QCOMPARE(page.find<QLineEdit>("txtProfileName")->text(), saved);
+    }
+
+    void panelsFollowTheMonitorType_data()
+    {
+        QTest::addColumn<int>("monitorType");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("successText"); // shown after a save
+        QTest::addColumn<QString>("errorText"); // shown after a failure
+        QTest::newRow("display") << int(LCD) << "Save_Profile.htm"
+                                 << "displayText"
+                                 << "lblErrorInfo_KELO";
+        QTest::newRow("projector") << int(PROJECTOR) << "Projector_Save.htm"
+                                   << "projectorText"
+                                   << "lblProjectorErrorInfo";
+    }
+    void panelsFollowTheMonitorType()
+    {
+        QFETCH(int, monitorType);
+        QFETCH(QString, help);
+        QFETCH(QString, successText);
+        QFETCH(QString, errorText);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        run.branch.monitorType = MonitorType(monitorType);
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        QCOMPARE(page.view.helpPageName(), help);
+        page.type(QStringLiteral("Office"));
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY(page.shows(qPrintable(successText)));
+        for (const char *text : {"displayText", "projectorText"})
+            QCOMPARE(page.shows(text), successText == QLatin1String(text));
+
+        // The run measured again after a failure the system reported.
+        SavePage retry(run, thread);
+        QSignalSpy errors(&retry.model, SIGNAL(sgShowProfileCreationError(QString, bool)));
+        retry.view.showPage(PageActionNext);
+        retry.type(QStringLiteral("Other"));
+        run.manager.refused = run.icc(QStringLiteral("Other.icc"));
+        retry.save();
+        QVERIFY(retry.waitForResult());
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().at(1).toBool(), monitorType == PROJECTOR);
+        QCOMPARE(retry.panel(), 1);
+        for (const char *text : {"lblErrorInfo_KELO", "lblProjectorErrorInfo"})
+            QCOMPARE(retry.shows(text), errorText == QLatin1String(text));
+    }
+
+    void emptyNameCannotBeSaved()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        run.branch.profileName = QStringLiteral("Studio Panel_D65_202612121200.icc");
+        page.view.showPage(PageActionNext);
+        auto *field = page.find<QLineEdit>("txtProfileName");
+        QCOMPARE(field->text(), run.branch.profileName);
+        QVERIFY(!page.shows("lblProfileNameErrorMsg"));
+        field->clear();
+        QVERIFY(page.shows("lblProfileNameErrorMsg"));
+        QCOMPARE(page.find<QLabel>("lblProfileNameErrorMsg")->text(),
+            QStringLiteral("Oops! Invalid profile name. Please re-enter a profile name."));
+        QVERIFY(!page.find<QPushButton>("btnSave")->isEnabled());
+        QTest::keyClicks(field, QStringLiteral("O"));
+        QVERIFY(!page.shows("lblProfileNameErrorMsg"));
+        QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
+    }
+
+    // Shown again after Try Again, the page still handles one result and one completion once.
+    void showingAgainConnectsNothingTwice()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        page.view.showPage(PageActionPrevious);
+        page.view.showPage(PageActionNext);
+        page.type(QStringLiteral("Office"));
+        QSignalSpy recorded(&page.model, SIGNAL(sgShowPostSaveOptions()));
+        page.save();
+        QVERIFY(page.waitForResult());
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(run.manager.installs, QStringList {run.icc(QStringLiteral("Office.icc"))});
+        QSignalSpy completed(&page.model, SIGNAL(sgPageCompleted(PageAction)));
+        QTest::mouseClick(page.footerButton("btnNext"), Qt::LeftButton);
+        QCOMPARE(completed.size(), 1);
+    }
+
+    void skippedGenerationNeedsAProfileFile_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("profile file there") << true;
+        QTest::newRow("no profile file") << false;
+    }
+    void skippedGenerationNeedsAProfileFile()
+    {
+        QFETCH(bool, fileThere);
+        SettingsStore::open()->setValue(QStringLiteral("SkipDataGeneration"), true);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        const QString path = run.icc(QStringLiteral("Prepared.icc"));
+        if (fileThere) {
+            TestProfiles::Contents made;
+            made.vcgt = DisplayTestWorld::scaledLut(0.7, 0.7, 0.7);
+            QVERIFY(TestProfiles::writeDisplayProfile(path, made));
+        }
+        page.view.showPage(PageActionNext);
+        page.type(QStringLiteral("Prepared"));
+        ModalBoxes boxes;
+        if (fileThere)
+            boxes.answer({QStringLiteral("Yes")});
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY(thread.paths.isEmpty());
+        QVERIFY(run.logger.lines.contains(QStringLiteral("Skipping profile generation.")));
+        QCOMPARE(page.shows("lblProfileSuccessful"), fileThere);
+        QCOMPARE(run.manager.isNewProfileStored(), fileThere);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), fileThere ? path : run.originalPath);
+        QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")),
+            fileThere ? QStringLiteral("Prepared.icc") : QString());
+        SettingsStore::open()->remove(QStringLiteral("SkipDataGeneration"));
+    }
+
+    // While the worker builds, the page reads nothing of the run's profile object, parameters
+    // or record: the user's reminder choices go to the record only.
+    void buildOwnsTheProfileObjectWhileItRuns()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        QVERIFY(run.measure());
+        ProfileCreateThread thread(nullptr);
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        page.type(QStringLiteral("Office"));
+        run.branch.measuredLuminance = 118.25;
+        run.branch.ambientLux = 1234.5678;
+        VnxDisplayProfileObject *object = run.branch.getDisplayProfileObject();
+        CxfIO *record = run.branch.getCxfIORef();
+        page.save();
+        // A reminder change during the build touches the branch's reminder and the record only.
+        page.find<QCheckBox>("chkReminder")->setChecked(false);
+        page.find<QCheckBox>("chkReminder")->setChecked(true);
+        page.find<QComboBox>("cbReminder")->setCurrentIndex(2);
+        QVERIFY(page.waitForResult());
+        QVERIFY(page.shows("lblProfileSuccessful"));
+        QCOMPARE(run.branch.getDisplayProfileObject(), object);
+        QCOMPARE(run.branch.getCxfIORef(), record);
+        QCOMPARE(run.recordValue(QStringLiteral("Reminder")), QStringLiteral("21"));
+        const QStringList lines = run.logger.lines.filter(QStringLiteral("Generating profile"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first(),
+            QStringLiteral("Generating profile Office.icc with: WP[D65 (Photo), XYZ 0.950429 1 "
+                           "1.0889 Yxy 1 0.31271 0.32902] Luminance[Targ 120/Meas 118.25] "
+                           "Ambient[Meas 1234.57] Gamma[2.2 (Default)] PrintMatch[1] Flare[0]"));
+    }
+
+    void reminderFollowsTheRecord_data()
+    {
+        QTest::addColumn<int>("stored"); // 0: no record at all
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("trayStarts");
+        QTest::newRow("no record") << 0 << true << 0 << true;
+        QTest::newRow("two weeks") << 14 << true << 1 << true;
+        QTest::newRow("switched off") << -1 << false << 0 << false;
+    }
+    void reminderFollowsTheRecord()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, checked);
+        QFETCH(int, index);
+        QFETCH(bool, trayStarts);
+        DisplayRunRig run(m_world);
+        if (stored != 0)
+            run.records.updateDisplaySpecificSetting(
+                QStringLiteral("Reminder"), stored, run.monitor.monitorDisplayName);
+        QuickProfileCreateThread thread;
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        QCOMPARE(page.find<QCheckBox>("chkReminder")->isChecked(), checked);
+        QCOMPARE(page.find<QComboBox>("cbReminder")->isEnabled(), checked);
+        if (checked)
+            QCOMPARE(page.find<QComboBox>("cbReminder")->currentIndex(), index);
+        QCOMPARE(run.branch.reminder, stored == 0 ? 7 : stored);
+
+        // Closing the main window starts the tray program unless the reminder is off.
+        const int started = launches().size();
+        const bool trayRuns = trayRunning();
+        emit page.window.sgCloseMainWindow();
+        QCOMPARE(launches().size(), started + (trayStarts && !trayRuns ? 1 : 0));
+    }
+};
+
+QTEST_MAIN(SavePageTest)
+#include "tst_savepage.moc"

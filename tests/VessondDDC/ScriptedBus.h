@@ -1,0 +1,80 @@
+#pragma once
+
+#include <IDdcPlatform.h>
+#include <VirtualClock.h>
+
+#include <QByteArray>
+#include <QList>
+
+// A bus that records every frame the library puts on it (the address byte first) and answers
+// each read with the next scripted reply; a platform with one display on it.
+class ScriptedBus : public II2cBus
+{
+public:
+    struct Shared
+    {
+        QList<QByteArray> written;
+        QList<QByteArray> replies;
+    };
+
+    explicit ScriptedBus(Shared &shared)
+        : m_shared(shared)
+    { }
+
+    int sendRequest(I2CRequest &request) override
+    {
+        if (request.sendTransactionType == kI2CSimpleTransactionType) {
+            QByteArray frame(1, static_cast<char>(request.sendAddress));
+            frame.append(reinterpret_cast<const char *>(request.sendBuffer),
+                static_cast<int>(request.sendBytes));
+            m_shared.written.append(frame);
+        }
+        if (request.replyTransactionType == kI2CSimpleTransactionType
+            && !m_shared.replies.isEmpty()) {
+            const QByteArray reply = m_shared.replies.takeFirst();
+            std::copy_n(reinterpret_cast<const uint8_t *>(reply.constData()),
+                std::min<uint32_t>(static_cast<uint32_t>(reply.size()), request.replyBytes),
+                request.replyBuffer);
+        }
+        return 0;
+    }
+
+    // A monitor's reply with DDC/CI's checksum appended.
+    static QByteArray reply(QByteArray bytes)
+    {
+        uint8_t sum = 0x50;
+        for (char c : bytes)
+            sum ^= static_cast<uint8_t>(c);
+        bytes.append(static_cast<char>(sum));
+        return bytes;
+    }
+    static QByteArray getReply(int code, int maximum, int current, int resultCode = 0)
+    {
+        const char bytes[] = {0x6E, static_cast<char>(0x88), 0x02, static_cast<char>(resultCode),
+            static_cast<char>(code), 0x00, static_cast<char>(maximum >> 8),
+            static_cast<char>(maximum & 0xFF), static_cast<char>(current >> 8),
+            static_cast<char>(current & 0xFF)};
+        return reply(QByteArray(bytes, sizeof bytes));
+    }
+
+private:
+    Shared &m_shared;
+};
+
+class ScriptedPlatform : public IDdcPlatform
+{
+public:
+    std::vector<DdcDisplay> activeDisplays() override { return {DdcDisplay()}; }
+    std::unique_ptr<II2cBus> openBus(uint32_t) override
+    {
+        return std::make_unique<ScriptedBus>(shared);
+    }
+    std::unique_ptr<IUsbControlDevice> openUsbDevice(uint16_t, uint16_t, int) override
+    {
+        return nullptr;
+    }
+    IDdcClock &clock() override { return virtualClock; }
+
+    ScriptedBus::Shared shared;
+    VirtualClock virtualClock;
+};

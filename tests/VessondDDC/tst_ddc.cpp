@@ -1,0 +1,488 @@
+// The DDC library through its C interface on the simulated world: initialisation, the monitor
+// checks, discovery with its descriptor files, pre-calibration to a luminance and white target,
+// every public status, monitors found by screen point, the colour math and the exports.
+
+#include "DdcTestWorld.h"
+#include "SimulatedCalibrationCallbacks.h"
+
+#include <CVesaMonitor.h>
+#include <DataFileLocations.h>
+#include <DdcMath.h>
+#include <SimulatedDdcPlatform.h>
+#include <VessondDDC.h>
+#include <VessondDDC_data.h>
+#include <VirtualClock.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template<typename T> T at(const QByteArray &bytes, int offset)
+{
+    T value;
+    std::memcpy(&value, bytes.constData() + offset, sizeof value);
+    return value;
+}
+
+} // namespace
+
+// One run of the library on its own world, as the program would drive it.
+struct Run
+{
+    explicit Run(const QJsonObject &lcdControls = {},
+        const std::function<void(QJsonObject &)> &edit = DdcTestWorld::useEdid13,
+        const QString &instrumentOn = QStringLiteral("lcd"))
+        : world(lcdControls, edit)
+        , display(&world.clock())
+        , instrument(display, world.platform().world(), world.stateFolder(), QStringLiteral("lcd"),
+              instrumentOn, &world.clock())
+    {
+        VessondDDCResetState();
+        setCurrentDdcPlatform(&world.platform());
+    }
+    ~Run() { setCurrentDdcPlatform(nullptr); }
+
+    double whiteY() const { return instrument.light(QStringLiteral("lcd"), 255, 255, 255).Y; }
+
+    DdcTestWorld world;
+    SimulatedPatchDisplay display;
+    SimulatedInstrument instrument;
+};
+
+class TestDdc : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+
+    QString dataFolder() const
+    {
+        return m_home.path() + QStringLiteral("/.local/share/Varnex/Tintoro/DDC/");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+        qunsetenv("ProductDataHome");
+        qunsetenv("ProductDataLeaf");
+    }
+
+    void init()
+    {
+        // Every case starts without stored discoveries.
+        QDir(dataFolder()).removeRecursively();
+    }
+
+    void mainPath()
+    {
+        Run run;
+        QVERIFY(run.world.isValid());
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(run.instrument.initialised, 1);
+        // Taking the inventory sets nothing on the monitor.
+        QVERIFY(run.world.controlSettings().isEmpty());
+        QCOMPARE(VessondDDCCheckMonitor(10, 10), 1);
+        QCOMPARE(VessondDDCIsMonitorSupported(10, 10), 1);
+        char name[40];
+        QCOMPARE(VessondDDCGetMonitorName(10, 10, name), 1);
+        QCOMPARE(QByteArray(name), QByteArray("ColorView 24"));
+
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        const QByteArray last = fileBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"));
+        const QByteArray own
+            = fileBytes(dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat"));
+        QCOMPARE(last.size(), 6136);
+        QCOMPARE(own, last);
+        QCOMPARE(at<quint32>(last, 0), 2u); // version
+        QCOMPARE(at<qint32>(last, 4), 1); // user preset 1
+        QCOMPARE(at<qint32>(last, 32), 1); // RGB gains
+        QCOMPARE(at<qint32>(last, 36), 1); // RGB biases
+        QCOMPARE(at<qint32>(last, 56), 0); // white point through the gains
+        QCOMPARE(at<qint32>(last, 64), 0); // luminance through VCP 0x10 ...
+        QCOMPARE(at<qint16>(last, 72), qint16(0x10));
+        QCOMPARE(at<qint16>(last, 78), qint16(-1)); // ... which keeps the contrast ratio
+        QCOMPARE(at<qint16>(last, 80), qint16(2)); // presets 5000K and 6500K (9300K has none)
+        QCOMPARE(at<double>(last, 84), 5000.0);
+        QCOMPARE(at<qint32>(last, 92), 4);
+        QCOMPARE(at<double>(last, 100), 6500.0);
+        QCOMPARE(at<qint32>(last, 52), 2); // gamma method: internal LUT
+        QCOMPARE(at<qint32>(last, 24), 1); // the panel is additive
+        QVERIFY(qAbs(at<double>(last, 488) - run.whiteY()) < 0.01); // white's Y
+        QCOMPARE(at<qint16>(last, 1464 + 258), qint16(15)); // the capabilities' VCP codes
+        QCOMPARE(at<qint16>(last, 6130), qint16(80)); // brightness as it was
+        // Discovery puts the controls back as it found them.
+        QCOMPARE(run.world.controlSettings().value(QStringLiteral("brightness")).toDouble(), 80.0);
+
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.0, 0.0), 1);
+        QVERIFY2(
+            qAbs(run.whiteY() / 120.0 - 1.0) < 0.015, qPrintable(QString::number(run.whiteY())));
+
+        unsigned long id = 0;
+        QCOMPARE(VessondDDCGetMonitorDirectDeviceID(10, 10, &id), 1);
+        QCOMPARE(id, 1ul);
+    }
+
+    void whiteTarget_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("D65") << 0.3127 << 0.3290 << "6500K";
+        QTest::newRow("D50") << 0.3457 << 0.3585 << "5000K";
+        // 9300 K gets no preset entry: the nearest listed one is taken.
+        QTest::newRow("9300 K") << 0.2848 << 0.2932 << "6500K";
+    }
+
+    void whiteTarget()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(QString, preset);
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, x, y), 1);
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, x, y), 1);
+        QCOMPARE(run.world.controlSettings().value(QStringLiteral("preset")).toString(), preset);
+        // The luminance target grows by what the video LUT will take off the white.
+        const QString log = QString::fromLatin1(
+            fileBytes(dataFolder() + QStringLiteral("WhitePoint Convergence using bypass.txt")));
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("new Luminance\\[\\s*([0-9.]+)\\]")).match(log);
+        QVERIFY2(m.hasMatch(), qPrintable(log));
+        const double target = m.captured(1).toDouble();
+        QVERIFY2(target >= 120.0 && target < 200.0, qPrintable(log));
+        QVERIFY2(qAbs(run.whiteY() / target - 1.0) < 0.015,
+            qPrintable(QStringLiteral("%1 against %2").arg(run.whiteY()).arg(target)));
+    }
+
+    void statuses_data()
+    {
+        QTest::addColumn<QJsonObject>("controls");
+        QTest::addColumn<QString>("definition"); // the monitor's definition file, if any
+        QTest::addColumn<QString>("instrumentOn");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<double>("luminance");
+        QTest::addColumn<QString>("call"); // the first call that does not give 1
+        QTest::addColumn<int>("status");
+
+        const QPoint on(10, 10);
+        QTest::newRow("3 no capabilities")
+            << json("{\"ddc\": {\"faults\": [{\"kind\": \"badFragment\"}]}}") << QString() << "lcd"
+            << on << 120.0 << "check" << 3;
+        QTest::newRow("4 MCCS too old") << json("{\"ddc\": {\"mccsVersion\": \"1.1\"}}")
+                                        << QString() << "lcd" << on << 120.0 << "check" << 4;
+        QTest::newRow("5 brightness unanswered")
+            << json("{\"ddc\": {\"faults\": [{\"kind\": \"null\", \"code\": \"0x10\"}]}}")
+            << QString() << "lcd" << on << 120.0 << "check" << 5;
+        QTest::newRow("5 no user preset") << json("{\"ddc\": {\"userPreset\": false}}") << QString()
+                                          << "lcd" << on << 120.0 << "discover" << 5;
+        QTest::newRow("6 DDC off for the model")
+            << QJsonObject() << "<SoftDDCSupport>0</SoftDDCSupport><Technology>1</Technology>"
+            << "lcd" << on << 120.0 << "check" << 6;
+        QTest::newRow("7 not an LCD") << json("{\"ddc\": {\"type\": \"crt\"}}") << QString()
+                                      << "lcd" << on << 120.0 << "check" << 7;
+        QTest::newRow("8 instrument elsewhere")
+            << QJsonObject() << QString() << "laptop" << on << 120.0 << "discover" << 8;
+        QTest::newRow("9 too bright") << json("{\"backlightRange\": [0.9, 1.0]}") << QString()
+                                      << "lcd" << on << 150.0 << "precalibrate" << 9;
+        QTest::newRow("10 too dim")
+            << QJsonObject() << QString() << "lcd" << on << 400.0 << "precalibrate" << 10;
+        QTest::newRow("11 no luminance control")
+            << json("{\"ddc\": {\"codes\": [8, 11, 18, 20, 22, 24, 26, 108, 110, 112]}}")
+            << QString() << "lcd" << on << 120.0 << "precalibrate" << 11;
+        QTest::newRow("12 no monitor")
+            << QJsonObject() << QString() << "lcd" << QPoint(9000, 10) << 120.0 << "check" << 12;
+    }
+
+    void statuses()
+    {
+        QFETCH(QJsonObject, controls);
+        QFETCH(QString, definition);
+        QFETCH(QString, instrumentOn);
+        QFETCH(QPoint, point);
+        QFETCH(double, luminance);
+        QFETCH(QString, call);
+        QFETCH(int, status);
+        QTemporaryDir definitions;
+        if (!definition.isEmpty()) {
+            QFile file(definitions.filePath(QStringLiteral("ColorView 24_B8312418.xml")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(("<MDF>" + definition + "</MDF>").toLatin1());
+            file.close();
+            qputenv(
+                "DDC_TEST_DEFINITIONS", definitions.filePath(QStringLiteral("x")).toLocal8Bit());
+            qputenv("ProductDataHome", "DDC_TEST_DEFINITIONS");
+        }
+        Run run(controls, DdcTestWorld::useEdid13, instrumentOn);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        qunsetenv("ProductDataHome");
+        const int check = VessondDDCCheckMonitor(point.x(), point.y());
+        QCOMPARE(check, call == QLatin1String("check") ? status : 1);
+        if (call == QLatin1String("check"))
+            return;
+        const int discover = VessondDiscoverMonitor(point.x(), point.y(), 0.0, 0.0);
+        QCOMPARE(discover, call == QLatin1String("discover") ? status : 1);
+        if (call == QLatin1String("discover"))
+            return;
+        QCOMPARE(VessondDoPrecalibration(point.x(), point.y(), luminance, 0.0, 0.0), status);
+    }
+
+    void displayReport()
+    {
+        QTemporaryDir definitions;
+        QFile file(definitions.filePath(QStringLiteral("ColorView 24_B8312418.xml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<MDF><SoftDDCSupport>0</SoftDDCSupport></MDF>");
+        file.close();
+        qputenv("DDC_TEST_DEFINITIONS", definitions.filePath(QStringLiteral("x")).toLocal8Bit());
+        qputenv("ProductDataHome", "DDC_TEST_DEFINITIONS");
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        qunsetenv("ProductDataHome");
+        const QString report = QString::fromLatin1(
+            fileBytes(m_home.path() + QStringLiteral("/.local/share/Varnex/MonDiagnostics.txt")));
+        QCOMPARE(
+            report.count(QStringLiteral("   DDC not currently supported for this model.\n")), 2);
+        for (const char *line : {"  Displays Found:          2\n",
+                 "   Name:           ColorView 24\n", "   Serial Number:  LMX24A0107411\n",
+                 "   DDC Support:    Enabled\n", "   DDC Connection type: Mac DDC/CI Interface\n",
+                 "   Connected on:   Simulated graphics (lcd)\n", "   Display Technology:    LCD\n",
+                 "   XML Monitor Profile Enabled: yes\n", "     Brightness: 80/100\n",
+                 "     Red Bias: 50/100\n", "   Name:           Unnamed Monitor\n",
+                 "   DDC Support:    Not supported\n",
+                 "   DDC Support disabled, control values unknown\n"})
+            QVERIFY2(report.contains(QLatin1String(line)), line);
+        QCOMPARE(VessondDDCCheckMonitor(10, 10), 6);
+    }
+
+    void unwritableDescriptor()
+    {
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        // A folder where the file should go: discovery succeeds, the record cannot be kept.
+        QVERIFY(QDir().mkpath(dataFolder() + QStringLiteral("ddc_descriptor.dat")));
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 0);
+        QVERIFY(QFile::exists(dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat")));
+    }
+
+    void statusTranslation_data()
+    {
+        QTest::addColumn<int>("internal");
+        QTest::addColumn<int>("status");
+        const int table[][2]
+            = {{1, 1}, {2, 8}, {3, 5}, {4, 9}, {5, 10}, {6, 11}, {7, 0}, {8, 12}, {0, 0}, {9, 0}};
+        for (const auto &row : table)
+            QTest::addRow("%d", row[0]) << row[0] << row[1];
+    }
+
+    void statusTranslation()
+    {
+        QFETCH(int, internal);
+        QFETCH(int, status);
+        QCOMPARE(TranslateStatus(internal), status);
+    }
+
+    void programsMayChooseAVirtualClock()
+    {
+        DdcTestWorld world;
+        qputenv(SimulatedDdcPlatform::kClockVariable, "virtual");
+        SimulatedDdcPlatform virtualPlatform(nullptr, world.worldPath(), world.stateFolder());
+        qunsetenv(SimulatedDdcPlatform::kClockVariable);
+        SimulatedDdcPlatform sleepingPlatform(nullptr, world.worldPath(), world.stateFolder());
+        QVERIFY(dynamic_cast<VirtualClock *>(&virtualPlatform.clock()));
+        QVERIFY(!dynamic_cast<VirtualClock *>(&sleepingPlatform.clock()));
+    }
+
+    void oldMonitorIsSupportedAnyway()
+    {
+        Run run(json("{\"ddc\": {\"mccsVersion\": \"1.1\"}}"));
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDDCCheckMonitor(10, 10), 4);
+        QCOMPARE(VessondDDCIsMonitorSupported(10, 10), 1);
+    }
+
+    void failedRunPutsTheMonitorBack_data()
+    {
+        QTest::addColumn<bool>("abort");
+        QTest::addColumn<int>("status");
+        QTest::newRow("instrument taken off") << false << 8;
+        QTest::newRow("reading stopped") << true << 12;
+    }
+
+    void failedRunPutsTheMonitorBack()
+    {
+        QFETCH(bool, abort);
+        QFETCH(int, status);
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        const QJsonObject before = run.world.controlSettings();
+        // Either way the run has moved the monitor's controls before it ends.
+        if (abort)
+            run.instrument.abortAfter = run.instrument.readings + 5;
+        else
+            run.instrument.leaveAfter = run.instrument.readings + 4;
+        QCOMPARE(VessondDoPrecalibration(10, 10, 100.0, 0.3457, 0.3585), status);
+        const QJsonObject after = run.world.controlSettings();
+        QCOMPARE(after.value(QStringLiteral("brightness")).toDouble(), 80.0);
+        QCOMPARE(after.value(QStringLiteral("preset")).toString(),
+            before.value(QStringLiteral("preset")).toString());
+    }
+
+    void storedDiscoveryIsReused()
+    {
+        {
+            Run run;
+            QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+            QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        }
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        const int readings = run.instrument.readings;
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        QCOMPARE(run.instrument.readings, readings); // nothing measured again
+
+        // A stored record of another version is ignored: discovery runs afresh.
+        const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
+        QByteArray bytes = fileBytes(own);
+        bytes[0] = 1;
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        QVERIFY(run.instrument.readings > readings);
+        QCOMPARE(at<quint32>(fileBytes(own), 0), 2u);
+    }
+
+    void monitorsByScreenPoint()
+    {
+        auto threeDisplays = [](QJsonObject &world) {
+            DdcTestWorld::useEdid13(world);
+            QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
+            QJsonObject second = displays[0].toObject();
+            second.insert(QStringLiteral("key"), QStringLiteral("lcd2"));
+            second.insert(QStringLiteral("screen"), 1);
+            second.insert(QStringLiteral("primary"), false);
+            second.insert(QStringLiteral("geometry"), QJsonArray({1920, 0, 1920, 1200}));
+            second.insert(QStringLiteral("edid"), DdcTestWorld::edidHex("Second Screen", "SN2"));
+            QJsonObject laptop = displays[1].toObject();
+            laptop.insert(QStringLiteral("geometry"), QJsonArray({3840, 0, 1920, 1080}));
+            laptop.insert(QStringLiteral("screen"), 0);
+            world.insert(QStringLiteral("displays"), QJsonArray({displays[0], second, laptop}));
+        };
+        Run run(QJsonObject(), threeDisplays);
+        QVERIFY(run.world.isValid());
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        const struct
+        {
+            int x;
+            int status;
+            const char *name;
+            unsigned long id;
+        } expected[] = {{10, 1, "ColorView 24", 1}, {1920, 1, "ColorView 24", 1},
+            {1921, 1, "Second Screen", 2}, {3850, 3, "Unnamed Monitor", 3}};
+        for (const auto &e : expected) {
+            QCOMPARE(VessondDDCCheckMonitor(e.x, 10), e.status);
+            char name[40] = {};
+            QCOMPARE(VessondDDCGetMonitorName(e.x, 10, name), 1);
+            QCOMPARE(QByteArray(name), QByteArray(e.name));
+            unsigned long id = 0;
+            QCOMPARE(VessondDDCGetMonitorDirectDeviceID(e.x, 10, &id), 1);
+            QCOMPARE(id, e.id);
+        }
+        unsigned long id = 77;
+        QCOMPARE(VessondDDCCheckMonitor(6000, 10), 12);
+        QCOMPARE(VessondDDCGetMonitorDirectDeviceID(6000, 10, &id), 0);
+        QCOMPARE(id, 77ul);
+    }
+
+    void colourMath()
+    {
+        QCOMPARE(Pxy2Kelvin(0.3127, 0.3290), 6500.0);
+        QCOMPARE(Pxy2Kelvin(0.3457, 0.3585), 5000.0);
+        QCOMPARE(Pxy2Kelvin(0.70, 0.30), 0.0); // outside the table
+        const dYxy d65 {100.0, 0.3127, 0.3290};
+        double xyz[3];
+        Yxy2XYZ(&d65, xyz);
+        QVERIFY(qAbs(xyz[0] - 95.05) < 0.01 && qAbs(xyz[2] - 108.9) < 0.05);
+
+        double out[4] = {7, 7, 7, 7};
+        const double a[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+        const double b[2] = {1, 2};
+        QCOMPARE(MatMult(a, 3, 3, b, 2, 1, out), -1);
+        QCOMPARE(out[0], 7.0);
+
+        double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        QVERIFY(Invert(identity, 3));
+        QCOMPARE(identity[0], 1.0);
+        QCOMPARE(identity[1], 0.0);
+        double singular[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
+        QVERIFY(!Invert(singular, 3));
+        QCOMPARE(singular[3], 2.0); // left as it was
+        // A zero on the diagonal needs a row exchange, not a failure.
+        double swapped[4] = {0, 1, 1, 0};
+        QVERIFY(Invert(swapped, 2));
+        QCOMPARE(swapped[1], 1.0);
+
+        // Least squares: x . b = a exactly when a was built from x.
+        const double x[6] = {2, 1, 0, 3, 1, 1}; // 2 x 3
+        const double bb[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1}; // 3 x 4
+        double aa[8];
+        QCOMPARE(MatMult(x, 2, 3, bb, 3, 4, aa), 0);
+        double solved[6];
+        QCOMPARE(A_solve(aa, 2, 4, bb, 3, 4, solved), 0);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(qAbs(solved[i] - x[i]) < 1e-9);
+    }
+
+    void exportsOnlyTheSevenFunctions()
+    {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"),
+            {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                QStringLiteral(VESSOND_DDC_LIBRARY)});
+        QVERIFY(nm.waitForFinished(30000));
+        QCOMPARE(nm.exitCode(), 0);
+        QStringList names;
+        for (const QString &line : QString::fromLatin1(nm.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            names << line.section(QLatin1Char(' '), -1);
+        names.sort();
+        QCOMPARE(names,
+            QStringList({QStringLiteral("VessondDDCCheckMonitor"),
+                QStringLiteral("VessondDDCGetMonitorDirectDeviceID"),
+                QStringLiteral("VessondDDCGetMonitorName"), QStringLiteral("VessondDDCInit"),
+                QStringLiteral("VessondDDCIsMonitorSupported"),
+                QStringLiteral("VessondDiscoverMonitor"),
+                QStringLiteral("VessondDoPrecalibration")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDdc)
+#include "tst_ddc.moc"

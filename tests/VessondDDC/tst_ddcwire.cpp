@@ -1,0 +1,819 @@
+// The DDC library's wire level: frames and checksums on the bus, replies checked, faults of the
+// monitor survived, capabilities and E-EDID parsed, the control map, the diagnostic log, the
+// library's folders, the enable-cable sweep and the Linux i2c-dev backend.
+
+#include "DdcTestWorld.h"
+#include "ScriptedBus.h"
+
+#include <CMacDDCCIController.h>
+#include <CNullController.h>
+#include <ControlMap.h>
+#include <DataFileLocations.h>
+#include <EdidParser.h>
+#include <EnableCable.h>
+#include <LinuxDdcPlatform.h>
+#include <MccsMessages.h>
+#include <MonitorControls.h>
+#include <QvLog.h>
+#include <SimulatedDdcPlatform.h>
+#include <SimulatedMccsMonitor.h>
+#include <VirtualClock.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <linux/i2c-dev.h>
+#include <linux/i2c.h>
+#include <sys/stat.h>
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+QJsonArray jsonArray(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).array();
+}
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+QByteArray lcdEdid()
+{
+    const QJsonArray displays
+        = DdcTestWorld::defaultWorld().value(QStringLiteral("displays")).toArray();
+    return QByteArray::fromHex(
+        displays[0].toObject().value(QStringLiteral("edid")).toString().toLatin1());
+}
+
+// Opens a DDC/CI controller on the simulated "lcd" monitor.
+std::unique_ptr<CMacDDCCIController> openLcd(DdcTestWorld &world)
+{
+    auto controller = std::make_unique<CMacDDCCIController>(&world.platform());
+    controller->SetDisplayID(1);
+    if (!controller->OpenDevice(VESAMonitorContext(), 0))
+        return nullptr;
+    return controller;
+}
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// What the Linux backend hands to I2C_RDWR, recorded by the stand-in for ioctl.
+struct RecordedMessage
+{
+    int address;
+    int flags;
+    QByteArray bytes; // the written bytes, or the read's length in bytes of 0
+};
+QList<RecordedMessage> g_transfers;
+QByteArray g_transferReply;
+
+int recordTransfer(int, unsigned long request, void *data)
+{
+    if (request != I2C_RDWR)
+        return -1;
+    const auto *rdwr = static_cast<i2c_rdwr_ioctl_data *>(data);
+    for (unsigned i = 0; i < rdwr->nmsgs; ++i) {
+        const i2c_msg &m = rdwr->msgs[i];
+        if (m.flags & I2C_M_RD) {
+            g_transfers.append({m.addr, m.flags, QByteArray(m.len, '\0')});
+            std::memcpy(
+                m.buf, g_transferReply.constData(), std::min<int>(m.len, g_transferReply.size()));
+        } else {
+            g_transfers.append(
+                {m.addr, m.flags, QByteArray(reinterpret_cast<const char *>(m.buf), m.len)});
+        }
+    }
+    return 0;
+}
+
+// A USB device that records the vendor requests sent to it.
+struct UsbRequest
+{
+    int requestType, request, value, index;
+};
+class RecordingUsbDevice : public IUsbControlDevice
+{
+public:
+    explicit RecordingUsbDevice(QList<UsbRequest> &log)
+        : m_log(log)
+    { }
+    int controlRequest(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+        uint8_t *data, uint16_t length) override
+    {
+        m_log.append({requestType, request, value, index});
+        std::fill(data, data + length, 0);
+        return 0;
+    }
+
+private:
+    QList<UsbRequest> &m_log;
+};
+class CablePlatform : public ScriptedPlatform
+{
+public:
+    std::unique_ptr<IUsbControlDevice> openUsbDevice(
+        uint16_t vendorId, uint16_t productId, int index) override
+    {
+        if (vendorId != 0x1234 || productId != kEnableCableProductId || index >= cables)
+            return nullptr;
+        return std::make_unique<RecordingUsbDevice>(requests);
+    }
+    int cables = 0;
+    QList<UsbRequest> requests;
+};
+
+} // namespace
+
+class TestDdcWire : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+        QvLoggingEnable(QvDiagnosticsFile(), QvLOG_ALL);
+    }
+
+    void goldenFrames_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("Get VCP Feature 0x10") << "get" << hex("6E 51 82 01 10 AC");
+        QTest::newRow("Set VCP Feature 0x10 to 50") << "set" << hex("6E 51 84 03 10 00 32 9A");
+        QTest::newRow("Capabilities Request at offset 0")
+            << "capabilities" << hex("6E 51 83 F3 00 00 4F");
+    }
+
+    void goldenFrames()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, frame);
+        ScriptedPlatform platform;
+        CMacDDCCIController controller(&platform);
+        QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
+        short maximum = 0, current = 0, status = 0;
+        if (operation == QLatin1String("get")) {
+            platform.shared.replies = {ScriptedBus::getReply(0x10, 100, 80)};
+            QCOMPARE(
+                controller.GetVCPFeatureEx(VESAMonitorContext(), 0x10, &maximum, &current, &status),
+                0);
+            QCOMPARE(current, short(80));
+            QCOMPARE(maximum, short(100));
+        } else if (operation == QLatin1String("set")) {
+            platform.shared.replies = {ScriptedBus::getReply(0x10, 100, 50)};
+            QCOMPARE(controller.SetVCPFeature(VESAMonitorContext(), 0x10, 50), 0);
+        } else {
+            platform.shared.replies = {ScriptedBus::reply(hex("6E 83 E3 00 00"))};
+            char text[4100];
+            unsigned short length = sizeof text;
+            QCOMPARE(controller.GetCapabilities(VESAMonitorContext(), text, &length), 0);
+        }
+        QVERIFY(!platform.shared.written.isEmpty());
+        QCOMPARE(platform.shared.written.first().toHex(' '), frame.toHex(' '));
+    }
+
+    void offsetsAndSubstitutes()
+    {
+        ScriptedPlatform platform;
+        CMacDDCCIController controller(&platform);
+        QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
+        controller.SetDMCOffset(0x12, 10);
+        controller.SetMappedControl(0x12, 0x13);
+        platform.shared.replies = {ScriptedBus::getReply(0x13, 90, 40)};
+        short maximum = 0, current = 0, status = 0;
+        QCOMPARE(
+            controller.GetVCPFeatureEx(VESAMonitorContext(), 0x12, &maximum, &current, &status), 0);
+        QCOMPARE(current, short(50));
+        QCOMPARE(maximum, short(100));
+        // The read asked for the substitute; the write names the caller's own code and sends
+        // the value less the offset.
+        QCOMPARE(platform.shared.written.at(0).at(4), char(0x13));
+        platform.shared.written.clear();
+        platform.shared.replies = {ScriptedBus::getReply(0x13, 90, 40)};
+        QCOMPARE(controller.SetVCPFeature(VESAMonitorContext(), 0x12, 50), 0);
+        QCOMPARE(
+            platform.shared.written.at(0).toHex(' '), hex("6E 51 84 03 12 00 28 82").toHex(' '));
+    }
+
+    void oneFragmentCapabilities()
+    {
+        ScriptedPlatform platform;
+        CMacDDCCIController controller(&platform);
+        QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
+        const QByteArray data(32, 'a');
+        platform.shared.replies = {ScriptedBus::reply(hex("6E A3 E3 00 00") + data),
+            ScriptedBus::reply(hex("6E 83 E3 00 20"))};
+        char text[4100];
+        std::memset(text, 'x', sizeof text);
+        unsigned short length = sizeof text;
+        QCOMPARE(controller.GetCapabilities(VESAMonitorContext(), text, &length), 0);
+        QCOMPARE(int(length), 34);
+        QCOMPARE(text[33], '\0');
+        QCOMPARE(QByteArray(text, 32), data);
+        QCOMPARE(platform.shared.written.at(1).toHex(' '), hex("6E 51 83 F3 00 20 6F").toHex(' '));
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<qint64>("microseconds");
+
+        // A Get costs 60 + 60 ms; failed attempts wait 15, 22.5, 33.75, 50.625, 75.937 ms.
+        QTest::newRow("clean read") << QJsonArray() << "get" << 0 << qint64(120000);
+        QTest::newRow("NAK once") << jsonArray("[{\"kind\": \"nak\", \"count\": 1}]") << "get" << 0
+                                  << qint64(15000 + 120000);
+        QTest::newRow("null message once") << jsonArray("[{\"kind\": \"null\", \"count\": 1}]")
+                                           << "get" << 0 << qint64(120000 + 15000 + 120000);
+        QTest::newRow("bad checksum once")
+            << jsonArray("[{\"kind\": \"badChecksum\", \"count\": 1}]") << "get" << 0
+            << qint64(120000 + 15000 + 120000);
+        QTest::newRow("current above maximum once")
+            << jsonArray("[{\"kind\": \"aboveMax\", \"count\": 2}]") << "get" << 0
+            << qint64(2 * 120000 + 15000 + 22500 + 120000);
+        QTest::newRow("NAK for good")
+            << jsonArray("[{\"kind\": \"nak\"}]") << "get" << -1 << qint64(197812);
+        QTest::newRow("null messages for good")
+            << jsonArray("[{\"kind\": \"null\"}]") << "get" << -1 << qint64(5 * 120000 + 197812);
+        QTest::newRow("DDC present") << QJsonArray() << "supports" << 1 << qint64(120000);
+        QTest::newRow("DDC silent")
+            << jsonArray("[{\"kind\": \"null\"}]") << "supports" << 4 << qint64(120000);
+        // A Set costs 40 ms plus its verifying Get.
+        QTest::newRow("set") << QJsonArray() << "set" << 0 << qint64(160000);
+        QTest::newRow("set not stored once")
+            << jsonArray("[{\"kind\": \"ignoreSet\", \"count\": 1}]") << "set" << 0
+            << qint64(2 * 160000);
+        QTest::newRow("set never stored")
+            << jsonArray("[{\"kind\": \"ignoreSet\"}]") << "set" << -1 << qint64(3 * 160000);
+        QTest::newRow("set read back unstable once")
+            << jsonArray("[{\"kind\": \"unstable\", \"count\": 1}]") << "set" << 0
+            << qint64(2 * 160000);
+        QTest::newRow("set NAK") << jsonArray("[{\"kind\": \"nak\", \"count\": 1}]") << "set" << -1
+                                 << qint64(40000);
+        // Capabilities: 100 ms a fragment; -1 for the time means "as many as the string needs".
+        QTest::newRow("capabilities") << QJsonArray() << "capabilities" << 0 << qint64(0);
+        QTest::newRow("two damaged fragments")
+            << jsonArray("[{\"kind\": \"badFragment\", \"count\": 2, \"after\": 1}]")
+            << "capabilities" << 0 << qint64(2 * 100000);
+        QTest::newRow("fragments damaged for good") << jsonArray("[{\"kind\": \"badFragment\"}]")
+                                                    << "capabilities" << -1 << qint64(52 * 100000);
+    }
+
+    void faults()
+    {
+        QFETCH(QJsonArray, faults);
+        QFETCH(QString, operation);
+        QFETCH(int, result);
+        QFETCH(qint64, microseconds);
+        DdcTestWorld world;
+        QVERIFY(world.isValid());
+        auto controller = openLcd(world);
+        QVERIFY(controller);
+        world.injectFaults(faults);
+        const VESAMonitorContext context;
+        short maximum = 0, current = 0, status = 0;
+        if (operation == QLatin1String("get")) {
+            QCOMPARE(
+                controller->GetVCPFeatureEx(context, 0x10, &maximum, &current, &status), result);
+            if (result == 0) {
+                QCOMPARE(current, short(80)); // the world's brightness
+                QCOMPARE(maximum, short(100));
+                QCOMPARE(status, short(0));
+            }
+        } else if (operation == QLatin1String("supports")) {
+            QCOMPARE(controller->SupportsDDC(context), result);
+        } else if (operation == QLatin1String("set")) {
+            QCOMPARE(controller->SetVCPFeature(context, 0x10, 50), result);
+            // Stored in the world exactly as written, or not at all.
+            QCOMPARE(world.controlSettings().value(QStringLiteral("brightness")).toDouble(-1),
+                result == 0 ? 50.0 : -1.0);
+        } else {
+            SimulatedMccsMonitor monitor(
+                world.platform().world().displays().first(), world.stateFolder());
+            const QByteArray expected = monitor.capabilities();
+            char text[4100];
+            unsigned short length = sizeof text;
+            QCOMPARE(controller->GetCapabilities(context, text, &length), result);
+            if (result == 0) {
+                QCOMPARE(QByteArray(text), expected);
+                QCOMPARE(int(length), expected.size() + 2);
+                microseconds += ((expected.size() + 31) / 32 + 1) * 100000;
+            }
+        }
+        QCOMPARE(qint64(world.clock().nowMicroseconds()), microseconds);
+    }
+
+    void capabilityStrings_data()
+    {
+        QTest::addColumn<QJsonObject>("ddc");
+        QTest::addColumn<int>("gathered");
+        QTest::addColumn<int>("parsed");
+        QTest::addColumn<float>("version");
+        QTest::addColumn<bool>("typed");
+
+        QTest::newRow("the world's monitor") << QJsonObject() << 0 << 0 << 2.1f << true;
+        QTest::newRow("MCCS 1.1") << json("{\"mccsVersion\": \"1.1\"}") << 0 << 0 << 1.1f << true;
+        QTest::newRow("no type") << json("{\"type\": \"\"}") << 0 << 0 << 2.1f << false;
+        QTest::newRow("unbalanced vcp(") << json(
+            "{\"capabilities\": \"(prot(monitor)type(lcd)vcp(10 12 14(05 0B) 16 mccs_ver(2.2)\"}")
+                                         << 0 << -1 << -7.0f << true;
+        QJsonObject overlong;
+        overlong.insert(QStringLiteral("capabilities"),
+            QStringLiteral("(vcp(10 12)model(") + QString(5000, QLatin1Char('x'))
+                + QStringLiteral("))"));
+        QTest::newRow("longer than 4096 bytes") << overlong << -1 << -1 << -7.0f << false;
+    }
+
+    void capabilityStrings()
+    {
+        QFETCH(QJsonObject, ddc);
+        QFETCH(int, gathered);
+        QFETCH(int, parsed);
+        QFETCH(float, version);
+        QFETCH(bool, typed);
+        QJsonObject controls;
+        controls.insert(QStringLiteral("ddc"), ddc);
+        DdcTestWorld world(controls);
+        QVERIFY(world.isValid());
+        auto controller = openLcd(world);
+        QVERIFY(controller);
+        char text[4100];
+        unsigned short length = sizeof text;
+        QCOMPARE(controller->GetCapabilities(VESAMonitorContext(), text, &length), gathered);
+        if (gathered != 0)
+            return;
+        MonitorCapabilities caps;
+        std::memset(&caps, 0, sizeof caps);
+        caps.mccsVersion = -7.0f;
+        QCOMPARE(ParseCapabilities(text, length, &caps), parsed);
+        QCOMPARE(caps.mccsVersion, version);
+        QCOMPARE(QByteArray(text).contains("type("), typed);
+        if (parsed != 0)
+            return;
+        // The world's monitor: the codes it knows, and its presets 5000K, 6500K and 9300K
+        // with user preset 1 after control 0x14.
+        const QList<int> codes(caps.vcpCodes, caps.vcpCodes + caps.vcpCount);
+        QCOMPARE(codes,
+            QList<int>({0x08, 0x0B, 0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x54, 0x6C, 0x6E,
+                0x70, 0x72, 0x73}));
+        const QList<int> presets(
+            caps.colourPresetValues, caps.colourPresetValues + caps.colourPresetCount);
+        QCOMPARE(presets, QList<int>({0x04, 0x05, 0x08, 0x0B}));
+        QCOMPARE(caps.commandCount, short(7));
+        QCOMPARE(caps.commands[6], uint16_t(0xF3));
+    }
+
+    void parseCapabilities_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QList<int>>("presets");
+        QTest::addColumn<QByteArray>("name");
+
+        QTest::newRow("presets only after 0x14")
+            << QByteArray("vcp(10(01 02) 12 14(05 06 08) 16)") << 0
+            << QList<int>({0x10, 0x12, 0x14, 0x16}) << QList<int>({5, 6, 8})
+            << QByteArray("1 02) 12 14(05 06 08) 16)");
+        QTest::newRow("vcpname( names the text")
+            << QByteArray("vcp(10)vcpname(Bright)") << 0 << QList<int>({0x10}) << QList<int>()
+            << QByteArray("Bright)");
+        QTest::newRow("keywords in any case")
+            << QByteArray("VCP(10 14(0B))MCCS_VER(2.0)") << 0 << QList<int>({0x10, 0x14})
+            << QList<int>({0x0B}) << QByteArray("4(0B))MCCS_VER(2.0)");
+        QTest::newRow("unbalanced") << QByteArray("vcp(10 14(0B)") << -1 << QList<int>()
+                                    << QList<int>() << QByteArray("untouched");
+        QTest::newRow("no vcp list") << QByteArray("cmds(01 02)") << -1 << QList<int>()
+                                     << QList<int>() << QByteArray("untouched");
+    }
+
+    void parseCapabilities()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, result);
+        QFETCH(QList<int>, codes);
+        QFETCH(QList<int>, presets);
+        QFETCH(QByteArray, name);
+        MonitorCapabilities caps;
+        std::memset(&caps, 0, sizeof caps);
+        std::strcpy(caps.nameText, "untouched");
+        QCOMPARE(ParseCapabilities(text.constData(), text.size() + 1, &caps), result);
+        QCOMPARE(QList<int>(caps.vcpCodes, caps.vcpCodes + caps.vcpCount), codes);
+        QCOMPARE(
+            QList<int>(caps.colourPresetValues, caps.colourPresetValues + caps.colourPresetCount),
+            presets);
+        QCOMPARE(QByteArray(caps.nameText), name);
+        // A text that is not terminated is refused.
+        QCOMPARE(ParseCapabilities(text.constData(), text.size(), &caps), -1);
+    }
+
+    void edid_data()
+    {
+        QTest::addColumn<QByteArray>("edid");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("serial");
+
+        QByteArray base = lcdEdid().left(128);
+        base[19] = 3;
+        QTest::newRow("E-EDID 1.3") << base << 0 << QByteArray("LMX24A0107411");
+        QByteArray revision1 = base;
+        revision1[19] = 1;
+        QTest::newRow("revision 1 recorded as 3") << revision1 << 0 << QByteArray("LMX24A0107411");
+        QByteArray revision4 = base;
+        revision4[19] = 4;
+        QTest::newRow("revision 4") << revision4 << 2 << QByteArray();
+        QByteArray version2 = base;
+        version2[18] = 2;
+        QTest::newRow("version 2") << version2 << 1 << QByteArray();
+        QByteArray numbered = base;
+        numbered[108 + 3] = char(0xFE); // no serial-number descriptor
+        QTest::newRow("serial number only") << numbered << 0 << QByteArray("107251");
+        QByteArray unnumbered = numbered;
+        for (int i = 12; i < 16; ++i)
+            unnumbered[i] = 1;
+        QTest::newRow("no serial number") << unnumbered << 0 << QByteArray("0000");
+    }
+
+    void edid()
+    {
+        QFETCH(QByteArray, edid);
+        QFETCH(int, result);
+        QFETCH(QByteArray, serial);
+        EDIDInfo info;
+        QCOMPARE(ParseEDIDV13(reinterpret_cast<const uint8_t *>(edid.constData()), &info), result);
+        if (result != 0)
+            return;
+        QCOMPARE(QByteArray(info.serialText), serial);
+        QCOMPARE(info.manufacturerId, uint16_t(0xB831));
+        QCOMPARE(info.productCode, uint16_t(0x2418));
+        QCOMPARE(info.revision, uint16_t(3));
+        QCOMPARE(info.gamma, uint16_t(220));
+        QCOMPARE(info.digitalInput, 1);
+        QCOMPARE(info.descriptors[1].tag, uint8_t(0xFC));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(info.descriptors[1].data), 12),
+            QByteArray("ColorView 24"));
+        // The chromaticities of the world's panel, to the E-EDID's 10 bits.
+        const double expected[8] = {0.6396, 0.3301, 0.2998, 0.5996, 0.1504, 0.0596, 0.3125, 0.3291};
+        for (int i = 0; i < 8; ++i)
+            QVERIFY2(qAbs(info.chromaticity[i] - expected[i]) < 1.0 / 1024,
+                qPrintable(QString::number(i)));
+    }
+
+    void controlMap_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("0x00") << 0x00 << 0 << QByteArray("Degauss");
+        QTest::newRow("0x01") << 0x01 << 1 << QByteArray("Degauss");
+        QTest::newRow("0x05") << 0x05 << 5 << QByteArray("eRestoreFactoryLuminanceContrast");
+        QTest::newRow("0x07") << 0x07 << -1 << QByteArray("****Non Standard Control****");
+        QTest::newRow("0x10") << 0x10 << 12 << QByteArray("Brightness ");
+        QTest::newRow("0x16") << 0x16 << 17 << QByteArray("Red Gain ");
+        QTest::newRow("0x2A") << 0x2A << 30 << QByteArray("HorizonatalLinearity");
+        QTest::newRow("0x54") << 0x54 << 52 << QByteArray("ColorCurveAdjust");
+        QTest::newRow("0x5E") << 0x5E << 60 << QByteArray("SixAxisSaturationControlMagenta");
+        QTest::newRow("0x66") << 0x66 << 63 << QByteArray("AmbientLightSensor");
+        QTest::newRow("0x6C") << 0x6C << 67 << QByteArray("Red bias");
+        QTest::newRow("0xB9") << 0xB9 << 116 << QByteArray("MonitoyXOrigin");
+        QTest::newRow("0xCF") << 0xCF << 134 << QByteArray("AuxiliaryDisplayData=");
+        QTest::newRow("0xE3") << 0xE3 << 143 << QByteArray("ControlLock");
+        QTest::newRow("0xE4") << 0xE4 << -1 << QByteArray("****Non Standard Control****");
+    }
+
+    void controlMap()
+    {
+        QFETCH(int, code);
+        QFETCH(int, row);
+        QFETCH(QByteArray, name);
+        QCOMPARE(DMC_GetIndexForControl(code), row);
+        QCOMPARE(QByteArray(DM_ReturnStringNameFromControl(code)), name);
+        if (row >= 0)
+            QCOMPARE(GetVCPToControlMapValue(row), code);
+    }
+
+    void controlMapWhole()
+    {
+        // Every code finds its own row except the second 0x5E, and the name of row 61 keeps its
+        // tab; rows 144..146 only fill the table.
+        QCOMPARE(QByteArray(GetVCPToControlNameValue(61)), QByteArray("InputLevelSelect\t"));
+        QCOMPARE(GetVCPToControlMapValue(61), 0x5E);
+        QCOMPARE(GetVCPToControlMapValue(144), 0x54);
+        QCOMPARE(GetVCPToControlMapValue(146), 0x00);
+        for (int row = 0; row < kDmcNamedControlCount; ++row) {
+            if (row == 61)
+                continue;
+            QCOMPARE(DMC_GetIndexForControl(GetVCPToControlMapValue(row)), row == 1 ? 1 : row);
+        }
+    }
+
+    void nullController()
+    {
+        CNullController *null = sharedNullController();
+        QCOMPARE(null->IsDigitallyEnabled(), 0);
+        QCOMPARE(null->DefaultBrightnessEnabledValue(), 0);
+        QCOMPARE(null->SupportsDDC(VESAMonitorContext()), 0);
+        short maximum = 7, current = 7, status = 7;
+        QCOMPARE(null->GetVCPFeatureEx(VESAMonitorContext(), 0x10, &maximum, &current, &status), 1);
+        QCOMPARE(current, short(7));
+        QCOMPARE(QByteArray(null->GetControllerType()), QByteArray("<<Null Controller>>"));
+    }
+
+    void worldKeepsTheControls()
+    {
+        DdcTestWorld world;
+        QVERIFY(world.isValid());
+        auto controller = openLcd(world);
+        QVERIFY(controller);
+        const VESAMonitorContext context;
+        QCOMPARE(controller->SetVCPFeature(context, 0x10, 40), 0);
+        QCOMPARE(controller->SetVCPFeature(context, 0x18, 90), 0);
+        QCOMPARE(controller->SetVCPFeature(context, 0x14, 0x04), 0);
+        QJsonObject settings = world.controlSettings();
+        QCOMPARE(settings.value(QStringLiteral("brightness")).toDouble(), 40.0);
+        QCOMPARE(settings.value(QStringLiteral("preset")).toString(), QStringLiteral("5000K"));
+        QCOMPARE(settings.value(QStringLiteral("gains")).toArray(), QJsonArray({100, 90, 100}));
+
+        // The panel model sees them: 40 % brightness on a 0.15..1 backlight range.
+        MonitorControls panel;
+        QVERIFY(MonitorControls::fromJson(
+            world.platform().world().displays().first().controls, panel, nullptr));
+        panel.applySettings(settings);
+        QCOMPARE(panel.panelControls().backlight, 0.15 + 0.4 * 0.85);
+        QCOMPARE(panel.panelControls().gain[1], 0.89); // the 5000K preset's green
+
+        // Restoring the colour defaults gives the monitor its own gains and preset again.
+        QCOMPARE(controller->SetVCPFeature(context, 0x14, 0x0B), 0);
+        QCOMPARE(controller->SetVCPFeatureUtil(context, 0x08, 1), 0);
+        settings = world.controlSettings();
+        QVERIFY(!settings.contains(QStringLiteral("gains")));
+        QVERIFY(!settings.contains(QStringLiteral("preset")));
+        QCOMPARE(settings.value(QStringLiteral("brightness")).toDouble(), 40.0);
+
+        // A code the monitor lacks answers "unsupported", and a value beyond the maximum is
+        // not stored.
+        short maximum = 0, current = 0, status = 0;
+        QCOMPARE(controller->GetVCPFeatureEx(context, 0x20, &maximum, &current, &status), 0);
+        QCOMPARE(status, short(1));
+        QCOMPARE(controller->SetVCPFeature(context, 0x10, 101), -1);
+        QCOMPARE(world.controlSettings().value(QStringLiteral("brightness")).toDouble(), 40.0);
+    }
+
+    void edidOverTheBus()
+    {
+        DdcTestWorld world;
+        QVERIFY(world.isValid());
+        auto bus = world.platform().openBus(1);
+        QVERIFY(bus);
+        uint8_t offset = 0;
+        uint8_t block[128] = {};
+        I2CRequest request;
+        request.sendTransactionType = kI2CSimpleTransactionType;
+        request.sendAddress = 0xA0;
+        request.sendBuffer = &offset;
+        request.sendBytes = 1;
+        request.replyTransactionType = kI2CSimpleTransactionType;
+        request.replyAddress = 0xA0;
+        request.replyBuffer = block;
+        request.replyBytes = sizeof block;
+        QCOMPARE(bus->sendRequest(request), 0);
+        QCOMPARE(request.result, 0);
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(block), 128), lcdEdid().left(128));
+        QVERIFY(!world.platform().openBus(2)); // the laptop panel speaks no DDC/CI
+    }
+
+    void linuxBackend()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("drm/card0-DP-1")));
+        QVERIFY(dir.mkpath(QStringLiteral("drm/card0-HDMI-A-1")));
+        QVERIFY(dir.mkpath(QStringLiteral("dev")));
+        auto write = [&](const QString &name, const QByteArray &data) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        write(QStringLiteral("drm/card0-DP-1/status"), "connected\n");
+        write(QStringLiteral("drm/card0-DP-1/modes"), "2560x1440\n1920x1080\n");
+        write(QStringLiteral("drm/card0-DP-1/edid"), lcdEdid());
+        write(QStringLiteral("drm/card0-HDMI-A-1/status"), "disconnected\n");
+        write(QStringLiteral("dev/i2c-7"), QByteArray());
+        QVERIFY(QFile::link(
+            QStringLiteral("../../i2c-7"), dir.filePath(QStringLiteral("drm/card0-DP-1/ddc"))));
+
+        LinuxDdcPlatform platform(dir.filePath(QStringLiteral("drm")).toStdString(),
+            dir.filePath(QStringLiteral("dev")).toStdString(), std::string(), recordTransfer);
+        const std::vector<DdcDisplay> displays = platform.activeDisplays();
+        QCOMPARE(int(displays.size()), 1);
+        QCOMPARE(displays[0].width, 2560);
+        QCOMPARE(displays[0].height, 1440);
+        QCOMPARE(int(displays[0].edid.size()), lcdEdid().size());
+
+        CMacDDCCIController controller(&platform);
+        controller.SetDisplayID(displays[0].displayId);
+        QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
+        g_transfers.clear();
+        g_transferReply = ScriptedBus::getReply(0x12, 100, 64);
+        short maximum = 0, current = 0, status = 0;
+        QCOMPARE(
+            controller.GetVCPFeatureEx(VESAMonitorContext(), 0x12, &maximum, &current, &status), 0);
+        QCOMPARE(current, short(64));
+        // The write goes to 0x37 without the address byte; the read asks 0x37 for 128 bytes.
+        QCOMPARE(g_transfers.size(), 2);
+        QCOMPARE(g_transfers[0].address, 0x37);
+        QCOMPARE(g_transfers[0].flags, 0);
+        QCOMPARE(g_transfers[0].bytes.toHex(' '), hex("51 82 01 12 AE").toHex(' '));
+        QCOMPARE(g_transfers[1].address, 0x37);
+        QCOMPARE(g_transfers[1].flags, int(I2C_M_RD));
+        QCOMPARE(g_transfers[1].bytes.size(), 128);
+
+        // Newer kernels list the bus as a folder of the connector instead of a "ddc" link.
+        QFile::remove(dir.filePath(QStringLiteral("drm/card0-DP-1/ddc")));
+        QVERIFY(dir.mkpath(QStringLiteral("drm/card0-DP-1/i2c-9")));
+        QCOMPARE(platform.busDeviceOf(dir.filePath(QStringLiteral("drm/card0-DP-1")).toStdString()),
+            dir.filePath(QStringLiteral("dev/i2c-9")).toStdString());
+
+        CMacDDCCIController noBus(&platform);
+        noBus.SetDisplayID(2);
+        QCOMPARE(noBus.OpenDevice(VESAMonitorContext(), 0), 0);
+    }
+
+    void diagnosticLog_data()
+    {
+        QTest::addColumn<int>("enabled");
+        QTest::addColumn<QString>("expected"); // E, W, M: which lines reach the file
+        QTest::newRow("never enabled") << -1 << QString();
+        QTest::newRow("off") << 0 << QString();
+        QTest::newRow("errors") << 10 << "E";
+        QTest::newRow("warnings") << 40 << "EW";
+        QTest::newRow("messages") << 70 << "EWM";
+        QTest::newRow("all") << 99999 << "EWM";
+    }
+
+    void diagnosticLog()
+    {
+        QFETCH(int, enabled);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QByteArray file = dir.filePath(QStringLiteral("log.txt")).toLocal8Bit();
+        if (enabled >= 0)
+            QvLoggingEnable(file.constData(), enabled);
+        QCOMPARE(QvLogErrorFPrintf(file.constData(), "E%d\n", 1), 1);
+        QCOMPARE(QvLogWarn(file.constData(), "W\n"), 1);
+        QCOMPARE(QvLogMessage(file.constData(), "M\n"), 1);
+        const QString text = fileText(QString::fromLocal8Bit(file));
+        QCOMPARE(text.contains(QLatin1String("E1\n")), expected.contains(QLatin1Char('E')));
+        QCOMPARE(text.contains(QLatin1String("W\n")), expected.contains(QLatin1Char('W')));
+        QCOMPARE(text.contains(QLatin1String("M\n")), expected.contains(QLatin1Char('M')));
+        if (enabled > 0)
+            QVERIFY(text.startsWith(QStringLiteral("File: ") + QString::fromLocal8Bit(file)));
+    }
+
+    void diagnosticLogStartsOnceAndDumps()
+    {
+        QTemporaryDir dir;
+        const QByteArray file = dir.filePath(QStringLiteral("dump.txt")).toLocal8Bit();
+        QvLoggingEnable(file.constData(), QvLOG_MESSAGE);
+        QvLogMessage(file.constData(), "first\n");
+        QvLoggingEnable(file.constData(), QvLOG_ALL);
+        QVERIFY(fileText(QString::fromLocal8Bit(file)).contains(QLatin1String("first\n")));
+        QVERIFY(fileText(QString::fromLocal8Bit(file))
+                    .contains(QLatin1String(
+                        "Logging Level: MESSAGE (Prints all messages, warnings, and errors)\n\n")));
+
+        const QByteArray bytes("ABCDEFGH\x01\x02ijklmn");
+        QvLogMsgMemDump(file.constData(), bytes.constData(), 16);
+        const QString text = fileText(QString::fromLocal8Bit(file));
+        QVERIFY2(text.endsWith(
+                     QStringLiteral(
+                         "41 42 43 44 45 46 47 48  01 02 69 6a 6b 6c 6d 6e  |ABCDEFGH..ijklmn|\n")
+                     + QString(50, QLatin1Char(' ')) + QStringLiteral("|")
+                     + QString(16, QLatin1Char(' ')) + QStringLiteral("|\n")),
+            qPrintable(text));
+    }
+
+    void definitionFileFolder_data()
+    {
+        QTest::addColumn<QByteArray>("home"); // "ProductDataHome", or empty for unset
+        QTest::addColumn<QByteArray>("leaf");
+        QTest::addColumn<QByteArray>("baseName");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("nothing set")
+            << QByteArray() << QByteArray() << QByteArray() << QByteArray("/");
+        QTest::newRow("home") << QByteArray("DDC_TEST_HOME") << QByteArray()
+                              << QByteArray("/Users/x") << QByteArray("/Users/x/");
+        QTest::newRow("home and leaf")
+            << QByteArray("DDC_TEST_HOME") << QByteArray("DDC_TEST_LEAF")
+            << QByteArray("/Users/x/DataMonitors") << QByteArray("/Users/x/DataMonitors/");
+    }
+
+    void definitionFileFolder()
+    {
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, leaf);
+        QFETCH(QByteArray, baseName);
+        QFETCH(QByteArray, folder);
+        qputenv("DDC_TEST_HOME", "/Users/x/Data");
+        qputenv("DDC_TEST_LEAF", "Monitors");
+        home.isEmpty() ? qunsetenv("ProductDataHome") : qputenv("ProductDataHome", home);
+        leaf.isEmpty() ? qunsetenv("ProductDataLeaf") : qputenv("ProductDataLeaf", leaf);
+        char buffer[kDdcPathSize];
+        GetBaseName(buffer, sizeof buffer);
+        QCOMPARE(QByteArray(buffer), baseName);
+        GetMonitorProfilePath(buffer, sizeof buffer);
+        QCOMPARE(QByteArray(buffer), folder);
+        qunsetenv("ProductDataHome");
+        qunsetenv("ProductDataLeaf");
+    }
+
+    void privateFolders()
+    {
+        char buffer[kDdcPathSize];
+        QCOMPARE(getAppSupportFolder(buffer, 2), 0);
+        QCOMPARE(getAppSupportFolder(buffer, sizeof buffer), 1);
+        QCOMPARE(
+            QByteArray(buffer), (m_home.path() + QStringLiteral("/.local/share/")).toLocal8Bit());
+        getTintoroFilePath(buffer, sizeof buffer, "ddc_descriptor.dat");
+        QCOMPARE(QByteArray(buffer),
+            (m_home.path() + QStringLiteral("/.local/share/Varnex/Tintoro/DDC/ddc_descriptor.dat"))
+                .toLocal8Bit());
+        const QString varnex = m_home.path() + QStringLiteral("/.local/share/Varnex");
+        for (const QString &folder : {varnex, varnex + QStringLiteral("/Tintoro/DDC")}) {
+            struct stat st;
+            QCOMPARE(::stat(folder.toLocal8Bit().constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0700);
+        }
+        QCOMPARE(QByteArray(QvDiagnosticsFile()),
+            (varnex + QStringLiteral("/QvDiagnostics.txt")).toLocal8Bit());
+
+        // A folder others may write into is closed; a link planted in its place is refused.
+        QTemporaryDir other;
+        const QByteArray open = other.filePath(QStringLiteral("open")).toLocal8Bit();
+        QVERIFY(QDir().mkpath(QString::fromLocal8Bit(open)));
+        ::chmod(open.constData(), 0777);
+        QVERIFY(makePrivateFolder(open.constData()));
+        struct stat st;
+        QCOMPARE(::stat(open.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        const QByteArray link = other.filePath(QStringLiteral("link")).toLocal8Bit();
+        QVERIFY(QFile::link(QString::fromLocal8Bit(open), QString::fromLocal8Bit(link)));
+        QVERIFY(!makePrivateFolder(link.constData()));
+    }
+
+    void enableCableSweep()
+    {
+        // The world's USB devices hold no cable, and no vendor id is known: nothing is opened.
+        DdcTestWorld world;
+        QVERIFY(world.isValid());
+        QCOMPARE(SweepEnableCables(world.platform()), 0);
+
+        CablePlatform platform;
+        QCOMPARE(SweepEnableCables(platform), 0);
+        platform.cables = 2;
+        QCOMPARE(SweepEnableCables(platform, 0x1234), 2);
+        // Per cable: the test command 03 0A 00 00, then pass-through 03 0A 00 FF on closing,
+        // one vendor request per byte with the byte's place as value and the rest as index.
+        QCOMPARE(platform.requests.size(), 16);
+        const int expected[8] = {0x03, 0x0A, 0x00, 0x00, 0x03, 0x0A, 0x00, 0xFF};
+        for (int i = 0; i < 16; ++i) {
+            const UsbRequest &r = platform.requests[i];
+            QCOMPARE(r.requestType, 0xC2);
+            QCOMPARE(r.request, expected[i % 8]);
+            QCOMPARE(r.value, i % 4);
+            QCOMPARE(r.index, 3 - i % 4);
+        }
+
+        platform.requests.clear();
+        RecordingUsbDevice device(platform.requests);
+        const uint8_t tooLong[7] = {6, 1, 2, 3, 4, 5, 6};
+        QCOMPARE(qvSendGetUSBData(&device, tooLong, 7, nullptr, nullptr), -1);
+        QVERIFY(platform.requests.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDdcWire)
+#include "tst_ddcwire.moc"

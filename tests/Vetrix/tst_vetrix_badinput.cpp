@@ -1,0 +1,244 @@
+// Files that once made the colour library's readers allocate without bound, free what was never
+// allocated, load an invalid enum, mix up a record's groups or change a record on its way back.
+// Run with an allocation cap (see CMakeLists.txt), so reading one must stay small as well.
+#include "VnxColor.h"
+#include "VnxCxf3.h"
+#include "VnxImageTransform.h"
+#include "VnxMeasuredPatchFile.h"
+#include "VnxNameValueMap.h"
+#include "VnxProfile.h"
+#include "VnxTestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QFINDTESTDATA(QStringLiteral("fixtures/badinput/") + name);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Reads a CxF3 text into a new stream; the status, and the text written back on success.
+int readCxf3(const QByteArray &xml, QByteArray *written = nullptr)
+{
+    int status = -1;
+    VnxCxf3Stream *stream = VnxCxf3OpenStream(&status);
+    VnxCxf3ReadStream(stream, xml.constData(), &status);
+    const int read = status;
+    if (read == kVnxNoErr && written) {
+        const char *text = nullptr;
+        int length = 0;
+        VnxCxf3WriteStream(stream, &text, &length, &status);
+        *written = status == kVnxNoErr ? QByteArray(text, length) : QByteArray();
+    }
+    VnxCxf3CloseStream(stream, &status);
+    return read;
+}
+
+QByteArray spectrumRecord(int values, const char *increment)
+{
+    QByteArray list;
+    for (int i = 0; i < values; ++i)
+        list += QByteArray::number(i + 1) + ' ';
+    return QByteArray("<cc:CxF xmlns:cc=\"http://colorexchangeformat.com/CxF3-core\">"
+                      "<cc:FileInformation/><cc:Resources><cc:ObjectCollection>"
+                      "<cc:Object ObjectType=\"Measurements\"><cc:ColorValues>"
+                      "<cc:EmissiveSpectrum StartWL=\"380\" Increment=\"")
+        + increment + "\">" + list.trimmed()
+        + "</cc:EmissiveSpectrum></cc:ColorValues></cc:Object></cc:ObjectCollection>"
+          "</cc:Resources></cc:CxF>";
+}
+
+} // namespace
+
+class TestVetrixBadInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void brokenDictionaryRefused_data();
+    void brokenDictionaryRefused();
+    void unknownColourSpaceReported();
+    void swappedRecordGroupsRefused();
+    void pictureLargerThanItsFileRefused();
+    void spectrumKeepsItsIncrement_data();
+    void spectrumKeepsItsIncrement();
+    void longDeviceNStopsAtItsLimit();
+    void manyPatchFieldsRead_data();
+    void manyPatchFieldsRead();
+    void longPatchFileKeepsOnlyItsNumbers();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestVetrixBadInput::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The large reproducers are written at test time, never kept.
+    QProcess maker;
+    maker.setProcessChannelMode(QProcess::ForwardedChannels);
+    maker.start(
+        QStringLiteral("python3"), {fixture(QStringLiteral("make-large.py")), m_dir.path()});
+    QVERIFY2(maker.waitForFinished(-1), "python3 make-large.py");
+    QCOMPARE(maker.exitCode(), 0);
+}
+
+void TestVetrixBadInput::brokenDictionaryRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("count of 100 million records in 2.3 KB") << "icc-meta-count-1.5gb.icc";
+    QTest::newRow("offsets outside the tag") << "icc-meta-invalid-free.icc";
+}
+
+void TestVetrixBadInput::brokenDictionaryRefused()
+{
+    QFETCH(QString, file);
+    Str path(fixture(file));
+    int status = -1;
+    VnxProfile *profile = VnxProfileFromPathCreate(path.s, &status);
+    QVERIFY(profile);
+    QCOMPARE(status, int(kVnxNoErr));
+    VnxNameValueMap *map = VnxProfileGetMetaDataMap(profile, &status);
+    QVERIFY(!map);
+    QCOMPARE(status, int(kVnxErrProfile));
+    // The rest of the profile still reads.
+    VnxUniString *creator = VnxProfileGetCreator(profile, &status);
+    QCOMPARE(status, int(kVnxNoErr));
+    VnxUniStringRelease(creator);
+    VnxProfileRelease(profile);
+}
+
+void TestVetrixBadInput::unknownColourSpaceReported()
+{
+    Str path(fixture(QStringLiteral("icc-colour-space-enum.icc")));
+    int status = -1;
+    VnxProfile *profile = VnxProfileFromPathCreate(path.s, &status);
+    QVERIFY(profile);
+    QCOMPARE(VnxProfileGetColorSpace(profile, &status), VnxColorSpace(-1));
+    QCOMPARE(status, int(kVnxErrColorSpace));
+    VnxProfileRelease(profile);
+}
+
+void TestVetrixBadInput::swappedRecordGroupsRefused()
+{
+    Str path(fixture(QStringLiteral("icc-record-groups-swapped.icc")));
+    VnxColor **measured = reinterpret_cast<VnxColor **>(1);
+    VnxColor **device = reinterpret_cast<VnxColor **>(1);
+    int count = -1;
+    int status = -1;
+    VnxProfileExtractMeasuredData(path.s, &measured, &device, &count, &status);
+    QCOMPARE(status, int(kVnxErrColorSpace));
+    QVERIFY(!measured);
+    QVERIFY(!device);
+    QCOMPARE(count, 0);
+}
+
+void TestVetrixBadInput::pictureLargerThanItsFileRefused()
+{
+    const QString output = m_dir.filePath(QStringLiteral("out.tif"));
+    Str image(fixture(QStringLiteral("image-800-bytes-256mib.tif")));
+    Str profile(QCoreApplication::applicationDirPath()
+        + QStringLiteral("/share/Profiles/sRGB-Profile.icc"));
+    Str out(output);
+    int status = -1;
+    VnxImageTransform(image.s, profile.s, out.s, &status);
+    QCOMPARE(status, int(kVnxErrFile));
+    QVERIFY(!QFile::exists(output));
+}
+
+void TestVetrixBadInput::spectrumKeepsItsIncrement_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("increment");
+
+    QTest::newRow("3 values at 5 nm")
+        << readAll(fixture(QStringLiteral("cxf3-spectrum-increment.xml"))) << int(kVnxErrParse)
+        << QByteArray();
+    QTest::newRow("36 values at 5 nm")
+        << spectrumRecord(36, "5") << int(kVnxErrParse) << QByteArray();
+    QTest::newRow("81 values at 10 nm")
+        << spectrumRecord(81, "10") << int(kVnxErrParse) << QByteArray();
+    QTest::newRow("36 values at 10 nm")
+        << spectrumRecord(36, "10") << int(kVnxNoErr) << QByteArray("Increment=\"10\"");
+    QTest::newRow("81 values at 5 nm")
+        << spectrumRecord(81, "5") << int(kVnxNoErr) << QByteArray("Increment=\"5\"");
+}
+
+// A spectrum read is written back with the increment it came with, or not read at all.
+void TestVetrixBadInput::spectrumKeepsItsIncrement()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(int, status);
+    QFETCH(QByteArray, increment);
+    QVERIFY(!xml.isEmpty());
+    QByteArray written;
+    QCOMPARE(readCxf3(xml, &written), status);
+    if (status == kVnxNoErr) {
+        QVERIFY(written.contains(increment));
+        QByteArray again;
+        QCOMPARE(readCxf3(written, &again), int(kVnxNoErr));
+        QCOMPARE(again, written);
+    }
+}
+
+void TestVetrixBadInput::longDeviceNStopsAtItsLimit()
+{
+    const QByteArray xml = readAll(m_dir.filePath(QStringLiteral("cxf3-devicen-16mib.xml")));
+    QVERIFY(xml.size() > 16 * 1024 * 1024 - 1024);
+    QCOMPARE(readCxf3(xml), int(kVnxErrLimit));
+}
+
+void TestVetrixBadInput::manyPatchFieldsRead_data()
+{
+    QTest::addColumn<int>("fields");
+    for (int fields : {20000, 40000, 80000, 160000})
+        QTest::addRow("%d fields", fields) << fields;
+}
+
+// Many fields, none of them the asked space's: read through, and found lacking.
+void TestVetrixBadInput::manyPatchFieldsRead()
+{
+    QFETCH(int, fields);
+    Str path(m_dir.filePath(QStringLiteral("patch-fields-%1.txt").arg(fields)));
+    int count = -1;
+    int status = -1;
+    VnxColor **colors
+        = VnxColorMeasuredPatchesCreateFromFile(path.s, kVnxColorSpaceRGB, &count, &status);
+    QVERIFY(!colors);
+    QCOMPARE(status, int(kVnxErrNotFound));
+    QCOMPARE(count, 0);
+}
+
+void TestVetrixBadInput::longPatchFileKeepsOnlyItsNumbers()
+{
+    Str path(m_dir.filePath(QStringLiteral("patch-rows-8mib.txt")));
+    int count = -1;
+    int status = -1;
+    VnxColor **colors
+        = VnxColorMeasuredPatchesCreateFromFile(path.s, kVnxColorSpaceRGB, &count, &status);
+    QCOMPARE(status, int(kVnxNoErr));
+    QCOMPARE(count, 4000);
+    double coords[3] = {0, 0, 0};
+    VnxColorGetCoordinates(colors[count - 1], coords, &status);
+    QCOMPARE(status, int(kVnxNoErr));
+    QCOMPARE(coords[0], 1.0);
+    QCOMPARE(coords[2], 1.0);
+    VnxReleaseChart(colors, count);
+}
+
+QTEST_GUILESS_MAIN(TestVetrixBadInput)
+#include "tst_vetrix_badinput.moc"
