@@ -1,6 +1,7 @@
 #include "BaseWizardLauncherFactory.h"
 
 #include "BaseWizardPageModel.h"
+#include "BaseWizardPagePresenter.h"
 #include "BranchSelectorPageModel.h"
 #include "BranchSelectorPageView.h"
 #include "BroltSettings.h"
@@ -8,21 +9,63 @@
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
 #include "DeviceProfileStatusCalculator.h"
+#include "DisplayBeforeAndAfterPageModel.h"
+#include "DisplayBeforeAndAfterPageView.h"
 #include "DisplayBranchData.h"
+#include "DisplayCalibrationAdvancedSettingsPageModel.h"
+#include "DisplayCalibrationAdvancedSettingsPageView.h"
+#include "DisplayCalibrationSettingsPageModel.h"
+#include "DisplayCalibrationSettingsPagePresenter.h"
+#include "DisplayCalibrationSettingsPageView.h"
+#include "DisplayContrastClipTestModel.h"
+#include "DisplayContrastClipTestView.h"
+#include "DisplayDevicePositionPageModel.h"
+#include "DisplayDevicePositionPageView.h"
+#include "DisplayDialModel.h"
+#include "DisplayEnableAmbientMonitoringPageModel.h"
+#include "DisplayEnableAmbientMonitoringPageView.h"
+#include "DisplayMaxContrastPageModel.h"
+#include "DisplayMaxContrastPageView.h"
+#include "DisplayMeasureAmbientPageModel.h"
+#include "DisplayMeasureAmbientPageView.h"
+#include "DisplayMeasureFlarePageModel.h"
+#include "DisplayMeasureFlarePageView.h"
+#include "DisplayMeasurePatchesModel.h"
+#include "DisplayMeasurePatchesView.h"
+#include "DisplayMeasurePreCalBrightnessModel.h"
+#include "DisplayMeasurePreCalBrightnessView.h"
+#include "DisplayMeasurePreCalContrastModel.h"
+#include "DisplayMeasurePreCalContrastView.h"
+#include "DisplayMeasureWhiteModel.h"
+#include "DisplayMeasureWhiteView.h"
+#include "DisplayMonitorAmbientPageModel.h"
+#include "DisplayMonitorAmbientPageView.h"
+#include "DisplayMultipleMonitorAndOrDevicesPageModel.h"
+#include "DisplayMultipleMonitorAndOrDevicesPageView.h"
 #include "DisplayProfileManager.h"
 #include "DisplayRunServices.h"
+#include "DisplaySavePageModel.h"
+#include "DisplaySavePagePresenter.h"
+#include "DisplaySavePageView.h"
 #include "DisplayUtility.h"
 #include "KeloD3MeasureThread.h"
 #include "KeloD3PatchesMeasurementModel.h"
 #include "Logger.h"
 #include "MeasurementLogger.h"
+#include "PreCalBrightnessModel.h"
+#include "PreCalConstrastModel.h"
 #include "ProfileCreateThread.h"
+#include "ProfileMonitorSDKWrapper.h"
 #include "ProfileSDKWrapper.h"
 #include "ProfileUtility.h"
 #include "QtWrapper.h"
+#include "QuitDisplayHandler.h"
+#include "ScreenPatchesPainter.h"
 #include "Utilities.h"
 #include "WindowPositionModel.h"
 #include "WizardPageLauncher.h"
+
+#include <QCoreApplication>
 
 DisplayCalibrationSettingsPageModel *BaseWizardLauncherFactory::_displayCalibrationSettingsPageModel
     = nullptr;
@@ -44,6 +87,7 @@ BaseWizardLauncherFactory::~BaseWizardLauncherFactory()
     delete dynamic_cast<QObject *>(_measureThread);
     _measureThread = nullptr;
     _profileUtility.reset();
+    _monitorWrapper.reset();
     _profileWrapper.reset();
     _recordManager.reset();
 }
@@ -52,6 +96,9 @@ void BaseWizardLauncherFactory::renewServicesIfUsed()
 {
     if (_services && _servicesInUse) {
         // The tree built from these services may still be on the call stack: they end with it.
+        // Only the latest run puts the display's profile back at quit.
+        if (_services->quitHandler)
+            disconnect(qApp, nullptr, _services->quitHandler.get(), nullptr);
         if (_servicesTree)
             _services.release()->setParent(_servicesTree);
         else
@@ -78,6 +125,8 @@ void BaseWizardLauncherFactory::initSharedObjects()
         _measurementLogger = MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY);
         _recordManager.reset(new DeviceProfileRecordManager(new DeviceProfileRecordWriter));
         _profileWrapper.reset(new ProfileSDKWrapper(_measurementLogger, _utilities));
+        _monitorWrapper.reset(
+            new ProfileMonitorSDKWrapper(_recordManager.get(), _utilities, _measurementLogger));
         _profileUtility.reset(
             new ProfileUtility(_profileWrapper.get(), _measurementLogger, _settings, _utilities));
         if (_instrument)
@@ -95,15 +144,227 @@ void BaseWizardLauncherFactory::initDisplayObjects(DisplayBranchData &data)
 {
     initSharedObjects();
     DisplayRunServices &run = *_services;
+    run.quitHandler.reset();
     run.statusCalculator.reset();
     run.patchMeasurement.reset();
+    run.patchPainter.reset();
     run.profileManager.reset();
+    run.dialModel.reset(new DisplayDialModel(data));
+    run.brightnessModel.reset();
     run.displayUtility.reset(new DisplayUtility(*_profileUtility, run.windowPosition.get()));
     run.profileManager.reset(
         new DisplayProfileManager(*run.displayUtility, _profileWrapper.get(), _measurementLogger));
     run.patchMeasurement.reset(new KeloD3PatchesMeasurementModel(data, _recordManager.get(),
         _instrument, run.colorTransform.get(), _measurementLogger, _utilities));
+    run.patchPainter.reset(new ScreenPatchesPainter(Logger::getInstance(DISPLAY_LOGGER)));
+    run.contrastModel.reset(new PreCalConstrastModel);
+    run.brightnessModel.reset(new PreCalBrightnessModel(&data, *run.displayUtility));
     run.statusCalculator.reset(new DeviceProfileStatusCalculator);
+    run.quitHandler.reset(
+        new QuitDisplayHandler(&data, run.profileManager.get(), run.displayUtility.get()));
+    connect(qApp, &QCoreApplication::aboutToQuit, run.quitHandler.get(),
+        &QuitDisplayHandler::aboutToQuit);
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMultipleMonitorAndOrDevicesPage(
+    DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMultipleMonitorAndOrDevicesPageModel(data, *_services->windowPosition,
+        *_recordManager, _monitorWrapper.get(), _measurementLogger, _settings, _utilities);
+    auto *view = new DisplayMultipleMonitorAndOrDevicesPageView(
+        parent, model, _services->qtWrapper.get(), _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayCalibrationSettings(
+    DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayCalibrationSettingsPageModel(
+        parent, data, _settings, _utilities, *_recordManager);
+    _displayCalibrationSettingsPageModel = model;
+    auto *view = new DisplayCalibrationSettingsPageView(_areas);
+    auto *basePresenter = new BaseWizardPagePresenter(parent, view);
+    auto *presenter = new DisplayCalibrationSettingsPagePresenter(model, view);
+    auto *launcher = new WizardPageLauncher(presenter, model, view, data);
+    adoptParentModel(launcher, parent);
+    basePresenter->setParent(launcher);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayCalibrationAdvancedSettings(
+    DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayCalibrationAdvancedSettingsPageModel(
+        parent, data, _settings, _utilities, *_recordManager);
+    auto *view = new DisplayCalibrationAdvancedSettingsPageView(model, _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasurementPositionPage(
+    DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayDevicePositionPageModel(
+        data, *_services->displayUtility, *_instrument, *_services->profileManager, _utilities);
+    auto *view = new DisplayDevicePositionPageView(parent, model, _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureAmbient(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMeasureAmbientPageModel(
+        data, *_instrument, _settings, *_services->dialModel, _measurementLogger);
+    auto *view = new DisplayMeasureAmbientPageView(parent, model, _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureWhitePage(
+    DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMeasureWhiteModel(data, _instrument, _services->colorTransform.get());
+    auto *view = new DisplayMeasureWhiteView(parent, model, _services->patchPainter.get(), _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayContrastClipTestPage(
+    DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayContrastClipTestModel(data, _instrument, _settings,
+        _services->colorTransform.get(), _services->contrastModel.get());
+    auto *view
+        = new DisplayContrastClipTestView(parent, model, _services->patchPainter.get(), _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createSetDisplayMaximumContrast(
+    DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMaxContrastPageModel(data, _settings);
+    auto *view = new DisplayMaxContrastPageView(parent, model, _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createPreCalSetContrast(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMeasurePreCalContrastModel(data, _instrument, _settings,
+        _services->colorTransform.get(), _services->contrastModel.get());
+    auto *view = new DisplayMeasurePreCalContrastView(
+        parent, model, _services->patchPainter.get(), _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createPreCalSetBrightness(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMeasurePreCalBrightnessModel(data, _instrument, _settings,
+        _services->colorTransform.get(), _measurementLogger, _services->brightnessModel.get(),
+        _profileUtility.get());
+    auto *view = new DisplayMeasurePreCalBrightnessView(
+        parent, model, _services->patchPainter.get(), _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureFlare(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMeasureFlarePageModel(
+        data, *_instrument, _settings, *_services->dialModel, _measurementLogger);
+    auto *view = new DisplayMeasureFlarePageView(parent, model, _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createMeasureDisplayPatches(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMeasurePatchesModel(data, _instrument, _settings, _measurementLogger,
+        _utilities, _services->patchMeasurement.get());
+    auto *view
+        = new DisplayMeasurePatchesView(parent, model, _services->patchPainter.get(), _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createSaveDisplayProfile(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *view = new DisplaySavePageView(_areas, data);
+    auto *basePresenter = new BaseWizardPagePresenter(parent, view);
+    auto *model = new DisplaySavePageModel(parent, data, *_profileCreateThread, _settings,
+        _services->profileManager.get(), _services->displayUtility.get(), *_recordManager,
+        _utilities, nullptr, nullptr, _measurementLogger);
+    auto *presenter = new DisplaySavePagePresenter(model, view);
+    auto *launcher = new WizardPageLauncher(presenter, model, view, data);
+    adoptParentModel(launcher, parent);
+    basePresenter->setParent(launcher);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayBeforeAndAfter(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayBeforeAndAfterPageModel(
+        data, _services->displayUtility.get(), _services->profileManager.get(), _utilities);
+    auto *view = new DisplayBeforeAndAfterPageView(parent, model, _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayEnableMonitorAmbient(
+    DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayEnableAmbientMonitoringPageModel(
+        parent, data, *_recordManager, _utilities, _measurementLogger);
+    auto *view = new DisplayEnableAmbientMonitoringPageView(parent, model, _areas, data);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMonitorAmbient(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayMonitorAmbientPageModel(
+        data, *_instrument, *_recordManager, _settings, *_services->dialModel, _measurementLogger);
+    auto *view = new DisplayMonitorAmbientPageView(parent, model, _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
+QuitDisplayHandler *BaseWizardLauncherFactory::quitHandler() const
+{
+    return _services ? _services->quitHandler.get() : nullptr;
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createBranchSelectorRoot(BaseWizardBranchData &data)

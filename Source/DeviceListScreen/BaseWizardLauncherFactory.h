@@ -26,7 +26,9 @@ class IProfileCreateThread;
 class IProfileSDKWrapper;
 class IUtilities;
 class IWindowPositionModel;
+class ProfileMonitorSDKWrapper;
 class ProfileUtility;
+class QuitDisplayHandler;
 class QtWrapper;
 class DisplayUtility;
 class WizardPageLauncher;
@@ -47,6 +49,22 @@ public:
     void initDisplayObjects(DisplayBranchData &data);
 
     WizardPageLauncher *createBranchSelectorRoot(BaseWizardBranchData &data);
+    WizardPageLauncher *createDisplayMultipleMonitorAndOrDevicesPage(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayCalibrationSettings(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayCalibrationAdvancedSettings(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayMeasureAmbient(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayMeasurementPositionPage(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayMeasureWhitePage(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayContrastClipTestPage(DisplayBranchData &data);
+    WizardPageLauncher *createSetDisplayMaximumContrast(DisplayBranchData &data);
+    WizardPageLauncher *createPreCalSetContrast(DisplayBranchData &data);
+    WizardPageLauncher *createPreCalSetBrightness(DisplayBranchData &data);
+    WizardPageLauncher *createMeasureDisplayPatches(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayMeasureFlare(DisplayBranchData &data);
+    WizardPageLauncher *createSaveDisplayProfile(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayBeforeAndAfter(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayEnableMonitorAmbient(DisplayBranchData &data);
+    WizardPageLauncher *createDisplayMonitorAmbient(DisplayBranchData &data);
 
     // What the pages are handed; null before the first branch start.
     IBroltSettings *settings() const { return _settings; }
@@ -64,6 +82,8 @@ public:
     IDisplayProfileManager *profileManager() const;
     IPatchesMeasurementModel *patchMeasurement() const;
     IDeviceProfileStatusCalculator *statusCalculator() const;
+    ProfileMonitorSDKWrapper *monitorWrapper() const { return _monitorWrapper.get(); }
+    QuitDisplayHandler *quitHandler() const;
     IBroltDriver *instrument() const { return _instrument; }
     const BaseWizardPageComponentAreas &areas() const { return _areas; }
 
@@ -87,6 +107,7 @@ private:
 
     std::unique_ptr<DeviceProfileRecordManager> _recordManager;
     std::unique_ptr<IProfileSDKWrapper> _profileWrapper;
+    std::unique_ptr<ProfileMonitorSDKWrapper> _monitorWrapper;
     std::unique_ptr<ProfileUtility> _profileUtility;
     IBroltMeasureThread *_measureThread = nullptr;
     IProfileCreateThread *_profileCreateThread = nullptr;

@@ -6,9 +6,14 @@
 
 class ColorTransform;
 class DeviceProfileStatusCalculator;
+class DisplayDialModel;
+class QuitDisplayHandler;
+class ScreenPatchesPainter;
 class DisplayProfileManager;
 class DisplayUtility;
 class KeloD3PatchesMeasurementModel;
+class PreCalBrightnessModel;
+class PreCalConstrastModel;
 class QtWrapper;
 class WindowPositionModel;
 
@@ -25,8 +30,14 @@ public:
     std::unique_ptr<ColorTransform> colorTransform;
     std::unique_ptr<QtWrapper> qtWrapper;
     std::unique_ptr<WindowPositionModel> windowPosition;
+    std::unique_ptr<DisplayDialModel> dialModel;
     std::unique_ptr<DisplayUtility> displayUtility;
     std::unique_ptr<DisplayProfileManager> profileManager;
     std::unique_ptr<KeloD3PatchesMeasurementModel> patchMeasurement;
+    std::unique_ptr<ScreenPatchesPainter> patchPainter;
+    std::unique_ptr<PreCalConstrastModel> contrastModel;
+    std::unique_ptr<PreCalBrightnessModel> brightnessModel;
     std::unique_ptr<DeviceProfileStatusCalculator> statusCalculator;
+    // Connected to the application's about-to-quit; a retired generation is disconnected.
+    std::unique_ptr<QuitDisplayHandler> quitHandler;
 };

@@ -1,6 +1,10 @@
 #include "WizardLauncherFactory.h"
 
+#include "BaseWizardPageModel.h"
 #include "DisplayBranchData.h"
+#include "DisplayProjectorAngleFinderPageModel.h"
+#include "DisplayProjectorAngleFinderPageView.h"
+#include "ModelConfiguration.h"
 #include "PhotoMenuPageModel.h"
 #include "PhotoMenuPageView.h"
 #include "ProfileUtility.h"
@@ -55,6 +59,28 @@ WizardPageLauncher *WizardLauncherFactory::createPhotoMenuPageRoot(DisplayBranch
     return new WizardPageLauncher(model, view, data);
 }
 
+WizardPageLauncher *WizardLauncherFactory::createProjectorAngleFinderPage(DisplayBranchData &data)
+{
+    // The display tree aims the projector without the second pass.
+    return createProjectorAngleFinder(data, false);
+}
+
+WizardPageLauncher *WizardLauncherFactory::createProjectorAngleFinder(
+    DisplayBranchData &data, bool flag)
+{
+    auto *configuration = new ModelConfiguration;
+    configuration->secondFlag = flag;
+    BaseWizardPageModel *parent = makeParentModel(data);
+    // The model keeps the configuration.
+    auto *model
+        = new DisplayProjectorAngleFinderPageModel(data, _instrument, settings(), colorTransform(),
+            measurementLogger(), profileUtility(), utilities(), configuration, patchMeasurement());
+    auto *view = new DisplayProjectorAngleFinderPageView(parent, model, _areas);
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parent);
+    return launcher;
+}
+
 WizardPageLauncher *WizardLauncherFactory::buildDisplayBranchLaunchersImpl(DisplayBranchData &data)
 {
     data.isFirstBranch = true;
@@ -63,7 +89,25 @@ WizardPageLauncher *WizardLauncherFactory::buildDisplayBranchLaunchersImpl(Displ
     // The display pages in the order the user meets them; each is built just before it is
     // added, so the page list shows the titles in this order.
     using Builder = WizardPageLauncher *(WizardLauncherFactory::*)(DisplayBranchData &);
-    const QVector<Builder> pages {};
+    const QVector<Builder> pages {
+        &WizardLauncherFactory::createDisplayMultipleMonitorAndOrDevicesPage,
+        &WizardLauncherFactory::createDisplayCalibrationSettings,
+        &WizardLauncherFactory::createDisplayCalibrationAdvancedSettings,
+        &WizardLauncherFactory::createDisplayMeasureAmbient,
+        &WizardLauncherFactory::createDisplayMeasurementPositionPage,
+        &WizardLauncherFactory::createDisplayMeasureWhitePage,
+        &WizardLauncherFactory::createProjectorAngleFinderPage,
+        &WizardLauncherFactory::createDisplayContrastClipTestPage,
+        &WizardLauncherFactory::createSetDisplayMaximumContrast,
+        &WizardLauncherFactory::createPreCalSetContrast,
+        &WizardLauncherFactory::createPreCalSetBrightness,
+        &WizardLauncherFactory::createMeasureDisplayPatches,
+        &WizardLauncherFactory::createDisplayMeasureFlare,
+        &WizardLauncherFactory::createSaveDisplayProfile,
+        &WizardLauncherFactory::createDisplayBeforeAndAfter,
+        &WizardLauncherFactory::createDisplayEnableMonitorAmbient,
+        &WizardLauncherFactory::createDisplayMonitorAmbient,
+    };
     for (Builder build : pages)
         root->addChildAfter((this->*build)(data));
     return root;

@@ -19,7 +19,9 @@ public:
     IWizardPageLauncher *buildDisplayBranchWithMenuLaunchers(DisplayBranchData &data) override;
 
     WizardPageLauncher *createPhotoMenuPageRoot(DisplayBranchData &data);
+    WizardPageLauncher *createProjectorAngleFinder(DisplayBranchData &data, bool flag);
 
 private:
+    WizardPageLauncher *createProjectorAngleFinderPage(DisplayBranchData &data);
     WizardPageLauncher *buildDisplayBranchLaunchersImpl(DisplayBranchData &data);
 };

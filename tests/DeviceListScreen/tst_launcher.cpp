@@ -1,6 +1,7 @@
 #include "../Common/TestHome.h"
 #include "BaseViewWidget.h"
 #include "ColorTransform.h"
+#include "DisplayCalibrationSettingsPageModel.h"
 #include "DisplayUtility.h"
 #include "FancyButtonWidget.h"
 #include "IProfileDataExtraction.h"
@@ -11,6 +12,7 @@
 #include "PhotoMenuPageView.h"
 #include "PreferencesView.h"
 #include "PrinterBranchData.h"
+#include "QuitDisplayHandler.h"
 #include "SettingsStore.h"
 #include "UpdateCheckModel.h"
 #include "WizardController.h"
@@ -391,6 +393,7 @@ void LauncherTest::renewalKeepsSharedServicesAndOldTreesServices()
     QPointer<DisplayUtility> firstUtility = factory.displayUtility();
     IColorTransform *firstTransform = factory.colorTransform();
     IPatchesMeasurementModel *firstPatches = factory.patchMeasurement();
+    QPointer<QuitDisplayHandler> firstQuit = factory.quitHandler();
 
     std::unique_ptr<IWizardPageLauncher> secondTree(
         factory.buildDisplayBranchWithMenuLaunchers(rig.displayData));
@@ -401,6 +404,20 @@ void LauncherTest::renewalKeepsSharedServicesAndOldTreesServices()
     QVERIFY(factory.displayUtility() != firstUtility.data());
     QVERIFY(factory.colorTransform() != firstTransform);
     QVERIFY(factory.patchMeasurement() != firstPatches);
+    // Only the latest run puts the display's profile back when the program quits.
+    QVERIFY(firstQuit && factory.quitHandler() != firstQuit.data());
+    QVERIFY(!QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, firstQuit.data(), nullptr));
+    QVERIFY(
+        QObject::disconnect(qApp, &QCoreApplication::aboutToQuit, factory.quitHandler(), nullptr));
+    // The settings view reaches the settings model of the latest tree.
+    DisplayCalibrationSettingsPageModel *latestSettings = nullptr;
+    auto *menu = dynamic_cast<WizardPageLauncher *>(secondTree.get());
+    for (WizardPageLauncher *page : menu->childrenAfter().first()->childrenAfter()) {
+        if (auto *model = dynamic_cast<DisplayCalibrationSettingsPageModel *>(page->model()))
+            latestSettings = model;
+    }
+    QVERIFY(latestSettings);
+    QCOMPARE(BaseWizardLauncherFactory::_displayCalibrationSettingsPageModel, latestSettings);
     // The first tree still exists, so the services its pages hold do too, until it goes.
     QVERIFY(firstUtility);
     firstTree.reset();

@@ -2,6 +2,8 @@
 // from a script that runs inside its event loop.
 #include "../Common/TestHome.h"
 #include "BaseLauncherView.h"
+#include "DisplayMeasurePatchesView.h"
+#include "DisplaySavePageView.h"
 #include "FancyButtonWidget.h"
 #include "ProfileAccuracy.h"
 #include "SettingsStore.h"
@@ -249,6 +251,12 @@ void ProgramWalk::calibratesTheDisplay()
             break;
         visited << QString::fromLatin1(page->metaObject()->className());
         qInfo("Page: %s", qPrintable(visited.last()));
+        if (auto *patches = qobject_cast<DisplayMeasurePatchesView *>(page)) {
+            // The series runs by itself; its wait after each painted patch is cut short.
+            patches->setSleeper([](unsigned long) {});
+            QTRY_VERIFY_WITH_TIMEOUT(currentDisplayPage() != page, 180000);
+            continue;
+        }
         if (QLatin1String(page->metaObject()->className()) == "DisplayMonitorAmbientPageView")
             turnDial("ambient");
         if (auto *measure = visibleButton<QPushButton>(QStringLiteral("btnMeasure"))) {
@@ -260,7 +268,7 @@ void ProgramWalk::calibratesTheDisplay()
                 visibleButton<QPushButton>(QStringLiteral("btnNext"))->isEnabled(), 60000);
             turnDial("display");
         }
-        if (QLatin1String(page->metaObject()->className()) == "DisplaySavePageView") {
+        if (qobject_cast<DisplaySavePageView *>(page)) {
             auto *name = page->findChild<QLineEdit *>(QStringLiteral("txtProfileName"));
             QVERIFY(name && name->isVisible());
             name->clear();
