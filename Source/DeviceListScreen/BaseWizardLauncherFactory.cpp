@@ -174,9 +174,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMultipleMonitorAndOr
         *_recordManager, _monitorWrapper.get(), _measurementLogger, _settings, _utilities);
     auto *view = new DisplayMultipleMonitorAndOrDevicesPageView(
         parent, model, _services->qtWrapper.get(), _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayCalibrationSettings(
@@ -202,9 +200,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayCalibrationAdvancedS
     auto *model = new DisplayCalibrationAdvancedSettingsPageModel(
         parent, data, _settings, _utilities, *_recordManager);
     auto *view = new DisplayCalibrationAdvancedSettingsPageView(model, _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasurementPositionPage(
@@ -214,9 +210,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasurementPositionP
     auto *model = new DisplayDevicePositionPageModel(
         data, *_services->displayUtility, *_instrument, *_services->profileManager, _utilities);
     auto *view = new DisplayDevicePositionPageView(parent, model, _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureAmbient(DisplayBranchData &data)
@@ -225,9 +219,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureAmbient(Displ
     auto *model = new DisplayMeasureAmbientPageModel(
         data, *_instrument, _settings, *_services->dialModel, _measurementLogger);
     auto *view = new DisplayMeasureAmbientPageView(parent, model, _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureWhitePage(
@@ -236,9 +228,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureWhitePage(
     BaseWizardPageModel *parent = makeParentModel(data);
     auto *model = new DisplayMeasureWhiteModel(data, _instrument, _services->colorTransform.get());
     auto *view = new DisplayMeasureWhiteView(parent, model, _services->patchPainter.get(), _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayContrastClipTestPage(
@@ -249,9 +239,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayContrastClipTestPage
         _services->colorTransform.get(), _services->contrastModel.get());
     auto *view
         = new DisplayContrastClipTestView(parent, model, _services->patchPainter.get(), _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createSetDisplayMaximumContrast(
@@ -260,9 +248,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createSetDisplayMaximumContrast(
     BaseWizardPageModel *parent = makeParentModel(data);
     auto *model = new DisplayMaxContrastPageModel(data, _settings);
     auto *view = new DisplayMaxContrastPageView(parent, model, _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createPreCalSetContrast(DisplayBranchData &data)
@@ -272,9 +258,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createPreCalSetContrast(DisplayBr
         _services->colorTransform.get(), _services->contrastModel.get());
     auto *view = new DisplayMeasurePreCalContrastView(
         parent, model, _services->patchPainter.get(), _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createPreCalSetBrightness(DisplayBranchData &data)
@@ -285,9 +269,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createPreCalSetBrightness(Display
         _profileUtility.get());
     auto *view = new DisplayMeasurePreCalBrightnessView(
         parent, model, _services->patchPainter.get(), _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureFlare(DisplayBranchData &data)
@@ -296,9 +278,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasureFlare(Display
     auto *model = new DisplayMeasureFlarePageModel(
         data, *_instrument, _settings, *_services->dialModel, _measurementLogger);
     auto *view = new DisplayMeasureFlarePageView(parent, model, _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createMeasureDisplayPatches(DisplayBranchData &data)
@@ -308,9 +288,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createMeasureDisplayPatches(Displ
         _utilities, _services->patchMeasurement.get());
     auto *view
         = new DisplayMeasurePatchesView(parent, model, _services->patchPainter.get(), _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createSaveDisplayProfile(DisplayBranchData &data)
@@ -334,9 +312,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayBeforeAndAfter(Displ
     auto *model = new DisplayBeforeAndAfterPageModel(
         data, _services->displayUtility.get(), _services->profileManager.get(), _utilities);
     auto *view = new DisplayBeforeAndAfterPageView(parent, model, _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayEnableMonitorAmbient(
@@ -346,9 +322,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayEnableMonitorAmbient
     auto *model = new DisplayEnableAmbientMonitoringPageModel(
         parent, data, *_recordManager, _utilities, _measurementLogger);
     auto *view = new DisplayEnableAmbientMonitoringPageView(parent, model, _areas, data);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMonitorAmbient(DisplayBranchData &data)
@@ -357,9 +331,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMonitorAmbient(Displ
     auto *model = new DisplayMonitorAmbientPageModel(
         data, *_instrument, *_recordManager, _settings, *_services->dialModel, _measurementLogger);
     auto *view = new DisplayMonitorAmbientPageView(parent, model, _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 QuitDisplayHandler *BaseWizardLauncherFactory::quitHandler() const
@@ -377,6 +349,14 @@ WizardPageLauncher *BaseWizardLauncherFactory::createBranchSelectorRoot(BaseWiza
 BaseWizardPageModel *BaseWizardLauncherFactory::makeParentModel(DisplayBranchData &data)
 {
     return new BaseWizardPageModel(data);
+}
+
+WizardPageLauncher *BaseWizardLauncherFactory::launch(BaseWizardPageModel *parentModel,
+    IWizardPageModel *model, IWizardPageViewBase *view, DisplayBranchData &data)
+{
+    auto *launcher = new WizardPageLauncher(model, view, data);
+    adoptParentModel(launcher, parentModel);
+    return launcher;
 }
 
 void BaseWizardLauncherFactory::adoptParentModel(

@@ -26,6 +26,8 @@ class IProfileCreateThread;
 class IProfileSDKWrapper;
 class IUtilities;
 class IWindowPositionModel;
+class IWizardPageModel;
+class IWizardPageViewBase;
 class ProfileMonitorSDKWrapper;
 class ProfileUtility;
 class QuitDisplayHandler;
@@ -93,6 +95,9 @@ protected:
     // A page's parent model lives as long as the page's launcher.
     BaseWizardPageModel *makeParentModel(DisplayBranchData &data);
     static void adoptParentModel(WizardPageLauncher *launcher, BaseWizardPageModel *parentModel);
+    // The page's launcher over its model and view, owning the page's parent model.
+    static WizardPageLauncher *launch(BaseWizardPageModel *parentModel, IWizardPageModel *model,
+        IWizardPageViewBase *view, DisplayBranchData &data);
 
     BaseWizardPageComponentAreas _areas;
     IBroltDriver *_instrument;

@@ -76,9 +76,7 @@ WizardPageLauncher *WizardLauncherFactory::createProjectorAngleFinder(
         = new DisplayProjectorAngleFinderPageModel(data, _instrument, settings(), colorTransform(),
             measurementLogger(), profileUtility(), utilities(), configuration, patchMeasurement());
     auto *view = new DisplayProjectorAngleFinderPageView(parent, model, _areas);
-    auto *launcher = new WizardPageLauncher(model, view, data);
-    adoptParentModel(launcher, parent);
-    return launcher;
+    return launch(parent, model, view, data);
 }
 
 WizardPageLauncher *WizardLauncherFactory::buildDisplayBranchLaunchersImpl(DisplayBranchData &data)
