@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -70,6 +71,22 @@ BaseLauncherView::~BaseLauncherView()
 void BaseLauncherView::initPage()
 {
     _ui->setupUi(this);
+
+    // The page list and the header write in the palette's light colour, the page shown in its
+    // window-text colour: their panels take a tone between the palette's dark and mid, on which
+    // both read.
+    const QPalette application = QApplication::palette();
+    const QColor dark = application.color(QPalette::Dark);
+    const QColor mid = application.color(QPalette::Mid);
+    const QColor panel((dark.red() + mid.red()) / 2, (dark.green() + mid.green()) / 2,
+        (dark.blue() + mid.blue()) / 2);
+    for (QWidget *area :
+        {static_cast<QWidget *>(_ui->headerWidget), static_cast<QWidget *>(_ui->sidePanel)}) {
+        QPalette palette = area->palette();
+        palette.setColor(QPalette::Window, panel);
+        area->setPalette(palette);
+        area->setAutoFillBackground(true);
+    }
 
     _helpMenu = new QMenu(tr("&Help"), this);
     _helpMenu->setObjectName(QStringLiteral("helpMenu"));

@@ -1,4 +1,5 @@
 #include "../Common/TestHome.h"
+#include "AppModel.h"
 #include "BaseViewWidget.h"
 #include "ColorTransform.h"
 #include "DisplayCalibrationSettingsPageModel.h"
@@ -32,6 +33,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBrowser>
+
+#include <cmath>
 
 namespace {
 QString displayLog()
@@ -111,6 +114,7 @@ private slots:
     void demoDataOnlyWhenNoInstrumentIsNeeded_data();
     void demoDataOnlyWhenNoInstrumentIsNeeded();
     void helpMenuHoldsItsThreeItems();
+    void pageListReadsOnItsPanel();
     void preferencesOpenCentredOverTheWindow();
     void aboutBoxNamesTheProgram();
     void pushButtonsKeepNoFocus();
@@ -130,6 +134,8 @@ void LauncherTest::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
     // No update check unless a test asks for one.
     BroltSettings::getInstance()->setCheckUpdatesAtStartup(false);
+    // As at start-up: the skinned look before the first window.
+    AppModel::setStyleSheet();
 }
 
 void LauncherTest::menuPageOffersDisplayAboveProjector()
@@ -234,6 +240,32 @@ void LauncherTest::demoDataOnlyWhenNoInstrumentIsNeeded()
     QCOMPARE(completed.count(), 1);
     QCOMPARE(completed.first().first().value<PageAction>(), PageActionNext);
     SettingsStore::open()->remove(QStringLiteral("IgnoreNoDevice"));
+}
+
+void LauncherTest::pageListReadsOnItsPanel()
+{
+    LauncherRig rig;
+    rig.start();
+    // The page list writes other pages in the light colour and the page shown in the window-text
+    // colour; both must stand out from the panel (a contrast of 3:1 at least).
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const char *name : {"sidePanel", "headerWidget"}) {
+        auto *panel = rig.window.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(panel && panel->autoFillBackground());
+        const QColor background = panel->palette().color(QPalette::Window);
+        QVERIFY2(contrast(background, QApplication::palette().color(QPalette::Light)) >= 3.0, name);
+        QVERIFY2(
+            contrast(background, QApplication::palette().color(QPalette::WindowText)) >= 3.0, name);
+    }
 }
 
 void LauncherTest::helpMenuHoldsItsThreeItems()
