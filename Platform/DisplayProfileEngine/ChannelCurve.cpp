@@ -3,6 +3,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -12,43 +13,80 @@ constexpr double kFullDriveTolerance = 1.02;
 // Light too weak to tell from the black's own noise, relative to full drive.
 constexpr double kNoiseFloor = 1e-3;
 constexpr int kSmoothingSteps = 25;
+// How far above its minimum the cross-validation score may lie for a smoother curve. Chosen on
+// the profile benchmark: smaller undersmooths power-law panels at 0.5 % noise, larger starts
+// to flatten S-shaped curves at 0.1 %.
+constexpr double kScoreTolerance = 2.0;
 
-// Solves a x = b in place by Gaussian elimination with partial pivoting; false when singular.
-bool solveDense(QVector<QVector<double>> a, QVector<double> &b)
+// A symmetric matrix with two bands either side of its diagonal, as the smoother's system is:
+// band[i][k] holds the element (i, i + k), k = 0..2.
+using Band = QVector<std::array<double, 3>>;
+
+// LDL' of a positive definite banded matrix: the diagonal d and the two sub-diagonals of the
+// unit lower factor (l[i][k] = L(i + k + 1, i)). False when the matrix is not positive definite.
+bool factorBand(const Band &a, QVector<double> &d, QVector<std::array<double, 2>> &l)
 {
-    const int n = b.size();
-    for (int col = 0; col < n; ++col) {
-        int pivot = col;
-        for (int row = col + 1; row < n; ++row)
-            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col]))
-                pivot = row;
-        if (!(std::fabs(a[pivot][col]) > 1e-300))
+    const int n = a.size();
+    d.fill(0.0, n);
+    l.fill({0.0, 0.0}, n);
+    for (int j = 0; j < n; ++j) {
+        double pivot = a[j][0];
+        for (int k = std::max(0, j - 2); k < j; ++k)
+            pivot -= l[k][j - k - 1] * l[k][j - k - 1] * d[k];
+        if (!(pivot > 0.0))
             return false;
-        std::swap(a[col], a[pivot]);
-        std::swap(b[col], b[pivot]);
-        for (int row = col + 1; row < n; ++row) {
-            const double f = a[row][col] / a[col][col];
-            if (f == 0.0)
-                continue;
-            for (int k = col; k < n; ++k)
-                a[row][k] -= f * a[col][k];
-            b[row] -= f * b[col];
+        d[j] = pivot;
+        for (int i = j + 1; i <= std::min(n - 1, j + 2); ++i) {
+            double v = a[j][i - j];
+            for (int k = std::max(0, i - 2); k < j; ++k)
+                v -= l[k][i - k - 1] * l[k][j - k - 1] * d[k];
+            l[j][i - j - 1] = v / d[j];
         }
-    }
-    for (int row = n - 1; row >= 0; --row) {
-        double sum = b[row];
-        for (int k = row + 1; k < n; ++k)
-            sum -= a[row][k] * b[k];
-        b[row] = sum / a[row][row];
     }
     return true;
 }
 
+QVector<double> solveBand(
+    const QVector<double> &d, const QVector<std::array<double, 2>> &l, QVector<double> b)
+{
+    const int n = b.size();
+    for (int i = 0; i < n; ++i)
+        for (int k = std::max(0, i - 2); k < i; ++k)
+            b[i] -= l[k][i - k - 1] * b[k];
+    for (int i = 0; i < n; ++i)
+        b[i] /= d[i];
+    for (int i = n - 1; i >= 0; --i)
+        for (int k = i + 1; k <= std::min(n - 1, i + 2); ++k)
+            b[i] -= l[i][k - i - 1] * b[k];
+    return b;
+}
+
+// The diagonal of the inverse from the factors (Takahashi's recursion): only the inverse's
+// elements within the band are needed, from the last row up.
+QVector<double> inverseDiagonal(const QVector<double> &d, const QVector<std::array<double, 2>> &l)
+{
+    const int n = d.size();
+    Band z(n, {0.0, 0.0, 0.0}); // z[i][k] = inverse(i, i + k)
+    const auto at = [&](int i, int j) { return i <= j ? z[i][j - i] : z[j][i - j]; };
+    for (int i = n - 1; i >= 0; --i) {
+        for (int j = std::min(n - 1, i + 2); j >= i; --j) {
+            double v = i == j ? 1.0 / d[i] : 0.0;
+            for (int k = i + 1; k <= std::min(n - 1, i + 2); ++k)
+                v -= l[i][k - i - 1] * at(k, j);
+            z[i][j - i] = v;
+        }
+    }
+    QVector<double> diagonal(n);
+    for (int i = 0; i < n; ++i)
+        diagonal[i] = z[i][0];
+    return diagonal;
+}
+
 // Penalised least squares on an uneven grid (a Whittaker-Henderson smoother): the squared
-// second differences of the curve weigh against the weighted misfit of the readings. The
-// smoothing weight is the one with the least unbiased risk for readings of the given
-// variances, so exact readings stay exact and noisier ones are smoothed more. The ends are
-// held where they are.
+// second differences of the curve weigh against the misfit of the readings, each weighted by
+// its expected spread. The smoothing weight is chosen by generalised cross-validation, which
+// needs no scale of the noise, so noisier readings are smoothed more. The ends are held where
+// they are.
 QVector<double> smoothed(
     const QVector<double> &x, const QVector<double> &y, const QVector<double> &variance)
 {
@@ -57,7 +95,7 @@ QVector<double> smoothed(
     for (int i = 0; i < n; ++i)
         weight[i] = (i == 0 || i == n - 1) ? 1e12 : 1.0 / variance[i];
     // Penalty matrix: sum over interior points of h_j * (second divided difference)^2.
-    QVector<QVector<double>> penalty(n, QVector<double>(n, 0.0));
+    Band penalty(n, {0.0, 0.0, 0.0});
     for (int j = 1; j < n - 1; ++j) {
         const double h0 = x[j] - x[j - 1];
         const double h1 = x[j + 1] - x[j];
@@ -65,44 +103,43 @@ QVector<double> smoothed(
         const double d[3] = {2.0 / (h0 * span), -2.0 / (h0 * h1), 2.0 / (h1 * span)};
         const double length = span / 2.0;
         for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b)
-                penalty[j - 1 + a][j - 1 + b] += length * d[a] * d[b];
+            for (int b = a; b < 3; ++b)
+                penalty[j - 1 + a][b - a] += length * d[a] * d[b];
     }
     double penaltyScale = 0.0;
     double weightScale = 0.0;
     for (int i = 1; i < n - 1; ++i) {
-        penaltyScale += penalty[i][i];
+        penaltyScale += penalty[i][0];
         weightScale += weight[i];
     }
     if (!(penaltyScale > 0.0) || !(weightScale > 0.0))
         return y;
     const double unit = weightScale / penaltyScale;
 
-    QVector<double> best = y;
-    double bestScore = std::numeric_limits<double>::infinity();
+    QVector<QVector<double>> fits;
+    QVector<double> scores;
     const int interior = n - 2;
+    QVector<double> weighted(n);
+    for (int i = 0; i < n; ++i)
+        weighted[i] = weight[i] * y[i];
     for (int step = 0; step < kSmoothingSteps; ++step) {
         const double lambda = unit * std::pow(10.0, -8.0 + 10.0 * step / (kSmoothingSteps - 1));
-        QVector<QVector<double>> system = penalty;
+        Band system = penalty;
         for (int i = 0; i < n; ++i) {
-            for (int k = 0; k < n; ++k)
-                system[i][k] *= lambda;
-            system[i][i] += weight[i];
+            for (double &v : system[i])
+                v *= lambda;
+            system[i][0] += weight[i];
         }
-        QVector<double> fit(n);
-        for (int i = 0; i < n; ++i)
-            fit[i] = weight[i] * y[i];
-        if (!solveDense(system, fit))
+        QVector<double> d;
+        QVector<std::array<double, 2>> l;
+        if (!factorBand(system, d, l))
             continue;
+        const QVector<double> fit = solveBand(d, l, weighted);
         // The trace of the hat matrix: the smoother's effective number of parameters.
+        const QVector<double> inverse = inverseDiagonal(d, l);
         double trace = 0.0;
-        for (int i = 1; i < n - 1; ++i) {
-            QVector<double> column(n, 0.0);
-            column[i] = weight[i];
-            if (!solveDense(system, column))
-                break;
-            trace += column[i];
-        }
+        for (int i = 1; i < n - 1; ++i)
+            trace += weight[i] * inverse[i];
         double misfit = 0.0;
         for (int i = 1; i < n - 1; ++i)
             misfit += weight[i] * (y[i] - fit[i]) * (y[i] - fit[i]);
@@ -110,12 +147,18 @@ QVector<double> smoothed(
         const double freedom = interior - trace;
         if (!(freedom > 0.5))
             continue;
-        const double score = interior * misfit / (freedom * freedom);
-        if (score < bestScore) {
-            bestScore = score;
-            best = fit;
-        }
+        fits.append(fit);
+        scores.append(interior * misfit / (freedom * freedom));
     }
+    if (fits.isEmpty())
+        return y;
+    // Of the weights that score about as well as the best, the smoothest: the cross-validation
+    // score is flat near its minimum, and there a smoother curve is the safer guess.
+    const double bestScore = *std::min_element(scores.cbegin(), scores.cend());
+    QVector<double> best = fits.first();
+    for (int i = 0; i < fits.size(); ++i)
+        if (scores[i] <= kScoreTolerance * bestScore)
+            best = fits[i];
     // Smoothing can leave small wiggles: pool adjacent values that fall (weighted means).
     QVector<double> value;
     QVector<double> pooledWeight;

@@ -19,6 +19,7 @@ constexpr double kMeanSquaredZLimit = 6.0;
 // Readings count towards the instrument's spread from this share of white up: dimmer ones
 // carry the black's noise too.
 constexpr double kNoiseShareFloor = 0.02;
+constexpr double kNoiseResolution = 1e-9;
 // Product terms must explain at least half of what the sum misses.
 constexpr double kMendedShare = 0.5;
 constexpr double kWhiteWeight = 10.0;
@@ -251,6 +252,9 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
         degrees += g.readings.size() - 1;
     }
     m_relativeNoise = degrees > 0 ? std::sqrt(squares / degrees) : 0.0;
+    // Averages of identical readings differ from them in the last bits; that is no noise.
+    if (m_relativeNoise < kNoiseResolution)
+        m_relativeNoise = 0.0;
 
     // Channel points straight from the single-channel ramps.
     QVector<ChannelCurve::Point> points[3];

@@ -71,9 +71,10 @@ OstrelStyle::OstrelStyle(const QString &skinFolder, int glowIntervalMs)
 
     loadEverything();
 
+    // The timer runs only while a default button glows on screen: the first paint of one
+    // starts it, and it stops itself when none is left, so an idle program is not woken.
     connect(&m_glowTimer, &QTimer::timeout, this, &OstrelStyle::onGlowTimerUpdate);
     m_glowTimer.setInterval(glowIntervalMs);
-    m_glowTimer.start();
 }
 
 OstrelStyle::~OstrelStyle()
@@ -422,10 +423,15 @@ void OstrelStyle::onGlowTimerUpdate()
     m_glow = 0.5 + 0.5 * std::sin(m_glowPhase);
 
     const QList<QPushButton *> buttons = m_glowList;
+    bool glowing = false;
     for (QPushButton *button : buttons) {
-        if (button->isVisible() && button->isDefault())
+        if (button->isVisible() && button->isDefault()) {
             button->repaint();
+            glowing = true;
+        }
     }
+    if (!glowing)
+        m_glowTimer.stop();
 }
 
 void OstrelStyle::onDefaultButtonDestroyed(QObject *object)
@@ -680,6 +686,8 @@ void OstrelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *op
         return;
     }
     case PE_FrameDefaultButton:
+        if (!m_glowTimer.isActive())
+            m_glowTimer.start();
         painter->save();
         painter->setOpacity(m_glow);
         drawBorder(painter, ButtonGlow, option);

@@ -93,6 +93,7 @@ public:
     double glowValue() const { return m_glow; }
     double glowPhase() const { return m_glowPhase; }
     int glowTimerInterval() const { return m_glowTimer.interval(); }
+    bool isGlowTimerRunning() const { return m_glowTimer.isActive(); }
     int glowListCount(const QPushButton *button) const;
 
     void polish(QWidget *widget) override;
@@ -168,6 +169,7 @@ private:
 
     double m_glow = 0.0;
     double m_glowPhase = 0.0;
-    QTimer m_glowTimer;
+    // Started from painting, which is const.
+    mutable QTimer m_glowTimer;
     QList<QPushButton *> m_glowList;
 };

@@ -12,6 +12,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
 
@@ -643,6 +644,93 @@ private slots:
         const Accuracy a = accuracy(bytes, screen);
         QVERIFY2(a.mean <= (tables ? 1.0 : 0.6) && a.max <= 2.0,
             qPrintable(QStringLiteral("mean %1 max %2").arg(a.mean).arg(a.max)));
+    }
+
+    // The choice between a matrix and tables must not hang on one seed's luck: at 0.1 % noise
+    // the same display gets the same model in nearly every series.
+    void additivityDecisionIsStableOverSeeds_data()
+    {
+        QTest::addColumn<double>("interaction");
+        QTest::addColumn<bool>("tables");
+        QTest::newRow("additive") << 0.0 << false;
+        QTest::newRow("1 % interaction") << 0.01 << true;
+        QTest::newRow("3 % interaction") << 0.03 << true;
+    }
+
+    void additivityDecisionIsStableOverSeeds()
+    {
+        QFETCH(double, interaction);
+        QFETCH(bool, tables);
+        SyntheticDisplay::Description d = display(QStringLiteral("srgb"));
+        d.interaction = interaction;
+        const int seeds = 50;
+        int agreeing = 0;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            SyntheticDisplay screen(d);
+            screen.setNoise(0.001, unsigned(seed));
+            DisplayProfileEngine engine(baseSettings());
+            runSeries(engine, screen);
+            QCOMPARE(engine.build(), DisplayProfileEngine::Status::Ok);
+            agreeing += engine.isTableBased() == tables ? 1 : 0;
+        }
+        QVERIFY2(agreeing >= 48, qPrintable(QStringLiteral("%1 of %2").arg(agreeing).arg(seeds)));
+    }
+
+    // Applications show colours through the inverse tables: a colour the display can show,
+    // turned into device values and back, must come out where it was, up to the gamut's edge.
+    void inverseTablesFindColoursUpToTheGamutEdge_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("v2") << 2;
+        QTest::newRow("v4") << 4;
+    }
+
+    void inverseTablesFindColoursUpToTheGamutEdge()
+    {
+        QFETCH(int, version);
+        DisplayProfileSettings settings = baseSettings();
+        settings.iccVersion = version;
+        SyntheticDisplay screen(display(QStringLiteral("interacting")));
+        DisplayProfileEngine engine(settings);
+        runSeries(engine, screen);
+        QCOMPARE(engine.build(), DisplayProfileEngine::Status::Ok);
+        QVERIFY(engine.isTableBased());
+        QByteArray bytes;
+        QCOMPARE(engine.profileBytes(QByteArray(), bytes), DisplayProfileEngine::Status::Ok);
+        ProfilePtr profile = openProfile(bytes);
+        ProfilePtr lab(cmsCreateLab4Profile(nullptr));
+        cmsHTRANSFORM back = cmsCreateTransform(lab.get(), TYPE_Lab_DBL, profile.get(),
+            TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+        cmsHTRANSFORM forth = cmsCreateTransform(profile.get(), TYPE_RGB_DBL, lab.get(),
+            TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+        QVERIFY(back && forth);
+
+        // Random colours, and colours on the gamut's faces and corners.
+        QVector<std::array<double, 3>> colours = {{1.0, 0.04, 0.0}, {0.0, 0.0, 1.0},
+            {0.98, 0.98, 0.02}, {0.0, 0.6, 0.6}, {1.0, 1.0, 1.0}, {0.5, 0.0, 0.25}};
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> value(0.0, 1.0);
+        for (int i = 0; i < 200; ++i)
+            colours.append({value(random), value(random), value(random)});
+        double sum = 0.0;
+        double worst = 0.0;
+        for (const auto &rgb : colours) {
+            cmsCIELab asked;
+            cmsDoTransform(forth, rgb.data(), &asked, 1);
+            double device[3];
+            cmsDoTransform(back, &asked, device, 1);
+            cmsCIELab shown;
+            cmsDoTransform(forth, device, &shown, 1);
+            const double e
+                = ColourMath::deltaE2000({asked.L, asked.a, asked.b}, {shown.L, shown.a, shown.b});
+            sum += e;
+            worst = std::max(worst, e);
+        }
+        cmsDeleteTransform(back);
+        cmsDeleteTransform(forth);
+        const double mean = sum / colours.size();
+        QVERIFY2(mean <= 0.1 && worst <= 0.5,
+            qPrintable(QStringLiteral("mean %1 max %2").arg(mean).arg(worst)));
     }
 
     void profileFileCarriesItsTags_data()

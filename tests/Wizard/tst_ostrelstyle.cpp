@@ -167,6 +167,7 @@ private slots:
     void glowFollowsItsPhase_data();
     void glowFollowsItsPhase();
     void glowTimerIntervalIsInjectable();
+    void glowRunsOnlyWhileADefaultButtonShows();
     void glowRepaintsOnlyVisibleDefaultButtons();
     void glowListForgetsDestroyedButtons();
     void scrollBarRects_data();
@@ -495,9 +496,35 @@ void TestOstrelStyle::glowTimerIntervalIsInjectable()
     }
     OstrelStyle style(dir.path(), 0);
     QCOMPARE(style.glowTimerInterval(), 0);
-    QCOMPARE(style.glowPhase(), 0.0);
+}
+
+// A program with no glowing button on screen (the tray, a hidden window) is not woken 30 times
+// a second: the glow runs from the first paint of a default button until none is shown.
+void TestOstrelStyle::glowRunsOnlyWhileADefaultButtonShows()
+{
+    QTemporaryDir dir;
+    OstrelStyle style(dir.path(), 0);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *plain = new QPushButton(QStringLiteral("Back"));
+    layout->addWidget(plain);
+    plain->setStyle(&style);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    QVERIFY(style.glowPhase() > 0.0);
+    QVERIFY(!style.isGlowTimerRunning());
+    QCOMPARE(style.glowPhase(), 0.0);
+
+    auto *next = new QPushButton(QStringLiteral("Next"));
+    layout->addWidget(next);
+    next->setStyle(&style);
+    next->setDefault(true);
+    next->show();
+    QTRY_VERIFY(style.isGlowTimerRunning());
+    QTRY_VERIFY(style.glowPhase() > 0.0);
+
+    next->hide();
+    QTRY_VERIFY(!style.isGlowTimerRunning());
 }
 
 class PaintCounter : public QObject
