@@ -2,6 +2,7 @@
 #include "TrayTestSupport.h"
 
 #include "ReprofileSchedule.h"
+#include "WorldState.h"
 
 #include <QAction>
 #include <QMenu>
@@ -210,13 +211,12 @@ private slots:
         QVERIFY(window && window->isVisible());
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(150, 100));
         QVERIFY(!window->isVisible());
-        // This build has no calibration program beside the test: the failed lookup is logged.
-        QFile log(t.logger->filePath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
-        QVERIFY2(text.contains(QStringLiteral(
-                     "launchDisplayCalibration - Error Calling [LSFindApplicationForInfo]")),
-            qPrintable(text));
+        // The calibration program is built beside the test; the simulated launcher records it.
+        QList<WorldState::Launch> launches;
+        QVERIFY(WorldState().launches(launches));
+        QCOMPARE(launches.size(), 1);
+        QCOMPARE(launches.first().program,
+            QCoreApplication::applicationDirPath() + QStringLiteral("/TintoroDisplay"));
     }
 
     void theCloseButtonHidesTheNotification()
