@@ -39,6 +39,18 @@ AppleDisplayController::AppleDisplayController(DisplayBranchData &branchData, IB
     connect(&waitTimer, &QTimer::timeout, this, &AppleDisplayController::startReading);
     connect(&readingTimer, &QTimer::timeout, this,
         [this] { onMeasurementError(BroltMeasureThread::ERROR_TIMEOUT); });
+    // The instrument left the screen: the page goes back, the search ends where it started.
+    connect(this, &BaseDisplayController::sgDeviceOffScreen, this, [this] {
+        if (phase == NotStarted)
+            return;
+        waitTimer.stop();
+        readingTimer.stop();
+        awaitingReading = false;
+        phase = NotStarted;
+        searchState = Stopped;
+        putBackStartingBrightness();
+        disconnectDriver();
+    });
 }
 
 bool AppleDisplayController::initializeController()

@@ -9,6 +9,7 @@
 #include <BroltDDCCalibratorThread.h>
 #include <CalTargetDisplayBrolt.h>
 #include <DDCBlockedDisplays.h>
+#include <DeviceCenter.h>
 #include <DisplayDDCPageModel.h>
 #include <DisplayDDCPageView.h>
 #include <DisplayUtility.h>
@@ -219,7 +220,9 @@ class TestAutoAdjust : public QObject
         _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
             s.insert(QStringLiteral("display"), QStringLiteral("lcd"));
             s.insert(QStringLiteral("failures"), QJsonArray());
+            s.insert(QStringLiteral("connected"), true);
         });
+        VnxOpaqueDeviceCenter::instance().reload();
     }
 
     void prepare(MeasuringRig &rig, int whitePoint, double target)
@@ -474,16 +477,22 @@ private slots:
         GuiTicker ticker([controller] { return controller->calibratorThread()->isRunning(); });
         QString textWhileRunning;
         connect(&page.model, &DisplayDDCPageModel::sgDisplayPatchForDDC, this, [&] {
-            if (textWhileRunning.isEmpty())
-                textWhileRunning
-                    = page.view.findChild<QLabel *>(QStringLiteral("ddcTextLabel"))->text();
+            if (!textWhileRunning.isEmpty())
+                return;
+            textWhileRunning
+                = page.view.findChild<QLabel *>(QStringLiteral("ddcTextLabel"))->text();
+            if (!qEnvironmentVariableIsEmpty("TINTORO_SHOT_DIR"))
+                page.view.grab().save(QDir(QString::fromLocal8Bit(qgetenv("TINTORO_SHOT_DIR")))
+                                          .filePath(QStringLiteral("autoadjust.png")));
         });
+        MessageBoxCloser closer;
         QElapsedTimer clock;
         clock.start();
         page.view.showPage(PageActionNext);
         QVERIFY(page.view.isVisible());
         QVERIFY(QTest::qWaitFor([&] { return !page.completed.isEmpty(); }, 50000));
         const qint64 elapsed = clock.elapsed();
+        QVERIFY(closer.boxes.isEmpty());
         QCOMPARE(page.completed, QList<PageAction>({PageActionNext}));
         QVERIFY(rig.branch.ddcSucceeded);
         QVERIFY(!page.view.isVisible());
@@ -576,6 +585,42 @@ private slots:
         QCOMPARE(level, 0.7);
     }
 
+    void instrumentUnpluggedGoesBack_data()
+    {
+        QTest::addColumn<bool>("backlightDisplay");
+        QTest::newRow("DDC monitor") << false;
+        QTest::newRow("backlight display") << true;
+    }
+
+    void instrumentUnpluggedGoesBack()
+    {
+        QFETCH(bool, backlightDisplay);
+        resetWorld(0.7);
+        _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+            s.insert(QStringLiteral("failures"),
+                QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", "unplug"}}});
+        });
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        rig.monitor.isAppleDisplay = backlightDisplay;
+        DisplayUtility utility(_extraction, nullptr);
+        auto page = std::make_unique<Page>(rig, utility);
+        page->quicken(0);
+        MessageBoxCloser closer;
+        page->view.showPage(PageActionNext);
+        QVERIFY(QTest::qWaitFor([&] { return !page->completed.isEmpty(); }, 50000));
+        QCOMPARE(page->completed, QList<PageAction>({PageActionPrevious}));
+        QVERIFY(!rig.branch.ddcSucceeded);
+        QVERIFY(!page->view.isVisible());
+        if (backlightDisplay) {
+            double level = -1.0;
+            QVERIFY(WorldState(_world->stateFolder()).backlight(QStringLiteral("lcd"), level));
+            QCOMPARE(level, 0.7);
+        }
+        // The page goes while the library may still be winding down on its worker.
+        page.reset();
+    }
+
     void backlightSearch_data()
     {
         QTest::addColumn<double>("target");
@@ -599,16 +644,28 @@ private slots:
         DisplayUtility utility(_extraction, nullptr);
         Page page(rig, utility);
         page.quicken(0);
+        // A short settle after each backlight change, spent in the event loop: the GUI
+        // thread's own timer goes on firing while the search waits.
+        qobject_cast<AppleDisplayController *>(page.model.controllerFor(0))->setSettleInterval(20);
+        bool waiting = false;
+        connect(rig.driver.get(), &BroltDriver::sgDeviceMeasuring, this, [&] { waiting = false; });
+        connect(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived, this,
+            [&] { waiting = true; });
+        GuiTicker ticker([&] { return waiting; });
         QSignalSpy readings(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived);
         const Light before = whiteNow(*_world);
+        waiting = true;
+        MessageBoxCloser closer;
         page.view.showPage(PageActionNext);
         auto *label = page.view.findChild<QLabel *>(QStringLiteral("ddcTextLabel"));
         QCOMPARE(label->text(),
             QStringLiteral("Varnex Tavrel (Automatic Display Control) is now optimizing the "
                            "luminance of your display."));
         QVERIFY(QTest::qWaitFor([&] { return !page.completed.isEmpty(); }, 50000));
+        QVERIFY(closer.boxes.isEmpty());
         QCOMPARE(page.completed, QList<PageAction>({PageActionNext}));
         QCOMPARE(rig.branch.ddcSucceeded, adjusted);
+        QVERIFY(ticker.ticksWhileWorking > 0);
         double level = -1.0;
         QVERIFY(WorldState(_world->stateFolder()).backlight(QStringLiteral("lcd"), level));
         const Light after = whiteNow(*_world);
