@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -113,7 +114,8 @@ public:
         dYxy reading {0, 0, 0};
         readingGiven = instrument->MeasureYxy(&reading, 1);
         readY = reading.Y;
-        return precal;
+        // Without its reading the library's run ends as "other failure".
+        return readingGiven ? precal : 0;
     }
     int vessondDiscoverMonitor(int, int, float, float) override
     {
@@ -445,6 +447,72 @@ private slots:
         QVERIFY(finished.wait());
         QCOMPARE(finished.takeFirst().first().toBool(), false);
         QCOMPARE(script->calls.count(QStringLiteral("init")), 1);
+    }
+
+    void readingThatNeverComesEndsTheRun()
+    {
+        _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+            s.insert(QStringLiteral("failures"),
+                QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", "unanswered"}}});
+        });
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 110.0);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        auto library = std::make_unique<ScriptedLibrary>();
+        ScriptedLibrary *script = library.get();
+        VessondDisplayController controller(
+            rig.branch, rig.driver.get(), &measureThread, &rig.transform, std::move(library));
+        controller.patchDisplay()->setSettleInterval(0);
+        controller.calibratorThread()->setReadingTimeout(100);
+        QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
+        QVERIFY(controller.initializeController());
+        controller.startCalibration();
+        QVERIFY(finished.wait());
+        QCOMPARE(script->readingGiven, 0);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(!controller.calibratorThread()->isRunning());
+    }
+
+    // The patch display on a worker: it returns once the GUI thread has taken the patch, and
+    // in bounded time when the GUI thread does not or the run was stopped.
+    void patchDisplayWaitsForTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("guiThread");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("sent"); // the patch went to the GUI thread
+        QTest::newRow("running") << "running" << true << true;
+        // Sent, but taken only after the worker gave up on it.
+        QTest::newRow("held up") << "held up" << false << true;
+        QTest::newRow("stopped run") << "aborted" << false << false;
+    }
+
+    void patchDisplayWaitsForTheGuiThread()
+    {
+        QFETCH(QString, guiThread);
+        QFETCH(bool, shown);
+        QFETCH(bool, sent);
+        CalTargetDisplayBrolt display;
+        display.setSettleInterval(0);
+        display.setAcknowledgeTimeout(100);
+        if (guiThread == QLatin1String("aborted"))
+            display.abort();
+        QList<QColor> taken;
+        connect(&display, &CalTargetDisplayBrolt::sgDisplayPatchForDDC, this,
+            [&](int r, int g, int b) { taken.append(QColor(r, g, b)); });
+        display.m_sPatchRed = 255;
+        display.m_sPatchGreen = 0;
+        display.m_sPatchBlue = 255;
+        std::atomic<int> result {-1};
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { result = display.DisplayPatchColor(false) ? 1 : 0; }));
+        worker->start();
+        if (guiThread == QLatin1String("held up"))
+            QVERIFY(worker->wait(10000)); // no events on this thread meanwhile
+        QVERIFY(QTest::qWaitFor([&] { return result >= 0; }));
+        QCOMPARE(result == 1, shown);
+        QCoreApplication::processEvents();
+        QCOMPARE(taken, sent ? QList<QColor>({QColor(255, 0, 255)}) : QList<QColor>());
+        worker->wait();
     }
 
     void pageAdjustsDdcMonitor_data()
