@@ -1,0 +1,24 @@
+#pragma once
+
+class BroltDDCCalibratorThread;
+class CalTargetDisplayBrolt;
+
+// The DDC library's seven calls, with its status turned into the program's: 0 unknown or no
+// monitor, 1 done, 3 no capabilities, 4 not supported, 5 DDC disabled, 6 not an LCD, 7 the
+// instrument is off this monitor, 8 too bright, 9 luminance unreachable, 10 no luminance
+// control, 11 MCCS too old. The library has no locks: one thread at a time.
+class IVessondDDCWrapper
+{
+public:
+    virtual ~IVessondDDCWrapper() = default;
+    virtual bool vessondDDCInit(
+        CalTargetDisplayBrolt *patchDisplay, BroltDDCCalibratorThread *calibrator)
+        = 0;
+    virtual int vessondDoPrecalibration(int x, int y, float luminance, float xTarget, float yTarget)
+        = 0;
+    virtual int vessondDiscoverMonitor(int x, int y, float xTarget, float yTarget) = 0;
+    virtual int vessondDDCCheckMonitor(int x, int y) = 0;
+    virtual int vessondDDCIsMonitorSupported(int x, int y) = 0;
+    virtual int vessondDDCGetMonitorName(int x, int y, char *name) = 0;
+    virtual bool vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id) = 0;
+};

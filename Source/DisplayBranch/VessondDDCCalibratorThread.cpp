@@ -1,0 +1,110 @@
+#include "VessondDDCCalibratorThread.h"
+
+#include "CalTargetDisplayBrolt.h"
+#include "DisplayBranchData.h"
+#include "IVessondDDCWrapper.h"
+
+#include <IDisplayList.h>
+#include <Logger.h>
+#include <SystemServices.h>
+
+#include <QMutex>
+
+namespace {
+// The library keeps one set of callbacks and has no locks: one run at a time in the process,
+// and the library re-initialised whenever another calibrator's run comes.
+QMutex libraryMutex;
+const VessondDDCCalibratorThread *libraryOwner = nullptr;
+} // namespace
+
+VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
+{
+    requestAbort();
+    wait();
+    QMutexLocker lock(&libraryMutex);
+    if (libraryOwner == this)
+        libraryOwner = nullptr;
+}
+
+bool VessondDDCCalibratorThread::monitorPoint(int monitorIndex, QPoint &point)
+{
+    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
+    for (const DisplayDescription &display : displays) {
+        if (display.id == monitorIndex) {
+            point = display.geometry.topLeft() + QPoint(10, 10);
+            return true;
+        }
+    }
+    return false;
+}
+
+void VessondDDCCalibratorThread::startThread(
+    IVessondDDCWrapper *wrapper, int monitorIndex, double luminance, double x, double y)
+{
+    if (isRunning()) {
+        Logger::getInstance(DISPLAY_LOGGER)
+            ->error(LOG_SOURCE_LOCATION, QStringLiteral("A DDC run is already under way."));
+        return;
+    }
+    monitorInfo = MonitorInfo();
+    for (MonitorInfo *info : qAsConst(branchData.monitorsInfo)) {
+        if (info && info->monitorIndex == monitorIndex) {
+            monitorInfo = *info;
+            break;
+        }
+    }
+    this->wrapper = wrapper;
+    this->monitorIndex = monitorIndex;
+    this->luminance = luminance;
+    xTarget = x;
+    yTarget = y;
+    checkMonitorResult = 0;
+    if (!monitorPoint(monitorIndex, point))
+        point = QPoint(-1, -1);
+    resetRun();
+    registerListeners();
+    start(QThread::InheritPriority);
+}
+
+void VessondDDCCalibratorThread::onMeasurementError(int code)
+{
+    BroltDDCCalibratorThread::onMeasurementError(code);
+    if (patchDisplay)
+        patchDisplay->abort();
+}
+
+void VessondDDCCalibratorThread::run()
+{
+    Logger *logger = Logger::getInstance(DISPLAY_LOGGER);
+    if (!wrapper || !libraryMutex.tryLock(LIBRARY_WAIT_MS)) {
+        logger->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC library is busy."));
+        return;
+    }
+    if (libraryOwner != this || !initialised) {
+        initialised = wrapper->vessondDDCInit(patchDisplay, this);
+        libraryOwner = initialised ? this : nullptr;
+        if (!initialised)
+            logger->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC library did not start."));
+    }
+    int check = 0;
+    if (initialised) {
+        check = wrapper->vessondDDCCheckMonitor(point.x(), point.y());
+        logger->message(
+            QStringLiteral("DDC measurement thread: vessondDDCCheckMonitor returned %1.")
+                .arg(check));
+    }
+    int discovery = 0;
+    int precal = 0;
+    if (check == 1) {
+        discovery
+            = wrapper->vessondDiscoverMonitor(point.x(), point.y(), float(xTarget), float(yTarget));
+        if (discovery == 1)
+            precal = wrapper->vessondDoPrecalibration(
+                point.x(), point.y(), float(luminance), float(xTarget), float(yTarget));
+    }
+    libraryMutex.unlock();
+    QMutexLocker lock(&mutex);
+    checkMonitorResult = check;
+    discoverResult = discovery;
+    precalResult = precal;
+}

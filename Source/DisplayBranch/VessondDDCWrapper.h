@@ -1,0 +1,36 @@
+#pragma once
+
+#include "IVessondDDCWrapper.h"
+
+// The DDC library linked with the program.
+class VessondDDCWrapper : public IVessondDDCWrapper
+{
+public:
+    // Program status codes of a DDC call.
+    enum Status {
+        StatusUnknown = 0,
+        StatusOk = 1,
+        StatusNoCapabilities = 3,
+        StatusNotSupported = 4,
+        StatusDdcDisabled = 5,
+        StatusNotLcd = 6,
+        StatusSensorOffScreen = 7,
+        StatusTooBright = 8,
+        StatusLuminanceUnreachable = 9,
+        StatusNoLuminanceControl = 10,
+        StatusMccsTooOld = 11,
+    };
+
+    bool vessondDDCInit(
+        CalTargetDisplayBrolt *patchDisplay, BroltDDCCalibratorThread *calibrator) override;
+    int vessondDoPrecalibration(
+        int x, int y, float luminance, float xTarget, float yTarget) override;
+    int vessondDiscoverMonitor(int x, int y, float xTarget, float yTarget) override;
+    int vessondDDCCheckMonitor(int x, int y) override;
+    int vessondDDCIsMonitorSupported(int x, int y) override;
+    int vessondDDCGetMonitorName(int x, int y, char *name) override;
+    bool vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id) override;
+
+    // The library's public status as the program's.
+    static int programStatus(int libraryStatus);
+};

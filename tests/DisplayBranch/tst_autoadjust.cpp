@@ -1,0 +1,757 @@
+// The automatic monitor-adjustment page against the simulated world: a monitor adjusted over
+// DDC/CI by the DDC library on its worker thread, a display with a built-in backlight brought
+// to the target by its brightness, and the ways a run ends.
+
+#include "../VessondDDC/DdcTestWorld.h"
+#include "MeasuringRig.h"
+
+#include <AppleDisplayController.h>
+#include <BroltDDCCalibratorThread.h>
+#include <CalTargetDisplayBrolt.h>
+#include <DDCBlockedDisplays.h>
+#include <DeviceCenter.h>
+#include <DisplayDDCPageModel.h>
+#include <DisplayDDCPageView.h>
+#include <DisplayUtility.h>
+#include <FileUtility.h>
+#include <IVessondDDCWrapper.h>
+#include <KeloD3MeasureThread.h>
+#include <NoDataExtraction.h>
+#include <PreCalBrightnessModel.h>
+#include <SystemServices.h>
+#include <VessondDDCCalibratorThread.h>
+#include <VessondDisplayController.h>
+#include <WorldState.h>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLabel>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+// The shipped world's monitor controls on the instrument's display, which speaks DDC/CI with
+// an E-EDID the library reads and also has a built-in backlight.
+void adjustableMonitor(QJsonObject &world)
+{
+    const QJsonObject shipped = DdcTestWorld::defaultWorld();
+    const QJsonObject controls = shipped.value(QStringLiteral("displays"))
+                                     .toArray()
+                                     .at(0)
+                                     .toObject()
+                                     .value(QStringLiteral("controls"))
+                                     .toObject();
+    QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
+    QJsonObject lcd = displays.at(0).toObject();
+    lcd.insert(QStringLiteral("controls"), controls);
+    lcd.insert(QStringLiteral("ddc"), true);
+    lcd.insert(QStringLiteral("backlight"), true);
+    displays[0] = lcd;
+    world.insert(QStringLiteral("displays"), displays);
+    DdcTestWorld::useEdid13(world);
+}
+
+struct Light
+{
+    double Y = 0.0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// A colour of the monitor as the world stands now, without the instrument.
+PatchInfo patchNow(const SimulatedWorldFixture &world, const QColor &colour)
+{
+    InstrumentWorld instrumentWorld;
+    DisplaySimulation simulation;
+    PatchInfo patch(colour);
+    if (!instrumentWorld.load(world.worldPath(), world.stateFolder(), nullptr)
+        || !instrumentWorld.displaySimulation(QStringLiteral("lcd"), simulation, nullptr))
+        return patch;
+    const auto xyz = simulation.radiance(colour.red(), colour.green(), colour.blue()).tristimulus();
+    PatchMeasurementData reading;
+    reading.xyz[0] = xyz.X;
+    reading.xyz[1] = xyz.Y;
+    reading.xyz[2] = xyz.Z;
+    patch.setMeasuredColor(reading);
+    return patch;
+}
+
+Light whiteNow(const SimulatedWorldFixture &world)
+{
+    const PatchMeasurementData white = patchNow(world, Qt::white).measurement;
+    const double sum = white.xyz[0] + white.xyz[1] + white.xyz[2];
+    Light light;
+    light.Y = white.xyz[1];
+    light.x = sum > 0 ? white.xyz[0] / sum : 0.0;
+    light.y = sum > 0 ? white.xyz[1] / sum : 0.0;
+    return light;
+}
+
+// The DDC library as a script: the statuses it gives and the thread each call came on. Its
+// pre-calibration shows one patch and takes one reading through the callbacks.
+class ScriptedLibrary : public IVessondDDCWrapper
+{
+public:
+    bool vessondDDCInit(
+        CalTargetDisplayBrolt *display, BroltDDCCalibratorThread *calibrator) override
+    {
+        note("init");
+        patchDisplay = display;
+        instrument = calibrator;
+        return true;
+    }
+    int vessondDoPrecalibration(int, int, float luminance, float x, float y) override
+    {
+        note("precal");
+        targets = {luminance, x, y};
+        patchDisplay->m_sPatchRed = 255;
+        patchDisplay->m_sPatchGreen = 255;
+        patchDisplay->m_sPatchBlue = 255;
+        patchDisplay->DisplayPatchColor(false);
+        dYxy reading {0, 0, 0};
+        readingGiven = instrument->MeasureYxy(&reading, 1);
+        readY = reading.Y;
+        // Without its reading the library's run ends as "other failure".
+        return readingGiven ? precal : 0;
+    }
+    int vessondDiscoverMonitor(int, int, float, float) override
+    {
+        note("discover");
+        return discovery;
+    }
+    int vessondDDCCheckMonitor(int, int) override
+    {
+        note("check");
+        return check;
+    }
+    int vessondDDCIsMonitorSupported(int, int) override { return check; }
+    int vessondDDCGetMonitorName(int, int, char *) override { return 0; }
+    bool vessondDDCGetMonitorDirectDeviceID(int, int, unsigned long *) override { return false; }
+
+    void note(const char *call)
+    {
+        QMutexLocker lock(&mutex);
+        calls.append(QString::fromLatin1(call));
+        threads.append(QThread::currentThread());
+    }
+
+    int check = 1;
+    int discovery = 1;
+    int precal = 1;
+    QMutex mutex;
+    QStringList calls;
+    QList<QThread *> threads;
+    QList<float> targets;
+    int readingGiven = -1;
+    double readY = 0.0;
+    CalTargetDisplayBrolt *patchDisplay = nullptr;
+    BroltDDCCalibratorThread *instrument = nullptr;
+};
+
+// Counts its ticks on the GUI thread, and those that came while a worker was running.
+struct GuiTicker
+{
+    explicit GuiTicker(std::function<bool()> workerRunning)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, workerRunning] {
+            ++ticks;
+            if (workerRunning())
+                ++ticksWhileWorking;
+        });
+        timer.start(1);
+    }
+    QTimer timer;
+    int ticks = 0;
+    int ticksWhileWorking = 0;
+};
+
+} // namespace
+
+class TestAutoAdjust : public QObject
+{
+    Q_OBJECT
+
+    Utilities *_utilities = nullptr;
+    NoDataExtraction _extraction;
+    std::unique_ptr<SimulatedWorldFixture> _world;
+
+    // One page on the rig, with the shared objects the launcher gives it.
+    struct Page
+    {
+        Page(MeasuringRig &rig, DisplayUtility &utility)
+            : measureThread(*rig.driver)
+            , brightness(&rig.branch, utility)
+            , model(rig.branch, rig.driver.get(), &measureThread, &rig.transform, nullptr,
+                  &brightness)
+            , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+        {
+            QObject::connect(&model, &DisplayDDCPageModel::sgDisplayPatchForDDC,
+                [this](int r, int g, int b) { patches.append(QColor(r, g, b)); });
+            QObject::connect(&model, &DisplayDDCPageModel::sgPageCompleted,
+                [this](PageAction action) { completed.append(action); });
+        }
+
+        // Short waits for the controller the page will use.
+        void quicken(int monitorIndex)
+        {
+            BaseDisplayController *controller = model.controllerFor(monitorIndex);
+            if (auto *ddc = qobject_cast<VessondDisplayController *>(controller))
+                ddc->patchDisplay()->setSettleInterval(0);
+            if (auto *apple = qobject_cast<AppleDisplayController *>(controller)) {
+                apple->setSettleInterval(0);
+                apple->setPatchSettleInterval(0);
+            }
+        }
+
+        KeloD3MeasureThread measureThread;
+        PreCalBrightnessModel brightness;
+        DisplayDDCPageModel model;
+        DisplayDDCPageView view;
+        QList<QColor> patches;
+        QList<PageAction> completed;
+    };
+
+    void resetWorld(double backlight = 1.0)
+    {
+        _world->updateState(
+            QStringLiteral("controls"), [](QJsonObject &s) { s.remove(QStringLiteral("lcd")); });
+        WorldState(_world->stateFolder()).setBacklight(QStringLiteral("lcd"), backlight);
+        _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+            s.insert(QStringLiteral("display"), QStringLiteral("lcd"));
+            s.insert(QStringLiteral("failures"), QJsonArray());
+            s.insert(QStringLiteral("connected"), true);
+        });
+        VnxOpaqueDeviceCenter::instance().reload();
+    }
+
+    void prepare(MeasuringRig &rig, int whitePoint, double target)
+    {
+        rig.monitor.isEnableTavrel = true;
+        rig.branch.setDisplayPreset(DisplayBranchData::PRESET_KEYNAME_ADVANCED);
+        rig.branch.setWhitePoint(WhitePoint(whitePoint));
+        rig.branch.setNativeLuminance(false);
+        rig.branch.setTargetLuminance(target);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        _utilities = Utilities::getInstance();
+        _utilities->setEventPumpInterval(0);
+        PatchInfo::registerMetaType();
+        // The library's own waits between DDC/CI messages pass on a virtual clock.
+        qputenv("TINTORO_SIM_DDC_CLOCK", "virtual");
+        // The library keeps the world it first saw: one world for the whole test.
+        _world = std::make_unique<SimulatedWorldFixture>(&adjustableMonitor);
+        QVERIFY(_world->isValid());
+        SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
+    }
+
+    void cleanupTestCase()
+    {
+        _world.reset();
+        delete _utilities;
+    }
+
+    void init() { resetWorld(); }
+
+    void shouldShowPage_data()
+    {
+        QTest::addColumn<int>("monitorType");
+        QTest::addColumn<bool>("enableTavrel");
+        QTest::addColumn<bool>("apple");
+        QTest::addColumn<bool>("nativeLuminance");
+        QTest::addColumn<int>("whitePoint");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("blockedLine");
+        QTest::addColumn<bool>("shown");
+        const int next = PageActionNext;
+        const int d65 = WhitePointD65;
+        const int native = WhitePointNative;
+        QTest::newRow("LCD marked for DDC")
+            << int(LCD) << true << false << false << d65 << next << QString() << true;
+        QTest::newRow("not marked")
+            << int(LCD) << false << false << false << d65 << next << QString() << false;
+        QTest::newRow("going back") << int(LCD) << true << false << false << d65
+                                    << int(PageActionPrevious) << QString() << false;
+        for (int type : {int(CRT), int(LCD_MARSK), int(LAPTOP), int(PROJECTOR)})
+            QTest::addRow("type %d", type)
+                << type << true << false << false << d65 << next << QString() << false;
+        QTest::newRow("native luminance and white")
+            << int(LCD) << true << false << true << native << next << QString() << false;
+        QTest::newRow("native white, set luminance")
+            << int(LCD) << true << false << false << native << next << QString() << true;
+        QTest::newRow("native luminance, D65")
+            << int(LCD) << true << false << true << d65 << next << QString() << true;
+        QTest::newRow("backlight display, native luminance")
+            << int(LCD) << true << true << true << d65 << next << QString() << false;
+        QTest::newRow("backlight display, set luminance")
+            << int(LCD) << true << true << false << d65 << next << QString() << true;
+        QTest::newRow("blocked") << int(LCD) << true << false << false << d65 << next
+                                 << QStringLiteral("ColorView 24") << false;
+        QTest::newRow("blocked with other capitals")
+            << int(LCD) << true << false << false << d65 << next << QStringLiteral("colorview 24")
+            << true;
+    }
+
+    void shouldShowPage()
+    {
+        QFETCH(int, monitorType);
+        QFETCH(bool, enableTavrel);
+        QFETCH(bool, apple);
+        QFETCH(bool, nativeLuminance);
+        QFETCH(int, whitePoint);
+        QFETCH(int, action);
+        QFETCH(QString, blockedLine);
+        QFETCH(bool, shown);
+        const QString folder = FileUtility::getInstance()->getApplicationDataPath();
+        QVERIFY(FileUtility::getInstance()->createDirIfDoesNotExist(folder));
+        const QString blockedFile = folder + DDCBlockedDisplays::FILE_NAME;
+        QFile file(blockedFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        file.write(QByteArrayLiteral("Some Other Display\n") + blockedLine.toUtf8() + '\n');
+        file.close();
+        MeasuringRig rig(*_utilities);
+        prepare(rig, whitePoint, 120.0);
+        rig.branch.setNativeLuminance(nativeLuminance);
+        rig.branch.monitorType = MonitorType(monitorType);
+        rig.monitor.isEnableTavrel = enableTavrel;
+        rig.monitor.isAppleDisplay = apple;
+        DisplayUtility utility(_extraction, nullptr);
+        Page page(rig, utility);
+        rig.branch.ddcSucceeded = true;
+        QCOMPARE(page.model.shouldShowPage(PageAction(action)), shown);
+        QVERIFY(rig.branch.ddcSucceeded); // asking changes nothing
+        QFile::remove(blockedFile);
+    }
+
+    void textColourFollowsThePatch_data()
+    {
+        QTest::addColumn<QColor>("patch");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("white") << QColor(255, 255, 255) << QColor(Qt::black);
+        QTest::newRow("sum 387") << QColor(129, 129, 129) << QColor(Qt::black);
+        QTest::newRow("sum 386") << QColor(128, 129, 129) << QColor(Qt::white);
+        QTest::newRow("blue") << QColor(0, 0, 255) << QColor(Qt::white);
+    }
+
+    void textColourFollowsThePatch()
+    {
+        QFETCH(QColor, patch);
+        QFETCH(QColor, text);
+        MeasuringRig rig(*_utilities);
+        DisplayUtility utility(_extraction, nullptr);
+        Page page(rig, utility);
+        page.view.onDisplayPatchForDDC(patch.red(), patch.green(), patch.blue());
+        auto *label = page.view.findChild<QLabel *>(QStringLiteral("ddcTextLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), text);
+        QCOMPARE(label->palette().color(QPalette::Inactive, QPalette::WindowText), text);
+        QCOMPARE(page.view.patchColor(), patch);
+    }
+
+    // The library's statuses as the run reports them, with every library call on the worker.
+    void libraryStatuses_data()
+    {
+        QTest::addColumn<int>("check");
+        QTest::addColumn<int>("discovery");
+        QTest::addColumn<int>("precal");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QStringList>("calls");
+        const QStringList all {"init", "check", "discover", "precal"};
+        QTest::newRow("done") << 1 << 1 << 1 << "adjusted" << all;
+        QTest::newRow("too bright") << 1 << 1 << 8 << "adjusted" << all;
+        QTest::newRow("luminance unreachable") << 1 << 1 << 9 << "adjusted" << all;
+        QTest::newRow("no luminance control") << 1 << 1 << 10 << "adjusted" << all;
+        QTest::newRow("not supported in pre-calibration") << 1 << 1 << 4 << "not adjusted" << all;
+        QTest::newRow("instrument off in pre-calibration") << 1 << 1 << 7 << "off screen" << all;
+        QTest::newRow("instrument off in discovery")
+            << 1 << 7 << 0 << "off screen" << QStringList {"init", "check", "discover"};
+        QTest::newRow("monitor not supported")
+            << 4 << 1 << 1 << "not adjusted" << QStringList {"init", "check"};
+    }
+
+    void libraryStatuses()
+    {
+        QFETCH(int, check);
+        QFETCH(int, discovery);
+        QFETCH(int, precal);
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, calls);
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 110.0);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        auto library = std::make_unique<ScriptedLibrary>();
+        ScriptedLibrary *script = library.get();
+        script->check = check;
+        script->discovery = discovery;
+        script->precal = precal;
+        VessondDisplayController controller(
+            rig.branch, rig.driver.get(), &measureThread, &rig.transform, std::move(library));
+        controller.patchDisplay()->setSettleInterval(0);
+        QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
+        QSignalSpy offScreen(&controller, &BaseDisplayController::sgDeviceOffScreen);
+        QSignalSpy patches(&controller, &BaseDisplayController::sgDisplayPatchForDDC);
+        QSignalSpy readings(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived);
+        QVERIFY(controller.initializeController());
+        controller.startCalibration();
+        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty() || !offScreen.isEmpty(); }));
+        QVERIFY(!controller.calibratorThread()->isRunning());
+        QCOMPARE(script->calls, calls);
+        for (QThread *thread : qAsConst(script->threads)) {
+            QVERIFY(thread != QThread::currentThread());
+            QCOMPARE(thread, static_cast<QThread *>(controller.calibratorThread()));
+        }
+        if (outcome == QLatin1String("off screen")) {
+            QVERIFY(finished.isEmpty());
+        } else {
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toBool(), outcome == QLatin1String("adjusted"));
+        }
+        if (calls.contains(QStringLiteral("precal"))) {
+            // The patch reached the GUI thread and the reading came from the instrument.
+            QCOMPARE(patches.size(), 1);
+            QCOMPARE(script->readingGiven, 1);
+            QCOMPARE(readings.size(), 1);
+            const auto measured = readings.first().first().value<QList<PatchMeasurementData>>();
+            QCOMPARE(script->readY, measured.first().xyz[1]);
+            QCOMPARE(script->targets.value(0), 110.0f);
+            QVERIFY(std::abs(script->targets.value(1) - 0.3127f) < 1e-4);
+            QVERIFY(std::abs(script->targets.value(2) - 0.3290f) < 1e-3);
+        }
+    }
+
+    void resultsAreResetForEachRun()
+    {
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointNative, 110.0);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        auto library = std::make_unique<ScriptedLibrary>();
+        ScriptedLibrary *script = library.get();
+        VessondDisplayController controller(
+            rig.branch, rig.driver.get(), &measureThread, &rig.transform, std::move(library));
+        controller.patchDisplay()->setSettleInterval(0);
+        QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
+        QVERIFY(controller.initializeController());
+        controller.startCalibration();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.takeFirst().first().toBool(), true);
+        // The native white: the library gets no white target.
+        QCOMPARE(script->targets.mid(1), QList<float>({-1.0f, -1.0f}));
+        // The monitor no longer answers: the second run must not report the first's success.
+        script->check = 0;
+        controller.startCalibration();
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.takeFirst().first().toBool(), false);
+        QCOMPARE(script->calls.count(QStringLiteral("init")), 1);
+    }
+
+    void readingThatNeverComesEndsTheRun()
+    {
+        _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+            s.insert(QStringLiteral("failures"),
+                QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", "unanswered"}}});
+        });
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 110.0);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        auto library = std::make_unique<ScriptedLibrary>();
+        ScriptedLibrary *script = library.get();
+        VessondDisplayController controller(
+            rig.branch, rig.driver.get(), &measureThread, &rig.transform, std::move(library));
+        controller.patchDisplay()->setSettleInterval(0);
+        controller.calibratorThread()->setReadingTimeout(100);
+        QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
+        QVERIFY(controller.initializeController());
+        controller.startCalibration();
+        QVERIFY(finished.wait());
+        QCOMPARE(script->readingGiven, 0);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(!controller.calibratorThread()->isRunning());
+    }
+
+    // The patch display on a worker: it returns once the GUI thread has taken the patch, and
+    // in bounded time when the GUI thread does not or the run was stopped.
+    void patchDisplayWaitsForTheGuiThread_data()
+    {
+        QTest::addColumn<QString>("guiThread");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("sent"); // the patch went to the GUI thread
+        QTest::newRow("running") << "running" << true << true;
+        // Sent, but taken only after the worker gave up on it.
+        QTest::newRow("held up") << "held up" << false << true;
+        QTest::newRow("stopped run") << "aborted" << false << false;
+    }
+
+    void patchDisplayWaitsForTheGuiThread()
+    {
+        QFETCH(QString, guiThread);
+        QFETCH(bool, shown);
+        QFETCH(bool, sent);
+        CalTargetDisplayBrolt display;
+        display.setSettleInterval(0);
+        display.setAcknowledgeTimeout(100);
+        if (guiThread == QLatin1String("aborted"))
+            display.abort();
+        QList<QColor> taken;
+        connect(&display, &CalTargetDisplayBrolt::sgDisplayPatchForDDC, this,
+            [&](int r, int g, int b) { taken.append(QColor(r, g, b)); });
+        display.m_sPatchRed = 255;
+        display.m_sPatchGreen = 0;
+        display.m_sPatchBlue = 255;
+        std::atomic<int> result {-1};
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { result = display.DisplayPatchColor(false) ? 1 : 0; }));
+        worker->start();
+        if (guiThread == QLatin1String("held up"))
+            QVERIFY(worker->wait(10000)); // no events on this thread meanwhile
+        QVERIFY(QTest::qWaitFor([&] { return result >= 0; }));
+        QCOMPARE(result == 1, shown);
+        QCoreApplication::processEvents();
+        QCOMPARE(taken, sent ? QList<QColor>({QColor(255, 0, 255)}) : QList<QColor>());
+        worker->wait();
+    }
+
+    void pageAdjustsDdcMonitor_data()
+    {
+        QTest::addColumn<int>("whitePoint");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::newRow("D65, 120") << int(WhitePointD65) << 120.0 << 0.3127 << 0.3290;
+        QTest::newRow("D75, 100") << int(WhitePointD75) << 100.0 << 0.2990 << 0.3149;
+        QTest::newRow("native white, 90") << int(WhitePointNative) << 90.0 << -1.0 << -1.0;
+    }
+
+    void pageAdjustsDdcMonitor()
+    {
+        QFETCH(int, whitePoint);
+        QFETCH(double, target);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        MeasuringRig rig(*_utilities);
+        prepare(rig, whitePoint, target);
+        DisplayUtility utility(_extraction, nullptr);
+        Page page(rig, utility);
+        page.quicken(0);
+        auto *controller = qobject_cast<VessondDisplayController *>(page.model.controllerFor(0));
+        QVERIFY(controller);
+        QVERIFY(page.model.shouldShowPage(PageActionNext));
+        const Light before = whiteNow(*_world);
+        QSignalSpy readings(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived);
+        GuiTicker ticker([controller] { return controller->calibratorThread()->isRunning(); });
+        QString textWhileRunning;
+        connect(&page.model, &DisplayDDCPageModel::sgDisplayPatchForDDC, this, [&] {
+            if (!textWhileRunning.isEmpty())
+                return;
+            textWhileRunning
+                = page.view.findChild<QLabel *>(QStringLiteral("ddcTextLabel"))->text();
+            if (!qEnvironmentVariableIsEmpty("TINTORO_SHOT_DIR"))
+                page.view.grab().save(QDir(QString::fromLocal8Bit(qgetenv("TINTORO_SHOT_DIR")))
+                                          .filePath(QStringLiteral("autoadjust.png")));
+        });
+        MessageBoxCloser closer;
+        QElapsedTimer clock;
+        clock.start();
+        page.view.showPage(PageActionNext);
+        QVERIFY(page.view.isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !page.completed.isEmpty(); }, 50000));
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(closer.boxes.isEmpty());
+        QCOMPARE(page.completed, QList<PageAction>({PageActionNext}));
+        QVERIFY(rig.branch.ddcSucceeded);
+        QVERIFY(!page.view.isVisible());
+        QCOMPARE(textWhileRunning,
+            QStringLiteral("Varnex Tavrel (Automatic Display Control) is now optimizing the "
+                           "color temperature, contrast, and luminance of your display."));
+        // The GUI thread went on with its own work while the library ran.
+        QVERIFY(ticker.ticksWhileWorking > 0);
+        QVERIFY(!page.patches.isEmpty());
+        // The monitor leaves its white where the profile's curves, once they bring it to the
+        // target white, give the target luminance.
+        const Light after = whiteNow(*_world);
+        double indicator = 0.0;
+        double corrected = 0.0;
+        QVERIFY(
+            page.brightness.calculateIndicator(indicator, corrected, patchNow(*_world, Qt::white),
+                {patchNow(*_world, Qt::red), patchNow(*_world, Qt::green),
+                    patchNow(*_world, Qt::blue)}));
+        QVERIFY2(std::abs(corrected / target - 1.0) < 0.03,
+            qPrintable(QStringLiteral("white %1 cd/m2 (%2, %3), %4 at the target white")
+                           .arg(after.Y)
+                           .arg(after.x)
+                           .arg(after.y)
+                           .arg(corrected)));
+        if (x < 0)
+            QCOMPARE(corrected, after.Y);
+        qInfo("DDC monitor to %.0f cd/m2 at (%.4f, %.4f): white %.1f cd/m2 (%.4f, %.4f) -> "
+              "%.1f cd/m2 (%.4f, %.4f), %.1f cd/m2 at the target white; %d patches, %d "
+              "readings, %lld ms here",
+            target, x, y, before.Y, before.x, before.y, after.Y, after.x, after.y, corrected,
+            int(page.patches.size()), int(readings.size()), elapsed);
+    }
+
+    void instrumentOffTheMonitorGoesBack()
+    {
+        // The instrument lies on the other display: discovery sees no light from the patches.
+        _world->updateState(InstrumentWorld::kSection,
+            [](QJsonObject &s) { s.insert(QStringLiteral("display"), QStringLiteral("laptop")); });
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        DisplayUtility utility(_extraction, nullptr);
+        Page page(rig, utility);
+        page.quicken(0);
+        MessageBoxCloser closer;
+        page.view.showPage(PageActionNext);
+        QVERIFY(QTest::qWaitFor([&] { return !page.completed.isEmpty(); }, 50000));
+        QCOMPARE(page.completed, QList<PageAction>({PageActionPrevious}));
+        QVERIFY(closer.boxes.isEmpty());
+        QVERIFY(!rig.branch.ddcSucceeded);
+        QVERIFY(!page.view.isVisible());
+    }
+
+    void instrumentErrorGoesBackWithTheMessage_data()
+    {
+        QTest::addColumn<bool>("backlightDisplay");
+        QTest::newRow("DDC monitor") << false;
+        QTest::newRow("backlight display") << true;
+    }
+
+    void instrumentErrorGoesBackWithTheMessage()
+    {
+        QFETCH(bool, backlightDisplay);
+        resetWorld(0.7);
+        _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+            s.insert(QStringLiteral("failures"),
+                QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", "error"}, {"code", 8}}});
+        });
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        rig.monitor.isAppleDisplay = backlightDisplay;
+        DisplayUtility utility(_extraction, nullptr);
+        Page page(rig, utility);
+        page.quicken(0);
+        MessageBoxCloser closer;
+        page.view.showPage(PageActionNext);
+        QVERIFY(QTest::qWaitFor([&] { return !page.completed.isEmpty(); }, 50000));
+        QCOMPARE(page.completed, QList<PageAction>({PageActionPrevious}));
+        QCOMPARE(closer.boxes.size(), 1);
+        QCOMPARE(closer.boxes.first(),
+            qMakePair(QStringLiteral("TintoroDisplay"),
+                QStringLiteral("The device encountered an error while taking measurements. "
+                               "Please try again.")));
+        QVERIFY(!rig.branch.ddcSucceeded);
+        QVERIFY(!page.view.isVisible());
+        if (auto *ddc = qobject_cast<VessondDisplayController *>(page.model.controllerFor(0)))
+            QVERIFY(!ddc->calibratorThread()->isRunning());
+        // The backlight is back where it was before the run.
+        double level = -1.0;
+        QVERIFY(WorldState(_world->stateFolder()).backlight(QStringLiteral("lcd"), level));
+        QCOMPARE(level, 0.7);
+    }
+
+    void instrumentUnpluggedGoesBack_data()
+    {
+        QTest::addColumn<bool>("backlightDisplay");
+        QTest::newRow("DDC monitor") << false;
+        QTest::newRow("backlight display") << true;
+    }
+
+    void instrumentUnpluggedGoesBack()
+    {
+        QFETCH(bool, backlightDisplay);
+        resetWorld(0.7);
+        _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+            s.insert(QStringLiteral("failures"),
+                QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", "unplug"}}});
+        });
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        rig.monitor.isAppleDisplay = backlightDisplay;
+        DisplayUtility utility(_extraction, nullptr);
+        auto page = std::make_unique<Page>(rig, utility);
+        page->quicken(0);
+        MessageBoxCloser closer;
+        page->view.showPage(PageActionNext);
+        QVERIFY(QTest::qWaitFor([&] { return !page->completed.isEmpty(); }, 50000));
+        QCOMPARE(page->completed, QList<PageAction>({PageActionPrevious}));
+        QVERIFY(!rig.branch.ddcSucceeded);
+        QVERIFY(!page->view.isVisible());
+        if (backlightDisplay) {
+            double level = -1.0;
+            QVERIFY(WorldState(_world->stateFolder()).backlight(QStringLiteral("lcd"), level));
+            QCOMPARE(level, 0.7);
+        }
+        // The page goes while the library may still be winding down on its worker.
+        page.reset();
+    }
+
+    void backlightSearch_data()
+    {
+        QTest::addColumn<double>("target");
+        QTest::addColumn<bool>("adjusted");
+        QTest::addColumn<double>("endLevel"); // -1: anywhere
+        QTest::newRow("120") << 120.0 << true << -1.0;
+        QTest::newRow("60") << 60.0 << true << -1.0;
+        // Out of range: the search stops at the end it read.
+        QTest::newRow("above the maximum") << 400.0 << false << 1.0;
+        QTest::newRow("below the minimum") << 3.0 << false << 0.2;
+    }
+
+    void backlightSearch()
+    {
+        QFETCH(double, target);
+        QFETCH(bool, adjusted);
+        QFETCH(double, endLevel);
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, target);
+        rig.monitor.isAppleDisplay = true;
+        DisplayUtility utility(_extraction, nullptr);
+        Page page(rig, utility);
+        page.quicken(0);
+        // A short settle after each backlight change, spent in the event loop: the GUI
+        // thread's own timer goes on firing while the search waits.
+        qobject_cast<AppleDisplayController *>(page.model.controllerFor(0))->setSettleInterval(20);
+        bool waiting = false;
+        connect(rig.driver.get(), &BroltDriver::sgDeviceMeasuring, this, [&] { waiting = false; });
+        connect(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived, this,
+            [&] { waiting = true; });
+        GuiTicker ticker([&] { return waiting; });
+        QSignalSpy readings(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived);
+        const Light before = whiteNow(*_world);
+        waiting = true;
+        MessageBoxCloser closer;
+        page.view.showPage(PageActionNext);
+        auto *label = page.view.findChild<QLabel *>(QStringLiteral("ddcTextLabel"));
+        QCOMPARE(label->text(),
+            QStringLiteral("Varnex Tavrel (Automatic Display Control) is now optimizing the "
+                           "luminance of your display."));
+        QVERIFY(QTest::qWaitFor([&] { return !page.completed.isEmpty(); }, 50000));
+        QVERIFY(closer.boxes.isEmpty());
+        QCOMPARE(page.completed, QList<PageAction>({PageActionNext}));
+        QCOMPARE(rig.branch.ddcSucceeded, adjusted);
+        QVERIFY(ticker.ticksWhileWorking > 0);
+        double level = -1.0;
+        QVERIFY(WorldState(_world->stateFolder()).backlight(QStringLiteral("lcd"), level));
+        const Light after = whiteNow(*_world);
+        if (adjusted) {
+            QVERIFY2(std::abs(after.Y - target) < 2.0,
+                qPrintable(QStringLiteral("white %1 cd/m2").arg(after.Y)));
+            // Red, green, blue and white were read at the first search's result.
+            QCOMPARE(
+                page.patches.mid(1, 4), QList<QColor>({Qt::red, Qt::green, Qt::blue, Qt::white}));
+        } else {
+            QCOMPARE(level, endLevel);
+        }
+        qInfo("Backlight display to %.0f cd/m2: white %.1f -> %.1f cd/m2 at level %.3f; "
+              "%d readings, %.0f s with the 5000 ms and 200 ms waits",
+            target, before.Y, after.Y, level, int(readings.size()),
+            adjusted ? (readings.size() - 4) * 5.0 + 4 * 0.2 : readings.size() * 5.0);
+    }
+};
+
+TINTORO_GUI_TEST_MAIN(TestAutoAdjust)
+#include "tst_autoadjust.moc"
