@@ -381,6 +381,16 @@ IWindowPositionModel *BaseWizardLauncherFactory::windowPosition() const
     return _services ? _services->windowPosition.get() : nullptr;
 }
 
+IPreCalBrightness *BaseWizardLauncherFactory::brightnessModel() const
+{
+    return _services ? _services->brightnessModel.get() : nullptr;
+}
+
+ScreenPatchesPainter *BaseWizardLauncherFactory::patchPainter() const
+{
+    return _services ? _services->patchPainter.get() : nullptr;
+}
+
 DisplayUtility *BaseWizardLauncherFactory::displayUtility() const
 {
     return _services ? _services->displayUtility.get() : nullptr;

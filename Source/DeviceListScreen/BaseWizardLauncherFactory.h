@@ -22,6 +22,7 @@ class IDeviceProfileStatusCalculator;
 class IDisplayProfileManager;
 class IMeasurementLogger;
 class IPatchesMeasurementModel;
+class IPreCalBrightness;
 class IProfileCreateThread;
 class IProfileSDKWrapper;
 class IUtilities;
@@ -32,6 +33,7 @@ class ProfileMonitorSDKWrapper;
 class ProfileUtility;
 class QuitDisplayHandler;
 class QtWrapper;
+class ScreenPatchesPainter;
 class DisplayUtility;
 class WizardPageLauncher;
 
@@ -83,6 +85,8 @@ public:
     DisplayUtility *displayUtility() const;
     IDisplayProfileManager *profileManager() const;
     IPatchesMeasurementModel *patchMeasurement() const;
+    IPreCalBrightness *brightnessModel() const;
+    ScreenPatchesPainter *patchPainter() const;
     IDeviceProfileStatusCalculator *statusCalculator() const;
     ProfileMonitorSDKWrapper *monitorWrapper() const { return _monitorWrapper.get(); }
     QuitDisplayHandler *quitHandler() const;

@@ -2,6 +2,8 @@
 
 #include "BaseWizardPageModel.h"
 #include "DisplayBranchData.h"
+#include "DisplayDDCPageModel.h"
+#include "DisplayDDCPageView.h"
 #include "DisplayProjectorAngleFinderPageModel.h"
 #include "DisplayProjectorAngleFinderPageView.h"
 #include "ModelConfiguration.h"
@@ -79,6 +81,15 @@ WizardPageLauncher *WizardLauncherFactory::createProjectorAngleFinder(
     return launch(parent, model, view, data);
 }
 
+WizardPageLauncher *WizardLauncherFactory::createDisplayDDCPage(DisplayBranchData &data)
+{
+    BaseWizardPageModel *parent = makeParentModel(data);
+    auto *model = new DisplayDDCPageModel(data, _instrument, measureThread(), colorTransform(),
+        windowPosition(), brightnessModel());
+    auto *view = new DisplayDDCPageView(parent, model, patchPainter(), _areas);
+    return launch(parent, model, view, data);
+}
+
 WizardPageLauncher *WizardLauncherFactory::buildDisplayBranchLaunchersImpl(DisplayBranchData &data)
 {
     data.isFirstBranch = true;
@@ -95,6 +106,7 @@ WizardPageLauncher *WizardLauncherFactory::buildDisplayBranchLaunchersImpl(Displ
         &WizardLauncherFactory::createDisplayMeasurementPositionPage,
         &WizardLauncherFactory::createDisplayMeasureWhitePage,
         &WizardLauncherFactory::createProjectorAngleFinderPage,
+        &WizardLauncherFactory::createDisplayDDCPage,
         &WizardLauncherFactory::createDisplayContrastClipTestPage,
         &WizardLauncherFactory::createSetDisplayMaximumContrast,
         &WizardLauncherFactory::createPreCalSetContrast,

@@ -21,6 +21,8 @@ public:
     WizardPageLauncher *createPhotoMenuPageRoot(DisplayBranchData &data);
     WizardPageLauncher *createProjectorAngleFinder(DisplayBranchData &data, bool flag);
 
+    WizardPageLauncher *createDisplayDDCPage(DisplayBranchData &data);
+
 private:
     WizardPageLauncher *createProjectorAngleFinderPage(DisplayBranchData &data);
     WizardPageLauncher *buildDisplayBranchLaunchersImpl(DisplayBranchData &data);
