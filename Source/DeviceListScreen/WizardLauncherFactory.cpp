@@ -84,8 +84,8 @@ WizardPageLauncher *WizardLauncherFactory::createProjectorAngleFinder(
 WizardPageLauncher *WizardLauncherFactory::createDisplayDDCPage(DisplayBranchData &data)
 {
     BaseWizardPageModel *parent = makeParentModel(data);
-    auto *model = new DisplayDDCPageModel(data, _instrument, measureThread(), colorTransform(),
-        windowPosition(), brightnessModel());
+    auto *model = new DisplayDDCPageModel(
+        data, _instrument, measureThread(), colorTransform(), windowPosition(), brightnessModel());
     auto *view = new DisplayDDCPageView(parent, model, patchPainter(), _areas);
     return launch(parent, model, view, data);
 }

@@ -125,6 +125,7 @@ private slots:
     void secondStartWizardBranchEndsTheFirstController();
     void renewalKeepsSharedServicesAndOldTreesServices();
     void treeFlagsFollowTheBuild();
+    void displayTreeHoldsEveryPageInOrder();
     void presenterWithoutWindowSaysSo();
 };
 
@@ -455,6 +456,34 @@ void LauncherTest::renewalKeepsSharedServicesAndOldTreesServices()
     firstTree.reset();
     QVERIFY(!firstUtility);
     QVERIFY(factory.displayUtility());
+}
+
+// The display tree under the menu: the branch root, then the eighteen pages in the order the
+// user meets them.
+void LauncherTest::displayTreeHoldsEveryPageInOrder()
+{
+    LauncherRig rig;
+    BaseWizardPageComponentAreas areas = rig.window.getBaseWizardPageComponentAreas();
+    WizardLauncherFactory factory(areas, rig.driver.get());
+    std::unique_ptr<IWizardPageLauncher> tree(
+        factory.buildDisplayBranchWithMenuLaunchers(rig.displayData));
+    auto *menu = dynamic_cast<WizardPageLauncher *>(tree.get());
+    QVERIFY(menu && menu->childrenAfter().size() == 1);
+    QStringList pages;
+    for (WizardPageLauncher *page : menu->childrenAfter().first()->childrenAfter()) {
+        auto *model = dynamic_cast<QObject *>(page->model());
+        pages << (model ? QString::fromLatin1(model->metaObject()->className()) : QString());
+    }
+    const QStringList expected {"DisplayMultipleMonitorAndOrDevicesPageModel",
+        "DisplayCalibrationSettingsPageModel", "DisplayCalibrationAdvancedSettingsPageModel",
+        "DisplayMeasureAmbientPageModel", "DisplayDevicePositionPageModel",
+        "DisplayMeasureWhiteModel", "DisplayProjectorAngleFinderPageModel", "DisplayDDCPageModel",
+        "DisplayContrastClipTestModel", "DisplayMaxContrastPageModel",
+        "DisplayMeasurePreCalContrastModel", "DisplayMeasurePreCalBrightnessModel",
+        "DisplayMeasurePatchesModel", "DisplayMeasureFlarePageModel", "DisplaySavePageModel",
+        "DisplayBeforeAndAfterPageModel", "DisplayEnableAmbientMonitoringPageModel",
+        "DisplayMonitorAmbientPageModel"};
+    QCOMPARE(pages, expected);
 }
 
 void LauncherTest::treeFlagsFollowTheBuild()
