@@ -405,8 +405,10 @@ int main(int argc, char *argv[])
         std::printf("colprof columns: forward mean / forward max / inverse mean, medians over %d "
                     "seed(s).\n",
             colprofSeeds);
-    else
+    else if (ColprofRunner::program().isEmpty())
         std::printf("colprof not run (not installed: bench/profile_accuracy/setup.sh).\n");
+    else
+        std::printf("colprof not run (--colprof-seeds 0).\n");
     std::printf("target gamma 2.2, white D65; readings as CGATS in %s\n",
         qPrintable(QDir(folder).absolutePath()));
     return allMet ? 0 : 1;
