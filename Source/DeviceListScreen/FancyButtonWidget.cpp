@@ -13,6 +13,9 @@ FancyButtonWidget::FancyButtonWidget(QWidget *parent)
     : QPushButton(parent)
 {
     setAttribute(Qt::WA_Hover);
+    // The look's button pictures are light cards: the texts take the window's text colour,
+    // not the white of the look's push buttons, which would vanish on them.
+    setForegroundRole(QPalette::WindowText);
 }
 
 bool FancyButtonWidget::isHovered() const

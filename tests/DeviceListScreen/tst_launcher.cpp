@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -154,6 +155,15 @@ void LauncherTest::menuPageOffersDisplayAboveProjector()
     QCOMPARE(display->pos(), QPoint(430, 70));
     QCOMPARE(projector->pos(), QPoint(430, 220));
     QCOMPARE(display->size(), QSize(445, 119));
+    // The titles can be read on the buttons' cards: the title area holds dark ink.
+    for (FancyButtonWidget *button : {display, projector}) {
+        const QImage shot = button->grab().toImage();
+        int darkest = 255;
+        for (int y = 14; y < 36; ++y)
+            for (int x = 156; x < 432; ++x)
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        QVERIFY2(darkest < 128, qPrintable(button->title()));
+    }
     for (const char *hidden :
         {"printerButton", "displayPrinterButton", "velmoraButton", "fernwickButton"}) {
         FancyButtonWidget *button = menuButton(rig.window, QLatin1String(hidden));
