@@ -15,14 +15,20 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -209,6 +215,21 @@ QWidget *currentDisplayPage()
 }
 } // namespace
 
+namespace {
+// Saves the screen as the user sees it when TINTORO_PAGE_GRABS names a folder, to look at.
+void grabScreen(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TINTORO_PAGE_GRABS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+} // namespace
+
 void ProgramWalk::calibratesTheDisplay()
 {
     QVERIFY(menuIsShown());
@@ -251,6 +272,9 @@ void ProgramWalk::calibratesTheDisplay()
             break;
         visited << QString::fromLatin1(page->metaObject()->className());
         qInfo("Page: %s", qPrintable(visited.last()));
+        grabScreen(QStringLiteral("%1-%2")
+                       .arg(visited.size(), 2, 10, QLatin1Char('0'))
+                       .arg(visited.last()));
         if (auto *patches = qobject_cast<DisplayMeasurePatchesView *>(page)) {
             // The series runs by itself; its wait after each painted patch is cut short.
             patches->setSleeper([](unsigned long) {});
