@@ -16,10 +16,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -27,7 +25,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 #include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
