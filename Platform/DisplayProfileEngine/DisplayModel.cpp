@@ -20,6 +20,12 @@ constexpr double kMeanSquaredZLimit = 6.0;
 // carry the black's noise too.
 constexpr double kNoiseShareFloor = 0.02;
 constexpr double kNoiseResolution = 1e-9;
+// A reading is taken for a misreading when the model misses its luminance by this many times
+// the noise, or by this share at least.
+constexpr double kOutlierFactor = 10.0;
+constexpr double kOutlierFloor = 0.05;
+// How far the primaries fitted over all readings may move from the full-drive readings.
+constexpr double kPrimaryDriftLimit = 0.05;
 // Product terms must explain at least half of what the sum misses.
 constexpr double kMendedShare = 0.5;
 constexpr double kWhiteWeight = 10.0;
@@ -142,8 +148,9 @@ bool solve(std::vector<std::vector<double>> a, std::vector<double> &b)
     return true;
 }
 
+// `anchor`: the full-drive readings' primaries, which the fit may not stray far from.
 bool fitPrimaries(const QVector<Group> &groups, const ChannelCurve (&curves)[3], const Xyz &black,
-    double whiteY, Matrix3 &primaries)
+    double whiteY, const Matrix3 &anchor, Matrix3 &primaries)
 {
     // Weighted least squares for each row of the matrix: every reading above black with the
     // channels' linear outputs, weighted by its spread (relative noise, so the brighter
@@ -181,6 +188,18 @@ bool fitPrimaries(const QVector<Group> &groups, const ChannelCurve (&curves)[3],
             return false;
         for (int c = 0; c < 3; ++c)
             (k == 0 ? columns[c].X : k == 1 ? columns[c].Y : columns[c].Z) = b[c];
+    }
+    // The full-drive readings already tell each primary to within the noise: a fit that
+    // strays far from them was led astray, and the readings' own primaries stand.
+    for (int c = 0; c < 3; ++c) {
+        const Xyz before = anchor.column(c);
+        const Xyz change = columns[c] - before;
+        const double size
+            = std::sqrt(before.X * before.X + before.Y * before.Y + before.Z * before.Z);
+        const double moved
+            = std::sqrt(change.X * change.X + change.Y * change.Y + change.Z * change.Z);
+        if (!std::isfinite(moved) || moved > kPrimaryDriftLimit * size)
+            return false;
     }
     primaries = Matrix3::fromColumns(columns[0], columns[1], columns[2]);
     return true;
@@ -354,11 +373,23 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
     for (auto &term : m_interaction)
         term = Xyz();
     QVector<ChannelCurve::Point> ramps[3] = {points[0], points[1], points[2]};
-    // Ramp readings the screening refused vouch for the primaries no more than for the curves.
+    const Matrix3 fullDrive = m_primaries;
+    // Ramp readings the screening refused vouch for the primaries no more than for the curves;
+    // nor does a mixture the ramps' model misses by far more than the noise allows (a patch
+    // read before it was painted, say).
+    const double outlier = std::max(kOutlierFactor * m_relativeNoise, kOutlierFloor);
     QVector<Group> trusted;
     for (const Group &g : groups) {
         const int c = singleChannel(g.rgb);
-        if (c < 0 || ramp[c].count(qRound64(channelDrive(g.rgb, c) * 255000.0)) > 0)
+        if (c >= 0) {
+            if (ramp[c].count(qRound64(channelDrive(g.rgb, c) * 255000.0)) > 0)
+                trusted.append(g);
+            continue;
+        }
+        const double drive[3]
+            = {channelDrive(g.rgb, 0), channelDrive(g.rgb, 1), channelDrive(g.rgb, 2)};
+        const double miss = std::fabs(g.mean.Y - fromDrive(drive).Y);
+        if (isBlack(g.rgb) || miss <= outlier * (g.mean.Y + kNoiseShareFloor * white.Y))
             trusted.append(g);
     }
     const int rounds = m_relativeNoise > 0.0 ? kPrimaryRefits : 1;
@@ -366,7 +397,8 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
         // Noisy readings: the primaries from every reading, not the full-drive ones alone.
         Matrix3 refitted;
         Matrix3 inverse;
-        if (m_relativeNoise > 0.0 && fitPrimaries(trusted, m_curves, m_black, white.Y, refitted)
+        if (m_relativeNoise > 0.0
+            && fitPrimaries(trusted, m_curves, m_black, white.Y, fullDrive, refitted)
             && refitted.inverted(inverse)) {
             m_primaries = refitted;
             m_inverse = inverse;
@@ -384,7 +416,7 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
         }
         for (int c = 0; c < 3; ++c)
             points[c] = ramps[c];
-        for (const Group &g : groups) {
+        for (const Group &g : trusted) {
             if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
                 continue;
             const Xyz t = m_inverse * (g.mean - m_black);

@@ -21,7 +21,7 @@ bool isFinite(const Xyz &v)
 
 quint16 toTable(double v)
 {
-    return quint16(qRound(std::clamp(v, 0.0, 1.0) * 65535.0));
+    return std::isfinite(v) ? quint16(qRound(std::clamp(v, 0.0, 1.0) * 65535.0)) : 0;
 }
 
 } // namespace
@@ -125,15 +125,13 @@ DisplayProfileEngine::Status DisplayProfileEngine::build()
     const Xyz white = m_model.fromDrive(whiteDrive);
     if (!(white.Y > 0.0))
         return Status::NotEnoughData;
-    if (m_model.isAdditive())
-        assembleMatrixShaper(white);
-    else
-        assembleTables(white);
+    if (m_model.isAdditive() ? !assembleMatrixShaper(white) : !assembleTables(white))
+        return Status::NotEnoughData;
     m_built = true;
     return Status::Ok;
 }
 
-void DisplayProfileEngine::assembleMatrixShaper(const Xyz &whiteAbsolute)
+bool DisplayProfileEngine::assembleMatrixShaper(const Xyz &whiteAbsolute)
 {
     // The black, spread over the primaries, rides on each channel's curve, so that the
     // profile's black is the display's and not zero.
@@ -149,6 +147,9 @@ void DisplayProfileEngine::assembleMatrixShaper(const Xyz &whiteAbsolute)
     Xyz white;
     for (int c = 0; c < 3; ++c) {
         top[c] = m_model.curve(c).value(m_calibration.drive(c, 1.0)) + black[c];
+        // A channel the calibrated white does not use leaves no curve to describe.
+        if (!(top[c] > 0.0) || !std::isfinite(top[c]))
+            return false;
         colorants[c] = m_model.primary(c) * top[c];
         white = white + colorants[c];
     }
@@ -164,9 +165,10 @@ void DisplayProfileEngine::assembleMatrixShaper(const Xyz &whiteAbsolute)
         }
         m_content.toneCurves[c] = curve;
     }
+    return true;
 }
 
-void DisplayProfileEngine::assembleTables(const Xyz &whiteAbsolute)
+bool DisplayProfileEngine::assembleTables(const Xyz &whiteAbsolute)
 {
     m_content.tableBased = true;
     m_content.luminance = whiteAbsolute;
@@ -193,6 +195,7 @@ void DisplayProfileEngine::assembleTables(const Xyz &whiteAbsolute)
     m_content.inverse = [model, back, scale](const Xyz &relative, double t[3]) {
         model.toLinear(back * (relative * scale), t);
     };
+    return true;
 }
 
 DisplayProfileEngine::Status DisplayProfileEngine::profileBytes(

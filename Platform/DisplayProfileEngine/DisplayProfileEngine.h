@@ -60,8 +60,9 @@ public:
 
 private:
     Xyz flareOffset() const;
-    void assembleMatrixShaper(const Xyz &whiteAbsolute);
-    void assembleTables(const Xyz &whiteAbsolute);
+    // False when the model cannot be written as a profile.
+    bool assembleMatrixShaper(const Xyz &whiteAbsolute);
+    bool assembleTables(const Xyz &whiteAbsolute);
 
     DisplayProfileSettings m_settings;
     QVector<MeasuredPair> m_pairs;

@@ -676,6 +676,30 @@ private slots:
         QVERIFY2(agreeing >= 48, qPrintable(QStringLiteral("%1 of %2").arg(agreeing).arg(seeds)));
     }
 
+    // A patch read before it was painted gives the previous patch's reading: a few such
+    // misreadings among noisy readings must neither break the build nor bend the profile.
+    void misreadPatchesDoNotBreakTheProfile()
+    {
+        SyntheticDisplay screen(display(QStringLiteral("srgb")));
+        screen.setNoise(0.001, 5);
+        DisplayProfileEngine engine(baseSettings());
+        for (int round = 0; round < 2; ++round) {
+            QVector<DeviceRgb> targets;
+            QCOMPARE(engine.nextTarget(targets), DisplayProfileEngine::Status::Ok);
+            QVector<Xyz> readings = readAll(screen, targets);
+            if (round == 1)
+                for (int i : {20, 35, 50})
+                    readings[i] = readings[i - 1];
+            QCOMPARE(engine.setPatches(targets, readings), DisplayProfileEngine::Status::Ok);
+        }
+        QCOMPARE(engine.build(), DisplayProfileEngine::Status::Ok);
+        QByteArray bytes;
+        QCOMPARE(engine.profileBytes(QByteArray(), bytes), DisplayProfileEngine::Status::Ok);
+        const Accuracy a = accuracy(bytes, screen);
+        QVERIFY2(a.mean <= 0.6 && a.max <= 2.0,
+            qPrintable(QStringLiteral("mean %1 max %2").arg(a.mean).arg(a.max)));
+    }
+
     // Applications show colours through the inverse tables: a colour the display can show,
     // turned into device values and back, must come out where it was, up to the gamut's edge.
     void inverseTablesFindColoursUpToTheGamutEdge_data()
