@@ -25,6 +25,11 @@ function(tintoro_add_test name)
         LABELS "${labels}"
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=${platform};${platform_env};TINTORO_PLATFORM=sim;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;${T_ENVIRONMENT}")
+    if(T_X11)
+        # The X11 tests share one X server: a window of one would lie under the simulated
+        # colorimeter's pixel of another, so they take turns.
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11_display)
+    endif()
 endfunction()
 
 # tintoro_copy_to_share(<subfolder> <files...>): resources copied into bin/share/<subfolder>.
