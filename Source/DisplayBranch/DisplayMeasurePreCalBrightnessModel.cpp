@@ -156,13 +156,10 @@ void DisplayMeasurePreCalBrightnessModel::stopMeasurePatches(bool goOn)
 void DisplayMeasurePreCalBrightnessModel::onMeasurementRecieved(
     QList<PatchMeasurementData> patchMeasurements, MeasurementDevice)
 {
-    if (patchMeasurements.size() != 1)
+    PatchMeasurementData reading;
+    if (!MeasuringPageSupport::singleReading(
+            patchMeasurements, branchData, colorTransform, reading))
         return;
-    PatchMeasurementData reading = patchMeasurements.first();
-    if (reading.isSpectralDataAvailable() && colorTransform) {
-        colorTransform->convertSpectral2XYZ_DravoCore_Emissive(reading, branchData.whitePoint());
-        colorTransform->convertSpectral2Lab_DravoCore_Emissive(reading, branchData.whitePoint());
-    }
     if (measuringPrimaries) {
         primaryPatches[primaryIndex].setMeasuredColor(reading);
         onMeasurementPrimariesThreadFinished();

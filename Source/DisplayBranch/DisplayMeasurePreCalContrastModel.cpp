@@ -144,13 +144,10 @@ void DisplayMeasurePreCalContrastModel::stopMeasurePatches(bool goOn)
 void DisplayMeasurePreCalContrastModel::onMeasurementRecieved(
     QList<PatchMeasurementData> patchMeasurements, MeasurementDevice)
 {
-    if (patchMeasurements.size() != 1)
+    PatchMeasurementData reading;
+    if (!MeasuringPageSupport::singleReading(
+            patchMeasurements, branchData, colorTransform, reading))
         return;
-    PatchMeasurementData reading = patchMeasurements.first();
-    if (reading.isSpectralDataAvailable() && colorTransform) {
-        colorTransform->convertSpectral2XYZ_DravoCore_Emissive(reading, branchData.whitePoint());
-        colorTransform->convertSpectral2Lab_DravoCore_Emissive(reading, branchData.whitePoint());
-    }
     auto shared = dynamic_cast<PreCalConstrastModel *>(contrastModel);
     if (reading.isXYZDataAvailable()
         && (!shared

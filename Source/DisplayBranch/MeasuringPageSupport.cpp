@@ -4,6 +4,7 @@
 
 #include <IBroltDriver.h>
 #include <IBroltSettings.h>
+#include <IColorTransform.h>
 #include <LookResources.h>
 #include <MonitorInfo.h>
 
@@ -47,6 +48,19 @@ bool preCalPagesApply(DisplayBranchData &branchData, IBroltSettings *settings)
     if (branchData.ddcSucceeded && monitor->isEnableTavrel)
         return false;
     return !branchData.isNativeLuminance() && branchData.doPreCal() && !branchData.profileFailed;
+}
+
+bool singleReading(const QList<PatchMeasurementData> &set, const DisplayBranchData &branchData,
+    IColorTransform *colorTransform, PatchMeasurementData &reading)
+{
+    if (set.size() != 1)
+        return false;
+    reading = set.first();
+    if (reading.isSpectralDataAvailable() && colorTransform) {
+        colorTransform->convertSpectral2XYZ_DravoCore_Emissive(reading, branchData.whitePoint());
+        colorTransform->convertSpectral2Lab_DravoCore_Emissive(reading, branchData.whitePoint());
+    }
+    return true;
 }
 
 QPixmap picture(const QString &name)

@@ -2,11 +2,15 @@
 
 #include <CommonTypes.h>
 
+#include <PatchMeasurementData.h>
+
+#include <QList>
 #include <QPixmap>
 #include <QString>
 
 class DisplayBranchData;
 class IBroltDriver;
+class IColorTransform;
 class IBroltSettings;
 class QLabel;
 
@@ -26,6 +30,11 @@ bool checkEmissiveInstrument(DisplayBranchData &branchData, IBroltDriver *driver
 // series or profile has come before, the monitor was not adjusted over DDC, and the preset
 // asks for a pre-calibration towards a target luminance.
 bool preCalPagesApply(DisplayBranchData &branchData, IBroltSettings *settings);
+
+// The one reading a measurement set of the pages' single patches holds, its XYZ and Lab
+// worked out from its spectrum when it has one; false when the set is not one reading.
+bool singleReading(const QList<PatchMeasurementData> &set, const DisplayBranchData &branchData,
+    IColorTransform *colorTransform, PatchMeasurementData &reading);
 
 // A picture of the program by name; empty (and logged) when it is missing.
 QPixmap picture(const QString &name);
