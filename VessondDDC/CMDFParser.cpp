@@ -12,10 +12,15 @@ void copyName(const std::string &text, char (&out)[32])
 
 } // namespace
 
-int CMDFParser::GetVCPCommand(const char *&cursor, VCPInfoStruct &out) const
+namespace {
+
+// The fields a VCP and a VCPEx element share: name and code, which must be there, and the
+// range, 0..255 unless given. -3 when the element or a required field is missing.
+template<typename Info>
+int readVcpFields(
+    const CMDFParser &parser, const char *&cursor, const char *tag, Info &out, std::string &element)
 {
-    std::string element;
-    if (GetTagContents(cursor, "VCP", element) != 2)
+    if (parser.GetTagContents(cursor, tag, element) != 2)
         return -3;
     const CVessondXMLParser inner(element);
     std::string name;
@@ -24,8 +29,7 @@ int CMDFParser::GetVCPCommand(const char *&cursor, VCPInfoStruct &out) const
         return -3;
     copyName(name, out.stringName);
     at = nullptr;
-    const int result = inner.GetIntegerValue(at, "code", out.code);
-    if (result != 2)
+    if (inner.GetIntegerValue(at, "code", out.code) != 2)
         return -3;
     out.Min = 0;
     out.Max = 255;
@@ -33,32 +37,26 @@ int CMDFParser::GetVCPCommand(const char *&cursor, VCPInfoStruct &out) const
     inner.GetIntegerValue(at, "Min", out.Min);
     at = nullptr;
     inner.GetIntegerValue(at, "Max", out.Max);
-    return result;
+    return 2;
+}
+
+} // namespace
+
+int CMDFParser::GetVCPCommand(const char *&cursor, VCPInfoStruct &out) const
+{
+    std::string element;
+    return readVcpFields(*this, cursor, "VCP", out, element);
 }
 
 int CMDFParser::GetVCPExCommand(const char *&cursor, VCPExInfoStruct &out) const
 {
     std::string element;
-    if (GetTagContents(cursor, "VCPEx", element) != 2)
-        return -3;
-    const CVessondXMLParser inner(element);
-    std::string name;
-    const char *at = nullptr;
-    if (inner.GetStringValue(at, "stringName", name) != 2)
-        return -3;
-    copyName(name, out.stringName);
-    at = nullptr;
-    const int result = inner.GetIntegerValue(at, "code", out.code);
-    if (result != 2)
-        return -3;
-    out.Min = 0;
-    out.Max = 255;
     out.VCPExControlType = 0;
-    at = nullptr;
-    inner.GetIntegerValue(at, "Min", out.Min);
-    at = nullptr;
-    inner.GetIntegerValue(at, "Max", out.Max);
-    at = nullptr;
+    const int result = readVcpFields(*this, cursor, "VCPEx", out, element);
+    if (result != 2)
+        return result;
+    const CVessondXMLParser inner(element);
+    const char *at = nullptr;
     inner.GetIntegerValue(at, "VCPExControlType", out.VCPExControlType);
     return result;
 }
