@@ -48,6 +48,17 @@ template<typename T> T at(const QByteArray &bytes, int offset)
     return value;
 }
 
+// The LCD's controls with a monitor whose brightness (VCP 0x10) runs from 0 to `maximum`.
+QJsonObject withBrightnessMaximum(QJsonObject controls, int maximum)
+{
+    QJsonObject maxima;
+    maxima.insert(QStringLiteral("0x10"), maximum);
+    QJsonObject ddc;
+    ddc.insert(QStringLiteral("maximum"), maxima);
+    controls.insert(QStringLiteral("ddc"), ddc);
+    return controls;
+}
+
 template<typename T> void put(QByteArray &bytes, int offset, T value)
 {
     std::memcpy(bytes.data() + offset, &value, sizeof value);
@@ -471,13 +482,7 @@ private slots:
     {
         QFETCH(int, brightnessMaximum);
         QFETCH(int, given);
-        QJsonObject maximum;
-        maximum.insert(QStringLiteral("0x10"), brightnessMaximum);
-        QJsonObject ddc;
-        ddc.insert(QStringLiteral("maximum"), maximum);
-        QJsonObject controls;
-        controls.insert(QStringLiteral("ddc"), ddc);
-        Run run(controls);
+        Run run(withBrightnessMaximum(QJsonObject(), brightnessMaximum));
         QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
         const int readings = run.instrument.readings;
         const int patches = run.display.patches;
@@ -526,12 +531,7 @@ private slots:
         QFETCH(int, vcp);
         QFETCH(int, videoBrightnessVcp);
         QFETCH(int, ratios);
-        QJsonObject maxima;
-        maxima.insert(QStringLiteral("0x10"), maximum);
-        QJsonObject ddc;
-        ddc.insert(QStringLiteral("maximum"), maxima);
-        controls.insert(QStringLiteral("ddc"), ddc);
-        Run run(controls);
+        Run run(withBrightnessMaximum(controls, maximum));
         QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
         const qint64 logStart = QFileInfo(QString::fromLocal8Bit(QvDiagnosticsFile())).size();
         QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
