@@ -7,7 +7,7 @@
 #include "IDdcPlatform.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -32,18 +32,6 @@ double safeRatio(double numerator, double denominator)
 
 } // namespace
 
-std::string CleanFileNamePart(const char *text)
-{
-    std::string clean;
-    for (const char *p = text; p && *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        clean += (std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.') ? *p : '_';
-    }
-    if (!clean.empty() && clean[0] == '.')
-        clean[0] = '_';
-    return clean.substr(0, 200);
-}
-
 void InitDisplayDDCDescriptor(DisplayDDCDescriptor &record)
 {
     std::memset(&record, 0, sizeof record);
@@ -60,6 +48,74 @@ void InitDisplayDDCDescriptor(DisplayDDCDescriptor &record)
     std::fill(record.savedControls, record.savedControls + 6, int16_t(50));
 }
 
+namespace {
+
+bool inRange(double value, double lowest, double highest)
+{
+    return std::isfinite(value) && value >= lowest && value <= highest;
+}
+
+bool readingUsable(const DescriptorReading &r)
+{
+    return std::isfinite(r.Y) && std::isfinite(r.x) && std::isfinite(r.y);
+}
+
+} // namespace
+
+bool DescriptorRecordUsable(const DisplayDDCDescriptor &r)
+{
+    if (r.version != kDisplayDDCDescriptorVersion)
+        return false;
+    for (int32_t flag : {r.userPreset1Present, r.colourResetPresent, r.factoryResetPresent,
+             r.saturationCapable, r.explicitWhitePointCapable, r.colorimetricallyAdditive,
+             r.blackPointAdjustmentCapable, r.rgbGainsPresent, r.rgbBiasPresent,
+             r.colourTempIncrementPresent, r.gammaAdjustmentPresent, r.internalLutPresent}) {
+        if (flag != 0 && flag != 1)
+            return false;
+    }
+    if (!inRange(r.gammaMethod, -1, 2) || !inRange(r.colourTemperatureMethod, -1, 3)
+        || !inRange(r.luminanceControlType, -1, 2) || !inRange(r.videoBrightnessType, -1, 0))
+        return false;
+    for (int16_t code : {r.luminanceVcp, r.saturationVcp, r.videoBrightnessVcp}) {
+        if (!inRange(code, -1, 255))
+            return false;
+    }
+    if (!inRange(r.presetCount, 0, 25))
+        return false;
+    for (int i = 0; i < r.presetCount; ++i) {
+        if (!inRange(r.presets[i].kelvin, 1000.0, 100000.0) || !inRange(r.presets[i].value, 0, 255))
+            return false;
+    }
+    for (const DescriptorReading &reading : r.colours) {
+        if (!readingUsable(reading))
+            return false;
+    }
+    for (const DescriptorReading &reading : r.greyRamp) {
+        if (!readingUsable(reading))
+            return false;
+    }
+    for (double ratio : r.additivityRatios) {
+        if (!std::isfinite(ratio))
+            return false;
+    }
+    const MonitorCapabilities &caps = r.capabilities;
+    return inRange(caps.commandCount, 0, 128) && inRange(caps.vcpCount, 0, 128)
+        && inRange(caps.colourPresetCount, 0, 20)
+        && strnlen(caps.nameText, sizeof caps.nameText) < sizeof caps.nameText
+        && std::isfinite(caps.mccsVersion);
+}
+
+uint64_t EdidFingerprint(const uint8_t *edid, std::size_t size)
+{
+    // FNV-1a.
+    uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= edid[i];
+        hash *= 1099511628211ull;
+    }
+    return hash ? hash : 1;
+}
+
 CDisplayDDCDescriptor::CDisplayDDCDescriptor()
 {
     InitDisplayDDCDescriptor(m_record);
@@ -68,14 +124,18 @@ CDisplayDDCDescriptor::CDisplayDDCDescriptor()
 dYxy CDisplayDDCDescriptor::showAndRead(int red, int green, int blue)
 {
     dYxy reading {0.0, 0.0, 0.0};
-    if (!m_targetDisplay || !m_calibrator)
+    if (m_aborted || !m_targetDisplay || !m_calibrator)
         return reading;
     m_targetDisplay->m_sPatchRed = static_cast<short>(red);
     m_targetDisplay->m_sPatchGreen = static_cast<short>(green);
     m_targetDisplay->m_sPatchBlue = static_cast<short>(blue);
     m_targetDisplay->DisplayPatchColor(false);
-    if (!m_calibrator->MeasureYxy(&reading, 1))
+    if (!m_calibrator->MeasureYxy(&reading, 1)) {
+        // No reading (the user stopped the measurement, the instrument is gone): discovery ends
+        // here instead of stepping on through its waits on readings of nothing.
+        m_aborted = true;
         reading = dYxy {0.0, 0.0, 0.0};
+    }
     return reading;
 }
 
@@ -103,6 +163,7 @@ int CDisplayDDCDescriptor::DiscoverAll(float xTarget, float yTarget)
 {
     if (!m_monitor)
         return DDC_RESULT_OTHER;
+    m_aborted = false;
     std::snprintf(
         m_displayableName, sizeof m_displayableName, "%s", m_monitor->GetDisplayableName());
     const bool targets = xTarget > 0 && yTarget > 0;
@@ -126,12 +187,18 @@ int CDisplayDDCDescriptor::DiscoverAll(float xTarget, float yTarget)
     DiscoverResetControls();
     if (targets)
         ResetToKnownState();
-    if (DiscoverLuminanceControl() == DDC_RESULT_SENSOR_OFF_SCREEN
-        || DiscoverSaturationValue() == DDC_RESULT_SENSOR_OFF_SCREEN
-        || DiscoverColorAdditivity() == DDC_RESULT_SENSOR_OFF_SCREEN)
-        return DDC_RESULT_SENSOR_OFF_SCREEN;
+    for (int (CDisplayDDCDescriptor::*step)() : {&CDisplayDDCDescriptor::DiscoverLuminanceControl,
+             &CDisplayDDCDescriptor::DiscoverSaturationValue,
+             &CDisplayDDCDescriptor::DiscoverColorAdditivity}) {
+        const int status = (this->*step)();
+        if (m_aborted)
+            return DDC_RESULT_OTHER;
+        if (status == DDC_RESULT_SENSOR_OFF_SCREEN)
+            return status;
+    }
     DiscoverGammaMethod();
     SaveControls();
+    m_record.edidFingerprint = monitorFingerprint();
     SaveDDCDiscovery();
     return DDC_RESULT_OK;
 }
@@ -243,17 +310,25 @@ int CDisplayDDCDescriptor::DiscoverLuminanceControl()
     const int wanted = maximum / 19;
     const int steps = std::min(wanted, 256);
     const int divisor = wanted > 256 ? steps : 19;
-    for (int i = 0; i < steps; ++i) {
-        m_monitor->SetControlVal(0x10, static_cast<short>(i * maximum / divisor));
+    int measured = 0;
+    for (int i = 0; i < steps && !m_aborted; ++i) {
+        // i * maximum / 19 passes the maximum from the 20th step on: never set beyond it.
+        const int value = std::min(i * static_cast<int>(maximum) / divisor, int(maximum));
+        m_monitor->SetControlVal(0x10, static_cast<short>(value));
         ddcSleepMilliseconds(kLuminanceStepWaitMs);
-        m_contrastRatios[i] = MeasureContrastRatio();
+        const double ratio = MeasureContrastRatio();
+        if (m_aborted)
+            break;
+        m_contrastRatios[measured++] = ratio;
         if (log)
-            std::fprintf(log, "%8.4f\n", m_contrastRatios[i]);
+            std::fprintf(log, "%8.4f\n", ratio);
     }
     m_monitor->SetControlVal(0x10, current);
-    ddcSleepMilliseconds(kLuminanceStepWaitMs);
     if (log)
         std::fclose(log);
+    if (m_aborted)
+        return DDC_RESULT_OTHER;
+    ddcSleepMilliseconds(kLuminanceStepWaitMs);
     double largest = 0.0;
     double smallest = 1e8;
     for (int i = 0; i < steps; ++i) {
@@ -295,7 +370,7 @@ int CDisplayDDCDescriptor::DiscoverSaturationValue()
     m_monitor->SetControlVal(0x12, maximum);
     ddcSleepMilliseconds(kContrastStepWaitMs);
     Y[0] = showAndRead(255, 255, 255).Y;
-    for (int i = 1; i < 8; ++i) {
+    for (int i = 1; i < 8 && !m_aborted; ++i) {
         m_monitor->SetControlVal(0x12, static_cast<short>(maximum - maximum * i / 8));
         ddcSleepMilliseconds(kContrastStepWaitMs);
         Y[i] = showAndRead(255, 255, 255).Y;
@@ -303,6 +378,11 @@ int CDisplayDDCDescriptor::DiscoverSaturationValue()
             std::fprintf(log, "%8.4f\n", Y[i]);
     }
     m_monitor->SetControlVal(0x12, current);
+    if (m_aborted) {
+        if (log)
+            std::fclose(log);
+        return DDC_RESULT_OTHER;
+    }
     double normalised[8];
     for (int i = 0; i < 8; ++i)
         normalised[i] = safeRatio(Y[i], Y[0]);
@@ -336,6 +416,8 @@ int CDisplayDDCDescriptor::DiscoverColorAdditivity()
     if (!PuckOnScreen())
         return DDC_RESULT_SENSOR_OFF_SCREEN;
     MeasurePhotometry();
+    if (m_aborted)
+        return DDC_RESULT_OTHER;
     TestAdditivity();
     return DDC_RESULT_OK;
 }
@@ -443,6 +525,12 @@ void CDisplayDDCDescriptor::RestoreControls()
     ddcSleepMilliseconds(kLuminanceStepWaitMs);
 }
 
+uint64_t CDisplayDDCDescriptor::monitorFingerprint() const
+{
+    const uint8_t *edid = m_monitor->m_dsdb.block.rawEdid;
+    return EdidFingerprint(edid, sizeof m_monitor->m_dsdb.block.rawEdid);
+}
+
 void CDisplayDDCDescriptor::GetDDCDiscoveryFilename(char *path, int size)
 {
     char name[CVesaMonitorBase::kNameSize] = {};
@@ -462,7 +550,10 @@ int CDisplayDDCDescriptor::ReadDDCDiscovery(DisplayDDCDescriptor *destination)
     DisplayDDCDescriptor stored;
     const std::size_t read = std::fread(&stored, 1, sizeof stored, file);
     std::fclose(file);
-    if (read != sizeof stored || stored.version != kDisplayDDCDescriptorVersion)
+    // A record of another monitor (names and serial numbers can read alike) or with values out
+    // of range is discovered afresh, like one of the wrong size.
+    if (read != sizeof stored || !DescriptorRecordUsable(stored)
+        || stored.edidFingerprint != monitorFingerprint())
         return 0;
     *destination = stored;
     return 1;

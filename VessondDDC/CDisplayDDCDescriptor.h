@@ -54,13 +54,13 @@ public:
     CVesaMonitorBase *m_monitor = nullptr;
     double m_contrastRatios[256] = {};
     char m_displayableName[2048] = {};
+    bool m_aborted = false; // a reading failed during this discovery
+
+    // The E-EDID fingerprint of the monitor object.
+    uint64_t monitorFingerprint() const;
 
 private:
     dYxy showAndRead(int red, int green, int blue);
     bool readable(int code, short *current = nullptr, short *maximum = nullptr);
     std::string logPath(const char *suffix) const;
 };
-
-// A text made safe to stand in a file name: no path separators, nothing unprintable, no
-// leading dot.
-std::string CleanFileNamePart(const char *text);

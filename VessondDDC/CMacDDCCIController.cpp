@@ -177,9 +177,18 @@ int CMacDDCCIController::LoGetVCPFeatureUtil(VESAMonitorContext *context, DMC_CO
             length);
         return -1;
     }
+    // The values are unsigned 16-bit; a current value above the maximum is a bad reply.
+    const uint16_t replyMaximum = static_cast<uint16_t>((message[6] << 8) | message[7]);
+    const uint16_t replyCurrent = static_cast<uint16_t>((message[8] << 8) | message[9]);
+    if (replyCurrent > replyMaximum) {
+        QvLogErrorFPrintf(QvDiagnosticsFile(),
+            "GetVCPFeatureUtil(%s): reply rejected (current %u above maximum %u)\n", name,
+            unsigned(replyCurrent), unsigned(replyMaximum));
+        return -1;
+    }
     *resultCode = message[3];
-    *maximum = static_cast<short>((message[6] << 8) | message[7]);
-    *current = static_cast<short>((message[8] << 8) | message[9]);
+    *maximum = static_cast<short>(replyMaximum);
+    *current = static_cast<short>(replyCurrent);
     QvLogMsgFPrintf(QvDiagnosticsFile(),
         "GetVCPFeatureUtil(%s): GetAB_I2CMessage success - err=(%d,0x%x), sMax=%d, "
         "sCurrent=%d, sStatus=%d\n",
@@ -208,7 +217,7 @@ int CMacDDCCIController::GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL
     unsigned long wait = kFirstRetryWaitUs;
     for (int attempt = 0; attempt < kGetAttempts; ++attempt) {
         const int result = LoGetVCPFeatureEx(&context, control, maximum, current, resultCode);
-        if (result == 0 && *current <= *maximum) {
+        if (result == 0 && static_cast<uint16_t>(*current) <= static_cast<uint16_t>(*maximum)) {
             QvLogMsgFPrintf(QvDiagnosticsFile(),
                 "\nGetVCP Feature (%s) Success: Max:%d Current:%d Status:%d \n", name, *maximum,
                 *current, *resultCode);
@@ -307,17 +316,9 @@ int CMacDDCCIController::GetCapabilities(
         const int data = replyLength - 7;
         sleepMilliseconds(kCapabilitiesWaitMs);
 
-        if (fragments >= kMaxCapabilityFragments) {
-            QvLogErrorFPrintf(
-                QvDiagnosticsFile(), "Error Getting Capabilities string - giving up trying\n");
-            return -1;
-        }
-        if (!capabilitiesReplyValid(message, replyLength, offset) || data < 0) {
-            // A damaged fragment is asked for again; it counts as one taken.
-            ++fragments;
-            continue;
-        }
-        if (data == 0) {
+        const bool valid = capabilitiesReplyValid(message, replyLength, offset) && data >= 0;
+        // The empty final fragment ends the string even after the last fragment allowed.
+        if (valid && data == 0) {
             const unsigned total = offset + 2;
             g_capabilities[offset + 1] = '\0';
             if (total > room)
@@ -327,6 +328,16 @@ int CMacDDCCIController::GetCapabilities(
             QvLogErrorFPrintf(QvDiagnosticsFile(), "Got Capabilities String: \n");
             QvLogMsgMemDump(QvDiagnosticsFile(), text, total);
             return 0;
+        }
+        if (fragments >= kMaxCapabilityFragments) {
+            QvLogErrorFPrintf(
+                QvDiagnosticsFile(), "Error Getting Capabilities string - giving up trying\n");
+            return -1;
+        }
+        if (!valid) {
+            // A damaged fragment is asked for again; it counts as one taken.
+            ++fragments;
+            continue;
         }
         if (offset + static_cast<unsigned>(data) > kCapabilitiesRoom - 1) {
             QvLogErrorFPrintf(QvDiagnosticsFile(),

@@ -1,5 +1,6 @@
 #include "DataFileLocations.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,36 +34,72 @@ std::string dataHome()
     return std::string();
 }
 
-bool makePrivatePath(const std::string &folder)
+std::string withoutTrailingSlashes(std::string path)
 {
-    // Each level of the path below the data home is ours to make.
-    std::string path;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+bool ownFolder(const struct stat &st)
+{
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// The data home is the user's folder, not ours: levels missing on the way are made private,
+// existing ones are left as they are. It may be a link (dotfile managers make one) when both the
+// link and the folder it leads to belong to the user.
+bool usableDataHome(const std::string &home)
+{
+    const std::string folder = withoutTrailingSlashes(home);
     std::size_t start = 1;
     while (start <= folder.size()) {
         std::size_t slash = folder.find('/', start);
         if (slash == std::string::npos)
             slash = folder.size();
-        path = folder.substr(0, slash);
+        const std::string level = folder.substr(0, slash);
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::lstat(level.c_str(), &st) != 0 && ::mkdir(level.c_str(), 0700) != 0
+            && errno != EEXIST)
             return false;
         start = slash + 1;
     }
-    return makePrivateFolder(folder.c_str());
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != ::geteuid() || ::stat(folder.c_str(), &st) != 0)
+            return false;
+    }
+    return ownFolder(st);
 }
 
 } // namespace
+
+std::string CleanFileNamePart(const char *text)
+{
+    std::string clean;
+    for (const char *p = text; p && *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        clean += (std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.') ? *p : '_';
+    }
+    if (!clean.empty() && clean[0] == '.')
+        clean[0] = '_';
+    return clean.substr(0, 200);
+}
 
 bool makePrivateFolder(const char *path)
 {
     if (!path || !path[0])
         return false;
-    if (::mkdir(path, 0700) != 0 && errno != EEXIST)
+    // lstat on "folder/" would follow a link planted as "folder".
+    const std::string folder = withoutTrailingSlashes(path);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat st;
-    if (::lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    if (::lstat(folder.c_str(), &st) != 0 || !ownFolder(st))
         return false;
-    if ((st.st_mode & 0077) != 0 && ::chmod(path, 0700) != 0)
+    if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
         return false;
     return true;
 }
@@ -70,7 +107,7 @@ bool makePrivateFolder(const char *path)
 int getAppSupportFolder(char *buffer, int size)
 {
     const std::string home = dataHome();
-    if (home.empty() || !makePrivatePath(home))
+    if (home.empty() || !usableDataHome(home))
         return 0;
     return copyOut(home + "/", buffer, size) ? 1 : 0;
 }
@@ -85,7 +122,9 @@ int getVarnexFolder(char *buffer, int size)
             folder.clear();
     }
     if (folder.empty()) {
-        folder = "/tmp/Varnex-" + std::to_string(::geteuid()) + "/";
+        const char *temporary = std::getenv("TMPDIR");
+        folder = (temporary && temporary[0] == '/' ? withoutTrailingSlashes(temporary) : "/tmp")
+            + "/Varnex-" + std::to_string(::geteuid()) + "/";
         if (!makePrivateFolder(folder.c_str()))
             return 0;
     }
@@ -122,7 +161,9 @@ char *getTintoroFilePath(char *buffer, int size, const char *fileName)
 {
     char folder[kDdcPathSize];
     getTintoroDataFolder(folder, sizeof folder);
-    copyOut(std::string(folder) + (fileName ? fileName : ""), buffer, size);
+    // Without a data folder there is no path: never the bare name, in the current folder.
+    copyOut(
+        folder[0] ? std::string(folder) + (fileName ? fileName : "") : std::string(), buffer, size);
     return buffer;
 }
 

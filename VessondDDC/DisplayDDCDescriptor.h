@@ -56,7 +56,10 @@ struct DisplayDDCDescriptor
     int16_t colourTempIncrementValue;
     uint8_t pad2[2];
     DescriptorReading colours[7]; // white, red, green, blue, cyan, magenta, yellow
-    uint8_t unused[64];
+    // Of the E-EDID the record was discovered on: two monitors whose names and serial numbers
+    // read alike (or do not read at all) never share a record.
+    uint64_t edidFingerprint;
+    uint8_t unused[56];
     DescriptorReading greyRamp[18]; // grey 0, 15, ..., 255
     double additivityRatios[12]; // X, Y, Z ratio for white, cyan, magenta, yellow
     int32_t additivityPasses[4];
@@ -71,6 +74,7 @@ static_assert(offsetof(DisplayDDCDescriptor, presetCount) == 80, "descriptor lay
 static_assert(offsetof(DisplayDDCDescriptor, presets) == 84, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, colourTempIncrementValue) == 484, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, colours) == 488, "descriptor layout");
+static_assert(offsetof(DisplayDDCDescriptor, edidFingerprint) == 712, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, greyRamp) == 776, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, additivityRatios) == 1352, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, additivityPasses) == 1448, "descriptor layout");
@@ -82,3 +86,11 @@ enum { kDisplayDDCDescriptorVersion = 2 };
 
 // The record as the library constructs it.
 void InitDisplayDDCDescriptor(DisplayDDCDescriptor &record);
+
+// Whether a record read from a file may be used: the right version and every value the library
+// acts on within its range (flags 0 or 1, known methods, VCP codes, finite readings and preset
+// temperatures).
+bool DescriptorRecordUsable(const DisplayDDCDescriptor &record);
+
+// Identifies an E-EDID; never 0.
+uint64_t EdidFingerprint(const uint8_t *edid, std::size_t size);

@@ -23,7 +23,8 @@ int ParseEDIDV13(const uint8_t *block, EDIDInfo *info)
 {
     if (block[18] != 1)
         return 1;
-    if (block[19] < 1 || block[19] > 3)
+    // E-EDID 1.4 keeps the base-block fields read here where 1.3 has them.
+    if (block[19] < 1 || block[19] > 4)
         return 2;
     std::memset(info, 0, sizeof *info);
     info->manufacturerId = EDIDFillShort(block + 8);
@@ -32,7 +33,7 @@ int ParseEDIDV13(const uint8_t *block, EDIDInfo *info)
     info->week = block[16];
     info->year = block[17];
     info->version = block[18];
-    info->revision = 3;
+    info->revision = block[19] == 4 ? 4 : 3;
     info->videoInput = block[20];
     info->maxHorizontalCm = block[21];
     info->maxVerticalCm = block[22];

@@ -44,6 +44,11 @@ std::vector<uint8_t> fileBytes(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+bool sameBaseBlock(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    return a.size() >= 128 && b.size() >= 128 && std::equal(a.begin(), a.begin() + 128, b.begin());
+}
+
 bool isBusName(const std::string &name)
 {
     static const std::regex bus("i2c-[0-9]+");
@@ -79,11 +84,12 @@ private:
 } // namespace
 
 LinuxDdcPlatform::LinuxDdcPlatform(std::string drmRoot, std::string deviceRoot, std::string usbRoot,
-    LinuxI2cBus::Transfer transfer)
+    LinuxI2cBus::Transfer transfer, OutputSource outputs)
     : m_drmRoot(std::move(drmRoot))
     , m_deviceRoot(std::move(deviceRoot))
     , m_usbRoot(std::move(usbRoot))
     , m_transfer(transfer)
+    , m_outputs(outputs ? outputs : readXrandrOutputs)
 { }
 
 std::string LinuxDdcPlatform::busDeviceOf(const std::string &connectorFolder) const
@@ -119,41 +125,71 @@ std::vector<LinuxDdcPlatform::Connector> LinuxDdcPlatform::connectedConnectors()
     return connectors;
 }
 
-std::vector<DdcDisplay> LinuxDdcPlatform::activeDisplays()
+std::vector<std::pair<LinuxDdcPlatform::Connector, DdcDisplay>>
+LinuxDdcPlatform::matchedConnectors() const
 {
-    std::vector<DdcDisplay> displays;
-    int x = 0;
-    uint32_t id = 1;
+    const std::vector<XrandrOutput> outputs = m_outputs();
+    std::vector<std::pair<Connector, DdcDisplay>> candidates;
+    std::vector<int> taken(outputs.size(), 0);
+    std::vector<int> outputOf;
     for (const Connector &c : connectedConnectors()) {
         DdcDisplay d;
-        d.displayId = id++;
-        int width = 0;
-        int height = 0;
-        if (std::sscanf(firstLine(c.folder + "/modes").c_str(), "%dx%d", &width, &height) != 2) {
-            width = 1920;
-            height = 1080;
-        }
-        d.x = x;
-        d.width = width;
-        d.height = height;
-        x += width;
         d.edid = fileBytes(c.folder + "/edid");
         d.adapterName = c.folder.substr(c.folder.find_last_of('/') + 1);
         if (d.edid.empty() && !c.busDevice.empty()) {
             if (auto bus = LinuxI2cBus::open(c.busDevice, m_transfer))
                 bus->readEdid(d.edid);
         }
-        displays.push_back(d);
+        // The output showing the same E-EDID base block; among monitors alike, the output named
+        // like the connector ("card0-DP-1" and "DP-1").
+        std::vector<int> same;
+        for (std::size_t i = 0; i < outputs.size(); ++i) {
+            if (sameBaseBlock(d.edid, outputs[i].edid))
+                same.push_back(static_cast<int>(i));
+        }
+        if (same.size() > 1) {
+            const std::string plain = d.adapterName.substr(d.adapterName.find('-') + 1);
+            same.erase(std::remove_if(same.begin(), same.end(),
+                           [&](int i) { return outputs[std::size_t(i)].name != plain; }),
+                same.end());
+        }
+        if (same.size() != 1)
+            continue;
+        const XrandrOutput &o = outputs[std::size_t(same[0])];
+        d.x = o.x;
+        d.y = o.y;
+        d.width = o.width;
+        d.height = o.height;
+        ++taken[std::size_t(same[0])];
+        outputOf.push_back(same[0]);
+        candidates.emplace_back(c, d);
+    }
+    // Two connectors on one output cannot be told apart: neither is taken.
+    std::vector<std::pair<Connector, DdcDisplay>> matched;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (taken[std::size_t(outputOf[i])] == 1)
+            matched.push_back(candidates[i]);
+    }
+    return matched;
+}
+
+std::vector<DdcDisplay> LinuxDdcPlatform::activeDisplays()
+{
+    std::vector<DdcDisplay> displays;
+    uint32_t id = 1;
+    for (auto &m : matchedConnectors()) {
+        m.second.displayId = id++;
+        displays.push_back(m.second);
     }
     return displays;
 }
 
 std::unique_ptr<II2cBus> LinuxDdcPlatform::openBus(uint32_t displayId)
 {
-    const std::vector<Connector> connectors = connectedConnectors();
-    if (displayId < 1 || displayId > connectors.size())
+    const auto matched = matchedConnectors();
+    if (displayId < 1 || displayId > matched.size())
         return nullptr;
-    const std::string &device = connectors[displayId - 1].busDevice;
+    const std::string &device = matched[displayId - 1].first.busDevice;
     if (device.empty())
         return nullptr;
     return LinuxI2cBus::open(device, m_transfer);

@@ -3,18 +3,24 @@
 #include "IDdcPlatform.h"
 #include "LinuxI2cBus.h"
 #include "SleepingClock.h"
+#include "XrandrOutputs.h"
 
 #include <string>
 
 // The machine's displays and buses: the connected DRM connectors in sysfs with their E-EDID and
-// the i2c-dev bus of each, USB devices from sysfs. The desktop has no place in sysfs, so the
-// displays are laid out left to right in connector order, each as large as its first mode.
+// the i2c-dev bus of each, USB devices from sysfs. The desktop has no place in sysfs: each
+// connector takes the place of the X output showing the same E-EDID, and a connector that
+// cannot be told apart that way is left out (a monitor would be adjusted while the instrument
+// measures another).
 class LinuxDdcPlatform : public IDdcPlatform
 {
 public:
+    // The outputs of the X server; readXrandrOutputs by default, a fixture in tests.
+    using OutputSource = std::vector<XrandrOutput> (*)();
+
     explicit LinuxDdcPlatform(std::string drmRoot = "/sys/class/drm",
         std::string deviceRoot = "/dev", std::string usbRoot = "/sys/bus/usb/devices",
-        LinuxI2cBus::Transfer transfer = nullptr);
+        LinuxI2cBus::Transfer transfer = nullptr, OutputSource outputs = nullptr);
 
     std::vector<DdcDisplay> activeDisplays() override;
     std::unique_ptr<II2cBus> openBus(uint32_t displayId) override;
@@ -32,10 +38,13 @@ private:
         std::string busDevice;
     };
     std::vector<Connector> connectedConnectors() const;
+    // The connectors matched to an X output, in connector order, with the output's place.
+    std::vector<std::pair<Connector, DdcDisplay>> matchedConnectors() const;
 
     std::string m_drmRoot;
     std::string m_deviceRoot;
     std::string m_usbRoot;
     LinuxI2cBus::Transfer m_transfer = nullptr;
+    OutputSource m_outputs = nullptr;
     SleepingClock m_clock;
 };

@@ -98,8 +98,9 @@ int CVesaMonitorBase::BuildMDFFileNameFromEDID(char *out, int size)
         return 0;
     char name[kNameSize];
     GetNameFromEDID(name);
-    std::snprintf(out, static_cast<std::size_t>(size), "%s_%04X%04X.xml", name,
-        m_parsedEDID.manufacturerId, m_parsedEDID.productCode);
+    // An alias may name anything: it must not lead out of the definitions folder.
+    std::snprintf(out, static_cast<std::size_t>(size), "%s_%04X%04X.xml",
+        CleanFileNamePart(name).c_str(), m_parsedEDID.manufacturerId, m_parsedEDID.productCode);
     return 1;
 }
 

@@ -114,8 +114,8 @@ int VessondDDCInit(CCalTargetDisplayBase *patchDisplay, CGenericCalibrator *inst
         DisplayDDCDescriptor stored;
         const std::size_t read = std::fread(&stored, 1, sizeof stored, file);
         std::fclose(file);
-        // A short or foreign file leaves the record as it was.
-        if (read == sizeof stored && stored.version == kDisplayDDCDescriptorVersion)
+        // A short or foreign file, or one with values out of range, leaves the record as it was.
+        if (read == sizeof stored && DescriptorRecordUsable(stored))
             myVessondDDCData.m_descriptor.m_record = stored;
     } else {
         std::fprintf(stderr, "Can't read ddc_descriptor.dat\n");
@@ -165,8 +165,17 @@ int VessondDoPrecalibration(int x, int y, double luminance, double xTarget, doub
     CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
     if (!monitor)
         return DDC_STATUS_NO_MONITOR;
+    // The record kept is the last monitor's: another monitor runs on its own stored record or
+    // not at all.
+    CDisplayDDCDescriptor &descriptor = myVessondDDCData.m_descriptor;
+    if (descriptor.m_monitor != monitor
+        || descriptor.m_record.edidFingerprint != descriptor.monitorFingerprint()) {
+        descriptor.m_monitor = monitor;
+        if (!descriptor.ReadDDCDiscovery(&descriptor.m_record))
+            return TranslateStatus(DDC_RESULT_NOT_SUPPORTED);
+    }
     CDDC_CalMethods &methods = myVessondDDCData.m_calMethods;
-    methods.m_descriptor = &myVessondDDCData.m_descriptor.m_record;
+    methods.m_descriptor = &descriptor.m_record;
     methods.m_targetDisplay = myVessondDDCData.m_monitorWorld.m_targetDisplay;
     methods.m_calibrator = myVessondDDCData.m_monitorWorld.m_calibrator;
     methods.m_monitor = monitor;

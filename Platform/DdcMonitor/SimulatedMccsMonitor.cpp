@@ -67,6 +67,23 @@ const char *settingOf(int code)
     }
 }
 
+// A whole number within [lowest, highest]; a file may hold anything.
+bool wholeIn(const QJsonValue &v, double lowest, double highest)
+{
+    const double d = v.toDouble(std::nan(""));
+    return v.isDouble() && d >= lowest && d <= highest && d == std::floor(d);
+}
+
+// Counts are worn down and maxima stepped past: only values that stay within range are taken.
+bool faultUsable(const QJsonObject &f)
+{
+    const double most = 1e6;
+    return (!f.contains(QStringLiteral("count"))
+               || wholeIn(f.value(QStringLiteral("count")), 1, most))
+        && (!f.contains(QStringLiteral("after"))
+            || wholeIn(f.value(QStringLiteral("after")), 0, most));
+}
+
 int gainChannel(int code)
 {
     return code == 0x16 ? 0 : code == 0x18 ? 1 : code == 0x1A ? 2 : -1;
@@ -94,7 +111,8 @@ SimulatedMccsMonitor::SimulatedMccsMonitor(
     const QJsonObject maxima = m_description.value(QStringLiteral("maximum")).toObject();
     for (auto it = maxima.begin(); it != maxima.end(); ++it) {
         const int code = codeFrom(QJsonValue(it.key()));
-        if (code >= 0 && it.value().toInt() > 0)
+        // VCP values are 16-bit.
+        if (code >= 0 && wholeIn(it.value(), 1, 0xFFFF))
             m_maxima.insert(code, it.value().toInt());
     }
     const QJsonObject presets = display.controls.value(QStringLiteral("presets")).toObject();
@@ -104,8 +122,10 @@ SimulatedMccsMonitor::SimulatedMccsMonitor(
             m_presetNames.insert(it.key(), name);
     }
     m_userPreset = m_description.value(QStringLiteral("userPreset")).toBool(true);
-    for (const QJsonValue &f : m_description.value(QStringLiteral("faults")).toArray())
-        m_worldFaults.append(f.toObject());
+    for (const QJsonValue &f : m_description.value(QStringLiteral("faults")).toArray()) {
+        if (faultUsable(f.toObject()))
+            m_worldFaults.append(f.toObject());
+    }
     m_capabilities = m_description.contains(QStringLiteral("capabilities"))
         ? m_description.value(QStringLiteral("capabilities")).toString().toLatin1()
         : buildCapabilities();
@@ -361,7 +381,7 @@ void SimulatedMccsMonitor::writeControl(int code, int value)
 bool SimulatedMccsMonitor::takeFault(const QString &kind, int code)
 {
     auto applies = [&](const QJsonObject &f) {
-        if (f.value(QStringLiteral("kind")).toString() != kind)
+        if (f.value(QStringLiteral("kind")).toString() != kind || !faultUsable(f))
             return false;
         const int faultCode = codeFrom(f.value(QStringLiteral("code")));
         return !f.contains(QStringLiteral("code")) || faultCode == code;

@@ -17,13 +17,16 @@ QJsonObject DdcTestWorld::defaultWorld()
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QString DdcTestWorld::edidHex(const QByteArray &name, const QByteArray &serial)
+QString DdcTestWorld::edidHex(
+    const QByteArray &name, const QByteArray &serial, int revision, int week)
 {
     const QJsonArray displays = defaultWorld().value(QStringLiteral("displays")).toArray();
     const QByteArray lcd = QByteArray::fromHex(
         displays[0].toObject().value(QStringLiteral("edid")).toString().toLatin1());
     QByteArray edid = lcd.left(128);
-    edid[19] = 3;
+    if (week >= 0)
+        edid[16] = static_cast<char>(week);
+    edid[19] = static_cast<char>(revision);
     auto fill = [&](int offset, const QByteArray &text) {
         QByteArray data = text.left(13);
         if (data.size() < 13)

@@ -32,11 +32,12 @@ public:
     void injectFaults(const QJsonArray &faults, const QString &key = QStringLiteral("lcd"));
 
     static QJsonObject defaultWorld();
-    // An E-EDID 1.3 like the world's LCD (with its extension block), with its own name and
-    // serial number text.
-    static QString edidHex(const QByteArray &name, const QByteArray &serial);
-    // Gives the world's LCD an E-EDID 1.3 ("ColorView 24", serial "LMX24A0107411"), which the
-    // library parses (it refuses the 1.4 block of the default world).
+    // An E-EDID 1.`revision` like the world's LCD (with its extension block), with its own name,
+    // serial number text and week of manufacture (-1: the LCD's).
+    static QString edidHex(
+        const QByteArray &name, const QByteArray &serial, int revision = 3, int week = -1);
+    // Gives the world's LCD an E-EDID 1.3 ("ColorView 24", serial "LMX24A0107411") in place of
+    // the default world's 1.4 block.
     static void useEdid13(QJsonObject &world);
 
 private:

@@ -4,6 +4,7 @@
 #include <MonitorControls.h>
 #include <PanelModel.h>
 #include <RoomLight.h>
+#include <VirtualClock.h>
 #include <WorldState.h>
 
 bool SimulatedPatchDisplay::DisplayPatchColor(bool)
@@ -18,10 +19,10 @@ SimulatedInstrument::SimulatedInstrument(const SimulatedPatchDisplay &display, c
     const QString &stateFolder, const QString &patchesOn, const QString &instrumentOn,
     IDdcClock *clock)
     : instrumentOn(instrumentOn)
+    , patchesOn(patchesOn)
     , m_display(display)
     , m_world(world)
     , m_stateFolder(stateFolder)
-    , m_patchesOn(patchesOn)
     , m_clock(clock)
 { }
 
@@ -47,16 +48,20 @@ dYxy SimulatedInstrument::light(const QString &key, int red, int green, int blue
 
 int SimulatedInstrument::MeasureYxy(dYxy *reading, short)
 {
-    if (abortAfter >= 0 && readings >= abortAfter)
+    if (abortAfter >= 0 && readings >= abortAfter) {
+        const auto *clock = dynamic_cast<VirtualClock *>(m_clock);
+        if (clock && refusedAtMicroseconds < 0)
+            refusedAtMicroseconds = static_cast<long long>(clock->nowMicroseconds());
         return 0;
+    }
     if (leaveAfter >= 0 && readings >= leaveAfter)
         instrumentOn = QStringLiteral("laptop");
     ++readings;
     if (m_clock)
         m_clock->sleepMicroseconds(250000);
     // Off the patches' display the instrument sees that display's steady mid grey.
-    *reading = instrumentOn == m_patchesOn ? light(instrumentOn, m_display.m_sPatchRed,
+    *reading = instrumentOn == patchesOn ? light(instrumentOn, m_display.m_sPatchRed,
                    m_display.m_sPatchGreen, m_display.m_sPatchBlue)
-                                           : light(instrumentOn, 128, 128, 128);
+                                         : light(instrumentOn, 128, 128, 128);
     return 1;
 }

@@ -55,15 +55,17 @@ public:
     dYxy light(const QString &key, int red, int green, int blue) const;
 
     QString instrumentOn;
+    QString patchesOn;
     int readings = 0;
     int initialised = 0;
     int abortAfter = -1; // the reading after this many gives none (the user stops)
     int leaveAfter = -1; // after this many readings the instrument lies on the laptop
+    // The virtual time of the first reading refused through abortAfter; -1 before one.
+    long long refusedAtMicroseconds = -1;
 
 private:
     const SimulatedPatchDisplay &m_display;
     const World &m_world;
     QString m_stateFolder;
-    QString m_patchesOn;
     IDdcClock *m_clock;
 };

@@ -8,13 +8,16 @@
 #include <CVesaMonitor.h>
 #include <DataFileLocations.h>
 #include <DdcMath.h>
+#include <QvLog.h>
 #include <SimulatedDdcPlatform.h>
 #include <VessondDDC.h>
 #include <VessondDDC_data.h>
 #include <VirtualClock.h>
+#include <WorldState.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPoint>
@@ -45,6 +48,45 @@ template<typename T> T at(const QByteArray &bytes, int offset)
     return value;
 }
 
+// The LCD's controls with a monitor whose brightness (VCP 0x10) runs from 0 to `maximum`.
+QJsonObject withBrightnessMaximum(QJsonObject controls, int maximum)
+{
+    QJsonObject maxima;
+    maxima.insert(QStringLiteral("0x10"), maximum);
+    QJsonObject ddc;
+    ddc.insert(QStringLiteral("maximum"), maxima);
+    controls.insert(QStringLiteral("ddc"), ddc);
+    return controls;
+}
+
+template<typename T> void put(QByteArray &bytes, int offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A second LCD right of the first (at x 1920) with the E-EDID given in hex; the laptop moves
+// right of both.
+void addSecondLcd(QJsonObject &world, const QString &edid)
+{
+    QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
+    QJsonObject second = displays[0].toObject();
+    second.insert(QStringLiteral("key"), QStringLiteral("lcd2"));
+    second.insert(QStringLiteral("screen"), 1);
+    second.insert(QStringLiteral("primary"), false);
+    second.insert(QStringLiteral("geometry"), QJsonArray({1920, 0, 1920, 1200}));
+    second.insert(QStringLiteral("edid"), edid);
+    QJsonObject laptop = displays[1].toObject();
+    laptop.insert(QStringLiteral("geometry"), QJsonArray({3840, 0, 1920, 1080}));
+    laptop.insert(QStringLiteral("screen"), 0);
+    world.insert(QStringLiteral("displays"), QJsonArray({displays[0], second, laptop}));
+}
+
 } // namespace
 
 // One run of the library on its own world, as the program would drive it.
@@ -64,6 +106,16 @@ struct Run
     ~Run() { setCurrentDdcPlatform(nullptr); }
 
     double whiteY() const { return instrument.light(QStringLiteral("lcd"), 255, 255, 255).Y; }
+    // Sets one of the LCD's monitor settings in the state, as the monitor's own menu would.
+    void setSetting(const QString &name, double value)
+    {
+        WorldState(world.stateFolder())
+            .updateSection(QStringLiteral("controls"), [&](QJsonObject &all) {
+                QJsonObject lcd = all.value(QStringLiteral("lcd")).toObject();
+                lcd.insert(name, value);
+                all.insert(QStringLiteral("lcd"), lcd);
+            });
+    }
 
     DdcTestWorld world;
     SimulatedPatchDisplay display;
@@ -384,17 +436,7 @@ private slots:
     {
         auto threeDisplays = [](QJsonObject &world) {
             DdcTestWorld::useEdid13(world);
-            QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
-            QJsonObject second = displays[0].toObject();
-            second.insert(QStringLiteral("key"), QStringLiteral("lcd2"));
-            second.insert(QStringLiteral("screen"), 1);
-            second.insert(QStringLiteral("primary"), false);
-            second.insert(QStringLiteral("geometry"), QJsonArray({1920, 0, 1920, 1200}));
-            second.insert(QStringLiteral("edid"), DdcTestWorld::edidHex("Second Screen", "SN2"));
-            QJsonObject laptop = displays[1].toObject();
-            laptop.insert(QStringLiteral("geometry"), QJsonArray({3840, 0, 1920, 1080}));
-            laptop.insert(QStringLiteral("screen"), 0);
-            world.insert(QStringLiteral("displays"), QJsonArray({displays[0], second, laptop}));
+            addSecondLcd(world, DdcTestWorld::edidHex("Second Screen", "SN2"));
         };
         Run run(QJsonObject(), threeDisplays);
         QVERIFY(run.world.isValid());
@@ -420,6 +462,297 @@ private slots:
         QCOMPARE(VessondDDCCheckMonitor(6000, 10), 12);
         QCOMPARE(VessondDDCGetMonitorDirectDeviceID(6000, 10, &id), 0);
         QCOMPARE(id, 77ul);
+    }
+
+    void discoveryStopsWhenReadingsStop_data()
+    {
+        QTest::addColumn<int>("brightnessMaximum");
+        QTest::addColumn<int>("given"); // readings given before they stop
+        // Discovery reads 2 for the on-screen check, 2 a luminance step (maximum / 19 steps, at
+        // most 256), then 2 + 1 + 7 for the saturation test and 2 + 25 for the photometry.
+        QTest::newRow("first on-screen check") << 100 << 1;
+        QTest::newRow("luminance steps, maximum 100") << 100 << 7;
+        QTest::newRow("luminance steps, maximum 1000") << 1000 << 40;
+        QTest::newRow("luminance steps, maximum 10000") << 10000 << 300;
+        QTest::newRow("saturation test") << 100 << 16;
+        QTest::newRow("photometry") << 100 << 30;
+    }
+
+    void discoveryStopsWhenReadingsStop()
+    {
+        QFETCH(int, brightnessMaximum);
+        QFETCH(int, given);
+        Run run(withBrightnessMaximum(QJsonObject(), brightnessMaximum));
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        const int readings = run.instrument.readings;
+        const int patches = run.display.patches;
+        run.instrument.abortAfter = readings + given;
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 12);
+        QCOMPARE(run.instrument.readings, readings + given);
+        // Nothing shown after the reading that did not come, and no step's wait sat through.
+        QCOMPARE(run.display.patches, patches + given + 1);
+        QVERIFY(run.instrument.refusedAtMicroseconds >= 0);
+        const long long after = static_cast<long long>(run.world.clock().nowMicroseconds())
+            - run.instrument.refusedAtMicroseconds;
+        QVERIFY2(after < 1000000, qPrintable(QString::number(after)));
+        QVERIFY(
+            !QFile::exists(dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat")));
+        // The control being stepped is back where it was.
+        const QJsonObject settings = run.world.controlSettings();
+        QCOMPARE(settings.value(QStringLiteral("brightness")).toDouble(80.0), 80.0);
+        QCOMPARE(settings.value(QStringLiteral("contrast")).toDouble(50.0), 50.0);
+    }
+
+    void discoveredLuminanceControl_data()
+    {
+        QTest::addColumn<QJsonObject>("controls");
+        QTest::addColumn<int>("maximum"); // of VCP 0x10
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("vcp");
+        QTest::addColumn<int>("videoBrightnessVcp");
+        QTest::addColumn<int>("ratios"); // lines of the contrast-ratio log
+
+        QTest::newRow("brightness dims the backlight")
+            << QJsonObject() << 100 << 0 << 0x10 << -1 << 5;
+        QTest::newRow("brightness maximum below 19") << QJsonObject() << 18 << 0 << 0x10 << -1 << 0;
+        // From the 20th step on i * maximum / 19 passes the maximum: set at the maximum instead.
+        QTest::newRow("brightness maximum 1000") << QJsonObject() << 1000 << 0 << 0x10 << -1 << 52;
+        QTest::newRow("brightness maximum 4000") << QJsonObject() << 4000 << 0 << 0x10 << -1 << 210;
+        QTest::newRow("brightness lifts the black: luminance through the backlight")
+            << json("{\"brightnessActsOn\": \"offset\", \"offsetRange\": [0.0, 0.3]}") << 100 << 2
+            << 0x13 << 0x10 << 5;
+    }
+
+    void discoveredLuminanceControl()
+    {
+        QFETCH(QJsonObject, controls);
+        QFETCH(int, maximum);
+        QFETCH(int, type);
+        QFETCH(int, vcp);
+        QFETCH(int, videoBrightnessVcp);
+        QFETCH(int, ratios);
+        Run run(withBrightnessMaximum(controls, maximum));
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        const qint64 logStart = QFileInfo(QString::fromLocal8Bit(QvDiagnosticsFile())).size();
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        const QByteArray record = fileBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"));
+        QCOMPARE(at<qint32>(record, 64), type);
+        QCOMPARE(int(at<qint16>(record, 72)), vcp);
+        QCOMPARE(int(at<qint16>(record, 78)), videoBrightnessVcp);
+        const QByteArray ratioLog
+            = fileBytes(dataFolder() + QStringLiteral("ColorView 24_ContrastRatio.txt"));
+        QCOMPARE(int(ratioLog.count('\n')), ratios);
+        // Every brightness written lies within the control's range, and the monitor took each.
+        QFile log(QString::fromLocal8Bit(QvDiagnosticsFile()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.seek(logStart));
+        const QString written = QString::fromLatin1(log.readAll());
+        QRegularExpressionMatchIterator it
+            = QRegularExpression(QStringLiteral("SetVCPFeature\\(Brightness \\): SendI2CMessage "
+                                                "success - sSetVal=(-?[0-9]+),"))
+                  .globalMatch(written);
+        int brightnessWrites = 0;
+        while (it.hasNext()) {
+            const int value = it.next().captured(1).toInt();
+            QVERIFY2(value >= 0 && value <= maximum, qPrintable(QString::number(value)));
+            ++brightnessWrites;
+        }
+        QVERIFY(brightnessWrites > ratios);
+        QVERIFY(!written.contains(QLatin1String(
+            "SetVCPFeature(Brightness ): SetVCPFeatureUtil failure, tried three times")));
+    }
+
+    void twoMonitorsKeepTheirOwnRecords_data()
+    {
+        QTest::addColumn<QString>("firstEdid"); // empty: the default world's E-EDID 1.4
+        QTest::addColumn<QString>("secondEdid");
+        QTest::addColumn<QByteArray>("firstName");
+        QTest::addColumn<QByteArray>("secondName");
+        QTest::newRow("E-EDID 1.4, two models")
+            << QString() << DdcTestWorld::edidHex("Second Screen", "SN2", 4)
+            << QByteArray("ColorView 24") << QByteArray("Second Screen");
+        QTest::newRow("E-EDID 1.4, same name and serial number, made another week")
+            << QString() << DdcTestWorld::edidHex("ColorView 24", "LMX24A0107411", 4, 30)
+            << QByteArray("ColorView 24") << QByteArray("ColorView 24");
+        QTest::newRow("E-EDID 1.3, same name and serial number, made another week")
+            << DdcTestWorld::edidHex("ColorView 24", "LMX24A0107411")
+            << DdcTestWorld::edidHex("ColorView 24", "LMX24A0107411", 3, 30)
+            << QByteArray("ColorView 24") << QByteArray("ColorView 24");
+    }
+
+    void twoMonitorsKeepTheirOwnRecords()
+    {
+        QFETCH(QString, firstEdid);
+        QFETCH(QString, secondEdid);
+        QFETCH(QByteArray, firstName);
+        QFETCH(QByteArray, secondName);
+        Run run(QJsonObject(), [&](QJsonObject &world) {
+            addSecondLcd(world, secondEdid);
+            if (!firstEdid.isEmpty()) {
+                QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
+                QJsonObject lcd = displays[0].toObject();
+                lcd.insert(QStringLiteral("edid"), firstEdid);
+                displays[0] = lcd;
+                world.insert(QStringLiteral("displays"), displays);
+            }
+        });
+        QVERIFY(run.world.isValid());
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        char name[40] = {};
+        QCOMPARE(VessondDDCGetMonitorName(10, 10, name), 1);
+        QCOMPARE(QByteArray(name), firstName);
+        QCOMPARE(VessondDDCGetMonitorName(1930, 10, name), 1);
+        QCOMPARE(QByteArray(name), secondName);
+        const double x = 0.3457;
+        const double y = 0.3585;
+        QCOMPARE(VessondDiscoverMonitor(10, 10, x, y), 1);
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, x, y), 1);
+
+        run.instrument.instrumentOn = run.instrument.patchesOn = QStringLiteral("lcd2");
+        // The second monitor gets nothing of the first one's record or its saved controls.
+        QCOMPARE(VessondDoPrecalibration(1930, 10, 120.0, x, y), 5);
+        const int readings = run.instrument.readings;
+        QCOMPARE(VessondDiscoverMonitor(1930, 10, x, y), 1);
+        QVERIFY2(run.instrument.readings > readings + 25, "discovered afresh");
+        QCOMPARE(run.world.controlSettings(QStringLiteral("lcd2"))
+                     .value(QStringLiteral("brightness"))
+                     .toDouble(80.0),
+            80.0);
+        QCOMPARE(VessondDoPrecalibration(1930, 10, 120.0, x, y), 1);
+    }
+
+    void luminanceSearchEnds_data()
+    {
+        QTest::addColumn<QJsonObject>("controls");
+        QTest::addColumn<double>("brightness"); // the setting whose white, divided by
+        QTest::addColumn<double>("share"); // this share, is the target
+        QTest::addColumn<int>("settings"); // lines of the search's log: values it set
+        QTest::newRow("white on target at the maximum") << QJsonObject() << 100.0 << 1.0 << 0;
+        // A control of two settings: the search ends on the lower one, 0.9 of the target.
+        QTest::newRow("0.9 of the target after the search")
+            << json("{\"backlightRange\": [0.8, 1.0], \"ddc\": {\"maximum\": {\"0x10\": 1}}}")
+            << 0.0 << 0.9 << 3;
+    }
+
+    void luminanceSearchEnds()
+    {
+        QFETCH(QJsonObject, controls);
+        QFETCH(double, brightness);
+        QFETCH(double, share);
+        QFETCH(int, settings);
+        Run run(controls);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        run.setSetting(QStringLiteral("brightness"), brightness);
+        const double target = run.whiteY() / share;
+        run.setSetting(QStringLiteral("brightness"), 80.0);
+        QCOMPARE(VessondDoPrecalibration(10, 10, target, 0.0, 0.0), 1);
+        const QByteArray log = fileBytes(dataFolder() + QStringLiteral("SetAbsLum.txt"));
+        QCOMPARE(int(log.count('\n')), settings);
+        QVERIFY2(qAbs(run.whiteY() / target - share) < 0.002,
+            qPrintable(QString::number(run.whiteY() / target)));
+    }
+
+    void equalPresetDistancesTakeTheLater_data()
+    {
+        QTest::addColumn<double>("firstKelvin");
+        QTest::addColumn<int>("firstValue");
+        QTest::addColumn<double>("secondKelvin");
+        QTest::addColumn<int>("secondValue");
+        QTest::addColumn<QString>("preset");
+        // D65 (6500 K) lies 1500 K from 5000 K and from 8000 K.
+        QTest::newRow("5000 K listed first") << 5000.0 << 4 << 8000.0 << 5 << "6500K";
+        QTest::newRow("8000 K listed first") << 8000.0 << 5 << 5000.0 << 4 << "5000K";
+        QTest::newRow("nearer first") << 6000.0 << 5 << 8000.0 << 4 << "6500K";
+    }
+
+    void equalPresetDistancesTakeTheLater()
+    {
+        QFETCH(double, firstKelvin);
+        QFETCH(int, firstValue);
+        QFETCH(double, secondKelvin);
+        QFETCH(int, secondValue);
+        QFETCH(QString, preset);
+        const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
+        {
+            Run run;
+            QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+            QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        }
+        QByteArray record = fileBytes(own);
+        QCOMPARE(at<qint32>(record, 56), 0); // white point through the gains and the presets
+        put<qint16>(record, 80, 2);
+        put<double>(record, 84, firstKelvin);
+        put<qint32>(record, 92, firstValue);
+        put<double>(record, 100, secondKelvin);
+        put<qint32>(record, 108, secondValue);
+        QVERIFY(writeBytes(own, record));
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+        QCOMPARE(run.world.controlSettings().value(QStringLiteral("preset")).toString(), preset);
+    }
+
+    void storedRecordOutOfRange_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("preset temperature NaN") << "descriptor-kelvin-nan.dat";
+        QTest::newRow("preset temperature 1e300") << "descriptor-kelvin-1e300.dat";
+    }
+
+    void storedRecordOutOfRange()
+    {
+        QFETCH(QString, file);
+        const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
+        {
+            Run run;
+            QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+            QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        }
+        QByteArray bad = fileBytes(QStringLiteral(FIXTURES "/") + file);
+        QCOMPARE(bad.size(), 6136);
+        // The monitor's own record in every other respect: only the values are wrong.
+        bad.replace(712, 8, fileBytes(own).mid(712, 8));
+        QVERIFY(writeBytes(own, bad));
+        QVERIFY(writeBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"), bad));
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        const int readings = run.instrument.readings;
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QVERIFY2(run.instrument.readings > readings + 25, "discovered afresh");
+        const QByteArray stored = fileBytes(own);
+        QCOMPARE(at<double>(stored, 84), 5000.0);
+        QCOMPARE(at<double>(stored, 100), 6500.0);
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+    }
+
+    void secondInitKeepsTheInventory()
+    {
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        const QString diagnostics = QString::fromLocal8Bit(QvDiagnosticsFile());
+        const qint64 logStart = QFileInfo(diagnostics).size();
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QFile log(diagnostics);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.seek(logStart));
+        const QString written = QString::fromLatin1(log.readAll());
+        QVERIFY(written.contains(QLatin1String("\nVessondDDCInit\n")));
+        // No second inventory: no cable sweep, no displays asked for, the same two monitors.
+        QVERIFY2(!written.contains(QLatin1String("Fault tolerant")), qPrintable(written));
+        QVERIFY(!written.contains(QLatin1String("MonitorWorld - Discovering information")));
+        const QString report = QString::fromLatin1(
+            fileBytes(m_home.path() + QStringLiteral("/.local/share/Varnex/MonDiagnostics.txt")));
+        QVERIFY(report.endsWith(QLatin1String("\n")));
+        QCOMPARE(report.count(QLatin1String("  Displays Found:          2\n")),
+            report.count(QLatin1String("  Displays Found:")));
+        unsigned long id = 0;
+        QCOMPARE(VessondDDCGetMonitorDirectDeviceID(10, 10, &id), 1);
+        QCOMPARE(id, 1ul);
+        // The record read back is the one discovery kept: pre-calibration runs on it.
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.0, 0.0), 1);
     }
 
     void colourMath()

@@ -8,6 +8,7 @@
 #include <SimulatedDdcPlatform.h>
 #include <VirtualClock.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -308,6 +309,39 @@ private slots:
         }
         // Reading the definition file set nothing on the monitor.
         QVERIFY(world.controlSettings().isEmpty());
+    }
+
+    void aliasNamesNoFileOutsideTheDefinitions()
+    {
+        // The definitions three levels down, so that the alias "../../../tmp/x" of the fixture
+        // leads to a folder of this test's own.
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("a/b/c")));
+        QVERIFY(dir.mkpath(QStringLiteral("tmp")));
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURES "/Aliases-path.txt"),
+            dir.filePath(QStringLiteral("a/b/c/Aliases.txt"))));
+        QFile decoy(dir.filePath(QStringLiteral("tmp/x_B8312418.xml")));
+        QVERIFY(decoy.open(QIODevice::WriteOnly));
+        decoy.write("<MDF><SoftDDCSupport>0</SoftDDCSupport></MDF>");
+        decoy.close();
+        const QByteArray definitions = qgetenv("DDC_TEST_DEFINITIONS");
+        qputenv("DDC_TEST_DEFINITIONS", dir.filePath(QStringLiteral("a/b/c/x")).toLocal8Bit());
+        CVesaMonitor monitor;
+        const QByteArray bytes = edid("FUZZ MON\n");
+        monitor.SetEDIDExternally(bytes.constData());
+        char name[40];
+        QCOMPARE(monitor.GetNameFromEDID(name), 1);
+        QCOMPARE(QByteArray(name), QByteArray("../../../tmp/x")); // the alias holds for the name
+        char fileName[64];
+        QCOMPARE(monitor.BuildMDFFileNameFromEDID(fileName, sizeof fileName), 1);
+        QVERIFY2(!QByteArray(fileName).contains('/'), fileName);
+        const int softDdc = monitor.m_bSoftDDCSupported;
+        const int processed = monitor.ProcessMonitorProfileFile();
+        qputenv("DDC_TEST_DEFINITIONS", definitions);
+        QCOMPARE(processed, 0);
+        QCOMPARE(monitor.m_bSoftDDCSupported, softDdc);
     }
 };
 

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +101,24 @@ int recordTransfer(int, unsigned long request, void *data)
         }
     }
     return 0;
+}
+
+// The X server's outputs as a test sets them.
+std::vector<XrandrOutput> g_outputs;
+std::vector<XrandrOutput> fixtureOutputs()
+{
+    return g_outputs;
+}
+
+XrandrOutput output(const char *name, int x, const QByteArray &edid)
+{
+    XrandrOutput o;
+    o.name = name;
+    o.x = x;
+    o.width = 2560;
+    o.height = 1440;
+    o.edid.assign(edid.begin(), edid.end());
+    return o;
 }
 
 // A USB device that records the vendor requests sent to it.
@@ -232,6 +252,83 @@ private slots:
         QCOMPARE(text[33], '\0');
         QCOMPARE(QByteArray(text, 32), data);
         QCOMPARE(platform.shared.written.at(1).toHex(' '), hex("6E 51 83 F3 00 20 6F").toHex(' '));
+    }
+
+    void capabilitiesAtTheFragmentLimit_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("result");
+        // 32 bytes a fragment: the 51 fragments allowed hold 1632 bytes, then the empty one ends
+        // the string.
+        QTest::newRow("50 fragments") << 1600 << 0;
+        QTest::newRow("51 fragments") << 1632 << 0;
+        QTest::newRow("51 fragments and one byte") << 1633 << -1;
+    }
+
+    void capabilitiesAtTheFragmentLimit()
+    {
+        QFETCH(int, length);
+        QFETCH(int, result);
+        ScriptedPlatform platform;
+        CMacDDCCIController controller(&platform);
+        QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
+        QByteArray text;
+        for (int i = 0; i < length; ++i)
+            text += char('a' + i % 26);
+        for (int offset = 0; offset <= length; offset += 32) {
+            const QByteArray data = text.mid(offset, 32);
+            QByteArray head = hex("6E 00 E3");
+            head[1] = char(0x80 | (3 + data.size()));
+            head += char(offset >> 8);
+            head += char(offset & 0xFF);
+            platform.shared.replies.append(ScriptedBus::reply(head + data));
+        }
+        char out[4100];
+        unsigned short outLength = sizeof out;
+        QCOMPARE(controller.GetCapabilities(VESAMonitorContext(), out, &outLength), result);
+        if (result == 0) {
+            QCOMPARE(int(outLength), length + 2);
+            QCOMPARE(QByteArray(out), text);
+        }
+    }
+
+    void repliesAreUnsigned_data()
+    {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("result");
+        QTest::newRow("current 0xFFCE above maximum 1") << 1 << 0xFFCE << -1;
+        QTest::newRow("current 2 above maximum 1") << 1 << 2 << -1;
+        QTest::newRow("large values in order") << 0xFFFF << 0x9000 << 0;
+        QTest::newRow("large maximum") << 0x8000 << 16 << 0;
+    }
+
+    void repliesAreUnsigned()
+    {
+        QFETCH(int, maximum);
+        QFETCH(int, current);
+        QFETCH(int, result);
+        ScriptedPlatform platform;
+        CMacDDCCIController controller(&platform);
+        QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
+        for (int i = 0; i < 5; ++i)
+            platform.shared.replies.append(ScriptedBus::getReply(0x10, maximum, current));
+        short m = 0, c = 0, status = 0;
+        QCOMPARE(controller.GetVCPFeatureEx(VESAMonitorContext(), 0x10, &m, &c, &status), result);
+        if (result == 0) {
+            QCOMPARE(int(uint16_t(m)), maximum);
+            QCOMPARE(int(uint16_t(c)), current);
+        } else {
+            // A bad reply is asked again, like a failed exchange.
+            QCOMPARE(platform.shared.written.size(), 5);
+        }
+        // The control table never scales a bad reply; a value scaled stays within 0..1000.
+        for (int i = 0; i < 20; ++i)
+            platform.shared.replies.append(ScriptedBus::getReply(0x10, maximum, current));
+        DigitalMonitorControl control {};
+        QCOMPARE(controller.DDC_GetControl(VESAMonitorContext(), 0x10, &control), 1);
+        QVERIFY2(control.value >= 0 && control.value <= 1000,
+            qPrintable(QString::number(control.value)));
     }
 
     void faults_data()
@@ -434,26 +531,30 @@ private slots:
         QTest::addColumn<QByteArray>("edid");
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("serial");
+        QTest::addColumn<int>("revision");
 
         QByteArray base = lcdEdid().left(128);
         base[19] = 3;
-        QTest::newRow("E-EDID 1.3") << base << 0 << QByteArray("LMX24A0107411");
+        QTest::newRow("E-EDID 1.3") << base << 0 << QByteArray("LMX24A0107411") << 3;
         QByteArray revision1 = base;
         revision1[19] = 1;
-        QTest::newRow("revision 1 recorded as 3") << revision1 << 0 << QByteArray("LMX24A0107411");
-        QByteArray revision4 = base;
-        revision4[19] = 4;
-        QTest::newRow("revision 4") << revision4 << 2 << QByteArray();
+        QTest::newRow("revision 1 recorded as 3")
+            << revision1 << 0 << QByteArray("LMX24A0107411") << 3;
+        // Most monitors sold today: the base-block fields read are where 1.3 has them.
+        QTest::newRow("E-EDID 1.4") << lcdEdid().left(128) << 0 << QByteArray("LMX24A0107411") << 4;
+        QByteArray revision5 = base;
+        revision5[19] = 5;
+        QTest::newRow("revision 5") << revision5 << 2 << QByteArray() << 0;
         QByteArray version2 = base;
         version2[18] = 2;
-        QTest::newRow("version 2") << version2 << 1 << QByteArray();
+        QTest::newRow("version 2") << version2 << 1 << QByteArray() << 0;
         QByteArray numbered = base;
         numbered[108 + 3] = char(0xFE); // no serial-number descriptor
-        QTest::newRow("serial number only") << numbered << 0 << QByteArray("107251");
+        QTest::newRow("serial number only") << numbered << 0 << QByteArray("107251") << 3;
         QByteArray unnumbered = numbered;
         for (int i = 12; i < 16; ++i)
             unnumbered[i] = 1;
-        QTest::newRow("no serial number") << unnumbered << 0 << QByteArray("0000");
+        QTest::newRow("no serial number") << unnumbered << 0 << QByteArray("0000") << 3;
     }
 
     void edid()
@@ -461,6 +562,7 @@ private slots:
         QFETCH(QByteArray, edid);
         QFETCH(int, result);
         QFETCH(QByteArray, serial);
+        QFETCH(int, revision);
         EDIDInfo info;
         QCOMPARE(ParseEDIDV13(reinterpret_cast<const uint8_t *>(edid.constData()), &info), result);
         if (result != 0)
@@ -468,7 +570,7 @@ private slots:
         QCOMPARE(QByteArray(info.serialText), serial);
         QCOMPARE(info.manufacturerId, uint16_t(0xB831));
         QCOMPARE(info.productCode, uint16_t(0x2418));
-        QCOMPARE(info.revision, uint16_t(3));
+        QCOMPARE(info.revision, uint16_t(revision));
         QCOMPARE(info.gamma, uint16_t(220));
         QCOMPARE(info.digitalInput, 1);
         QCOMPARE(info.descriptors[1].tag, uint8_t(0xFC));
@@ -539,6 +641,60 @@ private slots:
         QCOMPARE(null->GetVCPFeatureEx(VESAMonitorContext(), 0x10, &maximum, &current, &status), 1);
         QCOMPARE(current, short(7));
         QCOMPARE(QByteArray(null->GetControllerType()), QByteArray("<<Null Controller>>"));
+    }
+
+    void monitorSettingsOutOfRange_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("inState"); // injected by another program instead of the world
+        QTest::addColumn<QByteArray>("reply"); // to Get VCP Feature 0x10
+        // The maximum is refused (100 stays), the aboveMax fault steps one past it.
+        QTest::newRow("maximum INT_MAX")
+            << "monitor-maximum-intmax.json" << false << ScriptedBus::getReply(0x10, 100, 101);
+        // The fault is refused: a plain reply instead of a null message.
+        QTest::newRow("fault count INT_MIN in the world")
+            << "monitor-fault-count-intmin.json" << false << ScriptedBus::getReply(0x10, 100, 80);
+        QTest::newRow("fault count INT_MIN in the state")
+            << "monitor-fault-count-intmin.json" << true << ScriptedBus::getReply(0x10, 100, 80);
+    }
+
+    void monitorSettingsOutOfRange()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, inState);
+        QFETCH(QByteArray, reply);
+        QFile f(QStringLiteral(FIXTURES "/") + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject ddc = QJsonDocument::fromJson(f.readAll()).object();
+        QVERIFY(!ddc.isEmpty());
+        QJsonObject controls;
+        if (!inState)
+            controls.insert(QStringLiteral("ddc"), ddc);
+        DdcTestWorld world(controls);
+        QVERIFY(world.isValid());
+        if (inState)
+            world.injectFaults(ddc.value(QStringLiteral("faults")).toArray());
+        SimulatedMccsMonitor monitor(
+            world.platform().world().displays().first(), world.stateFolder());
+        for (int round = 0; round < 2; ++round) {
+            uint8_t frame[6] = {kDdcMonitorAddress, kDdcHostAddress, 0x82, 0x01, 0x10, 0};
+            ChkSum(frame, 5);
+            I2CRequest write;
+            write.sendTransactionType = kI2CSimpleTransactionType;
+            write.sendAddress = frame[0];
+            write.sendBuffer = frame + 1;
+            write.sendBytes = 5;
+            QCOMPARE(monitor.sendRequest(write), 0);
+            uint8_t answer[32] = {};
+            I2CRequest read;
+            read.replyTransactionType = kI2CSimpleTransactionType;
+            read.replyAddress = frame[0];
+            read.replyBuffer = answer;
+            read.replyBytes = sizeof answer;
+            QCOMPARE(monitor.sendRequest(read), 0);
+            QCOMPARE(QByteArray(reinterpret_cast<char *>(answer), reply.size()).toHex(' '),
+                reply.toHex(' '));
+        }
     }
 
     void worldKeepsTheControls()
@@ -625,8 +781,10 @@ private slots:
         QVERIFY(QFile::link(
             QStringLiteral("../../i2c-7"), dir.filePath(QStringLiteral("drm/card0-DP-1/ddc"))));
 
+        g_outputs = {output("DP-1", 0, lcdEdid())};
         LinuxDdcPlatform platform(dir.filePath(QStringLiteral("drm")).toStdString(),
-            dir.filePath(QStringLiteral("dev")).toStdString(), std::string(), recordTransfer);
+            dir.filePath(QStringLiteral("dev")).toStdString(), std::string(), recordTransfer,
+            fixtureOutputs);
         const std::vector<DdcDisplay> displays = platform.activeDisplays();
         QCOMPARE(int(displays.size()), 1);
         QCOMPARE(displays[0].width, 2560);
@@ -660,6 +818,86 @@ private slots:
         CMacDDCCIController noBus(&platform);
         noBus.SetDisplayID(2);
         QCOMPARE(noBus.OpenDevice(VESAMonitorContext(), 0), 0);
+    }
+
+    void linuxDisplaysByEdid_data()
+    {
+        QTest::addColumn<QByteArray>("hdmiEdid"); // the connector DP-1 shows the LCD's
+        QTest::addColumn<QList<QByteArray>>("outputs"); // "name@x@edid": lcd, other or none
+        QTest::addColumn<QStringList>("expected"); // "connector@x" by display id
+        QTest::newRow("desk arranged right to left")
+            << QByteArray("other") << QList<QByteArray>({"HDMI-1@0@other", "DP-1@2560@lcd"})
+            << QStringList({"card0-DP-1@2560", "card0-HDMI-A-1@0"});
+        QTest::newRow("an output without E-EDID")
+            << QByteArray("other") << QList<QByteArray>({"HDMI-1@0@none", "DP-1@2560@lcd"})
+            << QStringList({"card0-DP-1@2560"});
+        QTest::newRow("a monitor X does not show")
+            << QByteArray("other") << QList<QByteArray>({"DP-1@0@lcd"})
+            << QStringList({"card0-DP-1@0"});
+        QTest::newRow("monitors alike told apart by output name")
+            << QByteArray("lcd") << QList<QByteArray>({"HDMI-A-1@0@lcd", "DP-1@2560@lcd"})
+            << QStringList({"card0-DP-1@2560", "card0-HDMI-A-1@0"});
+        QTest::newRow("monitors alike, names that differ")
+            << QByteArray("lcd") << QList<QByteArray>({"HDMI-1@0@lcd", "DP-1@2560@lcd"})
+            << QStringList({"card0-DP-1@2560"});
+        QTest::newRow("monitors alike on one output")
+            << QByteArray("lcd") << QList<QByteArray>({"HDMI-2@0@lcd"}) << QStringList();
+        QTest::newRow("no X server") << QByteArray("other") << QList<QByteArray>() << QStringList();
+    }
+
+    void linuxDisplaysByEdid()
+    {
+        QFETCH(QByteArray, hdmiEdid);
+        QFETCH(QList<QByteArray>, outputs);
+        QFETCH(QStringList, expected);
+        QByteArray other = lcdEdid();
+        other[12] = char(other[12] ^ 0x55); // another serial number
+        auto edidNamed = [&](const QByteArray &name) {
+            return name == "lcd" ? lcdEdid() : name == "other" ? other : QByteArray();
+        };
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir dir(root.path());
+        auto write = [&](const QString &name, const QByteArray &data) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        QVERIFY(dir.mkpath(QStringLiteral("dev")));
+        const struct
+        {
+            const char *connector;
+            const char *bus;
+            QByteArray edid;
+        } connectors[] = {
+            {"card0-DP-1", "i2c-7", lcdEdid()}, {"card0-HDMI-A-1", "i2c-8", edidNamed(hdmiEdid)}};
+        for (const auto &c : connectors) {
+            const QString folder = QStringLiteral("drm/") + QLatin1String(c.connector);
+            QVERIFY(dir.mkpath(folder));
+            write(folder + QStringLiteral("/status"), "connected\n");
+            write(folder + QStringLiteral("/edid"), c.edid);
+            write(QStringLiteral("dev/") + QLatin1String(c.bus), QByteArray());
+            QVERIFY(dir.mkpath(folder + QStringLiteral("/") + QLatin1String(c.bus)));
+        }
+        g_outputs.clear();
+        for (const QByteArray &o : outputs) {
+            const QList<QByteArray> parts = o.split('@');
+            g_outputs.push_back(
+                output(parts[0].constData(), parts[1].toInt(), edidNamed(parts[2])));
+        }
+        LinuxDdcPlatform platform(dir.filePath(QStringLiteral("drm")).toStdString(),
+            dir.filePath(QStringLiteral("dev")).toStdString(), std::string(), recordTransfer,
+            fixtureOutputs);
+        QStringList found;
+        for (const DdcDisplay &d : platform.activeDisplays()) {
+            QCOMPARE(d.displayId, uint32_t(found.size() + 1));
+            QCOMPARE(d.width, 2560);
+            found << QStringLiteral("%1@%2").arg(QString::fromStdString(d.adapterName)).arg(d.x);
+            QVERIFY(platform.openBus(d.displayId));
+        }
+        QCOMPARE(found, expected);
+        // A monitor left out has no bus either.
+        QVERIFY(!platform.openBus(uint32_t(expected.size() + 1)));
     }
 
     void diagnosticLog_data()
@@ -782,6 +1020,92 @@ private slots:
         const QByteArray link = other.filePath(QStringLiteral("link")).toLocal8Bit();
         QVERIFY(QFile::link(QString::fromLocal8Bit(open), QString::fromLocal8Bit(link)));
         QVERIFY(!makePrivateFolder(link.constData()));
+        // The library passes its folders with the slash, which lstat would follow.
+        QVERIFY(!makePrivateFolder((link + '/').constData()));
+    }
+
+    void dataFolderPlaces_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("dataHome"); // relative to the test's folder
+        QTest::addColumn<QString>("folder"); // where the files go; empty: nowhere
+        const QString uid = QString::number(::geteuid());
+        QTest::newRow("data home of the user's") << "home"
+                                                 << "share"
+                                                 << "share/Varnex/Tintoro/DDC/";
+        QTest::newRow("data home a link of the user's to a folder of the user's")
+            << "home-link"
+            << "share"
+            << "share/Varnex/Tintoro/DDC/";
+        QTest::newRow("data home missing") << "none"
+                                           << "new/share"
+                                           << "new/share/Varnex/Tintoro/DDC/";
+        QTest::newRow("Varnex planted as a link") << "varnex-link"
+                                                  << "share"
+                                                  << "tmp/Varnex-" + uid + "/Tintoro/DDC/";
+        QTest::newRow("no data home, the temporary folder taken") << "both-taken"
+                                                                  << "file" << QString();
+    }
+
+    void dataFolderPlaces()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, dataHome);
+        QFETCH(QString, folder);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QDir dir(root.path());
+        QVERIFY(dir.mkpath(QStringLiteral("tmp")));
+        auto writeFile = [&](const QString &name) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        };
+        if (layout == QLatin1String("home") || layout == QLatin1String("varnex-link")) {
+            QVERIFY(dir.mkpath(QStringLiteral("share")));
+        } else if (layout == QLatin1String("home-link")) {
+            QVERIFY(dir.mkpath(QStringLiteral("dotfiles/share")));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("dotfiles/share")),
+                dir.filePath(QStringLiteral("share"))));
+        } else if (layout == QLatin1String("both-taken")) {
+            writeFile(QStringLiteral("file"));
+            writeFile(QStringLiteral("tmp/Varnex-") + QString::number(::geteuid()));
+        }
+        if (layout == QLatin1String("varnex-link")) {
+            QVERIFY(dir.mkpath(QStringLiteral("elsewhere")));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")),
+                dir.filePath(QStringLiteral("share/Varnex"))));
+        }
+        if (QFileInfo(dir.filePath(QStringLiteral("share"))).isDir())
+            QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("share")),
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                    | QFileDevice::ExeOther));
+        const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray oldTemporary = qgetenv("TMPDIR");
+        qputenv("XDG_DATA_HOME", dir.filePath(dataHome).toLocal8Bit());
+        qputenv("TMPDIR", dir.filePath(QStringLiteral("tmp")).toLocal8Bit());
+        char path[kDdcPathSize];
+        getTintoroFilePath(path, sizeof path, "ddc_descriptor.dat");
+        qputenv("XDG_DATA_HOME", oldDataHome);
+        if (oldTemporary.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTemporary);
+        QCOMPARE(QString::fromLocal8Bit(path),
+            folder.isEmpty() ? QString() : dir.filePath(folder + "ddc_descriptor.dat"));
+        // Nothing went into the linked-to folder.
+        QVERIFY(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
+        // The user's own folders keep their permissions; the levels made are private.
+        struct stat st;
+        if (layout == QLatin1String("home") || layout == QLatin1String("home-link")) {
+            QCOMPARE(
+                ::stat(dir.filePath(QStringLiteral("share")).toLocal8Bit().constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0755);
+        }
+        if (layout == QLatin1String("none")) {
+            QCOMPARE(::stat(dir.filePath(QStringLiteral("new")).toLocal8Bit().constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0700);
+        }
     }
 
     void enableCableSweep()
