@@ -16,6 +16,10 @@
 #include <DisplayContrastClipTestView.h>
 #include <DisplayDDCPageModel.h>
 #include <DisplayDDCPageView.h>
+#include <DisplayMaxContrastPageModel.h>
+#include <DisplayMaxContrastPageView.h>
+#include <DisplayMeasureAmbientPageModel.h>
+#include <DisplayMeasureAmbientPageView.h>
 #include <DisplayMeasureFlarePageModel.h>
 #include <DisplayMeasureFlarePageView.h>
 #include <DisplayMeasurePatchesModel.h>
@@ -26,8 +30,11 @@
 #include <DisplayMeasurePreCalContrastView.h>
 #include <DisplayMeasureWhiteModel.h>
 #include <DisplayMeasureWhiteView.h>
+#include <DisplayProjectorAngleFinderPageModel.h>
+#include <DisplayProjectorAngleFinderPageView.h>
 #include <DisplayUtility.h>
 #include <KeloD3MeasureThread.h>
+#include <ModelConfiguration.h>
 #include <MonitorCalibrationIndicatorWindow.h>
 #include <NoDataExtraction.h>
 #include <PreCalBrightnessModel.h>
@@ -231,6 +238,101 @@ struct WhiteHarness : Harness
     DisplayMeasureWhiteView view;
 };
 
+struct ProjectorAimHarness : Harness
+{
+    ProjectorAimHarness(MeasuringRig &rig, Utilities &utilities)
+        : model(rig.branch, rig.driver.get(), BroltSettings::getInstance(), &rig.transform,
+            MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY), nullptr, &utilities,
+            new ModelConfiguration, rig.measurer.get())
+        , view(&rig.parentModel, &model, BaseWizardPageComponentAreas())
+    {
+        using Model = DisplayProjectorAngleFinderPageModel;
+        QObject::connect(&model, &Model::sgDisplayColor, &view, [this](QColor) { ++colours; });
+        QObject::connect(
+            &model, &Model::sgShowNextBarState, &view, [this](Model::Position) { ++colours; });
+        QObject::connect(&model, &Model::sgPageCompleted, &view,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override { view.showPage(PageActionNext); }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &view; }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    DisplayProjectorAngleFinderPageModel model; // owns its configuration
+    DisplayProjectorAngleFinderPageView view;
+};
+
+// Nothing measured: the user turns the contrast up and goes on or back.
+struct MaxContrastHarness : Harness
+{
+    explicit MaxContrastHarness(MeasuringRig &rig)
+        : model(rig.branch, BroltSettings::getInstance())
+        , view(&rig.parentModel, &model, BaseWizardPageComponentAreas())
+    {
+        QObject::connect(&model, &DisplayMaxContrastPageModel::sgPageCompleted, &view,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override { view.showPage(PageActionNext); }
+    int progress() const override { return 0; }
+    QWidget *window() override { return &view; }
+    QAbstractButton *button(Fault fault) override
+    {
+        MonitorCalibrationIndicatorWindow *panel = view.indicatorWindow();
+        if (!panel || !panel->isVisible())
+            return nullptr;
+        return enabled(fault == Back ? panel->backButton() : panel->nextButton());
+    }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    DisplayMaxContrastPageModel model;
+    DisplayMaxContrastPageView view;
+};
+
+// The ambient page stays in the main window and says on the page what its one reading gave.
+struct AmbientHarness : Harness
+{
+    explicit AmbientHarness(MeasuringRig &rig)
+        : model(rig.branch, *rig.driver, BroltSettings::getInstance(), dial,
+            MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY))
+        , view(&rig.parentModel, &model, mainWindow.areas)
+    {
+        mainWindow.resize(960, 720);
+        mainWindow.show();
+        QObject::connect(
+            &model, &DisplayMeasureAmbientPageModel::sgMeasuring, &model, [this] { ++colours; });
+        QObject::connect(&model, &DisplayMeasureAmbientPageModel::sgPageCompleted, &model,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override
+    {
+        view.showPage(PageActionNext);
+        settleInstrument();
+        QTest::mouseClick(view.findChild<QPushButton *>("btnMeasure"), Qt::LeftButton);
+    }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &mainWindow; }
+    QAbstractButton *button(Fault fault) override
+    {
+        return fault == Back ? enabled(mainWindow.findChild<QPushButton *>("btnPrevious"))
+                             : nullptr;
+    }
+    bool ended() const override
+    {
+        return !completed.isEmpty()
+            || (colours > 0 && !pageText().contains(QLatin1String("is measuring")));
+    }
+    QString pageText() const override
+    {
+        return view.findChild<QLabel *>("lblMeasureButtonLabel")->text();
+    }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    FakeDialModel dial;
+    WizardTestWindow mainWindow;
+    DisplayMeasureAmbientPageModel model;
+    DisplayMeasureAmbientPageView view;
+};
+
 // The flare page stays in the main window: a run that ends leaves it ready to measure again.
 struct FlareHarness : Harness
 {
@@ -320,12 +422,15 @@ bool fullScreenWindowShown()
     });
 }
 
-QStringList runningTimers(const QList<QObject *> &owners)
+// The active timers of the objects; with `spinning`, only those that fire again and again
+// without a pause.
+QStringList runningTimers(const QList<QObject *> &owners, bool spinning = false)
 {
     QStringList running;
     for (QObject *owner : owners)
         for (QTimer *timer : owner->findChildren<QTimer *>())
-            if (timer->isActive())
+            if (timer->isActive()
+                && (!spinning || (timer->interval() == 0 && !timer->isSingleShot())))
                 running.append(QStringLiteral("%1 %2 ms")
                                    .arg(owner->metaObject()->className())
                                    .arg(timer->interval()));
@@ -351,6 +456,7 @@ class TestMeasureFaults : public QObject
             s.insert(QStringLiteral("display"), QStringLiteral("lcd"));
             s.insert(QStringLiteral("failures"), QJsonArray());
             s.insert(QStringLiteral("connected"), true);
+            s.insert(QStringLiteral("dial"), QStringLiteral("display"));
         });
         VnxOpaqueDeviceCenter::instance().reload();
     }
@@ -432,6 +538,29 @@ private slots:
             if (p.next)
                 row("Next") << int(Next) << p.after << int(PageActionNext) << QString();
         }
+        QTest::newRow("maximum contrast: window closed")
+            << "maximum contrast" << int(WindowClosed) << 0 << back << QString();
+        QTest::newRow("maximum contrast: Back")
+            << "maximum contrast" << int(Back) << 0 << back << QString();
+        QTest::newRow("maximum contrast: Next")
+            << "maximum contrast" << int(Next) << 0 << int(PageActionNext) << QString();
+        const QString room = QStringLiteral(" while the room's light was measured");
+        QTest::newRow("ambient: failed reading")
+            << "ambient" << int(FailedReading) << 0 << -1 << failed + room;
+        QTest::newRow("ambient: no answer")
+            << "ambient" << int(NoAnswer) << 0 << -1 << silent + room;
+        QTest::newRow("ambient: unplugged")
+            << "ambient" << int(Unplugged) << 0 << -1 << QStringLiteral("not connected");
+        QTest::newRow("ambient: Back") << "ambient" << int(Back) << 1 << back << QString();
+        const QString aim = QStringLiteral(" while the projector's aim was measured");
+        QTest::newRow("projector aiming: failed reading")
+            << "projector aiming" << int(FailedReading) << 2 << back << failed + aim;
+        QTest::newRow("projector aiming: no answer")
+            << "projector aiming" << int(NoAnswer) << 2 << back << silent + aim;
+        QTest::newRow("projector aiming: unplugged")
+            << "projector aiming" << int(Unplugged) << 2 << back << unplugged + aim;
+        QTest::newRow("projector aiming: window closed")
+            << "projector aiming" << int(WindowClosed) << 2 << back << QString();
         // A single reading: the fault is there before the page asks.
         QTest::newRow("white: failed reading")
             << "white" << int(FailedReading) << 0 << back
@@ -504,6 +633,12 @@ private slots:
             harness = std::make_unique<ClipTestHarness>(rig);
         else if (page == QLatin1String("white"))
             harness = std::make_unique<WhiteHarness>(rig);
+        else if (page == QLatin1String("projector aiming"))
+            harness = std::make_unique<ProjectorAimHarness>(rig, *_utilities);
+        else if (page == QLatin1String("maximum contrast"))
+            harness = std::make_unique<MaxContrastHarness>(rig);
+        else if (page == QLatin1String("ambient"))
+            harness = std::make_unique<AmbientHarness>(rig);
         else if (page == QLatin1String("flare"))
             harness = std::make_unique<FlareHarness>(rig);
         else
@@ -514,6 +649,10 @@ private slots:
         const QHash<int, QString> kinds
             = {{FailedReading, "error"}, {NoAnswer, "unanswered"}, {Unplugged, "unplug"}};
 
+        if (page == QLatin1String("ambient"))
+            _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+                s.insert(QStringLiteral("dial"), QStringLiteral("ambient"));
+            });
         MessageBoxCloser closer;
         if (after == 0 && kinds.contains(fault))
             inject(kinds.value(fault));
@@ -522,6 +661,9 @@ private slots:
                      [&] { return harness->progress() >= after || harness->ended(); }, 20000),
             "the loop never got under way");
         QVERIFY2(!harness->ended(), "the page ended before the fault");
+        // Waiting for the instrument wakes the program only when there is something to do.
+        const QStringList spinning = runningTimers(harness->owners(), true);
+        QVERIFY2(spinning.isEmpty(), qPrintable(spinning.join(QLatin1String(", "))));
         switch (fault) {
         case FailedReading:
         case NoAnswer:
@@ -568,7 +710,7 @@ private slots:
         }
 
         QVERIFY(!fullScreenWindowShown());
-        if (page != QLatin1String("flare"))
+        if (page != QLatin1String("flare") && page != QLatin1String("ambient"))
             QVERIFY(!harness->window()->isVisible());
         if (QThread *worker = harness->worker())
             QVERIFY2(QTest::qWaitFor([&] { return !worker->isRunning(); }, 30000),
