@@ -40,17 +40,21 @@ AppleDisplayController::AppleDisplayController(DisplayBranchData &branchData, IB
     connect(&readingTimer, &QTimer::timeout, this,
         [this] { onMeasurementError(BroltMeasureThread::ERROR_TIMEOUT); });
     // The instrument left the screen: the page goes back, the search ends where it started.
-    connect(this, &BaseDisplayController::sgDeviceOffScreen, this, [this] {
-        if (phase == NotStarted)
-            return;
-        waitTimer.stop();
-        readingTimer.stop();
-        awaitingReading = false;
-        phase = NotStarted;
-        searchState = Stopped;
-        putBackStartingBrightness();
-        disconnectDriver();
-    });
+    connect(this, &BaseDisplayController::sgDeviceOffScreen, this,
+        &AppleDisplayController::stopCalibration);
+}
+
+void AppleDisplayController::stopCalibration()
+{
+    if (phase == NotStarted)
+        return;
+    waitTimer.stop();
+    readingTimer.stop();
+    awaitingReading = false;
+    phase = NotStarted;
+    searchState = Stopped;
+    putBackStartingBrightness();
+    disconnectDriver();
 }
 
 bool AppleDisplayController::initializeController()

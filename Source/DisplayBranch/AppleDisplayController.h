@@ -37,6 +37,7 @@ public:
 
     bool initializeController() override;
     void startCalibration() override;
+    void stopCalibration() override;
 
     // Waits: after a backlight change (5000 ms), after a patch (200 ms), for a reading.
     void setSettleInterval(int milliseconds) { settleMs = milliseconds; }

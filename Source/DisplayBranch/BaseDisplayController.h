@@ -15,6 +15,9 @@ public:
 
     virtual bool initializeController() = 0;
     virtual void startCalibration() = 0;
+    // The user left the page: the run ends without a report and the monitor is left as the
+    // run started it.
+    virtual void stopCalibration() = 0;
 
 signals:
     void sgDeviceOffScreen();

@@ -9,7 +9,9 @@
 #include <Utilities.h>
 #include <WindowPositionModel.h>
 
+#include <QCloseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTextOption>
 
 BasePreCalPageView::BasePreCalPageView(const BaseWizardPageComponentAreas &areas)
@@ -30,6 +32,19 @@ void BasePreCalPageView::hideEvent(QHideEvent *event)
 {
     setWindowState(Qt::WindowNoState);
     QWidget::hideEvent(event);
+}
+
+void BasePreCalPageView::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (isVisible())
+        onWindowClosed();
+}
+
+void BasePreCalPageView::onWindowClosed()
+{
+    if (monitorWindow && monitorWindow->backButton() && monitorWindow->backButton()->isEnabled())
+        monitorWindow->backButton()->click();
 }
 
 void BasePreCalPageView::showPage(PageAction)

@@ -33,6 +33,11 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    // A close from the window manager (Alt+F4) is the user leaving: the window stays until the
+    // page has stopped its loop and takes it down itself.
+    void closeEvent(QCloseEvent *event) override;
+    // By default the panel's Back, as if the user had pressed it.
+    virtual void onWindowClosed();
     void paintEvent(QPaintEvent *event) override;
     // The measuring pages' way onto the measured monitor: over all of it, the panel at its
     // corner with the picture of the monitor kind and Next off, both shown and active, and

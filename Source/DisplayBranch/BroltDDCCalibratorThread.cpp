@@ -10,11 +10,6 @@
 
 #include <QDeadlineTimer>
 
-namespace {
-// How long the destructor waits for a worker that was asked to stop.
-const int kStopOnDestructionMs = 30000;
-} // namespace
-
 BroltDDCCalibratorThread::BroltDDCCalibratorThread(IBroltMeasureThread *measureThread,
     IColorTransform *colorTransform, DisplayBranchData &branchData, QObject *parent)
     : QThread(parent)
@@ -28,12 +23,21 @@ BroltDDCCalibratorThread::BroltDDCCalibratorThread(IBroltMeasureThread *measureT
 
 BroltDDCCalibratorThread::~BroltDDCCalibratorThread()
 {
-    requestAbort();
-    if (!wait(kStopOnDestructionMs))
-        Logger::getInstance(DISPLAY_LOGGER)
-            ->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC worker did not stop in time."));
-    wait();
+    endWorker();
     unregisterListeners();
+}
+
+void BroltDDCCalibratorThread::endWorker()
+{
+    requestAbort();
+    if (wait(QDeadlineTimer(stopWaitMs)))
+        return;
+    Logger::getInstance(DISPLAY_LOGGER)
+        ->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("The DDC worker did not stop in time; it is ended."));
+    // A thread object must not go while its thread runs; nothing else ends it now.
+    terminate();
+    wait(QDeadlineTimer(stopWaitMs));
 }
 
 bool BroltDDCCalibratorThread::countsAsAdjusted(int result)

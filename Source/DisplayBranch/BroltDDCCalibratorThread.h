@@ -26,6 +26,8 @@ class BroltDDCCalibratorThread : public QThread, public CGenericCalibrator
 public:
     // Longer than a reading of the measurement thread may take before it fails by itself.
     static const int DEFAULT_READING_TIMEOUT_MS = 110000;
+    // How long destruction waits for a worker that was asked to stop, before ending it.
+    static const int DEFAULT_STOP_WAIT_MS = 30000;
 
     BroltDDCCalibratorThread(IBroltMeasureThread *measureThread, IColorTransform *colorTransform,
         DisplayBranchData &branchData, QObject *parent = nullptr);
@@ -48,6 +50,7 @@ public:
     // Any thread: every further reading of this run returns none at once, the waiting one too.
     void requestAbort();
     void setReadingTimeout(int milliseconds);
+    void setStopWait(int milliseconds) { stopWaitMs = milliseconds; }
 
     int precalibrationResult() const { return precalResult; }
     int discoveryResult() const { return discoverResult; }
@@ -72,6 +75,9 @@ protected:
     void unregisterListeners();
     // Before a run, on the GUI thread.
     void resetRun();
+    // For destruction: asks the run to end and waits at most the stop wait; a worker still
+    // running then (stuck inside the library) is ended so this object may go.
+    void endWorker();
 
     IBroltMeasureThread *measureThread;
     IColorTransform *colorTransform;
@@ -94,5 +100,6 @@ private:
     int errorCode = 0;
     bool errorSeen = false;
     int readingTimeoutMs = DEFAULT_READING_TIMEOUT_MS;
+    int stopWaitMs = DEFAULT_STOP_WAIT_MS;
     QList<QMetaObject::Connection> listeners;
 };

@@ -68,6 +68,7 @@ void DisplayBranchData::reset()
     displayMatched = false;
     ambientMeasured = false;
     profileFailed = false;
+    profileCreated = false;
     patchMeasurementStarted = false;
     patchMeasurementInterrupted = false;
     deviceReady = false;

@@ -108,6 +108,8 @@ public:
     bool displayMatched = false;
     bool ambientMeasured = false;
     bool profileFailed = false;
+    // A profile was built in this run.
+    bool profileCreated = false;
     bool ddcSucceeded = false;
     bool clipTestPassed = false;
     bool contrastAvailable = false;

@@ -1,6 +1,7 @@
 #include "DisplayContrastClipTestModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 #include "PreCalConstrastModel.h"
 
@@ -24,7 +25,9 @@ DisplayContrastClipTestModel::DisplayContrastClipTestModel(DisplayBranchData &br
     , colorTransform(colorTransform)
     , contrastModel(contrastModel)
     , patchTimer(new QTimer(this))
+    , faults(new MeasuringPageFaults(this))
 {
+    connect(faults, &MeasuringPageFaults::sgFault, this, &DisplayContrastClipTestModel::onFault);
     if (contrastModel)
         patches = contrastModel->getPatchesForClipTest();
     patchTimer->setSingleShot(true);
@@ -82,10 +85,12 @@ void DisplayContrastClipTestModel::onPageShown(PageAction pageAction)
     pendingAction = NO_ACTION;
     if (pageAction == PageActionNext)
         whitePointStored = false;
+    faults->start(driver, device());
 }
 
 void DisplayContrastClipTestModel::unregisterListeners()
 {
+    faults->stop();
     patchTimer->stop();
     for (const QMetaObject::Connection &connection : qAsConst(connections))
         disconnect(connection);
@@ -94,6 +99,8 @@ void DisplayContrastClipTestModel::unregisterListeners()
 
 void DisplayContrastClipTestModel::onDeviceState()
 {
+    if (faults->unplugged())
+        return;
     if (MeasuringPageSupport::checkEmissiveInstrument(branchData, driver))
         return;
     index = 0;
@@ -168,6 +175,21 @@ void DisplayContrastClipTestModel::onMeasurementThreadFinished()
     }
     ++index;
     measureCurrent();
+}
+
+void DisplayContrastClipTestModel::onFault(int fault)
+{
+    patchTimer->stop();
+    unregisterListeners();
+    if (driver)
+        driver->endMeasurementPhase();
+    index = 0;
+    stopRequested = false;
+    pendingAction = NO_ACTION;
+    emit sgHidePage();
+    MeasuringPageFaults::showMessage(
+        MeasuringPageFaults::Fault(fault), tr("while the contrast was tested"));
+    emit sgPageCompleted(PageActionPrevious);
 }
 
 void DisplayContrastClipTestModel::onPreviousPageClicked()

@@ -15,6 +15,7 @@ class IBroltDriver;
 class IBroltSettings;
 class IColorTransform;
 class IPreCalConstrastModel;
+class MeasuringPageFaults;
 class QTimer;
 
 // The contrast clip test: white and a 95% grey three times each, without the user, and whether
@@ -53,6 +54,7 @@ public slots:
     void onNextPageClicked() override;
 
 private slots:
+    void onFault(int fault);
     void onMeasurementRecieved(
         QList<PatchMeasurementData> patchMeasurements, MeasurementDevice measurementDevice);
     void onDeviceState();
@@ -75,5 +77,6 @@ private:
     int pendingAction = 4;
     bool whitePointStored = false;
     QTimer *patchTimer;
+    MeasuringPageFaults *faults;
     QList<QMetaObject::Connection> connections;
 };

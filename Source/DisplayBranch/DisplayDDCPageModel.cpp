@@ -3,6 +3,7 @@
 #include "AppleDisplayController.h"
 #include "DDCBlockedDisplays.h"
 #include "DisplayBranchData.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 #include "VessondDisplayController.h"
 
@@ -158,7 +159,25 @@ void DisplayDDCPageModel::onDeviceOffScreen()
 {
     if (initResult)
         disconnectController();
+    const bool unplugged
+        = !driver->isDeviceConnected(MeasuringPageSupport::measurementDevice(branchData));
     emit sgDDCError();
+    if (unplugged)
+        MeasuringPageFaults::showMessage(MeasuringPageFaults::FaultUnplugged, whereText());
+}
+
+void DisplayDDCPageModel::cancelAdjustment()
+{
+    if (controller) {
+        disconnectController();
+        controller->stopCalibration();
+    }
+    emit sgDDCError();
+}
+
+QString DisplayDDCPageModel::whereText()
+{
+    return tr("while the display was adjusted automatically");
 }
 
 void DisplayDDCPageModel::onDisplayPatchForDDC(int red, int green, int blue)
@@ -171,10 +190,18 @@ void DisplayDDCPageModel::onMeasurementError(int code)
     if (initResult)
         disconnectController();
     emit sgDDCError();
-    QMessageBox box(QMessageBox::Warning, kMessageBoxTitle,
-        tr("The device encountered an error while taking measurements. Please try again."),
-        QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    const auto fault
+        = driver->isDeviceConnected(MeasuringPageSupport::measurementDevice(branchData))
+        ? MeasuringPageFaults::faultOfErrorCode(code)
+        : MeasuringPageFaults::FaultUnplugged;
+    if (fault != MeasuringPageFaults::FaultReadingFailed) {
+        MeasuringPageFaults::showMessage(fault, whereText());
+    } else {
+        QMessageBox box(QMessageBox::Warning, kMessageBoxTitle,
+            tr("The device encountered an error while taking measurements. Please try again."),
+            QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
     logger()->message(
         QStringLiteral("The device encountered an error while taking measurements. Error code: %1")
             .arg(code));

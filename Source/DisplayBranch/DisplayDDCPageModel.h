@@ -41,6 +41,8 @@ public slots:
     void onFinishDDC(bool ok);
     void onDeviceOffScreen();
     void onMeasurementError(int code);
+    // The user left the page (its window closed): the run stops and the page goes back.
+    void cancelAdjustment();
 
 signals:
     void sgHidePage();
@@ -56,6 +58,7 @@ signals:
     void sgIsAppleDisplay(bool apple);
 
 private:
+    static QString whereText();
     bool isAppleDisplay(int monitorIndex) const;
     void startAdjustment();
     void connectController();

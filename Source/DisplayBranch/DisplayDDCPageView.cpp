@@ -137,6 +137,12 @@ void DisplayDDCPageView::onPreviousPageClicked()
         model->onPreviousPageClicked();
 }
 
+void DisplayDDCPageView::onWindowClosed()
+{
+    if (model)
+        model->cancelAdjustment();
+}
+
 void DisplayDDCPageView::hideEvent(QHideEvent *event)
 {
     setCursor(Qt::ArrowCursor);

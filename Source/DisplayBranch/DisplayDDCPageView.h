@@ -31,6 +31,7 @@ public slots:
     void onIsAppleDisplay(bool apple);
 
 protected:
+    void onWindowClosed() override;
     void hideEvent(QHideEvent *event) override;
 
 private:

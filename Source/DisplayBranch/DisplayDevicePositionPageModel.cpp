@@ -71,7 +71,8 @@ void DisplayDevicePositionPageModel::onPageShown(PageAction pageAction)
 
     // Whatever a stopped series, a built profile or a later page left in the video LUT goes.
     if (branchData.patchMeasurementInterrupted || branchData.patchMeasurementStarted
-        || branchData.profileFailed || pageAction == PageActionPrevious || lutResetPending) {
+        || branchData.profileCreated || branchData.profileFailed || pageAction == PageActionPrevious
+        || lutResetPending) {
         displayUtility.resetLUT(branchData.monitorIndex());
         lutResetPending = false;
     }
@@ -80,6 +81,7 @@ void DisplayDevicePositionPageModel::onPageShown(PageAction pageAction)
     branchData.patchMeasurementInterrupted = false;
     branchData.clipTestPassed = false;
     branchData.profileFailed = false;
+    branchData.profileCreated = false;
     branchData.deviceReady = true;
 
     registerListeners();

@@ -1,6 +1,7 @@
 #include "DisplayMeasureAmbientPageModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 
 #include <BroltDriver.h>
@@ -19,7 +20,10 @@ DisplayMeasureAmbientPageModel::DisplayMeasureAmbientPageModel(DisplayBranchData
     , settings(settings)
     , dialModel(dialModel)
     , measurementLogger(measurementLogger)
-{ }
+    , faults(new MeasuringPageFaults(this))
+{
+    connect(faults, &MeasuringPageFaults::sgFault, this, &DisplayMeasureAmbientPageModel::onFault);
+}
 
 DisplayMeasureAmbientPageModel::~DisplayMeasureAmbientPageModel()
 {
@@ -58,14 +62,13 @@ void DisplayMeasureAmbientPageModel::registerPageShownListeners()
             &DisplayMeasureAmbientPageModel::onDeviceState));
         connections.append(connect(source, &BroltDriver::sgMeasurementSetReceived, this,
             &DisplayMeasureAmbientPageModel::onColumnMeasurementComplete));
-        connections.append(connect(source, &BroltDriver::sgMeasurementError, this,
-            &DisplayMeasureAmbientPageModel::onMeasurementError));
     }
     driver.beginAmbientPhase();
 }
 
 void DisplayMeasureAmbientPageModel::unregisterPageShownListeners()
 {
+    faults->stop();
     driver.endAmbientPhase();
     for (const QMetaObject::Connection &connection : qAsConst(connections))
         disconnect(connection);
@@ -98,6 +101,8 @@ void DisplayMeasureAmbientPageModel::onMeasureClicked()
 {
     emit sgMeasuring();
     measuring = true;
+    faults->stop();
+    faults->start(&driver, device());
     driver.startMeasurement(device());
 }
 
@@ -105,6 +110,7 @@ void DisplayMeasureAmbientPageModel::onColumnMeasurementComplete(
     QList<PatchMeasurementData> measurements, MeasurementDevice)
 {
     measuring = false;
+    faults->stop();
     if (measurements.isEmpty())
         return;
     const PatchMeasurementData &reading = measurements.first();
@@ -124,6 +130,19 @@ void DisplayMeasureAmbientPageModel::onMeasurementError(int)
     emit sgNotConnected();
 }
 
+void DisplayMeasureAmbientPageModel::onFault(int fault)
+{
+    measuring = false;
+    if (fault == MeasuringPageFaults::FaultUnplugged) {
+        onMeasurementError(0);
+        return;
+    }
+    // Back to what the instrument allows now, Measure included, and why nothing was learnt.
+    onDeviceState();
+    emit sgMeasurementFault(MeasuringPageFaults::message(
+        MeasuringPageFaults::Fault(fault), tr("while the room's light was measured")));
+}
+
 void DisplayMeasureAmbientPageModel::onFocusChanged(QWidget *old, QWidget *now)
 {
     if (!old && now)
@@ -132,6 +151,8 @@ void DisplayMeasureAmbientPageModel::onFocusChanged(QWidget *old, QWidget *now)
 
 void DisplayMeasureAmbientPageModel::onDeviceState()
 {
+    if (faults->unplugged())
+        return;
     const MeasurementDevice md = device();
     if (!driver.isDeviceConnected(md) || driver.getCalibrationStatus(md) == 0) {
         measuring = false;

@@ -14,6 +14,7 @@ class IBroltDriver;
 class IBroltSettings;
 class IDeviceDialModel;
 class IMeasurementLogger;
+class MeasuringPageFaults;
 class QWidget;
 
 // The ambient page: one reading of the room light in lux with the diffuser over the optics,
@@ -48,6 +49,8 @@ signals:
     void sgRecalculatePageNumbers();
     void sgInitializeDeviceAndStep(QString deviceName, QString stepNumberText);
     void sgHidePage();
+    // The reading failed or never came; the text says which.
+    void sgMeasurementFault(const QString &text);
 
 public slots:
     void onPageShown(PageAction pageAction) override;
@@ -57,6 +60,7 @@ public slots:
     void onColumnMeasurementComplete(
         QList<PatchMeasurementData> measurements, MeasurementDevice device);
     void onMeasurementError(int code);
+    void onFault(int fault);
     void onDeviceState();
     void onFocusChanged(QWidget *old, QWidget *now);
 
@@ -74,4 +78,5 @@ private:
     IMeasurementLogger *measurementLogger;
     bool measuring = false;
     QList<QMetaObject::Connection> connections;
+    MeasuringPageFaults *faults;
 };

@@ -31,6 +31,7 @@ DisplayMeasureAmbientPageView::DisplayMeasureAmbientPageView(BaseWizardPageModel
     connect(model, &Model::sgReady, this, &View::onReady);
     connect(model, &Model::sgMeasuring, this, &View::onMeasuring);
     connect(model, &Model::sgNotConnected, this, &View::onErrorDeviceNotConnected);
+    connect(model, &Model::sgMeasurementFault, this, &View::onMeasurementFault);
     connect(model, &Model::sgDiffuserWrong, this, &View::onErrorDeviceMode);
     connect(model, &Model::sgAmbientMeasuredDiffuserWrong, this, &View::onMeasuredErrorDeviceMode);
     connect(model, qOverload<double>(&Model::sgAmbientLevel), this,
@@ -130,6 +131,13 @@ void DisplayMeasureAmbientPageView::onMeasuring()
     ui->lblWarning->hide();
     ui->lblDiffuserOutOfPosition->hide();
     ui->videoLink->hide();
+    update();
+}
+
+void DisplayMeasureAmbientPageView::onMeasurementFault(const QString &text)
+{
+    ui->lblMeasureButtonLabel->setText(text);
+    setMeasureLabelColor(ColourText);
     update();
 }
 

@@ -29,6 +29,7 @@ public:
     const QPixmap &currentPicture() const { return pictureCurrent; }
 
 public slots:
+    void onMeasurementFault(const QString &text);
     void onPreviousPageClicked();
     void onNextPageClicked();
     void on_btnMeasure_clicked();

@@ -2,6 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "DisplayProfileWrapper.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 
 #include <AppModel.h>
@@ -23,7 +24,10 @@ DisplayMeasureFlarePageModel::DisplayMeasureFlarePageModel(DisplayBranchData &br
     , settings(settings)
     , dialModel(dialModel)
     , measurementLogger(measurementLogger)
-{ }
+    , faults(new MeasuringPageFaults(this))
+{
+    connect(faults, &MeasuringPageFaults::sgFault, this, &DisplayMeasureFlarePageModel::onFault);
+}
 
 DisplayMeasureFlarePageModel::~DisplayMeasureFlarePageModel()
 {
@@ -59,13 +63,12 @@ void DisplayMeasureFlarePageModel::registerPageShownListeners()
             &DisplayMeasureFlarePageModel::onDeviceState));
         connections.append(connect(source, &BroltDriver::sgMeasurementSetReceived, this,
             &DisplayMeasureFlarePageModel::onColumnMeasurementComplete));
-        connections.append(connect(source, &BroltDriver::sgMeasurementError, this,
-            &DisplayMeasureFlarePageModel::onMeasurementError));
     }
 }
 
 void DisplayMeasureFlarePageModel::unregisterPageShownListeners()
 {
+    faults->stop();
     for (const QMetaObject::Connection &connection : qAsConst(connections))
         disconnect(connection);
     connections.clear();
@@ -103,6 +106,8 @@ void DisplayMeasureFlarePageModel::onMeasureClicked()
     repeatedReadings = 0;
     seriesRunning = true;
     branchData.flareMeasurements.clear();
+    faults->stop();
+    faults->start(&driver, device());
     takeNextMeasurement();
 }
 
@@ -120,6 +125,7 @@ void DisplayMeasureFlarePageModel::takeNextMeasurement()
 void DisplayMeasureFlarePageModel::handOverSeries()
 {
     seriesRunning = false;
+    faults->stop();
     dropEarlierFlareReadings();
     const bool handed = DisplayProfileWrapper::setFlareMeasurements(
         branchData.getDisplayProfileObject(), branchData.getCxfIORef(),
@@ -181,15 +187,41 @@ void DisplayMeasureFlarePageModel::onColumnMeasurementComplete(
     takeNextMeasurement();
 }
 
+int DisplayMeasureFlarePageModel::fault() const
+{
+    return faults->fault();
+}
+
+void DisplayMeasureFlarePageModel::cancelSeries()
+{
+    faults->report(MeasuringPageFaults::FaultWindowClosed);
+}
+
+void DisplayMeasureFlarePageModel::onFault(int fault)
+{
+    if (!seriesRunning)
+        return;
+    if (fault != MeasuringPageFaults::FaultUnplugged) {
+        onMeasurementError(0);
+        return;
+    }
+    seriesRunning = false;
+    driver.endMeasurementPhase();
+    emit sgNotConnected();
+}
+
 void DisplayMeasureFlarePageModel::onMeasurementError(int)
 {
     seriesRunning = false;
+    faults->stop();
     emit sgFlareMeasurementCompleted(false);
     driver.endMeasurementPhase();
 }
 
 void DisplayMeasureFlarePageModel::onDeviceState()
 {
+    if (faults->unplugged())
+        return;
     const MeasurementDevice md = device();
     if (!driver.isDeviceConnected(md) || driver.getCalibrationStatus(md) == 0) {
         emit sgNotConnected();

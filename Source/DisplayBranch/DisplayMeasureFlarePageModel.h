@@ -14,6 +14,7 @@ class IBroltDriver;
 class IBroltSettings;
 class IDeviceDialModel;
 class IMeasurementLogger;
+class MeasuringPageFaults;
 class QWidget;
 
 // The flare page: five readings of the darkened display from the viewing position, handed with
@@ -34,6 +35,11 @@ public:
 
     bool shouldShowPage(PageAction pageAction) override;
     int getMonitorIndex() const;
+    bool isMeasuring() const { return seriesRunning; }
+    // What ended the last series early (MeasuringPageFaults' fault); 0 when nothing did.
+    int fault() const;
+    // The user left the series (the dark window closed): it ends now, nothing handed over.
+    void cancelSeries();
 
 signals:
     void sgMeasureInProgress(int count, int total);
@@ -58,6 +64,7 @@ public slots:
     void onMeasurementError(int code);
     void onDeviceState();
     void onFocusChanged(QWidget *old, QWidget *now);
+    void onFault(int fault);
 
 private:
     void registerPageShownListeners();
@@ -75,5 +82,6 @@ private:
     int count = 0;
     int repeatedReadings = 0;
     bool seriesRunning = false;
+    MeasuringPageFaults *faults;
     QList<QMetaObject::Connection> connections;
 };

@@ -1,6 +1,7 @@
 #include "DisplayMeasureFlarePageView.h"
 
 #include "DisplayMeasureFlarePageModel.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 #include "ScreenPatchesPainter.h"
 #include "ui_DisplayMeasureFlarePage.h"
@@ -84,6 +85,7 @@ void DisplayMeasureFlarePageView::initPage()
     if (QWidget *backdrop = _areas.fullScreenWindow) {
         delete backdrop->layout();
         backdrop->setLayout(barColumn);
+        backdrop->installEventFilter(this);
     }
 
     ui->lblWrongPositionString->hide();
@@ -152,6 +154,34 @@ void DisplayMeasureFlarePageView::keyPressEvent(QKeyEvent *event)
     WizardViewWidget::keyPressEvent(event);
 }
 
+bool DisplayMeasureFlarePageView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == _areas.fullScreenWindow && model
+        && model->isMeasuring()) {
+        event->ignore();
+        model->cancelSeries();
+        return true;
+    }
+    return WizardViewWidget::eventFilter(watched, event);
+}
+
+void DisplayMeasureFlarePageView::endDarkScreen()
+{
+    restorePointer();
+    if (_areas.fullScreenWindow)
+        _areas.fullScreenWindow->hide();
+    bar->hide();
+}
+
+QString DisplayMeasureFlarePageView::faultText() const
+{
+    const auto fault = MeasuringPageFaults::Fault(model ? model->fault() : 0);
+    // A failed reading keeps the page's own words, which offer to measure again.
+    if (fault == MeasuringPageFaults::FaultReadingFailed)
+        return QString();
+    return MeasuringPageFaults::message(fault, tr("while the flare was measured"));
+}
+
 void DisplayMeasureFlarePageView::hidePointer()
 {
     const QCursor *current = QApplication::overrideCursor();
@@ -212,11 +242,8 @@ void DisplayMeasureFlarePageView::onFlareMeasurementPartiallyComplete(int count,
 
 void DisplayMeasureFlarePageView::onFlareMeasurementCompleted(bool success)
 {
-    restorePointer();
-    if (_areas.fullScreenWindow)
-        _areas.fullScreenWindow->hide();
+    endDarkScreen();
     setNextButtonEnabled(true);
-    bar->hide();
     // The check mark means flare data for the profile; a failed series shows none.
     ui->greenCheckLabel->setVisible(success);
     if (success) {
@@ -224,6 +251,10 @@ void DisplayMeasureFlarePageView::onFlareMeasurementCompleted(bool success)
         ui->lblMeasureButtonLabel->setText(tr("Measurement complete. Flare detected."));
         setMeasureLabelColor(2);
         setDefaultButton(nullptr);
+    } else if (!faultText().isEmpty()) {
+        ui->lblMeasureButtonLabel->setText(faultText());
+        setMeasureLabelColor(0);
+        ui->btnMeasure->setEnabled(true);
     } else {
         ui->lblMeasureButtonLabel->setText(tr("Error encountered while taking flare "
                                               "measurements. Click Measure to re-take "
@@ -253,7 +284,12 @@ void DisplayMeasureFlarePageView::onErrorDeviceMode()
 
 void DisplayMeasureFlarePageView::onErrorDeviceNotConnected()
 {
-    restorePointer();
+    // Unplugged during the series: the dark window must not hide this message.
+    endDarkScreen();
+    if (model && model->fault() == MeasuringPageFaults::FaultUnplugged) {
+        ui->lblMeasureButtonLabel->setText(faultText());
+        setMeasureLabelColor(0);
+    }
     ui->lblNotConnectedString->setText(tr("Tintoro Display not connected. Please connect now."));
     ui->lblNotConnectedString->show();
     ui->lblMeasurementInstructions->hide();

@@ -42,6 +42,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A close of the dark window (Alt+F4) while the series runs cancels the series.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -49,6 +51,10 @@ private:
     void hidePointer();
     void restorePointer();
     void leave();
+    // Takes the dark window and the progress down; the page shows again.
+    void endDarkScreen();
+    // What ended the series early, for the label under the Measure button; empty when nothing.
+    QString faultText() const;
 
     QScopedPointer<Ui_DisplayMeasureFlarePage> ui;
     BaseWizardPageModel *parentModel;

@@ -2,6 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "DisplayProfileWrapper.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 #include "PatchesMeasurementModel.h"
 
@@ -28,8 +29,10 @@ DisplayMeasurePatchesModel::DisplayMeasurePatchesModel(DisplayBranchData &branch
     , measurementLogger(measurementLogger)
     , utilities(utilities)
     , patchesModel(patchesModel)
+    , faults(new MeasuringPageFaults(this))
 {
     PatchInfo::registerMetaType();
+    connect(faults, &MeasuringPageFaults::sgFault, this, &DisplayMeasurePatchesModel::onFault);
 }
 
 DisplayMeasurePatchesModel::~DisplayMeasurePatchesModel()
@@ -50,6 +53,11 @@ bool DisplayMeasurePatchesModel::shouldShowPage(PageAction pageAction)
 int DisplayMeasurePatchesModel::getMonitorIndex() const
 {
     return branchData.monitorIndex();
+}
+
+int DisplayMeasurePatchesModel::fault() const
+{
+    return faults->fault();
 }
 
 void DisplayMeasurePatchesModel::registerListeners()
@@ -73,6 +81,7 @@ void DisplayMeasurePatchesModel::registerListeners()
 
 void DisplayMeasurePatchesModel::unregisterListeners()
 {
+    faults->stop();
     if (connections.isEmpty())
         return;
     for (const QMetaObject::Connection &connection : qAsConst(connections))
@@ -106,7 +115,7 @@ void DisplayMeasurePatchesModel::onPageShown(PageAction)
 
 void DisplayMeasurePatchesModel::onDeviceState()
 {
-    if (!driver)
+    if (!driver || faults->unplugged())
         return;
     const MeasurementDevice device = MeasuringPageSupport::measurementDevice(branchData);
     if (driver->isDeviceConnected(device) && driver->getCalibrationStatus(device) != 0) {
@@ -138,6 +147,7 @@ void DisplayMeasurePatchesModel::startMeasure()
         return;
     patchesShown = 0;
     resetSeries();
+    faults->start(driver, MeasuringPageSupport::measurementDevice(branchData));
     measureNextPatchSet();
 }
 
@@ -265,10 +275,28 @@ void DisplayMeasurePatchesModel::logAllMeasuredPatches(const QList<PatchInfo> &m
 
 void DisplayMeasurePatchesModel::onMeasurementError()
 {
+    // The fault watch has already ended the series and said why.
+    if (faults->fault() != MeasuringPageFaults::FaultNone)
+        return;
     if (stopped) {
         emit sgGoBack();
         return;
     }
+    emit sgMeasurementsDone(false);
+}
+
+void DisplayMeasurePatchesModel::onFault(int fault)
+{
+    if (fault == MeasuringPageFaults::FaultUnplugged)
+        branchData.deviceReady = false;
+    // A series the user already cancelled waited for this reading only to end.
+    if (stopped) {
+        emit sgGoBack();
+        return;
+    }
+    stopped = true;
+    if (patchesModel)
+        patchesModel->stopMeasurePatches();
     emit sgMeasurementsDone(false);
 }
 

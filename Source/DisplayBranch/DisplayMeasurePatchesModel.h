@@ -14,6 +14,7 @@ class IBroltSettings;
 class IMeasurementLogger;
 class IPatchesMeasurementModel;
 class IUtilities;
+class MeasuringPageFaults;
 
 // The patch-series page: checks that the instrument sees the display (a black and a white
 // patch), then measures the display profile object's two target sets and hands their readings
@@ -41,6 +42,9 @@ public:
     void stopMeasurePatches();
     bool deviceOnScreen() const { return deviceIsOnScreen; }
     int getMonitorIndex() const;
+    // What ended the last series against the user's will, as MeasuringPageFaults tells it;
+    // 0 when nothing did.
+    int fault() const;
 
 signals:
     void sgMeasurementsDone(bool isSuccessMeasurements);
@@ -57,6 +61,7 @@ public slots:
     void onDisplayColor(QColor color);
     void onMeasurementsSuccessful(QList<PatchInfo> patches);
     void onMeasurementError();
+    void onFault(int fault);
 
 private:
     enum Phase { PhaseFirstTargets = 0, PhaseSecondTargets = 1, PhaseOnScreenCheck = 2 };
@@ -81,4 +86,5 @@ private:
     bool deviceIsOnScreen = false;
     int phase = PhaseOnScreenCheck;
     QList<QMetaObject::Connection> connections;
+    MeasuringPageFaults *faults;
 };

@@ -1,11 +1,13 @@
 #include "DisplayMeasurePatchesView.h"
 
 #include "DisplayMeasurePatchesModel.h"
+#include "MeasuringPageFaults.h"
 #include "ScreenPatchesPainter.h"
 
 #include <Utilities.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -78,6 +80,7 @@ void DisplayMeasurePatchesView::initUI()
     column->addLayout(row);
     column->addSpacing(10);
     cursorTimer = new QTimer(this);
+    cursorTimer->setSingleShot(true);
 }
 
 void DisplayMeasurePatchesView::showPage(PageAction pageAction)
@@ -89,10 +92,10 @@ void DisplayMeasurePatchesView::showPage(PageAction pageAction)
     monitorIndex = model ? model->getMonitorIndex() : -1;
     setGeometry(ScreenPatchesPainter::screenGeometry(monitorIndex));
     setMouseTracking(true);
+    seriesEnded = false;
     show();
     ScreenPatchesPainter::waitUntilOnScreen(this);
-    QTimer::singleShot(1, this, &DisplayMeasurePatchesView::hideCursor);
-    cursorTimer->start();
+    hideCursor();
     if (!model)
         return;
     model->onPageShown(pageAction);
@@ -139,6 +142,14 @@ void DisplayMeasurePatchesView::showArrowCursor()
     setCursor(Qt::ArrowCursor);
 }
 
+void DisplayMeasurePatchesView::closeEvent(QCloseEvent *event)
+{
+    // The window goes when the series has ended, as after Cancel.
+    event->ignore();
+    if (!seriesEnded && cancelButton->isEnabled())
+        cancelProcess();
+}
+
 void DisplayMeasurePatchesView::cancelProcess()
 {
     if (model)
@@ -154,8 +165,9 @@ void DisplayMeasurePatchesView::onMeasurementDone(bool success)
 {
     // The series ends once: what the instrument or the measurer still report while the error
     // box is open must not leave the page a second time.
-    if (!isVisible())
+    if (seriesEnded)
         return;
+    seriesEnded = true;
     if (painter)
         painter->startPainting(false);
     hide();
@@ -168,10 +180,13 @@ void DisplayMeasurePatchesView::onMeasurementDone(bool success)
         return;
     }
     cancelProcess();
-    const QString text = model && model->deviceOnScreen()
-        ? tr("Tintoro detected an error in measurements.")
-        : tr("Tintoro could not detect the display. Check that the device is on the screen "
-             "correctly.");
+    const auto fault = MeasuringPageFaults::Fault(model ? model->fault() : 0);
+    QString text = MeasuringPageFaults::message(fault, tr("while the display was measured"));
+    if (text.isEmpty())
+        text = model && model->deviceOnScreen()
+            ? tr("Tintoro detected an error in measurements.")
+            : tr("Tintoro could not detect the display. Check that the device is on the screen "
+                 "correctly.");
     QMessageBox box(QMessageBox::Critical, tr("Application Error"), text, QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("measurementErrorBox"));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
@@ -182,8 +197,9 @@ void DisplayMeasurePatchesView::onMeasurementDone(bool success)
 
 void DisplayMeasurePatchesView::OnPreviousPage()
 {
-    if (!isVisible())
+    if (seriesEnded)
         return;
+    seriesEnded = true;
     if (painter)
         painter->startPainting(false);
     statusLabel->clear();

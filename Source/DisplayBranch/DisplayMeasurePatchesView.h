@@ -50,6 +50,8 @@ public slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Closing the window (Alt+F4) cancels the series.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void initUI();
@@ -64,5 +66,6 @@ private:
     QColor color;
     int monitorIndex = -1;
     int cursorHideMs = CURSOR_HIDE_MS;
+    bool seriesEnded = true;
     Sleeper sleeper;
 };

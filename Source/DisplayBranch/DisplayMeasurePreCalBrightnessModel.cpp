@@ -2,6 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "IPreCalBrightness.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 
 #include <BroltDriver.h>
@@ -32,7 +33,10 @@ DisplayMeasurePreCalBrightnessModel::DisplayMeasurePreCalBrightnessModel(
     , brightness(brightness)
     , profileUtility(profileUtility)
     , sleeper(&Utilities::XSysSleep)
+    , faults(new MeasuringPageFaults(this))
 {
+    connect(
+        faults, &MeasuringPageFaults::sgFault, this, &DisplayMeasurePreCalBrightnessModel::onFault);
     init();
 }
 
@@ -118,11 +122,14 @@ void DisplayMeasurePreCalBrightnessModel::onPageShown(PageAction)
     stopRequested = false;
     pendingAction = NO_ACTION;
     measuringPrimaries = true;
+    faults->start(driver, device());
     emit sgUpdateTargetLuminance(int(branchData.targetLuminance()));
 }
 
 void DisplayMeasurePreCalBrightnessModel::onDeviceState()
 {
+    if (faults->unplugged())
+        return;
     if (MeasuringPageSupport::checkEmissiveInstrument(branchData, driver))
         return;
     whiteIndex = 0;
@@ -207,6 +214,7 @@ void DisplayMeasurePreCalBrightnessModel::onMeasurementThreadFinished()
 void DisplayMeasurePreCalBrightnessModel::finishAfterStop()
 {
     qDebug() << "Thread is done is before Cancel....";
+    faults->stop();
     unregisterListeners();
     if (driver)
         driver->endMeasurementPhase();
@@ -216,6 +224,19 @@ void DisplayMeasurePreCalBrightnessModel::finishAfterStop()
         onPreviousPageClicked();
     else if (action == PageActionNext)
         onNextPageClicked();
+}
+
+void DisplayMeasurePreCalBrightnessModel::onFault(int fault)
+{
+    unregisterListeners();
+    if (driver)
+        driver->endMeasurementPhase();
+    stopRequested = false;
+    pendingAction = NO_ACTION;
+    emit sgHidePage();
+    MeasuringPageFaults::showMessage(
+        MeasuringPageFaults::Fault(fault), tr("while the brightness was measured"));
+    emit sgPageCompleted(PageActionPrevious);
 }
 
 void DisplayMeasurePreCalBrightnessModel::calculateIndicator()

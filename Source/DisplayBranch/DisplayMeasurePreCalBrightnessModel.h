@@ -18,6 +18,7 @@ class IBroltSettings;
 class IColorTransform;
 class IMeasurementLogger;
 class IPreCalBrightness;
+class MeasuringPageFaults;
 class ProfileUtility;
 
 // The brightness page: measures red, green and blue once, then white again and again, and
@@ -67,6 +68,7 @@ private slots:
     void onMeasurementPrimariesThreadFinished();
     void onMeasurementRecieved(
         QList<PatchMeasurementData> patchMeasurements, MeasurementDevice measurementDevice);
+    void onFault(int fault);
 
 private:
     void init();
@@ -93,5 +95,6 @@ private:
     int pendingAction = 4;
     bool measuringPrimaries = true;
     Sleeper sleeper;
+    MeasuringPageFaults *faults;
     QList<QMetaObject::Connection> connections;
 };

@@ -1,6 +1,7 @@
 #include "DisplayMeasurePreCalContrastModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 #include "PreCalConstrastModel.h"
 
@@ -27,7 +28,10 @@ DisplayMeasurePreCalContrastModel::DisplayMeasurePreCalContrastModel(DisplayBran
     , colorTransform(colorTransform)
     , contrastModel(contrastModel)
     , patchTimer(new QTimer(this))
+    , faults(new MeasuringPageFaults(this))
 {
+    connect(
+        faults, &MeasuringPageFaults::sgFault, this, &DisplayMeasurePreCalContrastModel::onFault);
     if (contrastModel)
         patches = contrastModel->getPatches();
     patchTimer->setSingleShot(true);
@@ -85,6 +89,7 @@ void DisplayMeasurePreCalContrastModel::registerListeners()
 
 void DisplayMeasurePreCalContrastModel::unregisterListeners()
 {
+    faults->stop();
     for (const QMetaObject::Connection &connection : qAsConst(connections))
         disconnect(connection);
     connections.clear();
@@ -109,10 +114,13 @@ void DisplayMeasurePreCalContrastModel::onPageShown(PageAction pageAction)
     pendingAction = NO_ACTION;
     if (pageAction == PageActionNext)
         whitePointStored = false;
+    faults->start(driver, device());
 }
 
 void DisplayMeasurePreCalContrastModel::onDeviceState()
 {
+    if (faults->unplugged())
+        return;
     if (MeasuringPageSupport::checkEmissiveInstrument(branchData, driver))
         return;
     index = 0;
@@ -191,6 +199,21 @@ void DisplayMeasurePreCalContrastModel::finishAfterStop()
         onPreviousPageClicked();
     else if (action == PageActionNext)
         onNextPageClicked();
+}
+
+void DisplayMeasurePreCalContrastModel::onFault(int fault)
+{
+    patchTimer->stop();
+    unregisterListeners();
+    if (driver)
+        driver->endMeasurementPhase();
+    index = 0;
+    stopRequested = false;
+    pendingAction = NO_ACTION;
+    emit sgHidePage();
+    MeasuringPageFaults::showMessage(
+        MeasuringPageFaults::Fault(fault), tr("while the contrast was measured"));
+    emit sgPageCompleted(PageActionPrevious);
 }
 
 void DisplayMeasurePreCalContrastModel::onPreviousPageClicked()

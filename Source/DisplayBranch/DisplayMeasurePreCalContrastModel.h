@@ -16,6 +16,7 @@ class IBroltSettings;
 class IColorTransform;
 class IPreCalConstrastModel;
 class PreCalConstrastModel;
+class MeasuringPageFaults;
 class QTimer;
 
 // The contrast page: measures white and a 95% grey in turn, without end, and after each pair
@@ -54,6 +55,7 @@ public slots:
     void onNextPageClicked() override;
 
 private slots:
+    void onFault(int fault);
     void onMeasurementRecieved(
         QList<PatchMeasurementData> patchMeasurements, MeasurementDevice measurementDevice);
     void onDeviceState();
@@ -77,5 +79,6 @@ private:
     int pendingAction = 4;
     bool whitePointStored = false;
     QTimer *patchTimer;
+    MeasuringPageFaults *faults;
     QList<QMetaObject::Connection> connections;
 };

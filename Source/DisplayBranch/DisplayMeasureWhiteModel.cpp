@@ -1,6 +1,7 @@
 #include "DisplayMeasureWhiteModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 
 #include <BroltDriver.h>
@@ -17,7 +18,9 @@ DisplayMeasureWhiteModel::DisplayMeasureWhiteModel(DisplayBranchData &branchData
     , colorTransform(colorTransform)
     , whiteColor(255, 255, 255, 255)
     , measureTimer(new QTimer(this))
+    , faults(new MeasuringPageFaults(this))
 {
+    connect(faults, &MeasuringPageFaults::sgFault, this, &DisplayMeasureWhiteModel::onFault);
     measureTimer->setSingleShot(true);
     measureTimer->setInterval(PATCH_WAIT_MS);
     connect(measureTimer, &QTimer::timeout, this, &DisplayMeasureWhiteModel::onMeasure);
@@ -71,8 +74,6 @@ void DisplayMeasureWhiteModel::registerListeners()
             source, &BroltDriver::sgDeviceState, this, &DisplayMeasureWhiteModel::onDeviceState));
         connections.append(connect(source, &BroltDriver::sgMeasurementSetReceived, this,
             &DisplayMeasureWhiteModel::onMeasurementRecieved));
-        connections.append(connect(source, &BroltDriver::sgMeasurementError, this,
-            &DisplayMeasureWhiteModel::onMeasurementError));
     }
     if (driver)
         driver->beginMeasurementPhase();
@@ -81,6 +82,7 @@ void DisplayMeasureWhiteModel::registerListeners()
 void DisplayMeasureWhiteModel::unregisterPageShownListeners()
 {
     measureTimer->stop();
+    faults->stop();
     if (connections.isEmpty())
         return;
     for (const QMetaObject::Connection &connection : qAsConst(connections))
@@ -101,6 +103,7 @@ void DisplayMeasureWhiteModel::startMeasure()
     // The page was left by its own instrument check.
     if (connections.isEmpty())
         return;
+    faults->start(driver, device());
     emit sgDisplayColor(whiteColor);
     measureTimer->start();
 }
@@ -113,6 +116,8 @@ void DisplayMeasureWhiteModel::onMeasure()
 
 void DisplayMeasureWhiteModel::onDeviceState()
 {
+    if (faults->unplugged())
+        return;
     if (MeasuringPageSupport::checkEmissiveInstrument(branchData, driver))
         return;
     unregisterPageShownListeners();
@@ -153,6 +158,28 @@ void DisplayMeasureWhiteModel::onMeasurementError(int)
     unregisterPageShownListeners();
     emit sgMeasurementFailed();
     onPreviousPageClicked();
+}
+
+void DisplayMeasureWhiteModel::onFault(int fault)
+{
+    if (fault == MeasuringPageFaults::FaultReadingFailed) {
+        onMeasurementError(0);
+        return;
+    }
+    unregisterPageShownListeners();
+    if (fault == MeasuringPageFaults::FaultWindowClosed) {
+        onPreviousPageClicked();
+        return;
+    }
+    emit sgHidePage();
+    MeasuringPageFaults::showMessage(
+        MeasuringPageFaults::Fault(fault), tr("while the white was measured"));
+    emit sgPageCompleted(PageActionPrevious);
+}
+
+void DisplayMeasureWhiteModel::cancelMeasure()
+{
+    faults->report(MeasuringPageFaults::FaultWindowClosed);
 }
 
 void DisplayMeasureWhiteModel::onNextPageClicked()

@@ -13,6 +13,7 @@
 class DisplayBranchData;
 class IBroltDriver;
 class IColorTransform;
+class MeasuringPageFaults;
 class QTimer;
 
 // The white page: one reading of full white that makes the display's native luminance and
@@ -32,6 +33,8 @@ public:
     int getMonitorIndex() const;
     bool isDDCEnabled() const;
     void setPatchWaitInterval(int milliseconds);
+    // The user left (the page's window closed): the page goes back without its reading.
+    void cancelMeasure();
 
 signals:
     void sgDisplayColor(QColor color);
@@ -43,6 +46,7 @@ signals:
     void sgHidePage();
 
 public slots:
+    void onFault(int fault);
     void onPageShown(PageAction pageAction) override;
     void onPreviousPageClicked() override;
     void onNextPageClicked() override;
@@ -62,5 +66,6 @@ private:
     IColorTransform *colorTransform;
     QColor whiteColor;
     QTimer *measureTimer;
+    MeasuringPageFaults *faults;
     QList<QMetaObject::Connection> connections;
 };

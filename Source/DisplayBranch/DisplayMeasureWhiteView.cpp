@@ -50,6 +50,12 @@ void DisplayMeasureWhiteView::onHidePage()
     setVisible(false);
 }
 
+void DisplayMeasureWhiteView::onWindowClosed()
+{
+    if (model)
+        model->cancelMeasure();
+}
+
 void DisplayMeasureWhiteView::onMeasurementFailed()
 {
     setVisible(false);

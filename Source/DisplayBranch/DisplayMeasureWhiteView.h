@@ -22,6 +22,9 @@ public slots:
     void onHidePage();
     void onMeasurementFailed();
 
+protected:
+    void onWindowClosed() override;
+
 private:
     BaseWizardPageModel *parentModel;
     DisplayMeasureWhiteModel *model;

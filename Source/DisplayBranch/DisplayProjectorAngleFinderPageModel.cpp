@@ -1,6 +1,7 @@
 #include "DisplayProjectorAngleFinderPageModel.h"
 
 #include "DisplayBranchData.h"
+#include "MeasuringPageFaults.h"
 #include "MeasuringPageSupport.h"
 #include "PatchesMeasurementModel.h"
 
@@ -33,7 +34,10 @@ DisplayProjectorAngleFinderPageModel::DisplayProjectorAngleFinderPageModel(
     , utilities(utilities)
     , configuration(configuration)
     , patchesModel(patchesModel)
+    , faults(new MeasuringPageFaults(this))
 {
+    connect(faults, &MeasuringPageFaults::sgFault, this,
+        &DisplayProjectorAngleFinderPageModel::onFault);
     qRegisterMetaType<DisplayProjectorAngleFinderPageModel::Position>();
     PatchInfo::registerMetaType();
     resetPass();
@@ -85,6 +89,7 @@ void DisplayProjectorAngleFinderPageModel::registerListeners()
 
 void DisplayProjectorAngleFinderPageModel::unregisterPageShownListeners()
 {
+    faults->stop();
     for (const QMetaObject::Connection &connection : qAsConst(connections))
         disconnect(connection);
     connections.clear();
@@ -107,6 +112,9 @@ void DisplayProjectorAngleFinderPageModel::onPageShown(PageAction)
 
 void DisplayProjectorAngleFinderPageModel::onPreviousPageClicked()
 {
+    // A pass left half way ends with the reading on its way.
+    if (patchesModel && !connections.isEmpty())
+        patchesModel->stopMeasurePatches();
     unregisterPageShownListeners();
     emit sgPageCompleted(PageActionPrevious);
 }
@@ -123,6 +131,8 @@ void DisplayProjectorAngleFinderPageModel::startChartMeasurement()
     if (connections.isEmpty())
         return;
     resetPass();
+    faults->stop();
+    faults->start(driver, device());
     if (patchesModel)
         patchesModel->measurePatches(patches, true);
 }
@@ -134,6 +144,23 @@ void DisplayProjectorAngleFinderPageModel::onDisplayColor(QColor color)
 
 void DisplayProjectorAngleFinderPageModel::onMeasurementError()
 {
+    // The fault watch has already ended the pass and said why.
+    if (faults->fault() != MeasuringPageFaults::FaultNone)
+        return;
+    emit sgMeasurementsDone(false);
+}
+
+int DisplayProjectorAngleFinderPageModel::fault() const
+{
+    return faults->fault();
+}
+
+void DisplayProjectorAngleFinderPageModel::onFault(int)
+{
+    // The pass ends here: a reading still on its way must not start the next band.
+    if (patchesModel)
+        patchesModel->stopMeasurePatches();
+    resetPass();
     emit sgMeasurementsDone(false);
 }
 
@@ -248,6 +275,8 @@ DisplayProjectorAngleFinderPageModel::findProjectorPosition()
 
 void DisplayProjectorAngleFinderPageModel::onDeviceState()
 {
+    if (faults->unplugged())
+        return;
     const MeasurementDevice md = device();
     if (driver && driver->isDeviceConnected(md) && driver->getCalibrationStatus(md) != 0
         && (branchData.monitorType != PROJECTOR || driver->isDeviceInEmissiveOnlyMode(md)))

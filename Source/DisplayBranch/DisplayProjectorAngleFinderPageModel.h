@@ -21,6 +21,7 @@ class IMeasurementLogger;
 class IPatchesMeasurementModel;
 class IProfileTargetGeneration;
 class IUtilities;
+class MeasuringPageFaults;
 class ModelConfiguration;
 
 // The projector aiming page: full white, then the same white with a black band along each
@@ -45,6 +46,9 @@ public:
     // The band whose reading differs most from white, when that exceeds the allowed delta E.
     Position findProjectorPosition();
 
+    // What cut the last pass short (MeasuringPageFaults' fault); 0 when nothing did.
+    int fault() const;
+
 signals:
     void sgWhitePatchFailed();
     void sgRelocateDevice(DisplayProjectorAngleFinderPageModel::Position position);
@@ -57,6 +61,7 @@ signals:
     void sgHidePage();
 
 public slots:
+    void onFault(int fault);
     void onPageShown(PageAction pageAction) override;
     void onPreviousPageClicked() override;
     void onNextPageClicked() override;
@@ -87,4 +92,5 @@ private:
     QList<PatchInfo> patches;
     PatchMeasurementData whiteReference;
     QList<QMetaObject::Connection> connections;
+    MeasuringPageFaults *faults;
 };

@@ -1,5 +1,6 @@
 #include "DisplayProjectorAngleFinderPageView.h"
 
+#include "MeasuringPageFaults.h"
 #include "ScreenPatchesPainter.h"
 
 #include <Utilities.h>
@@ -160,10 +161,18 @@ void DisplayProjectorAngleFinderPageView::onMeasurementDone(bool success)
     hide();
     if (!model)
         return;
-    if (success)
+    if (success) {
         model->onNextPageClicked();
-    else
-        model->onPreviousPageClicked();
+        return;
+    }
+    MeasuringPageFaults::showMessage(
+        MeasuringPageFaults::Fault(model->fault()), tr("while the projector's aim was measured"));
+    model->onPreviousPageClicked();
+}
+
+void DisplayProjectorAngleFinderPageView::onWindowClosed()
+{
+    cancelProcess();
 }
 
 void DisplayProjectorAngleFinderPageView::onStartProcessAgain()

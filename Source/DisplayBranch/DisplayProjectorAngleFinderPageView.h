@@ -33,6 +33,7 @@ public slots:
     void cancelProcess();
 
 protected:
+    void onWindowClosed() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

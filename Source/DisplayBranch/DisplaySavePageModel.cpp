@@ -258,6 +258,7 @@ void DisplaySavePageModel::onProfileCreationComplete(bool success)
     _buildRunning = false;
     emit sgSetWizardButtonState(false, true);
     _branchData.profileFailed = !success;
+    _branchData.profileCreated = success;
     const bool projector = _branchData.monitorType == PROJECTOR;
 
     if (success) {

@@ -47,7 +47,7 @@ bool preCalPagesApply(DisplayBranchData &branchData, IBroltSettings *settings)
         return false;
     if (branchData.ddcSucceeded && monitor->isEnableTavrel)
         return false;
-    return !branchData.isNativeLuminance() && branchData.doPreCal() && !branchData.profileFailed;
+    return !branchData.isNativeLuminance() && branchData.doPreCal() && !branchData.profileCreated;
 }
 
 bool singleReading(const QList<PatchMeasurementData> &set, const DisplayBranchData &branchData,

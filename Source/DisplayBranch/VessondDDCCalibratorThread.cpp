@@ -19,11 +19,15 @@ const VessondDDCCalibratorThread *libraryOwner = nullptr;
 
 VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
 {
-    requestAbort();
-    wait();
-    QMutexLocker lock(&libraryMutex);
+    // Ended here: run() uses this class's members.
+    endWorker();
+    // A worker ended inside the library never lets it go: the next run finds it busy, so the
+    // owner it names is never used again.
+    if (!libraryMutex.tryLock(LIBRARY_WAIT_MS))
+        return;
     if (libraryOwner == this)
         libraryOwner = nullptr;
+    libraryMutex.unlock();
 }
 
 bool VessondDDCCalibratorThread::monitorPoint(int monitorIndex, QPoint &point)

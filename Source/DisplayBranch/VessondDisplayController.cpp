@@ -54,6 +54,12 @@ VessondDisplayController::~VessondDisplayController()
     }
 }
 
+void VessondDisplayController::stopCalibration()
+{
+    disconnectListeners();
+    abortRun();
+}
+
 void VessondDisplayController::abortRun()
 {
     display->abort();

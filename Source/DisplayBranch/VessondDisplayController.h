@@ -28,6 +28,7 @@ public:
     // the monitor on the worker, whose run then ends at once when it cannot be adjusted.
     bool initializeController() override;
     void startCalibration() override;
+    void stopCalibration() override;
 
     CalTargetDisplayBrolt *patchDisplay() const { return display; }
     VessondDDCCalibratorThread *calibratorThread() const { return calibrator; }

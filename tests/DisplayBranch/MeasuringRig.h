@@ -58,8 +58,8 @@ struct MeasuringRig
         branch.deviceName = monitor.monitorDisplayName;
         branch.getDisplayPresetList();
         branch.setDisplayPreset(DisplayBranchData::PRESET_KEYNAME_DEFAULT);
-        driver = std::make_unique<KeloD3Driver>(
-            new KeloD3SDKWrapper(BroltSettings::getInstance(), utilities, &branch));
+        wrapper = new KeloD3SDKWrapper(BroltSettings::getInstance(), utilities, &branch);
+        driver = std::make_unique<KeloD3Driver>(wrapper);
         driver->initializeDriver(DeviceKeloD3);
         measurer = std::make_unique<KeloD3PatchesMeasurementModel>(branch, &records, driver.get(),
             &transform, MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY), &utilities);
@@ -72,6 +72,7 @@ struct MeasuringRig
     ColorTransform transform;
     BaseWizardPageModel parentModel;
     ScreenPatchesPainter painter;
+    KeloD3SDKWrapper *wrapper; // the driver's
     std::unique_ptr<KeloD3Driver> driver;
     std::unique_ptr<KeloD3PatchesMeasurementModel> measurer;
     QList<int> waits;

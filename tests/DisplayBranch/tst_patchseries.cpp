@@ -448,9 +448,11 @@ private slots:
         // Whatever the instrument still had to say arrives and changes nothing.
         settleInstrument();
         QCOMPARE(page.completed, QList<PageAction>({PageActionPrevious}));
+        // Says what happened, not that the readings were wrong.
         QCOMPARE(closer.boxes,
-            (QList<QPair<QString, QString>> {
-                {"Application Error", "Tintoro detected an error in measurements."}}));
+            (QList<QPair<QString, QString>> {{"Application Error",
+                "The instrument was unplugged while the display was measured. The measurement "
+                "was stopped; connect it and try again."}}));
         QCOMPARE(page.painted.size(), 6);
         QVERIFY(!rig.branch.deviceReady);
         QVERIFY(rig.branch.patchMeasurementInterrupted);

@@ -1,0 +1,728 @@
+// Every page that measures on the calibrated display, against every way its loop can be cut
+// short: a failed reading, a reading never answered, the instrument unplugged, its window closed
+// by the window manager, and the user's Cancel, Back and Next. Each run must end in bounded
+// time, on a page the wizard knows, having told the user what happened, with no full-screen
+// window, timer or worker left behind and the display's curves untouched.
+
+#include "../VessondDDC/DdcTestWorld.h"
+#include "../Wizard/WizardTestWindow.h"
+#include "MeasuringRig.h"
+
+#include <AppleDisplayController.h>
+#include <BroltDDCCalibratorThread.h>
+#include <CalTargetDisplayBrolt.h>
+#include <DeviceCenter.h>
+#include <DisplayContrastClipTestModel.h>
+#include <DisplayContrastClipTestView.h>
+#include <DisplayDDCPageModel.h>
+#include <DisplayDDCPageView.h>
+#include <DisplayMaxContrastPageModel.h>
+#include <DisplayMaxContrastPageView.h>
+#include <DisplayMeasureAmbientPageModel.h>
+#include <DisplayMeasureAmbientPageView.h>
+#include <DisplayMeasureFlarePageModel.h>
+#include <DisplayMeasureFlarePageView.h>
+#include <DisplayMeasurePatchesModel.h>
+#include <DisplayMeasurePatchesView.h>
+#include <DisplayMeasurePreCalBrightnessModel.h>
+#include <DisplayMeasurePreCalBrightnessView.h>
+#include <DisplayMeasurePreCalContrastModel.h>
+#include <DisplayMeasurePreCalContrastView.h>
+#include <DisplayMeasureWhiteModel.h>
+#include <DisplayMeasureWhiteView.h>
+#include <DisplayProjectorAngleFinderPageModel.h>
+#include <DisplayProjectorAngleFinderPageView.h>
+#include <DisplayUtility.h>
+#include <KeloD3MeasureThread.h>
+#include <ModelConfiguration.h>
+#include <MonitorCalibrationIndicatorWindow.h>
+#include <NoDataExtraction.h>
+#include <PreCalBrightnessModel.h>
+#include <PreCalConstrastModel.h>
+#include <SystemServices.h>
+#include <VessondDDCCalibratorThread.h>
+#include <VessondDisplayController.h>
+#include <WorldState.h>
+
+#include <QCloseEvent>
+#include <QJsonArray>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum Fault { FailedReading, NoAnswer, Unplugged, WindowClosed, Cancel, Back, Next };
+
+// The instrument's display speaks DDC/CI and has a backlight, so the automatic adjustment
+// has something to adjust; the other pages see an ordinary monitor.
+void adjustableMonitor(QJsonObject &world)
+{
+    const QJsonObject shipped = DdcTestWorld::defaultWorld();
+    const QJsonObject controls = shipped.value(QStringLiteral("displays"))
+                                     .toArray()
+                                     .at(0)
+                                     .toObject()
+                                     .value(QStringLiteral("controls"))
+                                     .toObject();
+    QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
+    QJsonObject lcd = displays.at(0).toObject();
+    lcd.insert(QStringLiteral("controls"), controls);
+    lcd.insert(QStringLiteral("ddc"), true);
+    lcd.insert(QStringLiteral("backlight"), true);
+    displays[0] = lcd;
+    world.insert(QStringLiteral("displays"), displays);
+    DdcTestWorld::useEdid13(world);
+}
+
+// A page on the rig as the launcher builds it, seen as the user and the wizard see it.
+struct Harness
+{
+    virtual ~Harness() = default;
+    virtual void show() = 0;
+    // Readings the loop has asked for so far: the fault comes once the loop is under way.
+    virtual int progress() const = 0;
+    // The window over the measured screen that a window manager would close.
+    virtual QWidget *window() = 0;
+    // The user's button for that action, enabled now; null while there is none.
+    virtual QAbstractButton *button(Fault) { return nullptr; }
+    // The page has finished with the run: the wizard has been told where to go.
+    virtual bool ended() const { return !completed.isEmpty(); }
+    // What the page itself says, for pages that say it on the page rather than in a box.
+    virtual QString pageText() const { return QString(); }
+    // Objects whose timers must be still once the page has ended.
+    virtual QList<QObject *> owners() = 0;
+    // A worker of the page that must have ended.
+    virtual QThread *worker() { return nullptr; }
+
+    QList<PageAction> completed;
+    int colours = 0;
+};
+
+QAbstractButton *enabled(QAbstractButton *button)
+{
+    return button && button->isEnabled() ? button : nullptr;
+}
+
+struct PatchSeriesHarness : Harness
+{
+    explicit PatchSeriesHarness(MeasuringRig &rig)
+        : model(rig.branch, rig.driver.get(), BroltSettings::getInstance(),
+            MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY), Utilities::getInstance(),
+            rig.measurer.get())
+        , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+    {
+        view.setSleeper([](unsigned long) {});
+        QObject::connect(&model, &DisplayMeasurePatchesModel::sgDisplayColor, &view,
+            [this](const QColor &) { ++colours; });
+        QObject::connect(&model, &DisplayMeasurePatchesModel::sgPageCompleted, &view,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override { view.showPage(PageActionNext); }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &view; }
+    QAbstractButton *button(Fault fault) override
+    {
+        return fault == Cancel ? enabled(view.findChild<QPushButton *>("cancelButton")) : nullptr;
+    }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    DisplayMeasurePatchesModel model;
+    DisplayMeasurePatchesView view;
+};
+
+// The pages drawn over the measured monitor with the panel's Back and Next.
+template<typename Model, typename View> struct PanelHarness : Harness
+{
+    template<typename... Args>
+    PanelHarness(MeasuringRig &rig, Args &&...args)
+        : model(std::forward<Args>(args)...)
+        , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+    {
+        QObject::connect(&model, &Model::sgDisplayColor, &view, [this](QColor) { ++colours; });
+        QObject::connect(&model, &Model::sgPageCompleted, &view,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override { view.showPage(PageActionNext); }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &view; }
+    QAbstractButton *button(Fault fault) override
+    {
+        MonitorCalibrationIndicatorWindow *panel = view.indicatorWindow();
+        if (!panel || !panel->isVisible())
+            return nullptr;
+        if (fault == Back)
+            return enabled(panel->backButton());
+        if (fault == Next)
+            return enabled(panel->nextButton());
+        return nullptr;
+    }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    Model model;
+    View view;
+};
+
+// The shared objects the launcher makes before the page: bases, so they exist first.
+struct BrightnessParts
+{
+    BrightnessParts(MeasuringRig &rig, DisplayUtility &utility)
+        : brightness(&rig.branch, utility)
+    { }
+    PreCalBrightnessModel brightness;
+};
+
+struct ContrastParts
+{
+    PreCalConstrastModel contrast;
+};
+
+struct BrightnessHarness
+    : BrightnessParts,
+      PanelHarness<DisplayMeasurePreCalBrightnessModel, DisplayMeasurePreCalBrightnessView>
+{
+    BrightnessHarness(MeasuringRig &rig, DisplayUtility &utility)
+        : BrightnessParts(rig, utility)
+        , PanelHarness(rig, rig.branch, rig.driver.get(), BroltSettings::getInstance(),
+              &rig.transform, MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY), &brightness,
+              nullptr)
+    {
+        model.setSleeper([](unsigned long) {});
+    }
+};
+
+struct ContrastHarness
+    : ContrastParts,
+      PanelHarness<DisplayMeasurePreCalContrastModel, DisplayMeasurePreCalContrastView>
+{
+    explicit ContrastHarness(MeasuringRig &rig)
+        : PanelHarness(rig, rig.branch, rig.driver.get(), BroltSettings::getInstance(),
+            &rig.transform, &contrast)
+    {
+        model.setPatchWaitInterval(0);
+    }
+};
+
+struct ClipTestHarness : ContrastParts,
+                         PanelHarness<DisplayContrastClipTestModel, DisplayContrastClipTestView>
+{
+    explicit ClipTestHarness(MeasuringRig &rig)
+        : PanelHarness(rig, rig.branch, rig.driver.get(), BroltSettings::getInstance(),
+            &rig.transform, &contrast)
+    {
+        model.setPatchWaitInterval(0);
+    }
+};
+
+struct WhiteHarness : Harness
+{
+    explicit WhiteHarness(MeasuringRig &rig)
+        : model(rig.branch, rig.driver.get(), &rig.transform)
+        , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+    {
+        model.setPatchWaitInterval(0);
+        QObject::connect(&model, &DisplayMeasureWhiteModel::sgDisplayColor, &view,
+            [this](QColor) { ++colours; });
+        QObject::connect(&model, &DisplayMeasureWhiteModel::sgPageCompleted, &view,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override { view.showPage(PageActionNext); }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &view; }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    DisplayMeasureWhiteModel model;
+    DisplayMeasureWhiteView view;
+};
+
+struct ProjectorAimHarness : Harness
+{
+    ProjectorAimHarness(MeasuringRig &rig, Utilities &utilities)
+        : model(rig.branch, rig.driver.get(), BroltSettings::getInstance(), &rig.transform,
+            MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY), nullptr, &utilities,
+            new ModelConfiguration, rig.measurer.get())
+        , view(&rig.parentModel, &model, BaseWizardPageComponentAreas())
+    {
+        using Model = DisplayProjectorAngleFinderPageModel;
+        QObject::connect(&model, &Model::sgDisplayColor, &view, [this](QColor) { ++colours; });
+        QObject::connect(
+            &model, &Model::sgShowNextBarState, &view, [this](Model::Position) { ++colours; });
+        QObject::connect(&model, &Model::sgPageCompleted, &view,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override { view.showPage(PageActionNext); }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &view; }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    DisplayProjectorAngleFinderPageModel model; // owns its configuration
+    DisplayProjectorAngleFinderPageView view;
+};
+
+// Nothing measured: the user turns the contrast up and goes on or back.
+struct MaxContrastHarness : Harness
+{
+    explicit MaxContrastHarness(MeasuringRig &rig)
+        : model(rig.branch, BroltSettings::getInstance())
+        , view(&rig.parentModel, &model, BaseWizardPageComponentAreas())
+    {
+        QObject::connect(&model, &DisplayMaxContrastPageModel::sgPageCompleted, &view,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override { view.showPage(PageActionNext); }
+    int progress() const override { return 0; }
+    QWidget *window() override { return &view; }
+    QAbstractButton *button(Fault fault) override
+    {
+        MonitorCalibrationIndicatorWindow *panel = view.indicatorWindow();
+        if (!panel || !panel->isVisible())
+            return nullptr;
+        return enabled(fault == Back ? panel->backButton() : panel->nextButton());
+    }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    DisplayMaxContrastPageModel model;
+    DisplayMaxContrastPageView view;
+};
+
+// The ambient page stays in the main window and says on the page what its one reading gave.
+struct AmbientHarness : Harness
+{
+    explicit AmbientHarness(MeasuringRig &rig)
+        : model(rig.branch, *rig.driver, BroltSettings::getInstance(), dial,
+            MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY))
+        , view(&rig.parentModel, &model, mainWindow.areas)
+    {
+        mainWindow.resize(960, 720);
+        mainWindow.show();
+        QObject::connect(
+            &model, &DisplayMeasureAmbientPageModel::sgMeasuring, &model, [this] { ++colours; });
+        QObject::connect(&model, &DisplayMeasureAmbientPageModel::sgPageCompleted, &model,
+            [this](PageAction action) { completed.append(action); });
+    }
+    void show() override
+    {
+        view.showPage(PageActionNext);
+        settleInstrument();
+        QTest::mouseClick(view.findChild<QPushButton *>("btnMeasure"), Qt::LeftButton);
+    }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &mainWindow; }
+    QAbstractButton *button(Fault fault) override
+    {
+        return fault == Back ? enabled(mainWindow.findChild<QPushButton *>("btnPrevious"))
+                             : nullptr;
+    }
+    bool ended() const override
+    {
+        return !completed.isEmpty()
+            || (colours > 0 && !pageText().contains(QLatin1String("is measuring")));
+    }
+    QString pageText() const override
+    {
+        return view.findChild<QLabel *>("lblMeasureButtonLabel")->text();
+    }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    FakeDialModel dial;
+    WizardTestWindow mainWindow;
+    DisplayMeasureAmbientPageModel model;
+    DisplayMeasureAmbientPageView view;
+};
+
+// The flare page stays in the main window: a run that ends leaves it ready to measure again.
+struct FlareHarness : Harness
+{
+    explicit FlareHarness(MeasuringRig &rig)
+        : model(rig.branch, *rig.driver, BroltSettings::getInstance(), dial,
+            MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY))
+        , view(&rig.parentModel, &model, areas())
+    {
+        rig.branch.setFlareCorrection(true);
+        mainWindow.resize(960, 720);
+        mainWindow.show();
+        QObject::connect(&model, &DisplayMeasureFlarePageModel::sgMeasureInProgress, &model,
+            [this](int, int) { ++colours; });
+        QObject::connect(&model, &DisplayMeasureFlarePageModel::sgPageCompleted, &model,
+            [this](PageAction action) { completed.append(action); });
+    }
+    const BaseWizardPageComponentAreas &areas()
+    {
+        mainWindow.areas.fullScreenWindow = &backdrop;
+        return mainWindow.areas;
+    }
+    void show() override
+    {
+        view.showPage(PageActionNext);
+        QTest::mouseClick(view.findChild<QPushButton *>("btnMeasure"), Qt::LeftButton);
+    }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &backdrop; }
+    bool ended() const override { return !model.isMeasuring() && !backdrop.isVisible(); }
+    QString pageText() const override
+    {
+        return view.findChild<QLabel *>("lblMeasureButtonLabel")->text() + QLatin1Char('\n')
+            + view.findChild<QLabel *>("lblNotConnectedString")->text();
+    }
+    QList<QObject *> owners() override { return {&model, &view}; }
+
+    FakeDialModel dial;
+    QWidget backdrop;
+    WizardTestWindow mainWindow;
+    DisplayMeasureFlarePageModel model;
+    DisplayMeasureFlarePageView view;
+};
+
+struct AdjustmentHarness : Harness
+{
+    AdjustmentHarness(MeasuringRig &rig, DisplayUtility &utility)
+        : measureThread(*rig.driver)
+        , brightness(&rig.branch, utility)
+        , model(rig.branch, rig.driver.get(), &measureThread, &rig.transform, nullptr, &brightness)
+        , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+    {
+        measureThread.setReadingTimeout(3000);
+        QObject::connect(&model, &DisplayDDCPageModel::sgDisplayPatchForDDC, &view,
+            [this](int, int, int) { ++colours; });
+        QObject::connect(&model, &DisplayDDCPageModel::sgPageCompleted, &view,
+            [this](PageAction action) { completed.append(action); });
+        BaseDisplayController *controller = model.controllerFor(0);
+        if (auto *ddc = qobject_cast<VessondDisplayController *>(controller)) {
+            ddc->patchDisplay()->setSettleInterval(0);
+            ddc->calibratorThread()->setReadingTimeout(5000);
+            calibrator = ddc->calibratorThread();
+        }
+        if (auto *apple = qobject_cast<AppleDisplayController *>(controller)) {
+            apple->setSettleInterval(0);
+            apple->setPatchSettleInterval(0);
+            apple->setReadingTimeout(5000);
+        }
+    }
+    void show() override { view.showPage(PageActionNext); }
+    int progress() const override { return colours; }
+    QWidget *window() override { return &view; }
+    QList<QObject *> owners() override { return {&model, &view}; }
+    QThread *worker() override { return calibrator; }
+
+    KeloD3MeasureThread measureThread;
+    PreCalBrightnessModel brightness;
+    DisplayDDCPageModel model;
+    DisplayDDCPageView view;
+    QThread *calibrator = nullptr;
+};
+
+bool fullScreenWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](QWidget *w) {
+        return w->isVisible() && w->windowState().testFlag(Qt::WindowFullScreen);
+    });
+}
+
+// The active timers of the objects; with `spinning`, only those that fire again and again
+// without a pause.
+QStringList runningTimers(const QList<QObject *> &owners, bool spinning = false)
+{
+    QStringList running;
+    for (QObject *owner : owners)
+        for (QTimer *timer : owner->findChildren<QTimer *>())
+            if (timer->isActive()
+                && (!spinning || (timer->interval() == 0 && !timer->isSingleShot())))
+                running.append(QStringLiteral("%1 %2 ms")
+                                   .arg(owner->metaObject()->className())
+                                   .arg(timer->interval()));
+    return running;
+}
+
+} // namespace
+
+class TestMeasureFaults : public QObject
+{
+    Q_OBJECT
+
+    Utilities *_utilities = nullptr;
+    NoDataExtraction _extraction;
+    std::unique_ptr<SimulatedWorldFixture> _world;
+
+    void resetWorld()
+    {
+        _world->updateState(
+            QStringLiteral("controls"), [](QJsonObject &s) { s.remove(QStringLiteral("lcd")); });
+        WorldState(_world->stateFolder()).setBacklight(QStringLiteral("lcd"), 0.7);
+        _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+            s.insert(QStringLiteral("display"), QStringLiteral("lcd"));
+            s.insert(QStringLiteral("failures"), QJsonArray());
+            s.insert(QStringLiteral("connected"), true);
+            s.insert(QStringLiteral("dial"), QStringLiteral("display"));
+        });
+        VnxOpaqueDeviceCenter::instance().reload();
+    }
+
+    void inject(const QString &kind)
+    {
+        _world->updateState(InstrumentWorld::kSection, [&](QJsonObject &s) {
+            s.insert(QStringLiteral("failures"),
+                QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", kind}, {"code", 8},
+                    // Never answered: not the first try, nor the driver's re-sends.
+                    {"count", kind == QLatin1String("unanswered") ? 5 : 1}}});
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        _utilities = Utilities::getInstance();
+        _utilities->setEventPumpInterval(0);
+        PatchInfo::registerMetaType();
+        qputenv("TINTORO_SIM_DDC_CLOCK", "virtual");
+        // The DDC library keeps the world it first saw: one world for every row.
+        _world = std::make_unique<SimulatedWorldFixture>(&adjustableMonitor);
+        QVERIFY(_world->isValid());
+        SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
+    }
+
+    void cleanupTestCase()
+    {
+        _world.reset();
+        delete _utilities;
+    }
+
+    void init() { resetWorld(); }
+
+    void everyPageEndsOnEveryFault_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("after"); // readings asked for before the fault
+        QTest::addColumn<int>("action"); // where the wizard goes; -1: the page stays
+        QTest::addColumn<QString>("told"); // what the user reads; empty: nothing
+
+        const QString failed = QStringLiteral("could not take a reading");
+        const QString silent = QStringLiteral("did not answer");
+        const QString unplugged = QStringLiteral("was unplugged");
+        const int back = PageActionPrevious;
+        struct Page
+        {
+            const char *name;
+            int after;
+            bool back; // the panel's Back
+            bool next; // the panel's Next, once the page has something to go on with
+            bool cancel;
+            const char *where; // the words naming the page in its messages
+        };
+        const QList<Page> pages = {
+            {"patch series", 3, false, false, true, "while the display was measured"},
+            {"brightness", 2, true, true, false, "while the brightness was measured"},
+            {"contrast", 2, true, true, false, "while the contrast was measured"},
+            {"clip test", 2, true, false, false, "while the contrast was tested"},
+        };
+        for (const Page &p : pages) {
+            const auto row = [&](const char *fault) -> QTestData & {
+                return QTest::addRow("%s: %s", p.name, fault) << QString::fromLatin1(p.name);
+            };
+            const QString where = QString::fromLatin1(p.where);
+            row("failed reading") << int(FailedReading) << p.after << back
+                                  << failed + QLatin1Char(' ') + where;
+            row("no answer") << int(NoAnswer) << p.after << back
+                             << silent + QLatin1Char(' ') + where;
+            row("unplugged") << int(Unplugged) << p.after << back
+                             << unplugged + QLatin1Char(' ') + where;
+            row("window closed") << int(WindowClosed) << p.after << back << QString();
+            if (p.cancel)
+                row("Cancel") << int(Cancel) << p.after << back << QString();
+            if (p.back)
+                row("Back") << int(Back) << p.after << back << QString();
+            if (p.next)
+                row("Next") << int(Next) << p.after << int(PageActionNext) << QString();
+        }
+        QTest::newRow("maximum contrast: window closed")
+            << "maximum contrast" << int(WindowClosed) << 0 << back << QString();
+        QTest::newRow("maximum contrast: Back")
+            << "maximum contrast" << int(Back) << 0 << back << QString();
+        QTest::newRow("maximum contrast: Next")
+            << "maximum contrast" << int(Next) << 0 << int(PageActionNext) << QString();
+        const QString room = QStringLiteral(" while the room's light was measured");
+        QTest::newRow("ambient: failed reading")
+            << "ambient" << int(FailedReading) << 0 << -1 << failed + room;
+        QTest::newRow("ambient: no answer")
+            << "ambient" << int(NoAnswer) << 0 << -1 << silent + room;
+        QTest::newRow("ambient: unplugged")
+            << "ambient" << int(Unplugged) << 0 << -1 << QStringLiteral("not connected");
+        QTest::newRow("ambient: Back") << "ambient" << int(Back) << 1 << back << QString();
+        const QString aim = QStringLiteral(" while the projector's aim was measured");
+        QTest::newRow("projector aiming: failed reading")
+            << "projector aiming" << int(FailedReading) << 2 << back << failed + aim;
+        QTest::newRow("projector aiming: no answer")
+            << "projector aiming" << int(NoAnswer) << 2 << back << silent + aim;
+        QTest::newRow("projector aiming: unplugged")
+            << "projector aiming" << int(Unplugged) << 2 << back << unplugged + aim;
+        QTest::newRow("projector aiming: window closed")
+            << "projector aiming" << int(WindowClosed) << 2 << back << QString();
+        // A single reading: the fault is there before the page asks.
+        QTest::newRow("white: failed reading")
+            << "white" << int(FailedReading) << 0 << back
+            << QStringLiteral("could not measure the white of your display");
+        QTest::newRow("white: no answer")
+            << "white" << int(NoAnswer) << 0 << back
+            << silent + QStringLiteral(" while the white was measured");
+        QTest::newRow("white: unplugged")
+            << "white" << int(Unplugged) << 0 << back
+            << unplugged + QStringLiteral(" while the white was measured");
+        QTest::newRow("white: window closed")
+            << "white" << int(WindowClosed) << 0 << back << QString();
+        // The flare page stays, ready to measure again, and says why on the page.
+        QTest::newRow("flare: failed reading")
+            << "flare" << int(FailedReading) << 2 << -1
+            << QStringLiteral("Error encountered while taking flare measurements");
+        QTest::newRow("flare: no answer")
+            << "flare" << int(NoAnswer) << 2 << -1
+            << silent + QStringLiteral(" while the flare was measured");
+        QTest::newRow("flare: unplugged")
+            << "flare" << int(Unplugged) << 2 << -1
+            << unplugged + QStringLiteral(" while the flare was measured");
+        QTest::newRow("flare: window closed")
+            << "flare" << int(WindowClosed) << 2 << -1
+            << QStringLiteral("window was closed while the flare was measured");
+        for (const char *display : {"DDC monitor", "backlight display"}) {
+            const auto row = [&](const char *fault) -> QTestData & {
+                return QTest::addRow("adjustment, %s: %s", display, fault)
+                    << QStringLiteral("adjustment, %1").arg(QLatin1String(display));
+            };
+            const QString where = QStringLiteral(" while the display was adjusted automatically");
+            row("failed reading") << int(FailedReading) << 1 << back
+                                  << QStringLiteral(
+                                         "encountered an error while taking measurements");
+            row("no answer") << int(NoAnswer) << 1 << back << silent + where;
+            row("unplugged") << int(Unplugged) << 1 << back << unplugged + where;
+            row("window closed") << int(WindowClosed) << 1 << back << QString();
+        }
+    }
+
+    void everyPageEndsOnEveryFault()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, fault);
+        QFETCH(int, after);
+        QFETCH(int, action);
+        QFETCH(QString, told);
+
+        MeasuringRig rig(*_utilities);
+        // An unanswered reading is given up quickly, as the driver would after its re-sends.
+        rig.wrapper->setResponseTimeout(200);
+        rig.wrapper->setMaximumResends(1);
+        rig.branch.setDisplayPreset(DisplayBranchData::PRESET_KEYNAME_ADVANCED);
+        rig.branch.setWhitePoint(WhitePointD65);
+        rig.branch.setNativeLuminance(false);
+        rig.branch.setTargetLuminance(120.0);
+        rig.branch.deviceReady = true;
+        rig.monitor.isEnableTavrel = true;
+        rig.monitor.isAppleDisplay = page.endsWith(QLatin1String("backlight display"));
+        DisplayUtility utility(_extraction, nullptr);
+
+        std::unique_ptr<Harness> harness;
+        if (page == QLatin1String("patch series"))
+            harness = std::make_unique<PatchSeriesHarness>(rig);
+        else if (page == QLatin1String("brightness"))
+            harness = std::make_unique<BrightnessHarness>(rig, utility);
+        else if (page == QLatin1String("contrast"))
+            harness = std::make_unique<ContrastHarness>(rig);
+        else if (page == QLatin1String("clip test"))
+            harness = std::make_unique<ClipTestHarness>(rig);
+        else if (page == QLatin1String("white"))
+            harness = std::make_unique<WhiteHarness>(rig);
+        else if (page == QLatin1String("projector aiming"))
+            harness = std::make_unique<ProjectorAimHarness>(rig, *_utilities);
+        else if (page == QLatin1String("maximum contrast"))
+            harness = std::make_unique<MaxContrastHarness>(rig);
+        else if (page == QLatin1String("ambient"))
+            harness = std::make_unique<AmbientHarness>(rig);
+        else if (page == QLatin1String("flare"))
+            harness = std::make_unique<FlareHarness>(rig);
+        else
+            harness = std::make_unique<AdjustmentHarness>(rig, utility);
+
+        QVector<quint16> curvesBefore;
+        QVERIFY(WorldState(_world->stateFolder()).gammaTable(QStringLiteral("lcd"), curvesBefore));
+        const QHash<int, QString> kinds
+            = {{FailedReading, "error"}, {NoAnswer, "unanswered"}, {Unplugged, "unplug"}};
+
+        if (page == QLatin1String("ambient"))
+            _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
+                s.insert(QStringLiteral("dial"), QStringLiteral("ambient"));
+            });
+        MessageBoxCloser closer;
+        if (after == 0 && kinds.contains(fault))
+            inject(kinds.value(fault));
+        harness->show();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return harness->progress() >= after || harness->ended(); }, 20000),
+            "the loop never got under way");
+        QVERIFY2(!harness->ended(), "the page ended before the fault");
+        // Waiting for the instrument wakes the program only when there is something to do.
+        const QStringList spinning = runningTimers(harness->owners(), true);
+        QVERIFY2(spinning.isEmpty(), qPrintable(spinning.join(QLatin1String(", "))));
+        switch (fault) {
+        case FailedReading:
+        case NoAnswer:
+        case Unplugged:
+            if (after > 0)
+                inject(kinds.value(fault));
+            break;
+        case WindowClosed: {
+            // As a window manager asks: the page decides what a close means.
+            QCloseEvent close;
+            QApplication::sendEvent(harness->window(), &close);
+            break;
+        }
+        default: {
+            QAbstractButton *button = nullptr;
+            QVERIFY2(
+                QTest::qWaitFor([&] { return (button = harness->button(Fault(fault))); }, 20000),
+                "the button never became usable");
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+        }
+
+        QVERIFY2(QTest::qWaitFor([&] { return harness->ended(); }, 30000), "the page never ended");
+        // Whatever the instrument still had to say arrives and changes nothing.
+        settleInstrument();
+        QTest::qWait(20);
+
+        if (action < 0)
+            QVERIFY(harness->completed.isEmpty());
+        else
+            QCOMPARE(harness->completed, QList<PageAction>({PageAction(action)}));
+
+        QStringList heard;
+        for (const auto &box : qAsConst(closer.boxes))
+            heard.append(box.second);
+        if (!harness->pageText().trimmed().isEmpty())
+            heard.append(harness->pageText());
+        if (told.isEmpty()) {
+            QVERIFY2(closer.boxes.isEmpty(), qPrintable(heard.join(QLatin1Char('|'))));
+        } else {
+            QVERIFY2(heard.join(QLatin1Char('|')).contains(told),
+                qPrintable(QStringLiteral("heard: %1").arg(heard.join(QLatin1Char('|')))));
+        }
+
+        QVERIFY(!fullScreenWindowShown());
+        if (page != QLatin1String("flare") && page != QLatin1String("ambient"))
+            QVERIFY(!harness->window()->isVisible());
+        if (QThread *worker = harness->worker())
+            QVERIFY2(QTest::qWaitFor([&] { return !worker->isRunning(); }, 30000),
+                "the adjustment's worker never ended");
+        const QStringList timers = runningTimers(harness->owners());
+        QVERIFY2(timers.isEmpty(), qPrintable(timers.join(QLatin1String(", "))));
+
+        QVector<quint16> curvesAfter;
+        QVERIFY(WorldState(_world->stateFolder()).gammaTable(QStringLiteral("lcd"), curvesAfter));
+        QCOMPARE(curvesAfter, curvesBefore);
+    }
+};
+
+TINTORO_GUI_TEST_MAIN(TestMeasureFaults)
+#include "tst_measurefaults.moc"
