@@ -426,8 +426,9 @@ void Script::run()
 {
     const QString row = g_row;
     if (row == QLatin1String("start")) {
-        // Only started: whatever a run before it left behind.
-        waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu");
+        // Only started: what a run that died left behind is put back before the menu shows.
+        if (waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+            expectAsBefore(QStringLiteral("at the start after a crash"));
         return;
     }
     if (row == QLatin1String("calibrate")) {
@@ -479,7 +480,8 @@ void Script::run()
             }
         }
     } else if (row == QLatin1String("cancel then complete a series")) {
-        if (chooseDisplay(0) && walkTo(QStringLiteral("DisplaySavePageView"), 33)) {
+        // Cancelled in its second round, after the first round's readings were handed over.
+        if (chooseDisplay(0) && walkTo(QStringLiteral("DisplaySavePageView"), 100)) {
             // The last series' readings, without its two on-screen checks.
             std::printf("PAIRS %d\n", g_lastSeriesPaints - 2);
             std::fflush(stdout);
