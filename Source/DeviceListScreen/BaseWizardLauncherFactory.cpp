@@ -137,7 +137,8 @@ void BaseWizardLauncherFactory::initSharedObjects()
     }
     if (!_displayOriginals) {
         // A record left by a run that ended without quitting is put back at the first start.
-        _displayOriginals = std::make_unique<DisplayOriginals>(DisplayOriginals::defaultRecordPath());
+        _displayOriginals
+            = std::make_unique<DisplayOriginals>(DisplayOriginals::defaultRecordPath());
     }
     renewServicesIfUsed();
     _services->windowPosition.reset();
@@ -161,18 +162,16 @@ void BaseWizardLauncherFactory::initDisplayObjects(DisplayBranchData &data)
     run.dialModel.reset(new DisplayDialModel(data));
     run.brightnessModel.reset();
     run.displayUtility.reset(new DisplayUtility(*_profileUtility, run.windowPosition.get()));
-    run.profileManager.reset(
-        new DisplayProfileManager(*run.displayUtility, _profileWrapper.get(), _measurementLogger,
-            _displayOriginals.get()));
+    run.profileManager.reset(new DisplayProfileManager(
+        *run.displayUtility, _profileWrapper.get(), _measurementLogger, _displayOriginals.get()));
     run.patchMeasurement.reset(new KeloD3PatchesMeasurementModel(data, _recordManager.get(),
         _instrument, run.colorTransform.get(), _measurementLogger, _utilities));
     run.patchPainter.reset(new ScreenPatchesPainter(Logger::getInstance(DISPLAY_LOGGER)));
     run.contrastModel.reset(new PreCalConstrastModel);
     run.brightnessModel.reset(new PreCalBrightnessModel(&data, *run.displayUtility));
     run.statusCalculator.reset(new DeviceProfileStatusCalculator);
-    run.quitHandler.reset(
-        new QuitDisplayHandler(&data, run.profileManager.get(), run.displayUtility.get(),
-            _displayOriginals.get()));
+    run.quitHandler.reset(new QuitDisplayHandler(
+        &data, run.profileManager.get(), run.displayUtility.get(), _displayOriginals.get()));
     connect(qApp, &QCoreApplication::aboutToQuit, run.quitHandler.get(),
         &QuitDisplayHandler::aboutToQuit);
 }

@@ -8,12 +8,12 @@
 #include "DisplayMeasurePatchesView.h"
 #include "DisplaySavePageView.h"
 #include "FancyButtonWidget.h"
+#include "GammaTable.h"
 #include "Logger.h"
 #include "ProfilesDirectory.h"
+#include "QtUnicodeUtil.h"
 #include "SettingsStore.h"
 #include "TintoroDisplayProgram.h"
-#include "GammaTable.h"
-#include "QtUnicodeUtil.h"
 #include "VnxColor.h"
 #include "VnxProfile.h"
 #include "VnxUniString.h"
@@ -78,8 +78,8 @@ QJsonObject displayState()
         QString profile;
         state.defaultProfile(key, profile);
         display.insert(QStringLiteral("profile"), profile);
-        display.insert(QStringLiteral("profileBytes"),
-            QString::fromLatin1(fileBytes(profile).toBase64()));
+        display.insert(
+            QStringLiteral("profileBytes"), QString::fromLatin1(fileBytes(profile).toBase64()));
         QVector<quint16> table;
         state.gammaTable(key, table);
         QJsonArray curves;
@@ -111,12 +111,12 @@ QStringList differences(const QJsonObject &before, const QJsonObject &after)
     }
     if (before.value(QStringLiteral("iccFolder")) != after.value(QStringLiteral("iccFolder")))
         found << QStringLiteral("ICC folder: %1 -> %2")
-                     .arg(QString::fromUtf8(QJsonDocument(
-                         before.value(QStringLiteral("iccFolder")).toArray())
-                                                .toJson(QJsonDocument::Compact)),
-                         QString::fromUtf8(QJsonDocument(
-                             after.value(QStringLiteral("iccFolder")).toArray())
-                                               .toJson(QJsonDocument::Compact)));
+                     .arg(QString::fromUtf8(
+                              QJsonDocument(before.value(QStringLiteral("iccFolder")).toArray())
+                                  .toJson(QJsonDocument::Compact)),
+                         QString::fromUtf8(
+                             QJsonDocument(after.value(QStringLiteral("iccFolder")).toArray())
+                                 .toJson(QJsonDocument::Compact)));
     return found;
 }
 
@@ -316,8 +316,8 @@ public:
                     return;
                 g_cancelAfter = 0;
                 QTimer::singleShot(0, patches, [patches] {
-                    if (auto *cancel = patches->findChild<QPushButton *>(
-                            QStringLiteral("cancelButton")))
+                    if (auto *cancel
+                        = patches->findChild<QPushButton *>(QStringLiteral("cancelButton")))
                         cancel->click();
                 });
             });
@@ -413,8 +413,11 @@ public:
         QTest::keyClicks(field, name);
         if (!click(page->findChild<QPushButton *>(QStringLiteral("btnSave")), "Save"))
             return false;
-        return waitFor([] { return visible<QPushButton>(QStringLiteral("btnNext"))
-                                && visible<QPushButton>(QStringLiteral("btnNext"))->isEnabled(); },
+        return waitFor(
+            [] {
+                return visible<QPushButton>(QStringLiteral("btnNext"))
+                    && visible<QPushButton>(QStringLiteral("btnNext"))->isEnabled();
+            },
             300000, "the saved profile");
     }
 
@@ -439,8 +442,7 @@ void Script::run()
     if (!startDisplayBranch())
         return;
     if (row == QLatin1String("home before device position")) {
-        if (chooseDisplay(0) && walkTo(QStringLiteral("DisplayDevicePositionPageView"))
-            && goHome())
+        if (chooseDisplay(0) && walkTo(QStringLiteral("DisplayDevicePositionPageView")) && goHome())
             expectAsBefore(QStringLiteral("after Home"));
     } else if (row == QLatin1String("home after device position")) {
         if (pastDevicePosition(0) && goHome())
@@ -471,9 +473,11 @@ void Script::run()
     } else if (row == QLatin1String("close the main window during the series")) {
         if (pastDevicePosition(0)) {
             QWidget *page = nullptr;
-            waitFor([&page] {
-                return (page = currentPage()) && qobject_cast<DisplayMeasurePatchesView *>(page);
-            },
+            waitFor(
+                [&page] {
+                    return (page = currentPage())
+                        && qobject_cast<DisplayMeasurePatchesView *>(page);
+                },
                 120000, "the series");
             if (qobject_cast<DisplayMeasurePatchesView *>(page)) {
                 waitFor([] { return g_lastSeriesPaints >= 20; }, 120000, "20 patches");
@@ -672,7 +676,8 @@ void RunExits::initTestCase()
     QString none;
     QVERIFY(WorldState().defaultProfile(QStringLiteral("laptop"), none));
     QVERIFY(none.isEmpty());
-    QVERIFY(!QFileInfo::exists(iccFolder() + QLatin1Char('/') + ProfilesDirectory::LINEAR_DISPLAY_PROFILE));
+    QVERIFY(!QFileInfo::exists(
+        iccFolder() + QLatin1Char('/') + ProfilesDirectory::LINEAR_DISPLAY_PROFILE));
     copyTree(_home, _fixture.path());
 }
 
@@ -716,8 +721,10 @@ void RunExits::leavesTheDisplaysAsTheyWere()
     QJsonObject after = displayState();
     if (!newProfile.isEmpty()) {
         // The saved profile is the monitor's now, and it embeds exactly the last series.
-        const QString installed
-            = after.value(QStringLiteral("lcd")).toObject().value(QStringLiteral("profile")).toString();
+        const QString installed = after.value(QStringLiteral("lcd"))
+                                      .toObject()
+                                      .value(QStringLiteral("profile"))
+                                      .toString();
         QCOMPARE(QFileInfo(installed).completeBaseName(), newProfile);
         const QStringList pairs = output.filter(QStringLiteral("PAIRS "));
         QCOMPARE(pairs.size(), 1);

@@ -307,10 +307,13 @@ private slots:
             answers << QStringLiteral("OK");
         if (!answers.isEmpty())
             boxes.answer(answers);
+        const QString recordedBefore = run.recordValue(QStringLiteral("ProfileCreatedDate"));
         page.save();
         QVERIFY(page.waitForResult());
         QTRY_VERIFY(boxes.allAnswered());
         folder.reset();
+        // The record goes on describing the profile the display has, not the one refused.
+        QCOMPARE(run.recordValue(QStringLiteral("ProfileCreatedDate")), recordedBefore);
 
         // The error panel with the message and its explanation; Try Again is offered.
         QCOMPARE(page.panel(), 1);

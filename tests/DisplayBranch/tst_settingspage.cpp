@@ -404,8 +404,10 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<int>("white");
         QTest::addColumn<double>("luminance");
-        QTest::newRow("no record") << "" << "DEFAULT" << int(WhitePointD65) << 120.0;
-        QTest::newRow("stored NTSC") << "NTSC" << "NTSC" << int(WhitePointYxy) << 80.0;
+        QTest::newRow("no record") << ""
+                                   << "DEFAULT" << int(WhitePointD65) << 120.0;
+        QTest::newRow("stored NTSC") << "NTSC"
+                                     << "NTSC" << int(WhitePointYxy) << 80.0;
     }
     void resetRunGetsItsPresetBack()
     {
@@ -413,8 +415,7 @@ private slots:
         QFETCH(QString, preset);
         SettingsPage page;
         if (!stored.isEmpty())
-            storeRecord(page.records, LCD, stored, WhitePointYxy, 80.0, Manual, true, false,
-                false);
+            storeRecord(page.records, LCD, stored, WhitePointYxy, 80.0, Manual, true, false, false);
         QVERIFY(page.reach());
         QCOMPARE(page.branch.displayPresetName(), preset);
         page.leave();

@@ -113,21 +113,7 @@ QString DisplayOriginals::originalProfile(int displayIndex) const
     return _originals.value(displayIndex).profilePath;
 }
 
-void DisplayOriginals::keepControls(int displayIndex, const QMap<int, int> &controls)
-{
-    auto it = _originals.find(displayIndex);
-    if (it == _originals.end() || !it->controls.isEmpty())
-        return;
-    it->controls = controls;
-    save();
-}
-
-QMap<int, int> DisplayOriginals::keptControls(int displayIndex) const
-{
-    return _originals.value(displayIndex).controls;
-}
-
-void DisplayOriginals::adoptCurrent(int displayIndex, const QMap<int, int> &controls)
+void DisplayOriginals::adoptCurrent(int displayIndex)
 {
     auto it = _originals.find(displayIndex);
     if (it == _originals.end())
@@ -135,8 +121,6 @@ void DisplayOriginals::adoptCurrent(int displayIndex, const QMap<int, int> &cont
     Original current;
     if (!readState(displayIndex, current))
         return;
-    // The new profile was measured with the monitor's controls as they are now.
-    current.controls = controls;
     *it = current;
     save();
 }
@@ -150,8 +134,6 @@ bool DisplayOriginals::restoreOne(int displayId, const Original &original)
         return true;
     }
     bool ok = true;
-    if (!original.controls.isEmpty() && _controlWriter)
-        ok = _controlWriter(displayId, original.controls) && ok;
     SystemServices &system = SystemServices::instance();
     if (original.profilePath.isEmpty()) {
         ok = system.profileStore().setDefaultProfile(displayId, QString()) && ok;
@@ -197,8 +179,8 @@ bool DisplayOriginals::restoreAll()
         removeOurFiles();
     if (!ok) {
         // Tried once more at the next restore (or start), rather than lost.
-        displayLog()->error(LOG_SOURCE_LOCATION,
-            QStringLiteral("Some display could not be put back as it was."));
+        displayLog()->error(
+            LOG_SOURCE_LOCATION, QStringLiteral("Some display could not be put back as it was."));
         return false;
     }
     _originals.clear();
@@ -247,9 +229,6 @@ void DisplayOriginals::load()
             entry.value(QStringLiteral("profileBytes")).toString().toLatin1());
         for (const QJsonValue &v : entry.value(QStringLiteral("lut")).toArray())
             original.lut.append(static_cast<unsigned short>(v.toInt()));
-        const QJsonObject controls = entry.value(QStringLiteral("controls")).toObject();
-        for (auto c = controls.begin(); c != controls.end(); ++c)
-            original.controls.insert(c.key().toInt(), c.value().toInt());
         const int id = entry.value(QStringLiteral("id")).toInt(-1);
         if (id >= 0 && original.lut.size() == GammaTables::kEntries)
             _originals.insert(id, original);
@@ -275,10 +254,6 @@ void DisplayOriginals::save() const
         for (unsigned short v : it->lut)
             lut.append(int(v));
         entry.insert(QStringLiteral("lut"), lut);
-        QJsonObject controls;
-        for (auto c = it->controls.constBegin(); c != it->controls.constEnd(); ++c)
-            controls.insert(QString::number(c.key()), c.value());
-        entry.insert(QStringLiteral("controls"), controls);
         displays.append(entry);
     }
     QJsonObject root;
@@ -288,8 +263,8 @@ void DisplayOriginals::save() const
     QSaveFile file(_recordPath);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
-        displayLog()->error(
-            LOG_SOURCE_LOCATION, QStringLiteral("Cannot write %1; a crash would lose the "
-                                                "displays' originals.")
-                                     .arg(_recordPath));
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("Cannot write %1; a crash would lose the "
+                           "displays' originals.")
+                .arg(_recordPath));
 }

@@ -7,7 +7,7 @@
 #include <QVector>
 
 // What each display had before this program first touched it: its default profile (or none),
-// the profile's bytes, the curves loaded in its video card and its monitor controls. One owner
+// the profile's bytes and the curves loaded in its video card. One owner
 // lives as long as the program; it puts every display it touched back on Home, on a branch
 // restart and at quit. Until then the originals wait in a file in the program's private data,
 // so that the next start puts them back after a crash.
@@ -26,23 +26,13 @@ public:
     bool isKept(int displayIndex) const;
     // The kept default profile; empty for a display that had none or is not kept.
     QString originalProfile(int displayIndex) const;
-    // Monitor controls (VCP code to value) as they were before the first change; the first
-    // call for a display wins until it is restored.
-    void keepControls(int displayIndex, const QMap<int, int> &controls);
-    QMap<int, int> keptControls(int displayIndex) const;
     // After a profile was saved and activated: what the display has now is its original.
-    void adoptCurrent(int displayIndex, const QMap<int, int> &controls = {});
+    void adoptCurrent(int displayIndex);
 
     // Puts one display back and keeps it; true when everything could be put back.
     bool restore(int displayIndex);
     // Puts every kept display back, then forgets them and removes the record.
     bool restoreAll();
-    bool isEmpty() const { return _originals.isEmpty(); }
-
-    // Writes monitor controls of the display with that ID; set by the program, which reaches
-    // monitors through the DDC library. Null: controls are not put back.
-    using ControlWriter = bool (*)(int displayId, const QMap<int, int> &controls);
-    void setControlWriter(ControlWriter writer) { _controlWriter = writer; }
 
 private:
     struct Original
@@ -51,7 +41,6 @@ private:
         QString profilePath; // empty: no default profile
         QByteArray profileBytes;
         QVector<unsigned short> lut;
-        QMap<int, int> controls;
     };
 
     bool readState(int displayId, Original &original) const;
@@ -65,5 +54,4 @@ private:
     // The ICC folder's file names before the first display was touched.
     QStringList _iccFilesBefore;
     bool _iccListed = false;
-    ControlWriter _controlWriter = nullptr;
 };

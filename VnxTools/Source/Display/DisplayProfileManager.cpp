@@ -13,9 +13,8 @@
 
 #include <QFile>
 
-DisplayProfileManager::DisplayProfileManager(
-    IDisplayUtility &displayUtility, IProfileSDKWrapper *profileWrapper, IMeasurementLogger *logger,
-    DisplayOriginals *originals)
+DisplayProfileManager::DisplayProfileManager(IDisplayUtility &displayUtility,
+    IProfileSDKWrapper *profileWrapper, IMeasurementLogger *logger, DisplayOriginals *originals)
     : _profileManager(std::make_unique<TICCProfileManager>())
     , _displayUtility(displayUtility)
     , _profileWrapper(profileWrapper)
