@@ -42,6 +42,7 @@
 #include "DisplayMonitorAmbientPageView.h"
 #include "DisplayMultipleMonitorAndOrDevicesPageModel.h"
 #include "DisplayMultipleMonitorAndOrDevicesPageView.h"
+#include "DisplayOriginals.h"
 #include "DisplayProfileManager.h"
 #include "DisplayRunServices.h"
 #include "DisplaySavePageModel.h"
@@ -82,6 +83,7 @@ BaseWizardLauncherFactory::~BaseWizardLauncherFactory()
     // The pages go before the factory (their controller is ended first); what they used goes
     // now, users before what they use.
     _services.reset();
+    _displayOriginals.reset();
     delete dynamic_cast<QObject *>(_profileCreateThread);
     _profileCreateThread = nullptr;
     delete dynamic_cast<QObject *>(_measureThread);
@@ -133,6 +135,11 @@ void BaseWizardLauncherFactory::initSharedObjects()
             _measureThread = new KeloD3MeasureThread(*_instrument, this);
         _profileCreateThread = new ProfileCreateThread(_profileUtility.get(), this);
     }
+    if (!_displayOriginals) {
+        // A record left by a run that ended without quitting is put back at the first start.
+        _displayOriginals
+            = std::make_unique<DisplayOriginals>(DisplayOriginals::defaultRecordPath());
+    }
     renewServicesIfUsed();
     _services->windowPosition.reset();
     _services->colorTransform.reset(new ColorTransform);
@@ -143,6 +150,9 @@ void BaseWizardLauncherFactory::initSharedObjects()
 void BaseWizardLauncherFactory::initDisplayObjects(DisplayBranchData &data)
 {
     initSharedObjects();
+    // Home, a finished branch or the first start: every display the program touched gets its
+    // own state back before a new run begins.
+    _displayOriginals->restoreAll();
     DisplayRunServices &run = *_services;
     run.quitHandler.reset();
     run.statusCalculator.reset();
@@ -152,16 +162,16 @@ void BaseWizardLauncherFactory::initDisplayObjects(DisplayBranchData &data)
     run.dialModel.reset(new DisplayDialModel(data));
     run.brightnessModel.reset();
     run.displayUtility.reset(new DisplayUtility(*_profileUtility, run.windowPosition.get()));
-    run.profileManager.reset(
-        new DisplayProfileManager(*run.displayUtility, _profileWrapper.get(), _measurementLogger));
+    run.profileManager.reset(new DisplayProfileManager(
+        *run.displayUtility, _profileWrapper.get(), _measurementLogger, _displayOriginals.get()));
     run.patchMeasurement.reset(new KeloD3PatchesMeasurementModel(data, _recordManager.get(),
         _instrument, run.colorTransform.get(), _measurementLogger, _utilities));
     run.patchPainter.reset(new ScreenPatchesPainter(Logger::getInstance(DISPLAY_LOGGER)));
     run.contrastModel.reset(new PreCalConstrastModel);
     run.brightnessModel.reset(new PreCalBrightnessModel(&data, *run.displayUtility));
     run.statusCalculator.reset(new DeviceProfileStatusCalculator);
-    run.quitHandler.reset(
-        new QuitDisplayHandler(&data, run.profileManager.get(), run.displayUtility.get()));
+    run.quitHandler.reset(new QuitDisplayHandler(
+        &data, run.profileManager.get(), run.displayUtility.get(), _displayOriginals.get()));
     connect(qApp, &QCoreApplication::aboutToQuit, run.quitHandler.get(),
         &QuitDisplayHandler::aboutToQuit);
 }

@@ -13,6 +13,7 @@ class BroltSettings;
 class DeviceProfileRecordManager;
 class DisplayCalibrationSettingsPageModel;
 class DisplayBranchData;
+class DisplayOriginals;
 class DisplayRunServices;
 class IBroltDriver;
 class IBroltMeasureThread;
@@ -90,6 +91,7 @@ public:
     IDeviceProfileStatusCalculator *statusCalculator() const;
     ProfileMonitorSDKWrapper *monitorWrapper() const { return _monitorWrapper.get(); }
     QuitDisplayHandler *quitHandler() const;
+    DisplayOriginals *displayOriginals() const { return _displayOriginals.get(); }
     IBroltDriver *instrument() const { return _instrument; }
     const BaseWizardPageComponentAreas &areas() const { return _areas; }
 
@@ -121,6 +123,8 @@ private:
     IBroltMeasureThread *_measureThread = nullptr;
     IProfileCreateThread *_profileCreateThread = nullptr;
 
+    // What the displays had before the program touched them: outlives every run.
+    std::unique_ptr<DisplayOriginals> _displayOriginals;
     std::unique_ptr<DisplayRunServices> _services;
     QPointer<QObject> _servicesTree;
     bool _servicesInUse = false;

@@ -118,6 +118,9 @@ int execute(int argc, char *argv[])
         settings, recordManager, *utilities, profileUtility, profileUtility, driver, true);
     MonitorCalibrationLauncherView mainWindow(driver, *utilities, settings, &launcherModel);
     BaseLauncherPresenter::getInstance()->setModelView(&launcherModel, &mainWindow);
+    // Closing the main window ends the program, even while the patch window still shows.
+    QObject::connect(&mainWindow, &BaseLauncherView::sgCloseMainWindow, &application,
+        &QCoreApplication::quit, Qt::QueuedConnection);
 
     mainWindow.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     mainWindow.setVisible(true);

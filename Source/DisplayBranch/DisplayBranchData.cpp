@@ -165,7 +165,8 @@ QList<DisplayPreset *> &DisplayBranchData::getDisplayPresetList()
 
 void DisplayBranchData::setDisplayPreset(const QString &key)
 {
-    for (DisplayPreset *preset : qAsConst(_displayPresets)) {
+    // After a reset the list is rebuilt before a preset is chosen from it.
+    for (DisplayPreset *preset : qAsConst(getDisplayPresetList())) {
         if (preset->keyName.compare(key, Qt::CaseInsensitive) == 0) {
             _currentPreset = preset;
             return;
@@ -321,6 +322,8 @@ VnxDisplayProfileObject *DisplayBranchData::getDisplayProfileObject()
 void DisplayBranchData::initDisplayProfileObject()
 {
     _displayProfileObject.reset();
+    // The record the profile embeds holds one series: a cancelled or failed one leaves nothing.
+    _cxfIO.reset();
 }
 
 CxfIO *DisplayBranchData::getCxfIORef()

@@ -36,7 +36,8 @@ bool DisplayCalibrationSettingsPageModel::shouldShowPage(PageAction pageAction)
 void DisplayCalibrationSettingsPageModel::onPageShown(PageAction)
 {
     _branchData.recalibrate = false;
-    if (_firstShowing) {
+    // A reset run (the display's match undone) has no preset: the page sets one up again.
+    if (_firstShowing || !_branchData.hasCurrentPreset()) {
         initialPageSetup();
         initDisplayBranchData();
         _firstShowing = false;

@@ -161,24 +161,23 @@ void DisplayDevicePositionPageModel::checkAndSetDeviceMode()
 bool DisplayDevicePositionPageModel::keepOriginalProfile()
 {
     const int index = branchData.monitorIndex();
-    // Once per run: a later Next would find the linear profile this page installed.
-    if (!branchData.originalProfilePath.isEmpty())
-        return true;
     const QString active = profileManager.GetActiveMonitorProfile(index);
-    if (active.isEmpty() || isLinearProfile(active)) {
-        displayLog()->message(
-            QStringLiteral("Display %1 has no profile of its own to keep as the original.")
-                .arg(index));
-    } else if (!profileManager.saveOriginalProfileInfo(index)) {
+    const bool ownProfile = !active.isEmpty() && !isLinearProfile(active);
+    // The manager keeps each display's state once, when it is first touched; asked again (after
+    // Back, another display or a reset run) it answers with what it kept then, never with the
+    // linear profile this page installed.
+    if (!profileManager.saveOriginalProfileInfo(index) && ownProfile) {
         // Going on would lose the user's profile for good once the linear one is installed.
         displayLog()->error(
             LOG_SOURCE_LOCATION, QStringLiteral("Failed saveOriginalProfileInfo()"));
         return false;
     }
+    if (!ownProfile && !profileManager.isOriginalProfileStored())
+        displayLog()->message(
+            QStringLiteral("Display %1 has no profile of its own to keep as the original.")
+                .arg(index));
     displayLog()->message(QStringLiteral("After call to saveOriginalProfileInfo"));
-    const QString current = displayUtility.getCurrentProfilePath(index);
-    if (!isLinearProfile(current))
-        branchData.originalProfilePath = current;
+    branchData.originalProfilePath = profileManager.getOriginalProfileName();
     return true;
 }
 

@@ -263,13 +263,15 @@ void DisplaySavePageModel::onProfileCreationComplete(bool success)
 
     if (success) {
         _branchData.profileDate = QDateTime::currentDateTime();
-        _recordManager.updateDisplayProfileRecord(_branchData);
         log(QStringLiteral("Try to activate %1 profile on Display index %2.")
                 .arg(_branchData.profilePath, QString::number(_branchData.monitorIndex())));
         const bool activated = _profileManager
             && _profileManager->InstallActivateMonitorProfile(
                 _branchData.profilePath, _branchData.monitorIndex());
         if (activated) {
+            // Recorded only once it is the display's profile: a refused one leaves the display,
+            // and perhaps the file, with the original, which the record must go on describing.
+            _recordManager.updateDisplayProfileRecord(_branchData);
             // What the program puts back on the display when it quits.
             _profileManager->storeNewProfileByName(_branchData.profilePath);
             emit sgShowPostSaveOptions();
@@ -303,10 +305,16 @@ bool DisplaySavePageModel::restoreOriginalProfile()
         if (!restored)
             errorText = QStringLiteral("%1 (%2)").arg(_overwrittenOriginal, errorText);
     }
-    if (restored)
+    if (restored && _profileManager) {
+        // The display's own state from before the program touched it, "none" included.
+        restored = _profileManager->restoreOriginalProfile(_branchData.monitorIndex(), {});
+        if (!restored)
+            errorText = path;
+    } else if (restored) {
         restored = _displayUtility
             && _displayUtility->installProfileAndSetDisplayLuts(
                 path, _branchData.monitorIndex(), true, errorText);
+    }
     if (restored)
         return true;
     log(QStringLiteral("Unable to restore original profile: ") + errorText);

@@ -1,17 +1,20 @@
 #include "QuitDisplayHandler.h"
 
 #include "DisplayBranchData.h"
+#include "DisplayOriginals.h"
 #include "IDisplayProfileManager.h"
 #include "IDisplayUtility.h"
 #include "PowerAwareApplication.h"
 #include "Utilities.h"
 
 QuitDisplayHandler::QuitDisplayHandler(DisplayBranchData *branchData,
-    IDisplayProfileManager *profileManager, IDisplayUtility *displayUtility)
+    IDisplayProfileManager *profileManager, IDisplayUtility *displayUtility,
+    DisplayOriginals *originals)
     : QObject(nullptr)
     , _branchData(branchData)
     , _profileManager(profileManager)
     , _displayUtility(displayUtility)
+    , _originals(originals)
 { }
 
 void QuitDisplayHandler::aboutToQuit()
@@ -19,6 +22,11 @@ void QuitDisplayHandler::aboutToQuit()
     Utilities::getInstance()->activateScreenSaver();
     if (PowerAwareApplication *application = PowerAwareApplication::instance())
         application->enableSleep();
+    if (_originals) {
+        // A saved and activated profile is the display's original by now.
+        _originals->restoreAll();
+        return;
+    }
     if (!_branchData || !_profileManager)
         return;
     // At exit nothing is reported: the display keeps what the system gives it.

@@ -1,3 +1,4 @@
+#include "DisplayOriginals.h"
 #include "DisplayProfileManager.h"
 #include "DisplayTestWorld.h"
 #include "DisplayUtility.h"
@@ -7,9 +8,11 @@
 #include "TestProfiles.h"
 
 #include "GammaTable.h"
+#include "ProfilesDirectory.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Keeping and putting back a display's profiles on the simulated world's two displays.
@@ -29,6 +32,8 @@ private slots:
     void storedNamesAreTheState();
     void vanishedOriginalIsAFailure();
     void colourSpaceOfCurrentProfile();
+    void programOwnerPutsTheDisplayBack_data();
+    void programOwnerPutsTheDisplayBack();
     void colourSpaceFallsBackToSRgb_data();
     void colourSpaceFallsBackToSRgb();
 
@@ -37,6 +42,11 @@ private:
     QString installed(const QString &name) const
     {
         return QDir(m_world.iccFolder()).filePath(name);
+    }
+    static QByteArray fileOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     void verifyUntouched(int display) const
     {
@@ -219,6 +229,81 @@ void TestDisplayProfileManager::colourSpaceFallsBackToSRgb()
     const QColorSpace space = m_manager->getCGColorSpaceFromCurrentProfile(0);
     QCOMPARE(space, QColorSpace(QColorSpace::SRgb));
     QCOMPARE(m_logger.lines, logged);
+}
+
+void TestDisplayProfileManager::programOwnerPutsTheDisplayBack_data()
+{
+    QTest::addColumn<bool>("hadProfile");
+    QTest::addColumn<bool>("overwritten"); // the run's profile took the original's file
+    QTest::addColumn<bool>("saved"); // the run's profile was saved and activated
+    QTest::addColumn<bool>("crashed"); // the next start puts the display back from the record
+    QTest::newRow("own profile, Home") << true << false << false << false;
+    QTest::newRow("own profile overwritten, crash") << true << true << false << true;
+    QTest::newRow("no profile, quit") << false << false << false << false;
+    QTest::newRow("no profile, crash") << false << false << false << true;
+    QTest::newRow("saved profile is the new original") << true << false << true << false;
+    QTest::newRow("saved over the original, crash") << true << true << true << true;
+}
+
+void TestDisplayProfileManager::programOwnerPutsTheDisplayBack()
+{
+    QFETCH(bool, hadProfile);
+    QFETCH(bool, overwritten);
+    QFETCH(bool, saved);
+    QFETCH(bool, crashed);
+    if (!hadProfile)
+        QVERIFY(m_world.setState(1, QString(), m_startLut[1]));
+    const QByteArray bytesBefore = hadProfile ? fileOf(m_startProfile[1]) : QByteArray();
+    QFile::remove(installed(ProfilesDirectory::LINEAR_DISPLAY_PROFILE));
+    const QStringList folderBefore = QDir(m_world.iccFolder()).entryList(QDir::Files);
+    QTemporaryDir data;
+    const QString record = data.filePath(QStringLiteral("originals.json"));
+
+    auto owner = std::make_unique<DisplayOriginals>(record);
+    DisplayProfileManager manager(*m_utility, m_wrapper.get(), &m_logger, owner.get());
+    QCOMPARE(manager.saveOriginalProfileInfo(1), hadProfile);
+    QVERIFY(m_utility->resetLUT(1));
+    // Asked again once the linear profile is on, it still answers with the display's own.
+    manager.saveOriginalProfileInfo(1);
+    QCOMPARE(manager.getOriginalProfileName(), hadProfile ? m_startProfile[1] : QString());
+    QVERIFY(QFile::exists(record));
+
+    QString newProfile = file(QStringLiteral("new.icc"));
+    if (overwritten) {
+        QVERIFY(QFile::remove(m_startProfile[1]));
+        QVERIFY(QFile::copy(newProfile, m_startProfile[1]));
+        newProfile = m_startProfile[1];
+    }
+    QVector<quint16> expectedLut = m_startLut[1];
+    if (saved) {
+        QVERIFY(manager.InstallActivateMonitorProfile(newProfile, 1));
+        manager.storeNewProfileByName(newProfile);
+        expectedLut = m_newLut;
+    }
+    const QString ownProfile = hadProfile ? m_startProfile[1] : QString();
+    const QString expectedProfile
+        = saved ? installed(QFileInfo(newProfile).fileName()) : ownProfile;
+    const QByteArray expectedBytes = saved ? fileOf(newProfile) : bytesBefore;
+
+    if (crashed) {
+        // Nothing put back before the process ended; the next one finds the record.
+        owner.reset();
+        owner = std::make_unique<DisplayOriginals>(record);
+    }
+    QVERIFY(owner->restoreAll());
+    QCOMPARE(m_world.defaultProfile(1), expectedProfile);
+    QCOMPARE(m_world.lut(1), expectedLut);
+    if (!expectedProfile.isEmpty())
+        QCOMPARE(fileOf(expectedProfile), expectedBytes);
+    verifyUntouched(0);
+    // Nothing of the program's is left in the user's folder, and nothing waits to be restored.
+    QStringList expectedFolder = folderBefore;
+    if (saved)
+        expectedFolder << QFileInfo(newProfile).fileName();
+    expectedFolder.removeDuplicates();
+    expectedFolder.sort();
+    QCOMPARE(QDir(m_world.iccFolder()).entryList(QDir::Files, QDir::Name), expectedFolder);
+    QVERIFY(!QFile::exists(record));
 }
 
 QTEST_MAIN(TestDisplayProfileManager)

@@ -263,10 +263,9 @@ private slots:
             << "Before" << false << false << true << false << calculating << QString();
         QTest::newRow("install fails while overwriting the active profile")
             << "Before" << true << true << true << false << activating << QString();
-        QTest::newRow("restore fails")
-            << "Office" << false << false << false << false << calculating
-            << "Unable to restore original profile: Empty profile name. Unable to install and "
-               "activate";
+        // The run never touched the display's profile: there is nothing to put back.
+        QTest::newRow("nothing kept, nothing to restore")
+            << "Office" << false << false << false << false << calculating << QString();
         QTest::newRow("name too long for the file system")
             << QString(300, QLatin1Char('x')) << true << false << true << false << calculating
             << QString();
@@ -308,10 +307,13 @@ private slots:
             answers << QStringLiteral("OK");
         if (!answers.isEmpty())
             boxes.answer(answers);
+        const QString recordedBefore = run.recordValue(QStringLiteral("ProfileCreatedDate"));
         page.save();
         QVERIFY(page.waitForResult());
         QTRY_VERIFY(boxes.allAnswered());
         folder.reset();
+        // The record goes on describing the profile the display has, not the one refused.
+        QCOMPARE(run.recordValue(QStringLiteral("ProfileCreatedDate")), recordedBefore);
 
         // The error panel with the message and its explanation; Try Again is offered.
         QCOMPARE(page.panel(), 1);

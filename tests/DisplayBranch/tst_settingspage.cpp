@@ -396,6 +396,43 @@ private slots:
         QCOMPARE(page.branch.displayPresetName(), QStringLiteral("NTSC"));
     }
 
+    // The display page resets the run when a match is undone; shown again, the settings page
+    // sets the run up with a real preset, the one its list shows.
+    void resetRunGetsItsPresetBack_data()
+    {
+        QTest::addColumn<QString>("stored"); // empty: no record
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<int>("white");
+        QTest::addColumn<double>("luminance");
+        QTest::newRow("no record") << ""
+                                   << "DEFAULT" << int(WhitePointD65) << 120.0;
+        QTest::newRow("stored NTSC") << "NTSC"
+                                     << "NTSC" << int(WhitePointYxy) << 80.0;
+    }
+    void resetRunGetsItsPresetBack()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, preset);
+        SettingsPage page;
+        if (!stored.isEmpty())
+            storeRecord(page.records, LCD, stored, WhitePointYxy, 80.0, Manual, true, false, false);
+        QVERIFY(page.reach());
+        QCOMPARE(page.branch.displayPresetName(), preset);
+        page.leave();
+
+        page.branch.reset();
+        page.branch.monitorType = LCD;
+        page.branch.deviceName = QStringLiteral("ColorView 24");
+        page.branch.setMonitorIndex(0);
+        QVERIFY(!page.branch.hasCurrentPreset());
+        QVERIFY(page.reach());
+        QVERIFY(page.branch.hasCurrentPreset());
+        QCOMPARE(page.branch.displayPresetName(), preset);
+        QCOMPARE(page.combo("_cbxDisplaySetting")->currentData().toString(), preset);
+        QTEST(int(page.branch.whitePoint()), "white");
+        QTEST(page.branch.targetLuminance(), "luminance");
+    }
+
     void textsAreThePages()
     {
         SettingsPage page;

@@ -1,5 +1,6 @@
 #include "DisplayProfileManager.h"
 
+#include "DisplayOriginals.h"
 #include "DisplayProfileUtil.h"
 #include "IDisplayUtility.h"
 #include "IMeasurementLogger.h"
@@ -12,12 +13,14 @@
 
 #include <QFile>
 
-DisplayProfileManager::DisplayProfileManager(
-    IDisplayUtility &displayUtility, IProfileSDKWrapper *profileWrapper, IMeasurementLogger *logger)
+DisplayProfileManager::DisplayProfileManager(IDisplayUtility &displayUtility,
+    IProfileSDKWrapper *profileWrapper, IMeasurementLogger *logger, DisplayOriginals *originals)
     : _profileManager(std::make_unique<TICCProfileManager>())
     , _displayUtility(displayUtility)
     , _profileWrapper(profileWrapper)
     , _logger(logger)
+    , _ownOriginals(originals ? nullptr : std::make_unique<DisplayOriginals>(QString()))
+    , _originals(originals ? originals : _ownOriginals.get())
 { }
 
 DisplayProfileManager::~DisplayProfileManager() = default;
@@ -32,12 +35,20 @@ bool DisplayProfileManager::InstallActivateMonitorProfile(
     const QString &profilePath, int displayIndex)
 {
     QString errorText;
-    return DisplayProfileUtil::installAndActivateProfile(profilePath, displayIndex, errorText);
+    if (!DisplayProfileUtil::installAndActivateProfile(profilePath, displayIndex, errorText))
+        return false;
+    _activatedProfile = profilePath;
+    _activatedDisplay = displayIndex;
+    return true;
 }
 
 bool DisplayProfileManager::saveOriginalProfileInfo(int displayIndex)
 {
-    _originalProfileName = GetActiveMonitorProfile(displayIndex);
+    // What the display had before it was first touched, not what a later call finds (the linear
+    // profile installed for measuring).
+    if (!_originals->keep(displayIndex))
+        return false;
+    _originalProfileName = _originals->originalProfile(displayIndex);
     _displayUtility.saveOriginalProfileName(_originalProfileName);
     return isOriginalProfileStored();
 }
@@ -45,6 +56,8 @@ bool DisplayProfileManager::saveOriginalProfileInfo(int displayIndex)
 bool DisplayProfileManager::restoreOriginalProfile(
     int displayIndex, const QVector<unsigned short> &)
 {
+    if (_originals->isKept(displayIndex))
+        return _originals->restore(displayIndex);
     if (!isOriginalProfileStored())
         return true;
     // Activating the profile loads its LUT too.
@@ -70,6 +83,9 @@ bool DisplayProfileManager::isOriginalProfileStored()
 void DisplayProfileManager::storeNewProfileByName(const QString &profilePath)
 {
     _newProfileName = profilePath;
+    // A new profile that was saved and activated is what the display goes back to from now on.
+    if (!profilePath.isEmpty() && profilePath == _activatedProfile)
+        _originals->adoptCurrent(_activatedDisplay);
 }
 
 bool DisplayProfileManager::restoreNewProfile(int displayIndex, const QVector<unsigned short> &)

@@ -6,18 +6,21 @@
 
 #include <memory>
 
+class DisplayOriginals;
 class IDisplayUtility;
 class IMeasurementLogger;
 class IProfileSDKWrapper;
 class TICCProfileManager;
 
-// The display profile manager of one calibration run; nothing is kept beyond the object.
+// The display profile manager of one calibration run. The originals it keeps and puts back
+// belong to the program's owner of the displays' original state when one is given; without one
+// they are kept, in memory, for as long as the manager lives.
 class DisplayProfileManager : public QObject, public IDisplayProfileManager
 {
 public:
     // None is owned; all outlive the manager.
     DisplayProfileManager(IDisplayUtility &displayUtility, IProfileSDKWrapper *profileWrapper,
-        IMeasurementLogger *logger);
+        IMeasurementLogger *logger, DisplayOriginals *originals = nullptr);
     ~DisplayProfileManager() override;
 
     QString GetActiveMonitorProfile(int displayIndex) override;
@@ -40,6 +43,11 @@ private:
     IDisplayUtility &_displayUtility;
     IProfileSDKWrapper *_profileWrapper;
     IMeasurementLogger *_logger;
+    std::unique_ptr<DisplayOriginals> _ownOriginals;
+    DisplayOriginals *_originals;
     QString _originalProfileName;
     QString _newProfileName;
+    // The profile this manager last installed and activated, and on which display.
+    QString _activatedProfile;
+    int _activatedDisplay = -1;
 };

@@ -1,0 +1,762 @@
+// Every way out of a calibration run leaves the displays as they were. The test starts the real
+// program (this executable, started again with "--program <row>") on a two-display simulated
+// world and drives it by its widgets; the program's script checks what it can see while it
+// runs, and this side compares the world before and after.
+#include "../Common/TestHome.h"
+#include "BaseLauncherView.h"
+#include "CxfIO.h"
+#include "DisplayMeasurePatchesView.h"
+#include "DisplaySavePageView.h"
+#include "FancyButtonWidget.h"
+#include "GammaTable.h"
+#include "Logger.h"
+#include "ProfilesDirectory.h"
+#include "QtUnicodeUtil.h"
+#include "SettingsStore.h"
+#include "TintoroDisplayProgram.h"
+#include "VnxColor.h"
+#include "VnxProfile.h"
+#include "VnxUniString.h"
+#include "WorldState.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const QStringList kDisplays {QStringLiteral("lcd"), QStringLiteral("laptop")};
+const QString kChooser = QStringLiteral("DisplayMultipleMonitorAndOrDevicesPageView");
+
+// ---------------------------------------------------------------------------------------------
+// What the user's displays look like, as the world holds them.
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString iccFolder()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc");
+}
+
+QJsonObject displayState()
+{
+    QJsonObject all;
+    WorldState state;
+    QJsonObject controls;
+    state.readSection(QStringLiteral("controls"), controls);
+    for (const QString &key : kDisplays) {
+        QJsonObject display;
+        QString profile;
+        state.defaultProfile(key, profile);
+        display.insert(QStringLiteral("profile"), profile);
+        display.insert(
+            QStringLiteral("profileBytes"), QString::fromLatin1(fileBytes(profile).toBase64()));
+        QVector<quint16> table;
+        state.gammaTable(key, table);
+        QJsonArray curves;
+        for (quint16 value : table)
+            curves.append(int(value));
+        display.insert(QStringLiteral("curves"), curves);
+        display.insert(QStringLiteral("controls"), controls.value(key));
+        all.insert(key, display);
+    }
+    all.insert(QStringLiteral("iccFolder"),
+        QJsonArray::fromStringList(QDir(iccFolder()).entryList(QDir::Files)));
+    return all;
+}
+
+// The parts of two states that differ, in words.
+QStringList differences(const QJsonObject &before, const QJsonObject &after)
+{
+    QStringList found;
+    for (const QString &key : kDisplays) {
+        const QJsonObject a = before.value(key).toObject();
+        const QJsonObject b = after.value(key).toObject();
+        for (const char *part : {"profile", "profileBytes", "curves", "controls"}) {
+            const QString name = QLatin1String(part);
+            if (a.value(name) != b.value(name))
+                found << QStringLiteral("%1: %2 differs (%3 -> %4)")
+                             .arg(key, name, a.value(QStringLiteral("profile")).toString(),
+                                 b.value(QStringLiteral("profile")).toString());
+        }
+    }
+    if (before.value(QStringLiteral("iccFolder")) != after.value(QStringLiteral("iccFolder")))
+        found << QStringLiteral("ICC folder: %1 -> %2")
+                     .arg(QString::fromUtf8(
+                              QJsonDocument(before.value(QStringLiteral("iccFolder")).toArray())
+                                  .toJson(QJsonDocument::Compact)),
+                         QString::fromUtf8(
+                             QJsonDocument(after.value(QStringLiteral("iccFolder")).toArray())
+                                 .toJson(QJsonDocument::Compact)));
+    return found;
+}
+
+QString beforeFile()
+{
+    return qEnvironmentVariable("HOME") + QStringLiteral("/state-before.json");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program's side: a script that runs inside the real program's event loop.
+
+QString g_row;
+QStringList g_problems; // what the script saw go wrong; printed and turned into the exit code
+int g_lastSeriesPaints = 0; // patches painted in the latest series
+int g_cancelAfter = 0; // the series is cancelled after this many patches; 0: never
+
+BaseLauncherView *mainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<BaseLauncherView *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+template<typename Widget> Widget *visible(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (Widget *widget : top->findChildren<Widget *>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+bool menuIsShown()
+{
+    auto *stack = mainWindow()->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    return stack->currentWidget()->objectName() == QLatin1String("customPages")
+        && visible<FancyButtonWidget>(QStringLiteral("displayButton"));
+}
+
+QWidget *currentPage()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!widget->isVisible() || !widget->isVisibleTo(widget->window()))
+            continue;
+        const QString type = QString::fromLatin1(widget->metaObject()->className());
+        if (type.startsWith(QLatin1String("Display")) && type.endsWith(QLatin1String("View")))
+            return widget;
+    }
+    return nullptr;
+}
+
+QString pageName(QWidget *page)
+{
+    return page ? QString::fromLatin1(page->metaObject()->className()) : QString();
+}
+
+void turnDial(const char *position)
+{
+    WorldState().updateSection(QStringLiteral("instrument"), [position](QJsonObject &state) {
+        state.insert(QStringLiteral("dial"), QLatin1String(position));
+    });
+}
+
+void expectAsBefore(const QString &when)
+{
+    QFile file(beforeFile());
+    file.open(QIODevice::ReadOnly);
+    const QJsonObject before = QJsonDocument::fromJson(file.readAll()).object();
+    for (const QString &difference : differences(before, displayState()))
+        g_problems << when + QStringLiteral(": ") + difference;
+}
+
+// Dialogs are answered as a user would: OK or Yes, else the default button, or the only one.
+// It answers until the program ends, so that no box left open keeps the program from quitting.
+class DialogAnswerer : public QObject
+{
+public:
+    DialogAnswerer()
+    {
+        connect(&_timer, &QTimer::timeout, this, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            QAbstractButton *button = nullptr;
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                qInfo("Dialog: %s", qPrintable(box->text()));
+                button = box->button(QMessageBox::Yes);
+                if (!button)
+                    button = box->defaultButton();
+            } else if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
+                button = buttons->button(QDialogButtonBox::Ok);
+            }
+            const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+            for (QPushButton *candidate : buttons) {
+                if (!button && candidate->isDefault())
+                    button = candidate;
+            }
+            if (!button && !buttons.isEmpty())
+                button = buttons.first();
+            if (button)
+                button->click();
+        });
+        _timer.start(100);
+    }
+
+private:
+    QTimer _timer;
+};
+
+class Script : public QObject
+{
+public:
+    bool failed(const QString &what)
+    {
+        g_problems << what;
+        return false;
+    }
+
+    // Waits for `done`, letting the program run.
+    bool waitFor(const std::function<bool()> &done, int timeoutMs, const QString &what)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > timeoutMs)
+                return failed(QStringLiteral("timed out waiting for ") + what);
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+    bool click(QAbstractButton *button, const QString &what)
+    {
+        if (!button)
+            return failed(QStringLiteral("no button ") + what);
+        if (!waitFor([button] { return button->isEnabled(); }, 60000, what + " enabled"))
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+
+    bool startDisplayBranch()
+    {
+        if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+            return false;
+        return click(visible<FancyButtonWidget>(QStringLiteral("displayButton")), "display");
+    }
+
+    // Walks on with Next until the page of that class shows; the series runs by itself and can
+    // be cancelled after `cancelAfter` patches.
+    bool walkTo(const QString &target, int cancelAfter = 0)
+    {
+        g_cancelAfter = cancelAfter;
+        for (int step = 0; step < 40; ++step) {
+            QWidget *page = nullptr;
+            if (!waitFor([&page] { return (page = currentPage()) != nullptr; }, 60000,
+                    QStringLiteral("a page before ") + target))
+                return false;
+            const QString name = pageName(page);
+            qInfo("Page: %s", qPrintable(name));
+            if (name == target)
+                return true;
+            if (qobject_cast<DisplayMeasurePatchesView *>(page)) {
+                if (!waitFor([page] { return currentPage() != page; }, 600000, "the series"))
+                    return false;
+                continue;
+            }
+            if (auto *measure = visible<QPushButton>(QStringLiteral("btnMeasure"))) {
+                turnDial("ambient");
+                if (!click(measure, "Measure"))
+                    return false;
+                waitFor([] { return visible<QPushButton>(QStringLiteral("btnNext"))->isEnabled(); },
+                    60000, "a reading");
+                turnDial("display");
+            }
+            if (!next(page))
+                return false;
+        }
+        return failed(QStringLiteral("never reached ") + target);
+    }
+
+    // Every patch view counts its patches from the first one and cancels after g_cancelAfter;
+    // set before the series starts, which it does as soon as its page shows.
+    static void countPatches()
+    {
+        g_lastSeriesPaints = 0;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *patches = qobject_cast<DisplayMeasurePatchesView *>(widget);
+            if (!patches)
+                continue;
+            patches->setSleeper([patches](unsigned long) {
+                if (++g_lastSeriesPaints != g_cancelAfter)
+                    return;
+                g_cancelAfter = 0;
+                QTimer::singleShot(0, patches, [patches] {
+                    if (auto *cancel
+                        = patches->findChild<QPushButton *>(QStringLiteral("cancelButton")))
+                        cancel->click();
+                });
+            });
+        }
+    }
+
+    bool next(QWidget *page)
+    {
+        countPatches();
+        if (!click(visible<QPushButton>(QStringLiteral("btnNext")), "Next on " + pageName(page)))
+            return false;
+        const bool moved = waitFor([page] { return currentPage() != page || menuIsShown(); },
+            120000, "the page after " + pageName(page));
+        qInfo("Next: %s -> %s", qPrintable(pageName(page)), qPrintable(pageName(currentPage())));
+        return moved;
+    }
+
+    bool back()
+    {
+        QWidget *page = currentPage();
+        if (!click(visible<QPushButton>(QStringLiteral("btnPrevious")), "Back"))
+            return false;
+        return waitFor(
+            [page] { return currentPage() != page; }, 60000, "the page before " + pageName(page));
+    }
+
+    // A running series is cancelled, as the user would before leaving it.
+    bool leaveSeries()
+    {
+        QWidget *page = nullptr;
+        if (!waitFor([&page] { return (page = currentPage()) != nullptr; }, 60000, "a page"))
+            return false;
+        if (!qobject_cast<DisplayMeasurePatchesView *>(page))
+            return true;
+        if (!click(page->findChild<QPushButton *>(QStringLiteral("cancelButton")), "Cancel"))
+            return false;
+        return waitFor([page] { return currentPage() && currentPage() != page; }, 60000,
+            "the page after the cancelled series");
+    }
+
+    bool backTo(const QString &target)
+    {
+        for (int step = 0; step < 12; ++step) {
+            if (!leaveSeries())
+                return false;
+            if (pageName(currentPage()) == target)
+                return true;
+            if (!back())
+                return false;
+        }
+        return failed(QStringLiteral("never back at ") + target);
+    }
+
+    bool chooseDisplay(int index)
+    {
+        if (!walkTo(QStringLiteral("DisplayMultipleMonitorAndOrDevicesPageView")))
+            return false;
+        return click(visible<QAbstractButton>(QStringLiteral("display%1").arg(index)),
+            QStringLiteral("display %1").arg(index));
+    }
+
+    // Chooses the display and goes through the device-position page.
+    bool pastDevicePosition(int display)
+    {
+        return chooseDisplay(display) && pastDevicePositionHere();
+    }
+
+    bool pastDevicePositionHere()
+    {
+        if (!walkTo(QStringLiteral("DisplayDevicePositionPageView")))
+            return false;
+        return next(currentPage());
+    }
+
+    bool goHome()
+    {
+        if (!leaveSeries())
+            return false;
+        if (!click(visible<QPushButton>(QStringLiteral("btnHome")), "Home"))
+            return false;
+        return waitFor([] { return menuIsShown(); }, 60000, "the menu after Home");
+    }
+
+    bool save(const QString &name)
+    {
+        if (!walkTo(QStringLiteral("DisplaySavePageView")))
+            return false;
+        QWidget *page = currentPage();
+        auto *field = page->findChild<QLineEdit *>(QStringLiteral("txtProfileName"));
+        if (!field)
+            return failed(QStringLiteral("no profile name field"));
+        field->clear();
+        QTest::keyClicks(field, name);
+        if (!click(page->findChild<QPushButton *>(QStringLiteral("btnSave")), "Save"))
+            return false;
+        return waitFor(
+            [] {
+                return visible<QPushButton>(QStringLiteral("btnNext"))
+                    && visible<QPushButton>(QStringLiteral("btnNext"))->isEnabled();
+            },
+            300000, "the saved profile");
+    }
+
+    // The whole run of the row; the program quits afterwards unless the row kills it.
+    void run();
+};
+
+void Script::run()
+{
+    const QString row = g_row;
+    if (row == QLatin1String("start")) {
+        // Only started: what a run that died left behind is put back before the menu shows.
+        if (waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+            expectAsBefore(QStringLiteral("at the start after a crash"));
+        return;
+    }
+    if (row == QLatin1String("calibrate")) {
+        if (startDisplayBranch())
+            chooseDisplay(0) && save(QStringLiteral("Own Profile"));
+        return;
+    }
+    if (!startDisplayBranch())
+        return;
+    if (row == QLatin1String("home before device position")) {
+        if (chooseDisplay(0) && walkTo(QStringLiteral("DisplayDevicePositionPageView")) && goHome())
+            expectAsBefore(QStringLiteral("after Home"));
+    } else if (row == QLatin1String("home after device position")) {
+        if (pastDevicePosition(0) && goHome())
+            expectAsBefore(QStringLiteral("after Home"));
+    } else if (row == QLatin1String("home after device position, no profile")) {
+        if (pastDevicePosition(1) && goHome())
+            expectAsBefore(QStringLiteral("after Home"));
+    } else if (row == QLatin1String("change display mid-run")) {
+        if (pastDevicePosition(0) && backTo(kChooser))
+            pastDevicePosition(1);
+    } else if (row == QLatin1String("untick the match")) {
+        if (!chooseDisplay(0))
+            return;
+        auto *match = visible<QCheckBox>(QStringLiteral("chkMatchDisplay"));
+        if (!match || !match->isEnabled()) {
+            failed(QStringLiteral("the display's own profile cannot be matched"));
+            return;
+        }
+        match->setChecked(true);
+        if (!pastDevicePositionHere() || !backTo(kChooser))
+            return;
+        // Back on the page the match is undone (the page may have undone it itself, finding the
+        // linear profile on the display).
+        match->setChecked(false);
+        pastDevicePositionHere();
+    } else if (row == QLatin1String("quit mid-run, no profile")) {
+        pastDevicePosition(1);
+    } else if (row == QLatin1String("close the main window during the series")) {
+        if (pastDevicePosition(0)) {
+            QWidget *page = nullptr;
+            waitFor(
+                [&page] {
+                    return (page = currentPage())
+                        && qobject_cast<DisplayMeasurePatchesView *>(page);
+                },
+                120000, "the series");
+            if (qobject_cast<DisplayMeasurePatchesView *>(page)) {
+                waitFor([] { return g_lastSeriesPaints >= 20; }, 120000, "20 patches");
+            }
+        }
+    } else if (row == QLatin1String("cancel then complete a series")) {
+        // Cancelled in its second round, after the first round's readings were handed over.
+        if (chooseDisplay(0) && walkTo(QStringLiteral("DisplaySavePageView"), 100)) {
+            // The last series' readings, without its two on-screen checks.
+            std::printf("PAIRS %d\n", g_lastSeriesPaints - 2);
+            std::fflush(stdout);
+            save(QStringLiteral("Series Profile"));
+        }
+    } else if (row == QLatin1String("kill mid-run")) {
+        if (pastDevicePosition(0)) {
+            std::printf("KILLED %s\n", qPrintable(g_row));
+            std::fflush(stdout);
+            std::raise(SIGKILL);
+        }
+    } else {
+        failed(QStringLiteral("unknown row ") + row);
+    }
+}
+
+void runScript()
+{
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(10, runScript);
+        return;
+    }
+    static DialogAnswerer *answerer = new DialogAnswerer;
+    answerer->setParent(qApp);
+    {
+        Script script;
+        script.run();
+    }
+    for (const QString &problem : qAsConst(g_problems))
+        std::printf("PROBLEM %s\n", qPrintable(problem));
+    // Proof that this program ran the script rather than leaving as a second instance.
+    std::printf("RAN %s\n", qPrintable(g_row));
+    std::fflush(stdout);
+    if (BaseLauncherView *window = mainWindow())
+        window->close();
+}
+
+bool g_programMode = false;
+
+void scheduleScript()
+{
+    if (g_programMode)
+        QTimer::singleShot(0, runScript);
+}
+Q_COREAPP_STARTUP_FUNCTION(scheduleScript)
+
+int runProgram(int argc, char **argv)
+{
+    g_programMode = true;
+    QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
+    QTemporaryDir feedFolder;
+    QFile feed(feedFolder.filePath(QStringLiteral("appcast.xml")));
+    feed.open(QIODevice::WriteOnly);
+    feed.write("<rss version=\"2.0\" xmlns:twilight=\"http://www.varnex.example/xml-namespaces/"
+               "twilight\"><channel><item><enclosure url=\"https://www.varnex.example/x\" "
+               "twilight:version=\"1.0.0\"/></item></channel></rss>");
+    feed.close();
+    SettingsStore::open()->setValue(
+        QStringLiteral("updateURL"), QUrl::fromLocalFile(feed.fileName()).toString());
+    SettingsStore::open()->setValue(QStringLiteral("settleTime"), 0);
+    SettingsStore::open()->setValue(QStringLiteral("DevicePositionUserWarningHide"), true);
+    const int result = execute(argc, argv);
+    return result == 0 && g_problems.isEmpty() ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The test's side.
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+        // The runtime folder only counts as one when only its owner may enter it.
+        QFile::setPermissions(target, it.fileInfo().permissions());
+    }
+}
+
+void clearTree(const QString &folder)
+{
+    const QStringList entries = QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        QFileInfo info(QDir(folder).filePath(entry));
+        if (info.isDir() && !info.isSymLink())
+            QDir(info.filePath()).removeRecursively();
+        else
+            QFile::remove(info.filePath());
+    }
+}
+
+// The number of measured pairs in the profile's embedded record.
+int recordedPairs(const QString &profilePath)
+{
+    VnxUniString *path = VnxUniStringCreate(profilePath.toUtf8().constData());
+    int status = kVnxNoErr;
+    VnxUniString *text = VnxProfileGetCxfDataBuffer(path, &status);
+    QString stream;
+    if (status == kVnxNoErr && text)
+        stream = QtUnicodeUtil::fromUnicodeStringRef(text);
+    VnxUniStringRelease(text);
+    VnxUniStringRelease(path);
+    CxfIO record(Logger::getInstance(DISPLAY_LOGGER));
+    if (stream.isEmpty() || !record.readStream(stream))
+        return -1;
+    VnxColor **readings = nullptr;
+    unsigned long count = 0;
+    if (!record.getColorObjects(
+            QStringLiteral("Measurements"), kVnxColorSpaceXYZ, &readings, &count, false))
+        return -1;
+    VnxReleaseChart(readings, int(count));
+    return int(count);
+}
+
+} // namespace
+
+class RunExits : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RunExits(const QString &home)
+        : _home(home)
+    { }
+
+private slots:
+    void initTestCase();
+    void leavesTheDisplaysAsTheyWere_data();
+    void leavesTheDisplaysAsTheyWere();
+
+private:
+    // Runs the program on the row's script; its output lines in `output`.
+    bool runProgram(const QString &row, QStringList &output, bool expectKilled = false);
+    void restoreFixture();
+
+    QString _home;
+    QTemporaryDir _fixture;
+};
+
+bool RunExits::runProgram(const QString &row, QStringList &output, bool expectKilled)
+{
+    QProcess program;
+    program.setProgram(QCoreApplication::applicationFilePath());
+    program.setArguments({QStringLiteral("--program"), row});
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start();
+    if (!program.waitForFinished(900000)) {
+        program.kill();
+        program.waitForFinished();
+        output << QStringLiteral("PROBLEM the program did not end");
+        return false;
+    }
+    const QString text = QString::fromLocal8Bit(program.readAllStandardOutput());
+    output = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : qAsConst(output))
+        qInfo("program: %s", qPrintable(line));
+    if (expectKilled)
+        return program.exitStatus() == QProcess::CrashExit
+            && output.contains(QStringLiteral("KILLED ") + row);
+    return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0
+        && output.contains(QStringLiteral("RAN ") + row);
+}
+
+void RunExits::restoreFixture()
+{
+    clearTree(_home);
+    copyTree(_fixture.path(), _home);
+}
+
+void RunExits::initTestCase()
+{
+    // The laptop has no profile of its own; the monitor gets one the program made, with its
+    // curves loaded, so that it can also be matched.
+    QStringList output;
+    QVERIFY2(runProgram(QStringLiteral("calibrate"), output), qPrintable(output.join('\n')));
+    QString own;
+    QVERIFY(WorldState().defaultProfile(QStringLiteral("lcd"), own));
+    QCOMPARE(QFileInfo(own).completeBaseName(), QStringLiteral("Own Profile"));
+    QVector<quint16> curves;
+    QVERIFY(WorldState().gammaTable(QStringLiteral("lcd"), curves));
+    QVERIFY(curves != QVector<quint16>(GammaTables::identity()));
+    QString none;
+    QVERIFY(WorldState().defaultProfile(QStringLiteral("laptop"), none));
+    QVERIFY(none.isEmpty());
+    QVERIFY(!QFileInfo::exists(
+        iccFolder() + QLatin1Char('/') + ProfilesDirectory::LINEAR_DISPLAY_PROFILE));
+    copyTree(_home, _fixture.path());
+}
+
+void RunExits::leavesTheDisplaysAsTheyWere_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("newProfile"); // on the monitor afterwards; empty: as before
+    const char *const unchanged[] = {"home before device position", "home after device position",
+        "home after device position, no profile", "change display mid-run", "untick the match",
+        "quit mid-run, no profile", "close the main window during the series", "kill mid-run"};
+    for (const char *row : unchanged)
+        QTest::newRow(row) << QString::fromLatin1(row) << QString();
+    QTest::newRow("cancel then complete a series")
+        << QStringLiteral("cancel then complete a series") << QStringLiteral("Series Profile");
+}
+
+void RunExits::leavesTheDisplaysAsTheyWere()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, newProfile);
+    restoreFixture();
+    const QJsonObject before = displayState();
+    {
+        QFile file(beforeFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(before).toJson());
+    }
+
+    QStringList output;
+    const bool killed = row == QLatin1String("kill mid-run");
+    const bool ended = runProgram(row, output, killed);
+    QVERIFY2(ended, qPrintable(output.join('\n')));
+    if (killed) {
+        // The program died with the linear profile on the monitor; the next start puts the
+        // monitor back.
+        QVERIFY(!differences(before, displayState()).isEmpty());
+        QVERIFY2(runProgram(QStringLiteral("start"), output), qPrintable(output.join('\n')));
+    }
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+
+    QJsonObject after = displayState();
+    if (!newProfile.isEmpty()) {
+        // The saved profile is the monitor's now, and it embeds exactly the last series.
+        const QString installed = after.value(QStringLiteral("lcd"))
+                                      .toObject()
+                                      .value(QStringLiteral("profile"))
+                                      .toString();
+        QCOMPARE(QFileInfo(installed).completeBaseName(), newProfile);
+        const QStringList pairs = output.filter(QStringLiteral("PAIRS "));
+        QCOMPARE(pairs.size(), 1);
+        QCOMPARE(recordedPairs(installed), pairs.first().mid(6).toInt());
+        QVERIFY(after.value(QStringLiteral("lcd")).toObject().value(QStringLiteral("curves"))
+            != before.value(QStringLiteral("lcd")).toObject().value(QStringLiteral("curves")));
+        // Everything else as before: the new profile is the only change.
+        after.insert(QStringLiteral("lcd"), before.value(QStringLiteral("lcd")));
+        QJsonArray files = after.value(QStringLiteral("iccFolder")).toArray();
+        for (int i = files.size() - 1; i >= 0; --i) {
+            if (files.at(i).toString() == QFileInfo(installed).fileName())
+                files.removeAt(i);
+        }
+        after.insert(QStringLiteral("iccFolder"), files);
+    }
+    const QStringList changed = differences(before, after);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+}
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--program") == 0) {
+            g_row = QString::fromLocal8Bit(argv[i + 1]);
+            int programArgc = 1;
+            return runProgram(programArgc, argv);
+        }
+    }
+    TestHome home;
+    QCoreApplication app(argc, argv);
+    RunExits test(home.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_runexits.moc"
