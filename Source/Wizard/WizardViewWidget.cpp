@@ -73,6 +73,9 @@ WizardViewWidget::WizardViewWidget(const BaseWizardPageComponentAreas &areas)
 
     _titleLabel = new QLabel(_areas.pageListArea);
     _titleLabel->setWordWrap(true);
+    // Room around the text for the plate of the page shown; the same for every page, so the
+    // list does not move when the plate does.
+    _titleLabel->setMargin(3);
     _marker = new QWidget(_areas.pageListArea);
     _marker->setFixedSize(10, 7);
     _beforeContainer = new QWidget(_areas.pageListArea);
@@ -158,7 +161,10 @@ void WizardViewWidget::setPageTitleHighlighted(bool highlighted)
                                       : application.color(QPalette::Light);
     QPalette palette = _titleLabel->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, colour);
+    // The page shown stands on a light plate: dark text reads there, not on the dark panel.
+    palette.setColor(QPalette::All, QPalette::Window, application.color(QPalette::Light));
     _titleLabel->setPalette(palette);
+    _titleLabel->setAutoFillBackground(highlighted);
 }
 
 void WizardViewWidget::setPageName(const QString &) { }
