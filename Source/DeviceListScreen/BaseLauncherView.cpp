@@ -85,6 +85,9 @@ void BaseLauncherView::initPage()
         QColor((dark.red() + mid.red()) / 2, (dark.green() + mid.green()) / 2,
             (dark.blue() + mid.blue()) / 2),
         application.color(QPalette::Light), 4.6);
+    // The footer keeps the height of its buttons: grown, it would take the page list's room.
+    _ui->footerArea->setSizePolicy(
+        _ui->footerArea->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     for (QWidget *area :
         {static_cast<QWidget *>(_ui->headerWidget), static_cast<QWidget *>(_ui->sidePanel)}) {
         QPalette palette = area->palette();
@@ -286,9 +289,9 @@ bool BaseLauncherView::eventFilter(QObject *watched, QEvent *event)
                 + _ui->headerArea->height() + (geometry().top() - frameGeometry().top());
             const QRect placed = HelpWindowPlacement::beside(
                 frameGeometry(), help.size(), screen->availableGeometry(), headerBottom);
-            mHelpWindow->setGeometry(placed.adjusted(inner.left() - help.left(),
-                inner.top() - help.top(), inner.right() - help.right(),
-                inner.bottom() - help.bottom()));
+            mHelpWindow->setGeometry(
+                placed.adjusted(inner.left() - help.left(), inner.top() - help.top(),
+                    inner.right() - help.right(), inner.bottom() - help.bottom()));
         }
     }
     return QWidget::eventFilter(watched, event);

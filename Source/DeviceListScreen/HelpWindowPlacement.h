@@ -10,6 +10,7 @@ namespace HelpWindowPlacement {
 // mainFrame: the main window's frame; help: the help window's wished size; screen: the available
 // area of the main window's screen; headerHeight: the part of the main window, from its top,
 // that must stay clear when there is no room beside it.
-QRect beside(const QRect &mainFrame, const QSize &help, const QRect &screen, int headerHeight = 120);
+QRect beside(
+    const QRect &mainFrame, const QSize &help, const QRect &screen, int headerHeight = 120);
 
 } // namespace HelpWindowPlacement

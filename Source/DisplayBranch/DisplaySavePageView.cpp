@@ -71,8 +71,8 @@ void DisplaySavePageView::initPage()
         _form.lblProfileNameErrorMsg->setFont(font);
     }
     _form.lblProfileNameErrorMsg->hide();
-    _form.errorMsgContainer->setFixedHeight(
-        std::max(PROFILE_NAME_ERROR_HEIGHT, _form.lblProfileNameErrorMsg->fontMetrics().height() + 2));
+    _form.errorMsgContainer->setFixedHeight(std::max(
+        PROFILE_NAME_ERROR_HEIGHT, _form.lblProfileNameErrorMsg->fontMetrics().height() + 2));
     _form.line->hide();
     _form.lblCheckBox->hide();
 

@@ -4,11 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QDebug>
 #include <QFile>
 #include <QFont>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -501,7 +501,8 @@ void OstrelStyle::polish(QWidget *widget)
         // white button text of those would vanish there.
         QPalette palette = widget->palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-            palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::WindowText));
+            palette.setColor(
+                group, QPalette::ButtonText, palette.color(group, QPalette::WindowText));
         widget->setPalette(palette);
     }
 }
@@ -1016,8 +1017,8 @@ void OstrelStyle::drawComboBoxLabel(
         const QPixmap pixmap = combo->currentIcon.pixmap(combo->iconSize, mode);
         const QSize boxSize(combo->iconSize.width() + 4, editRect.height());
         // The icon leads the field and the text takes the rest: a centred icon would cover it.
-        const QRect box = alignedRect(
-            combo->direction, Qt::AlignLeft | Qt::AlignVCenter, boxSize, editRect);
+        const QRect box
+            = alignedRect(combo->direction, Qt::AlignLeft | Qt::AlignVCenter, boxSize, editRect);
         if (combo->editable)
             painter->fillRect(box, combo->palette.brush(QPalette::Base));
         drawItemPixmap(painter, box, Qt::AlignCenter, pixmap);

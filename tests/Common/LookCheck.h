@@ -67,8 +67,8 @@ inline QColor dominantColour(const QImage &picture, const QRect &area)
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb pixel = picture.pixel(x, y);
-            Bucket &bucket
-                = buckets[(qRed(pixel) >> 4) << 8 | (qGreen(pixel) >> 4) << 4 | (qBlue(pixel) >> 4)];
+            Bucket &bucket = buckets[(qRed(pixel) >> 4) << 8 | (qGreen(pixel) >> 4) << 4
+                | (qBlue(pixel) >> 4)];
             ++bucket.count;
             bucket.red += qRed(pixel);
             bucket.green += qGreen(pixel);
@@ -140,8 +140,8 @@ inline QSize labelTextSize(const QLabel *label, int width)
     }
     const QFontMetrics metrics(label->font());
     if (label->wordWrap())
-        return metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft,
-                                  text)
+        return metrics
+            .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
             .size();
     return metrics.size(Qt::TextShowMnemonic, text);
 }
@@ -174,7 +174,6 @@ public:
 
     void read(QWidget *window)
     {
-        QCoreApplication::processEvents();
         _picture = window->grab().toImage();
         _window = window;
         if (auto *menu = qobject_cast<QMenu *>(window)) {
@@ -413,7 +412,8 @@ private:
             const QRect visible = rect.intersected(header->viewport()->rect());
             if (visible.isEmpty())
                 continue;
-            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int margin
+                = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             const QSize needed(metrics.horizontalAdvance(text) + 2 * margin, metrics.height());
             if (needed.width() > rect.width() + 1 || needed.height() > rect.height() + 1)
                 fault(header, text,
@@ -445,7 +445,7 @@ private:
         option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
         option.showDecorationSelected = true;
         option.features = list->property("wordWrap").toBool() ? QStyleOptionViewItem::WrapText
-                                           : QStyleOptionViewItem::None;
+                                                              : QStyleOptionViewItem::None;
         const QModelIndex root = list->rootIndex();
         const int rows = model->rowCount(root);
         for (int row = 0; row < rows; ++row) {
@@ -464,13 +464,13 @@ private:
             if (needed.width() > shown.width() + 1 || needed.height() > shown.height() + 1)
                 fault(list, text,
                     QStringLiteral("item needs %1x%2, shows %3x%4")
-                              .arg(needed.width())
-                              .arg(needed.height())
-                              .arg(shown.width())
+                        .arg(needed.width())
+                        .arg(needed.height())
+                        .arg(shown.width())
                         .arg(shown.height()));
             const QVariant ink = index.data(Qt::ForegroundRole);
-            const bool selected = list->selectionModel()
-                && list->selectionModel()->isSelected(index);
+            const bool selected
+                = list->selectionModel() && list->selectionModel()->isSelected(index);
             QColor colour = selected ? list->palette().color(QPalette::HighlightedText)
                                      : list->palette().color(QPalette::Text);
             if (!selected && ink.canConvert<QBrush>() && ink.value<QBrush>().style() != Qt::NoBrush)
@@ -510,7 +510,8 @@ inline void keepPicture(QWidget *window, const QString &name)
     if (folder.isEmpty() || !window)
         return;
     QDir().mkpath(folder);
-    window->grab().save(QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
+    window->grab().save(
+        QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
 }
 
 } // namespace LookCheck

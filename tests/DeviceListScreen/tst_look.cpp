@@ -19,11 +19,11 @@
 #include "WizardViewWidget.h"
 
 #include <QComboBox>
-#include <QPair>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPair>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -64,17 +64,27 @@ QList<QWidget *> shownWindows()
     return windows;
 }
 
-// The page's view shown and every other page's hidden, as the controller leaves them.
+// The page's view shown and every other page's hidden, as the controller leaves them; pages of a
+// tree the run has started since go too.
 void showAlone(QWidget *view, const QList<WizardPageLauncher *> &pages)
 {
-    for (WizardPageLauncher *other : pages) {
-        auto *otherView = dynamic_cast<QWidget *>(other->view());
-        if (otherView && otherView != view && otherView->isVisible())
-            otherView->hide();
+    QCoreApplication::processEvents();
+    QList<QWidget *> others;
+    for (WizardPageLauncher *other : pages)
+        others << dynamic_cast<QWidget *>(other->view());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (BaseViewWidget *other : window->findChildren<BaseViewWidget *>())
+            others << other;
+    for (QWidget *other : others) {
+        if (other && other != view && other->isVisible())
+            other->hide();
     }
     if (!view->isVisible())
         view->show();
-    QTest::qWait(20);
+    // Laid out anew, with no timer of the run given a chance to show another page; each pass of
+    // a nested layout asks its parent for one more.
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // Reads what the page shows and keeps its pictures.
@@ -85,7 +95,8 @@ void readPage(const QString &name, const QString &picture, QWidget *mainWindow, 
     int windowNumber = 0;
     for (QWidget *window : shownWindows())
         LookCheck::keepPicture(window,
-            picture + (window == mainWindow ? QString() : QStringLiteral("-%1").arg(++windowNumber)));
+            picture
+                + (window == mainWindow ? QString() : QStringLiteral("-%1").arg(++windowNumber)));
 }
 
 // The other looks a page takes as the user works on it, each with a name for its picture.
@@ -96,15 +107,15 @@ QList<QPair<QString, std::function<void()>>> otherStates(QWidget *view)
         // A display profiled before: the match box with the values it would take over.
         states.append({QStringLiteral("match"), [choice] {
                            choice->onMatchableDispays({QStringLiteral("Built-in Display")});
+                           auto *match = choice->findChild<QAbstractButton *>(
+                               QStringLiteral("chkMatchDisplay"));
+                           if (match && !match->isChecked())
+                               match->click();
                            choice->onMatchInfoWhitePoint(QStringLiteral("D65"));
                            choice->onMatchInfoMeasuredAmbient(249.56);
                            choice->onMatchInfoTargetLuminance(120.0);
                            choice->onMatchInfoCorvelle(true);
                            choice->onMatchInfoAmbientMonitoring(true);
-                           auto *match = choice->findChild<QAbstractButton *>(
-                               QStringLiteral("chkMatchDisplay"));
-                           if (match && !match->isChecked())
-                               match->click();
                        }});
     }
     if (auto *presets = view->findChild<QComboBox *>(QStringLiteral("_cbxDisplaySetting"))) {
@@ -122,8 +133,8 @@ QString pageName(WizardPageLauncher *page)
 }
 
 // Reads the modal dialog that the action opens, then closes it as Escape would.
-QStringList readModal(const std::function<void()> &action, const QString &picture,
-    QString *title = nullptr)
+QStringList readModal(
+    const std::function<void()> &action, const QString &picture, QString *title = nullptr)
 {
     QStringList faults;
     bool read = false;
@@ -223,6 +234,7 @@ void LookTest::pagesReadWhole()
         for (const auto &state : otherStates(view)) {
             state.second();
             QTest::qWait(50);
+            showAlone(view, pages);
             readPage(name + QLatin1Char(' ') + state.first,
                 device + QLatin1Char('-') + name + QLatin1Char('-') + state.first, &rig.window,
                 faults);
@@ -230,7 +242,8 @@ void LookTest::pagesReadWhole()
         view->hide();
     }
     QVERIFY2(walked.size() >= 17, qPrintable(walked.join(QLatin1String(", "))));
-    QVERIFY2(LookCheck::report(faults), qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
+    QVERIFY2(LookCheck::report(faults),
+        qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }
 
 void LookTest::patchWindowStatusReadsOnEveryPatch_data()
@@ -257,7 +270,8 @@ void LookTest::patchWindowStatusReadsOnEveryPatch()
     QTest::qWait(20);
     const QStringList faults = LookCheck::read({&view});
     LookCheck::keepPicture(&view, QStringLiteral("patch-") + patch.name().mid(1));
-    QVERIFY2(LookCheck::report(faults), qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
+    QVERIFY2(LookCheck::report(faults),
+        qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }
 
 void LookTest::dialogsReadWhole()
@@ -294,8 +308,8 @@ void LookTest::dialogsReadWhole()
     for (QPushButton *button : rig.window.findChildren<QPushButton *>(QStringLiteral("btnHome")))
         home = button->isVisible() ? button : home;
     QVERIFY(home);
-    faults << readModal([home] { QTest::mouseClick(home, Qt::LeftButton); },
-        QStringLiteral("leave-wizard"));
+    faults << readModal(
+        [home] { QTest::mouseClick(home, Qt::LeftButton); }, QStringLiteral("leave-wizard"));
 
     QPushButton *help = nullptr;
     for (QPushButton *button : rig.window.findChildren<QPushButton *>(QStringLiteral("btnHelp")))
@@ -347,14 +361,14 @@ void LookTest::dialogsReadWhole()
             auto *images = view->findChild<QComboBox *>(QStringLiteral("cmbSelectImage"));
             QVERIFY(images);
             QString title;
-            faults << readModal(
-                [images] { images->setCurrentIndex(images->count() - 1); },
+            faults << readModal([images] { images->setCurrentIndex(images->count() - 1); },
                 QStringLiteral("custom-image"), &title);
             QCOMPARE(title, QStringLiteral("Select image to load"));
             view->hide();
         }
     }
-    QVERIFY2(LookCheck::report(faults), qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
+    QVERIFY2(LookCheck::report(faults),
+        qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }
 
 void LookTest::helpWindowOpensBesideTheMainWindow_data()
@@ -364,18 +378,15 @@ void LookTest::helpWindowOpensBesideTheMainWindow_data()
     QTest::addColumn<QSize>("help");
     QTest::addColumn<QRect>("expected");
     // The main window's frame, as the window manager reports it.
-    QTest::newRow("room on the right")
-        << QRect(0, 0, 1920, 1200) << QRect(100, 100, 1200, 730) << QSize(750, 400)
-        << QRect(1310, 100, 600, 400);
-    QTest::newRow("room on the left only")
-        << QRect(0, 0, 1920, 1200) << QRect(900, 200, 1000, 730) << QSize(750, 400)
-        << QRect(140, 200, 750, 400);
+    QTest::newRow("room on the right") << QRect(0, 0, 1920, 1200) << QRect(100, 100, 1200, 730)
+                                       << QSize(750, 400) << QRect(1310, 100, 600, 400);
+    QTest::newRow("room on the left only") << QRect(0, 0, 1920, 1200) << QRect(900, 200, 1000, 730)
+                                           << QSize(750, 400) << QRect(140, 200, 750, 400);
     QTest::newRow("second screen to the right")
         << QRect(1920, 0, 1920, 1080) << QRect(1940, 50, 1000, 730) << QSize(750, 400)
         << QRect(2950, 50, 750, 400);
-    QTest::newRow("no room beside: below the header, at the right edge")
-        << QRect(0, 0, 1280, 800) << QRect(100, 20, 1100, 760) << QSize(750, 400)
-        << QRect(520, 140, 750, 400);
+    QTest::newRow("no room beside: below the header, at the right edge") << QRect(0, 0, 1280,
+        800) << QRect(100, 20, 1100, 760) << QSize(750, 400) << QRect(520, 140, 750, 400);
 }
 
 void LookTest::helpWindowOpensBesideTheMainWindow()
