@@ -73,7 +73,11 @@ ControlResourceHelper::ControlResourceHelper(LocaleSource locale, ServerCheck se
         &ControlResourceHelper::onVideoCancel);
 }
 
-ControlResourceHelper::~ControlResourceHelper() = default;
+ControlResourceHelper::~ControlResourceHelper()
+{
+    // A message the user has not closed yet has no parent that would take it along.
+    delete _notFoundMessage.data();
+}
 
 QString ControlResourceHelper::applicationFolder()
 {
