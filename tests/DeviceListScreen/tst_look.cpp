@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -140,8 +141,19 @@ QStringList readModal(
     bool read = false;
     QTimer reader;
     reader.setInterval(20);
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(&reader, &QTimer::timeout, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
+        if (!read && !dialog && waited.elapsed() > 10000) {
+            // Never seen as the modal one: whatever dialog did open is closed, so the action
+            // returns and the fault is reported instead of the test hanging.
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *open = qobject_cast<QDialog *>(widget); open && open->isVisible())
+                    open->reject();
+            }
+            return;
+        }
         if (!dialog || read)
             return;
         read = true;
