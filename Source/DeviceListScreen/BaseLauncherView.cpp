@@ -4,8 +4,10 @@
 #include "BroltSettings.h"
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
+#include "HelpWindowPlacement.h"
 #include "IBroltSettings.h"
 #include "IUtilities.h"
+#include "LookResources.h"
 #include "MatrixXMLParser.h"
 #include "PreferencesModel.h"
 #include "PreferencesView.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QTextBrowser>
 
@@ -72,14 +75,19 @@ void BaseLauncherView::initPage()
 {
     _ui->setupUi(this);
 
-    // The page list and the header write in the palette's light colour, the page shown in its
-    // window-text colour: their panels take a tone between the palette's dark and mid, on which
-    // both read.
+    // The page list and the header write in the palette's light colour (the page shown stands on
+    // a light plate of its own): their panels take a tone between the palette's dark and mid,
+    // darkened as far as normal text needs to read on it.
     const QPalette application = QApplication::palette();
     const QColor dark = application.color(QPalette::Dark);
     const QColor mid = application.color(QPalette::Mid);
-    const QColor panel((dark.red() + mid.red()) / 2, (dark.green() + mid.green()) / 2,
-        (dark.blue() + mid.blue()) / 2);
+    const QColor panel = LookResources::darkenedFor(
+        QColor((dark.red() + mid.red()) / 2, (dark.green() + mid.green()) / 2,
+            (dark.blue() + mid.blue()) / 2),
+        application.color(QPalette::Light), 4.6);
+    // The footer keeps the height of its buttons: grown, it would take the page list's room.
+    _ui->footerArea->setSizePolicy(
+        _ui->footerArea->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     for (QWidget *area :
         {static_cast<QWidget *>(_ui->headerWidget), static_cast<QWidget *>(_ui->sidePanel)}) {
         QPalette palette = area->palette();
@@ -127,6 +135,9 @@ void BaseLauncherView::initPage()
         mHelpWindow->resize(750, 400);
         mHelpWindow->move(mapToGlobal(QPoint(0, 0)));
     }
+    // Where this window stands is known only once it is shown: the help window is placed beside
+    // it when it first opens.
+    mHelpWindow->installEventFilter(this);
     mHelpWindow->setSearchPaths(QStringList(getHelpLocalizedFolderPath()));
     QPalette helpPalette = mHelpWindow->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -259,6 +270,31 @@ void BaseLauncherView::onFocusChanged(QWidget *, QWidget *newWidget)
 {
     if (qobject_cast<QAbstractButton *>(newWidget) && newWidget->inherits("QPushButton"))
         newWidget->clearFocus();
+}
+
+bool BaseLauncherView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The type first: the help window's own destruction passes here too.
+    if (event->type() == QEvent::Show && !_helpPlaced && isVisible()
+        && watched == mHelpWindow.data()) {
+        _helpPlaced = true;
+        // A place of the user's own is kept, unless it hides this window or no screen shows it.
+        const QRect help = mHelpWindow->frameGeometry();
+        const QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
+        if (!screen)
+            screen = this->screen();
+        if (help.intersects(frameGeometry()) || !QGuiApplication::screenAt(help.center())) {
+            const QRect inner = mHelpWindow->geometry();
+            const int headerBottom = _ui->headerArea->mapTo(this, QPoint(0, 0)).y()
+                + _ui->headerArea->height() + (geometry().top() - frameGeometry().top());
+            const QRect placed = HelpWindowPlacement::beside(
+                frameGeometry(), help.size(), screen->availableGeometry(), headerBottom);
+            mHelpWindow->setGeometry(
+                placed.adjusted(inner.left() - help.left(), inner.top() - help.top(),
+                    inner.right() - help.right(), inner.bottom() - help.bottom()));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BaseLauncherView::closeEvent(QCloseEvent *event)

@@ -68,6 +68,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     static QPointer<QTextBrowser> mHelpWindow;
 
@@ -90,4 +91,6 @@ private:
     // The application's menu bar; shown inside the window where there is no global one.
     QPointer<QMenuBar> _menuBar;
     QMenu *_helpMenu = nullptr;
+    // Until the help window first opens at a place of its own (restored, or beside this window).
+    bool _helpPlaced = false;
 };

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QSettings>
@@ -72,7 +73,11 @@ ControlResourceHelper::ControlResourceHelper(LocaleSource locale, ServerCheck se
         &ControlResourceHelper::onVideoCancel);
 }
 
-ControlResourceHelper::~ControlResourceHelper() = default;
+ControlResourceHelper::~ControlResourceHelper()
+{
+    // A message the user has not closed yet has no parent that would take it along.
+    delete _notFoundMessage.data();
+}
 
 QString ControlResourceHelper::applicationFolder()
 {
@@ -146,6 +151,17 @@ void ControlResourceHelper::playLocalVideo()
     _progressDialog->hide();
     const QString folder = applicationFolder();
     const QString path = folder + videoFolder + _videoName + QStringLiteral(".mov");
-    if (!folder.isEmpty() && QFileInfo::exists(path))
+    if (!folder.isEmpty() && QFileInfo::exists(path)) {
         SystemServices::instance().processes().openUrl(QUrl::fromLocalFile(path));
+        return;
+    }
+    // A click that does nothing looks broken: say that there is no video to show.
+    delete _notFoundMessage.data();
+    _notFoundMessage = new QMessageBox(QMessageBox::Information, tr("Video Instructions"),
+        tr("The video instructions for this step could not be found.\nThe Help button shows "
+           "the written instructions."),
+        QMessageBox::Ok, QApplication::activeWindow());
+    _notFoundMessage->setObjectName(QStringLiteral("videoNotFoundMessage"));
+    _notFoundMessage->setAttribute(Qt::WA_DeleteOnClose);
+    _notFoundMessage->open();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QString>
 
@@ -37,6 +39,8 @@ public:
 
     QProgressDialog *progressDialog() const { return _progressDialog.data(); }
     QString remoteVideoUrl() const { return _remoteVideoUrl; }
+    // The message that no copy of the video was found, while it is shown.
+    QMessageBox *notFoundMessage() const { return _notFoundMessage.data(); }
 
 public slots:
     void onVideoRequestFinished(bool found);
@@ -51,4 +55,5 @@ private:
     QScopedPointer<QProgressDialog> _progressDialog;
     LocaleSource _locale;
     ServerCheck _serverReachable;
+    QPointer<QMessageBox> _notFoundMessage;
 };

@@ -78,7 +78,10 @@ QPixmap BasePreCalPageView::setCurrentTask(const QString &text)
     QFont font = painter.font();
     font.setPointSize(11);
     painter.setFont(font);
-    painter.drawText(QRectF(0, 8, field.width(), field.height() - 8), text, QTextOption());
+    // Inset as far from the field's sides as from its top, so the title does not touch its edge.
+    const qreal inset = 8;
+    painter.drawText(QRectF(inset, inset, field.width() - 2 * inset, field.height() - inset), text,
+        QTextOption());
     return field;
 }
 

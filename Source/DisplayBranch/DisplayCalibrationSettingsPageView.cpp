@@ -4,6 +4,7 @@
 #include "DisplayCalibrationSettingsPageModel.h"
 #include "DisplayPreset.h"
 #include "Logger.h"
+#include "LookResources.h"
 #include "Utilities.h"
 #include "ui_DisplayCalibrationSettingsPage.h"
 
@@ -32,6 +33,9 @@ DisplayCalibrationSettingsPageView::~DisplayCalibrationSettingsPageView() = defa
 void DisplayCalibrationSettingsPageView::initPage()
 {
     _ui->setupUi(this);
+    // The entries are set in bold: the boxes take the width their longest entry needs.
+    for (QComboBox *box : {_ui->cbWhitePoint, _ui->cbWhitePointProjector})
+        LookResources::fitToEntries(box);
     setBranchTitleTextForApplicationType(Utilities::appFlavor(), LCD);
     BaseViewWidget::setDevicePixmap(QStringLiteral("LCD_Monitor"));
     setPageTitleText(_ui->lblVerifyDisplayType->text());

@@ -71,10 +71,20 @@ void DisplayMeasurePatchesView::initUI()
     row->addSpacerItem(new QSpacerItem(50, 5, QSizePolicy::Fixed, QSizePolicy::Fixed));
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // The patches run from black to white: the time left stands on a plate of its own, light
+    // text on dark, so that it reads on every one of them.
+    QPalette plate = statusLabel->palette();
+    plate.setColor(QPalette::Window, QColor(32, 32, 32));
+    plate.setColor(QPalette::WindowText, Qt::white);
+    statusLabel->setPalette(plate);
+    statusLabel->setAutoFillBackground(true);
+    statusLabel->setMargin(6);
+    // Measured in the font the style gives it, not the default one.
+    statusLabel->ensurePolished();
     // Room for the longest time-left text, so the line does not jump as it changes.
     statusLabel->setMinimumWidth(statusLabel->fontMetrics().horizontalAdvance(
                                      tr("Approximately %1 minutes remaining...").arg(5))
-        + 10);
+        + 2 * statusLabel->margin() + 10);
     row->addWidget(statusLabel);
     row->addSpacing(20);
     column->addLayout(row);

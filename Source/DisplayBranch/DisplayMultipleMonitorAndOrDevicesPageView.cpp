@@ -30,6 +30,13 @@ DisplayMultipleMonitorAndOrDevicesPageView::~DisplayMultipleMonitorAndOrDevicesP
 void DisplayMultipleMonitorAndOrDevicesPageView::initPage()
 {
     _ui->setupUi(this);
+    // A short caption: wrapped, an early narrow layout pass leaves it asking for lines it never
+    // needs, and the match values below lose the height they do need.
+    _ui->lblChooseTarget->setWordWrap(false);
+    // The matched display's values take the whole width under the caption and the box: beside
+    // the caption's column the longest caption and its value do not fit.
+    _ui->gridLayout->removeItem(_ui->horizontalLayout_2);
+    _ui->gridLayout->addLayout(_ui->horizontalLayout_2, 1, 0, 1, 2);
     setBranchTitleTextForApplicationType(Utilities::appFlavor(), LCD);
     setPageTitleText(_ui->lblPageTitle->text());
     LookResources::loadImagePixmapFromFile(_laptopLarge, QStringLiteral("LaptopLarge"));

@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const int PROGRESS_INTERVAL_MS = 20;
@@ -59,11 +62,17 @@ void DisplaySavePageView::initPage()
     setBranchTitleTextForApplicationType(_utilities->getAppFlavor(), LCD);
 
     _form.lblCalculatingProfileMessage->hide();
+    // The message reads in the page's own text size, no smaller than the old 12 pixels; its row
+    // is as high as one line of it.
+    _form.lblProfileNameErrorMsg->ensurePolished();
     QFont font = _form.lblProfileNameErrorMsg->font();
-    font.setPixelSize(PROFILE_NAME_ERROR_PIXELS);
-    _form.lblProfileNameErrorMsg->setFont(font);
+    if (QFontInfo(font).pixelSize() < PROFILE_NAME_ERROR_PIXELS) {
+        font.setPixelSize(PROFILE_NAME_ERROR_PIXELS);
+        _form.lblProfileNameErrorMsg->setFont(font);
+    }
     _form.lblProfileNameErrorMsg->hide();
-    _form.errorMsgContainer->setFixedHeight(PROFILE_NAME_ERROR_HEIGHT);
+    _form.errorMsgContainer->setFixedHeight(std::max(
+        PROFILE_NAME_ERROR_HEIGHT, _form.lblProfileNameErrorMsg->fontMetrics().height() + 2));
     _form.line->hide();
     _form.lblCheckBox->hide();
 

@@ -1,9 +1,16 @@
 #include "LookResources.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 LookResources::MediaPlayerLauncher &mediaPlayerLauncher()
@@ -42,4 +49,46 @@ void LookResources::launchMediaPlayer(const QString &videoName)
     }
     qWarning().noquote()
         << QStringLiteral("LookResources.cpp: no media player for video \"%1\"").arg(videoName);
+}
+
+double LookResources::contrastRatio(const QColor &first, const QColor &second)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        const QColor rgb = colour.toRgb();
+        return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF())
+            + 0.0722 * linear(rgb.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor LookResources::darkenedFor(const QColor &background, const QColor &text, double ratio)
+{
+    QColor colour = background.toRgb();
+    while (contrastRatio(colour, text) < ratio && colour.value() > 0)
+        colour = colour.darker(102);
+    return colour;
+}
+
+void LookResources::fitToEntries(QComboBox *box)
+{
+    box->ensurePolished();
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (int index = 0; index < box->count(); ++index) {
+        int width = metrics.horizontalAdvance(box->itemText(index));
+        if (!box->itemIcon(index).isNull())
+            width += box->iconSize().width() + 4;
+        widest = std::max(widest, width);
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    // The style adds its frame and arrow to what the entry needs.
+    const QSize needed = box->style()->sizeFromContents(
+        QStyle::CT_ComboBox, &option, QSize(widest, metrics.height()), box);
+    box->setMinimumWidth(std::max(box->minimumWidth(), needed.width()));
 }

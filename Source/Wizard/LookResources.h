@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QColor;
+class QComboBox;
 class QPixmap;
 
 // Where the look finds its images, how it plays a help video and which edition look applies.
@@ -22,6 +24,13 @@ public:
 
     static void setMediaPlayerLauncher(MediaPlayerLauncher launcher);
     static void launchMediaPlayer(const QString &videoName);
+
+    // Contrast between two colours as WCAG reckons it: 1 (none) to 21 (black on white).
+    static double contrastRatio(const QColor &first, const QColor &second);
+    // The background, darkened in its own hue until the text reads on it with the ratio given.
+    static QColor darkenedFor(const QColor &background, const QColor &text, double ratio);
+    // The box made wide enough that each of its entries, once chosen, shows whole.
+    static void fitToEntries(QComboBox *box);
 
     // The professional look is not used by the display edition.
     static bool isUsingKeloProfilerStyle() { return false; }

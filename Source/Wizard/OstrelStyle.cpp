@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFont>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -495,6 +496,14 @@ void OstrelStyle::polish(QWidget *widget)
         font.setWeight(QFont::DemiBold);
         font.setPointSize(16);
         widget->setFont(font);
+    } else if (qobject_cast<QHeaderView *>(widget)) {
+        // Column heads are drawn on the light button colour, not on the skin's blue faces: the
+        // white button text of those would vanish there.
+        QPalette palette = widget->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(
+                group, QPalette::ButtonText, palette.color(group, QPalette::WindowText));
+        widget->setPalette(palette);
     }
 }
 
@@ -1007,13 +1016,16 @@ void OstrelStyle::drawComboBoxLabel(
         const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
         const QPixmap pixmap = combo->currentIcon.pixmap(combo->iconSize, mode);
         const QSize boxSize(combo->iconSize.width() + 4, editRect.height());
+        // The icon leads the field and the text takes the rest: a centred icon would cover it.
         const QRect box
-            = alignedRect(QGuiApplication::layoutDirection(), Qt::AlignCenter, boxSize, editRect);
+            = alignedRect(combo->direction, Qt::AlignLeft | Qt::AlignVCenter, boxSize, editRect);
         if (combo->editable)
             painter->fillRect(box, combo->palette.brush(QPalette::Base));
         drawItemPixmap(painter, box, Qt::AlignCenter, pixmap);
-        const int shift = combo->iconSize.width() + 4;
-        editRect.translate(combo->direction == Qt::RightToLeft ? -shift : shift, 0);
+        if (combo->direction == Qt::RightToLeft)
+            editRect.setRight(box.left() - 1);
+        else
+            editRect.setLeft(box.right() + 1);
     }
     if (!combo->editable)
         drawItemText(painter, editRect.adjusted(1, 0, -1, 0), Qt::AlignCenter, combo->palette,

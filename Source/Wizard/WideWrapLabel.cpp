@@ -58,9 +58,13 @@ QSize WideWrapLabel::minimumSizeHint() const
 void WideWrapLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
+    const int previousWrappedHeight = m_lastWrappedHeight;
     m_lastWrappedHeight = QLabel::heightForWidth(width());
     const int before = m_resizeCount++;
-    if (before <= kMaxLayoutRounds && height() < m_lastWrappedHeight) {
+    // Wider now, the text needs fewer lines: the layout is told too, or it keeps the height of
+    // an early narrow pass and takes it from the widgets below.
+    if (before <= kMaxLayoutRounds
+        && (height() < m_lastWrappedHeight || m_lastWrappedHeight < previousWrappedHeight)) {
         updateGeometry();
         return;
     }

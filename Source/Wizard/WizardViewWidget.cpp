@@ -73,6 +73,12 @@ WizardViewWidget::WizardViewWidget(const BaseWizardPageComponentAreas &areas)
 
     _titleLabel = new QLabel(_areas.pageListArea);
     _titleLabel->setWordWrap(true);
+    // Room beside the text for the plate of the page shown; the same for every page, so the
+    // list does not move when the plate does.
+    _titleLabel->setIndent(3);
+    // In the style's font before the panel's layout first asks it for its height: a title of two
+    // lines measured in another font loses part of its second line.
+    _titleLabel->ensurePolished();
     _marker = new QWidget(_areas.pageListArea);
     _marker->setFixedSize(10, 7);
     _beforeContainer = new QWidget(_areas.pageListArea);
@@ -158,7 +164,10 @@ void WizardViewWidget::setPageTitleHighlighted(bool highlighted)
                                       : application.color(QPalette::Light);
     QPalette palette = _titleLabel->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, colour);
+    // The page shown stands on a light plate: dark text reads there, not on the dark panel.
+    palette.setColor(QPalette::All, QPalette::Window, application.color(QPalette::Light));
     _titleLabel->setPalette(palette);
+    _titleLabel->setAutoFillBackground(highlighted);
 }
 
 void WizardViewWidget::setPageName(const QString &) { }

@@ -1,5 +1,6 @@
 #include "WrapRadioButton.h"
 
+#include "LookResources.h"
 #include "WideWrapLabel.h"
 #include "WrapButtonEvents.h"
 
@@ -14,7 +15,8 @@ WrapRadioButton::WrapRadioButton(QWidget *parent)
     m_indicator->setAutoExclusive(false);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // Clear of the circle, as the check box keeps its text clear of its box.
+    layout->setSpacing(LookResources::isUsingKeloProfilerStyle() ? 0 : 6);
     layout->addWidget(m_indicator, 0);
     layout->addWidget(m_label, 1);
     // Inside a button the label would inherit the button's text role; it reads as window text.

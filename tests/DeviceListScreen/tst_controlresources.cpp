@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -132,6 +133,14 @@ private slots:
         else if (QFileInfo::exists(_folder.path() + QStringLiteral("/Videos/") + video + ".mov"))
             expected << QUrl::fromLocalFile(_localVideo).toString(QUrl::FullyEncoded);
         QCOMPARE(newlyOpened(), expected);
+        // Nothing to open: the user is told so instead of a click that does nothing.
+        QMessageBox *message = resources->notFoundMessage();
+        QCOMPARE(message && message->isVisible(), expected.isEmpty());
+        if (message) {
+            QVERIFY2(message->text().contains(QStringLiteral("could not be found")),
+                qPrintable(message->text()));
+            message->accept();
+        }
     }
 
     void asksForTheVideoInTheUsersLanguage_data()

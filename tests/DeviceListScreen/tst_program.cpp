@@ -306,6 +306,10 @@ void ProgramWalk::calibratesTheDisplay()
             QTextBrowser *help = BaseLauncherView::helpWidget();
             QVERIFY(help && help->isVisible());
             QVERIFY(!help->toPlainText().trimmed().isEmpty());
+            // Beside the main window on its screen, not over the wizard's header.
+            QTRY_VERIFY(!help->frameGeometry().intersects(mainWindow()->frameGeometry()));
+            QCOMPARE(QGuiApplication::screenAt(help->frameGeometry().center()),
+                QGuiApplication::screenAt(mainWindow()->frameGeometry().center()));
             help->hide();
         }
         QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 60000);

@@ -232,6 +232,11 @@ private slots:
                 orange = written.pixelColor(x, y) == QColor(254, 157, 1)
                     && field.pixelColor(x, y) != QColor(254, 157, 1);
         QVERIFY(orange);
+        // It keeps clear of the field's sides.
+        for (int y = 0; y < written.height(); ++y)
+            for (int x : {0, 3, 5, written.width() - 6, written.width() - 1})
+                QVERIFY2(written.pixel(x, y) == field.pixel(x, y),
+                    qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 
     void pageCoversTheScreenOverTheBackdrop()

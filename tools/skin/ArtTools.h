@@ -27,6 +27,9 @@ const QColor kAccentDark(44, 95, 160);
 const QColor kAccentDeep(30, 70, 125);
 const QColor kAccentTint(232, 241, 252);
 const QColor kGlow(110, 170, 240);
+// Faces that carry white text: dark enough for a contrast of 4.5:1 at their lightest.
+const QColor kFaceTop(52, 110, 184);
+const QColor kFaceHoverTop(58, 118, 192);
 
 // Disabled controls stay readable: muted blue-grey with white text.
 const QColor kMuted(141, 155, 176);

@@ -99,10 +99,10 @@ void SkinPainter::paintButtons()
         int shadow;
     };
     const Look looks[] = {
-        {"Enabled", kAccentLight, kAccent, kAccentDark, 2},
+        {"Enabled", kFaceTop, kAccentDark, kAccentDeep, 2},
         {"Disabled", kMuted.lighter(108), kMuted, kMutedDark, 1},
-        {"EnabledPressed", kAccentDark, kAccent, kAccentDeep, 0},
-        {"EnabledHover", kAccentLight.lighter(108), kAccentLight, kAccentDark, 2},
+        {"EnabledPressed", kAccentDeep, kAccentDark, kAccentDeep, 0},
+        {"EnabledHover", kFaceHoverTop, kFaceTop, kAccentDeep, 2},
         {"DisabledPressed", kMutedDark, kMuted, kMutedDark.darker(110), 0},
     };
     for (const Look &look : looks) {
@@ -409,7 +409,7 @@ void SkinPainter::writeConfig()
     line("mid", QColor(176, 183, 193));
     line("dark", kAccentDark);
     line("shadow", QColor(90, 98, 110));
-    line("highlight", kAccent);
+    line("highlight", kFaceTop);
     line("highlightedtext", Qt::white);
     line("link", kAccentDark);
     line("linkvisited", QColor(110, 80, 170));

@@ -1,0 +1,517 @@
+#pragma once
+
+// Reads a window as a user would: does each text fit the widget that shows it, and does it stand
+// out from what is painted behind it? Failures name the widget.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QWidget>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace LookCheck {
+
+// WCAG's ratio for normal text.
+constexpr double kMinimumContrast = 4.5;
+// Between a check box's or radio button's mark and its text.
+constexpr int kMinimumGap = 4;
+
+inline double relativeLuminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF())
+        + 0.0722 * channel(rgb.blueF());
+}
+
+inline double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour that covers most of the area in the picture: what the text stands on. Colours are
+// counted in coarse steps, so that a gradient counts as the one surface it is.
+inline QColor dominantColour(const QImage &picture, const QRect &area)
+{
+    const QRect inside = area.intersected(picture.rect());
+    struct Bucket
+    {
+        int count = 0;
+        qint64 red = 0, green = 0, blue = 0;
+    };
+    QHash<int, Bucket> buckets;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            Bucket &bucket = buckets[(qRed(pixel) >> 4) << 8 | (qGreen(pixel) >> 4) << 4
+                | (qBlue(pixel) >> 4)];
+            ++bucket.count;
+            bucket.red += qRed(pixel);
+            bucket.green += qGreen(pixel);
+            bucket.blue += qBlue(pixel);
+        }
+    const Bucket *best = nullptr;
+    for (auto it = buckets.cbegin(); it != buckets.cend(); ++it) {
+        if (!best || it.value().count > best->count)
+            best = &it.value();
+    }
+    if (!best)
+        return QColor();
+    return QColor(int(best->red / best->count), int(best->green / best->count),
+        int(best->blue / best->count));
+}
+
+// The ink the text is painted in: of the area's pixels, the one that stands out most from the
+// background. For widgets whose style picks the text colour itself.
+inline QColor paintedInk(const QImage &picture, const QRect &area, const QColor &background)
+{
+    const QRect inside = area.intersected(picture.rect());
+    QColor ink = background;
+    double best = 1.0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel(picture.pixel(x, y));
+            const double ratio = contrastRatio(pixel, background);
+            if (ratio > best) {
+                best = ratio;
+                ink = pixel;
+            }
+        }
+    return ink;
+}
+
+// Whether the widget and every ancestor up to its window are shown, and it has an area.
+inline bool seen(const QWidget *widget)
+{
+    return widget->isVisible() && widget->width() > 0 && widget->height() > 0;
+}
+
+inline QString describe(const QWidget *widget, const QString &text)
+{
+    QString shown = text.simplified();
+    if (shown.size() > 40)
+        shown = shown.left(37) + QStringLiteral("...");
+    return QStringLiteral("%1 \"%2\" (%3 in %4) \"%5\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+            widget->parentWidget() ? widget->parentWidget()->objectName() : QString(),
+            widget->window()->objectName(), shown);
+}
+
+// The size a label's text needs when laid out at the width it has.
+inline QSize labelTextSize(const QLabel *label, int width)
+{
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(text);
+        if (label->wordWrap()) {
+            document.setTextWidth(width);
+            return QSize(qCeil(document.idealWidth()), qCeil(document.size().height()));
+        }
+        return QSize(qCeil(document.idealWidth()), qCeil(document.size().height()));
+    }
+    const QFontMetrics metrics(label->font());
+    if (label->wordWrap())
+        return metrics
+            .boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
+            .size();
+    return metrics.size(Qt::TextShowMnemonic, text);
+}
+
+inline QRect labelTextArea(const QLabel *label)
+{
+    const int margin = label->margin();
+    QRect area = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin;
+    if (indent > 0) {
+        if (label->alignment() & Qt::AlignLeft)
+            area.setLeft(area.left() + indent);
+        if (label->alignment() & Qt::AlignRight)
+            area.setRight(area.right() - indent);
+        if (label->alignment() & Qt::AlignTop)
+            area.setTop(area.top() + indent);
+        if (label->alignment() & Qt::AlignBottom)
+            area.setBottom(area.bottom() - indent);
+    }
+    return area;
+}
+
+// One window's faults; a window's picture is taken once, the way it is on screen.
+class Reader
+{
+public:
+    QStringList faults;
+
+    void read(QWidget *window)
+    {
+        _picture = window->grab().toImage();
+        _window = window;
+        if (auto *menu = qobject_cast<QMenu *>(window)) {
+            readMenu(menu);
+            return;
+        }
+        QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        widgets.prepend(window);
+        for (QWidget *widget : widgets) {
+            if (!seen(widget) || !coversItsPlace(widget))
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                readLabel(label);
+            else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                readButton(button);
+            else if (auto *combo = qobject_cast<QComboBox *>(widget))
+                readCombo(combo);
+            else if (auto *group = qobject_cast<QGroupBox *>(widget))
+                readGroup(group);
+            else if (auto *header = qobject_cast<QHeaderView *>(widget))
+                readHeader(header);
+            else if (auto *list = qobject_cast<QAbstractItemView *>(widget))
+                readList(list);
+        }
+    }
+
+private:
+    // A widget outside the window's picture (scrolled away, behind a stack page) is not read.
+    bool coversItsPlace(QWidget *widget) const
+    {
+        const QRect place(widget->mapTo(_window, QPoint(0, 0)), widget->size());
+        return _window->rect().intersects(place);
+    }
+
+    QRect inWindow(QWidget *widget, const QRect &rect) const
+    {
+        return QRect(widget->mapTo(_window, rect.topLeft()), rect.size());
+    }
+
+    void fault(const QWidget *widget, const QString &text, const QString &what)
+    {
+        faults << describe(widget, text) + QStringLiteral(": ") + what;
+    }
+
+    // The area is in the coordinates of where (the widget itself unless given).
+    // An invalid ink means: as painted.
+    void checkContrast(QWidget *widget, const QString &text, QColor ink, const QRect &area,
+        QWidget *where = nullptr)
+    {
+        // Disabled controls are exempt from the contrast rule, as in WCAG.
+        if (!widget->isEnabled())
+            return;
+        const QRect place = inWindow(where ? where : widget, area);
+        const QColor background = dominantColour(_picture, place);
+        if (!background.isValid())
+            return;
+        if (text.trimmed().isEmpty())
+            return;
+        if (!ink.isValid())
+            ink = paintedInk(_picture, place, background);
+        const double ratio = contrastRatio(ink, background);
+        if (ratio < kMinimumContrast)
+            fault(widget, text,
+                QStringLiteral("contrast %1:1, %2 on %3")
+                    .arg(ratio, 0, 'f', 2)
+                    .arg(ink.name(), background.name()));
+    }
+
+    void checkFits(QWidget *widget, const QString &text, const QSize &needed, const QRect &area)
+    {
+        // One pixel of rounding between the metrics and the layout is not a clipped text.
+        if (needed.width() > area.width() + 1 || needed.height() > area.height() + 1)
+            fault(widget, text,
+                QStringLiteral("needs %1x%2, has %3x%4")
+                    .arg(needed.width())
+                    .arg(needed.height())
+                    .arg(area.width())
+                    .arg(area.height()));
+    }
+
+    void readLabel(QLabel *label)
+    {
+        const QString text = label->text();
+        if (text.trimmed().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
+            return;
+        const QRect area = labelTextArea(label);
+        checkFits(label, text, labelTextSize(label, area.width()), area);
+        checkContrast(label, text, label->palette().color(label->foregroundRole()), area);
+    }
+
+    void readButton(QAbstractButton *button)
+    {
+        const QString text = button->text();
+        if (text.isEmpty())
+            return;
+        // A button that shows its text in a label of its own: the label is read as a label;
+        // here only that the text keeps clear of the indicator.
+        if (auto *label = button->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto *indicator
+                = button->findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+            if (label->isVisible() && indicator && indicator->isVisible()) {
+                QStyleOptionButton option;
+                option.initFrom(indicator);
+                const bool check = qobject_cast<QCheckBox *>(indicator);
+                const QRect mark = indicator->style()->subElementRect(
+                    check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option,
+                    indicator);
+                const int markRight = indicator->mapTo(button, mark.topRight()).x();
+                const int gap = label->geometry().left() + labelTextArea(label).left() - markRight;
+                if (gap < kMinimumGap)
+                    fault(button, text, QStringLiteral("text %1 px from its indicator").arg(gap));
+            }
+            return;
+        }
+        QStyle *style = button->style();
+        const QFontMetrics metrics(button->font());
+        QSize needed = metrics.size(Qt::TextShowMnemonic, text);
+        QRect area;
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(push);
+            option.text = text;
+            option.icon = push->icon();
+            option.iconSize = push->iconSize();
+            if (push->isFlat())
+                option.features |= QStyleOptionButton::Flat;
+            area = style->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+            if (!push->icon().isNull())
+                needed.rwidth() += push->iconSize().width() + 4;
+        } else if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
+            const bool check = qobject_cast<QCheckBox *>(button);
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text;
+            option.icon = button->icon();
+            option.iconSize = button->iconSize();
+            area = style->subElementRect(
+                check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option,
+                button);
+            if (!button->icon().isNull())
+                needed.rwidth() += button->iconSize().width() + 4;
+        } else {
+            area = button->contentsRect();
+        }
+        checkFits(button, text, needed, area);
+        checkContrast(button, text, QColor(), area);
+    }
+
+    // A menu's entries are actions, not widgets: their ink is read from the picture, since the
+    // style picks the role it paints them with.
+    void readMenu(QMenu *menu)
+    {
+        const QFontMetrics metrics(menu->font());
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible() || action->text().isEmpty())
+                continue;
+            const QRect rect = menu->actionGeometry(action);
+            const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+            const int needed = metrics.horizontalAdvance(QString(text).remove(QLatin1Char('&')));
+            if (needed > rect.width())
+                fault(menu, text,
+                    QStringLiteral("entry needs %1 wide, has %2").arg(needed).arg(rect.width()));
+            if (!action->isEnabled() || menu->activeAction() == action)
+                continue;
+            const QColor background = dominantColour(_picture, rect);
+            const QColor ink = paintedInk(_picture, rect, background);
+            const double ratio = contrastRatio(ink, background);
+            if (ratio < kMinimumContrast)
+                fault(menu, text,
+                    QStringLiteral("contrast %1:1, %2 on %3")
+                        .arg(ratio, 0, 'f', 2)
+                        .arg(ink.name(), background.name()));
+        }
+    }
+
+    // Each entry, once chosen, must read whole in the box.
+    void readCombo(QComboBox *combo)
+    {
+        if (combo->isEditable() || combo->count() == 0)
+            return;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = false;
+        option.currentText = combo->currentText();
+        option.iconSize = combo->iconSize();
+        const QRect field = combo->style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        const QFontMetrics metrics(combo->font());
+        for (int index = 0; index < combo->count(); ++index) {
+            const QString text = combo->itemText(index);
+            QSize needed = metrics.size(Qt::TextSingleLine, text);
+            if (!combo->itemIcon(index).isNull())
+                needed.rwidth() += combo->iconSize().width() + 4;
+            checkFits(combo, text, needed, field);
+        }
+        checkContrast(combo, combo->currentText(), QColor(), field);
+    }
+
+    void readGroup(QGroupBox *group)
+    {
+        const QString title = group->title();
+        if (title.isEmpty())
+            return;
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = title;
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        if (group->isCheckable())
+            option.subControls |= QStyle::SC_GroupBoxCheckBox;
+        option.textAlignment = group->alignment();
+        option.lineWidth = 1;
+        const QRect label = group->style()->subControlRect(
+            QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        const QSize needed = QFontMetrics(group->font()).size(Qt::TextShowMnemonic, title);
+        checkFits(group, title, needed, label.intersected(group->rect()));
+        checkContrast(group, title, group->palette().color(QPalette::WindowText), label);
+    }
+
+    void readHeader(QHeaderView *header)
+    {
+        QAbstractItemModel *model = header->model();
+        if (!model)
+            return;
+        const QFontMetrics metrics(header->font());
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString text
+                = model->headerData(section, header->orientation(), Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            const int position = header->sectionViewportPosition(section);
+            const QRect rect = header->orientation() == Qt::Horizontal
+                ? QRect(position, 0, header->sectionSize(section), header->height())
+                : QRect(0, position, header->width(), header->sectionSize(section));
+            const QRect visible = rect.intersected(header->viewport()->rect());
+            if (visible.isEmpty())
+                continue;
+            const int margin
+                = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const QSize needed(metrics.horizontalAdvance(text) + 2 * margin, metrics.height());
+            if (needed.width() > rect.width() + 1 || needed.height() > rect.height() + 1)
+                fault(header, text,
+                    QStringLiteral("section needs %1x%2, has %3x%4")
+                        .arg(needed.width())
+                        .arg(needed.height())
+                        .arg(rect.width())
+                        .arg(rect.height()));
+            const QVariant ink
+                = model->headerData(section, header->orientation(), Qt::ForegroundRole);
+            const QColor colour
+                = ink.canConvert<QBrush>() && ink.value<QBrush>().style() != Qt::NoBrush
+                ? ink.value<QBrush>().color()
+                : header->palette().color(QPalette::ButtonText);
+            checkContrast(header, text, colour, visible, header->viewport());
+        }
+    }
+
+    void readList(QAbstractItemView *list)
+    {
+        QAbstractItemModel *model = list->model();
+        if (!model)
+            return;
+        QWidget *viewport = list->viewport();
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.font = list->font();
+        option.fontMetrics = QFontMetrics(list->font());
+        option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
+        option.showDecorationSelected = true;
+        option.features = list->property("wordWrap").toBool() ? QStyleOptionViewItem::WrapText
+                                                              : QStyleOptionViewItem::None;
+        const QModelIndex root = list->rootIndex();
+        const int rows = model->rowCount(root);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = model->index(row, 0, root);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const QRect rect = list->visualRect(index);
+            if (text.isEmpty() || !rect.intersects(viewport->rect()))
+                continue;
+            const QSize needed = list->itemDelegate(index)->sizeHint(option, index);
+            // What the viewport shows of the item is what the user reads.
+            QRect shown = rect.intersected(viewport->rect());
+            if (list->horizontalScrollBar()->isVisible())
+                shown.setWidth(rect.width());
+            if (list->verticalScrollBar()->isVisible())
+                shown.setHeight(rect.height());
+            if (needed.width() > shown.width() + 1 || needed.height() > shown.height() + 1)
+                fault(list, text,
+                    QStringLiteral("item needs %1x%2, shows %3x%4")
+                        .arg(needed.width())
+                        .arg(needed.height())
+                        .arg(shown.width())
+                        .arg(shown.height()));
+            const QVariant ink = index.data(Qt::ForegroundRole);
+            const bool selected
+                = list->selectionModel() && list->selectionModel()->isSelected(index);
+            QColor colour = selected ? list->palette().color(QPalette::HighlightedText)
+                                     : list->palette().color(QPalette::Text);
+            if (!selected && ink.canConvert<QBrush>() && ink.value<QBrush>().style() != Qt::NoBrush)
+                colour = ink.value<QBrush>().color();
+            checkContrast(list, text, colour, shown, viewport);
+        }
+    }
+
+    QImage _picture;
+    QWidget *_window = nullptr;
+};
+
+// All faults of the windows given, one line each.
+inline QStringList read(const QList<QWidget *> &windows)
+{
+    Reader reader;
+    for (QWidget *window : windows) {
+        if (window && seen(window))
+            reader.read(window);
+    }
+    return reader.faults;
+}
+
+// Every fault on a line of its own (a long list would be cut short in a failure message); true
+// when there is none.
+inline bool report(const QStringList &faults)
+{
+    for (const QString &fault : faults)
+        qWarning("%s", qPrintable(fault));
+    return faults.isEmpty();
+}
+
+// Saves what was read, to look at, when TINTORO_PAGE_GRABS names a folder.
+inline void keepPicture(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TINTORO_PAGE_GRABS");
+    if (folder.isEmpty() || !window)
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(
+        QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
+}
+
+} // namespace LookCheck
