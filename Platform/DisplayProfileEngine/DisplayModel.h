@@ -32,6 +32,10 @@ public:
     // Mean squared z-score of the mixtures against the sum of their channels: near 1 when
     // the channels add up and the miss is the instrument's noise.
     double additivityScore() const { return m_additivityScore; }
+    // How far the mixtures miss product terms fitted on all the other mixtures
+    // (leave-one-out), as a share of how far they miss the sum of their channels; below one
+    // where the product terms predict better. Negative when the mixtures are too few to tell.
+    double heldOutShare() const { return m_heldOutShare; }
 
     Xyz black() const { return m_black; }
     Xyz primary(int channel) const { return m_primaries.column(channel); }
@@ -51,6 +55,8 @@ public:
 private:
     // Product terms from the averaged readings of mixtures of two or three channels.
     void fitInteraction(const QVector<MeasuredPair> &mixtures);
+    // Scales the driven light (not the black) in X, Y and Z each.
+    void scaleLight(const double scale[3]);
 
     Xyz m_black;
     Matrix3 m_primaries;
@@ -63,4 +69,5 @@ private:
     double m_noise = 0.0;
     double m_relativeNoise = 0.0;
     double m_additivityScore = 0.0;
+    double m_heldOutShare = -1.0;
 };
