@@ -7,8 +7,9 @@
 // and 0.5 % noise over several seeds; the table gives the median and the worst over seeds.
 // When ArgyllCMS's colprof is installed (bench/profile_accuracy/setup.sh), the same readings
 // also go to colprof -qh -as and -ax, judged the same way against the uncalibrated display
-// they describe. Writes the first seed's readings as CGATS text. Exits with 1 when a target
-// is missed.
+// they describe. Writes the first seed's readings as CGATS text. Each row ends with the
+// targets it misses, and a summary gives each target's verdict over all rows. Exits with 1
+// when a target is missed.
 
 #include "BenchDisplays.h"
 #include "ColorimeterResponse.h"
@@ -24,7 +25,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTextStream>
 
 #include <lcms2.h>
@@ -42,6 +45,14 @@ namespace {
 constexpr int kVerificationColours = 200;
 constexpr quint32 kVerificationSeed = 20240611;
 const double kNoiseLevels[] = {0.0, 0.001, 0.005};
+// The calibrated white's distance from its target, in every seed, at 0.1 % and 0.5 % noise.
+constexpr double kWhiteLimitLow = 0.1;
+constexpr double kWhiteLimitHigh = 0.3;
+// Displays with this much interaction or sag get the right model in this share of seeds.
+constexpr double kClearlyNonAdditive = 0.03;
+constexpr double kRightModelShare = 0.96;
+// Profile build, from the readings to the profile's bytes (milliseconds, median over seeds).
+constexpr double kBuildLimitMs = 50.0;
 
 Xyz toXyz(const ColorMath::Xyz &v)
 {
@@ -121,6 +132,7 @@ struct Run
     int patches = 0;
     ProfileScore engine;
     double whiteError = 0.0;
+    double buildMs = 0.0;
     double gamma = 0.0;
     ProfileScore colprofMatrix;
     ProfileScore colprofTable;
@@ -182,11 +194,14 @@ Run runOnce(const Job &job, const QString &folder)
     }
     run.patches = engine.pairs().size() + 2; // with the black and white check
     QByteArray bytes;
+    QElapsedTimer timer;
+    timer.start();
     if (engine.build() != DisplayProfileEngine::Status::Ok
         || engine.profileBytes(QByteArray(), bytes) != DisplayProfileEngine::Status::Ok) {
         run.failure = QStringLiteral("build failed");
         return run;
     }
+    run.buildMs = timer.nsecsElapsed() / 1e6;
     run.tableBased = engine.isTableBased();
     const DisplaySimulation calibrated(panelModel, PanelControls(), videoCardTables(bytes), dark);
     const QVector<PixelValue> colours = verificationColours();
@@ -310,11 +325,17 @@ int main(int argc, char *argv[])
             runs[start + i] = batch[i].get();
     }
 
+    // Every target with the rows that miss it, in the order the targets are first met.
+    const QStringList targets
+        = {QStringLiteral("model"), QStringLiteral("white"), QStringLiteral("mean vs colprof"),
+            QStringLiteral("max vs colprof"), QStringLiteral("build"), QStringLiteral("inv mean"),
+            QStringLiteral("inv max"), QStringLiteral("gamma")};
+    QMap<QString, QStringList> missedBy;
     bool allMet = true;
     std::printf("Forward and inverse CIEDE2000 over %d colours; median / worst over seeds.\n",
         kVerificationColours);
-    std::printf("%-36s %5s %-11s %13s %13s %13s %13s %6s %6s", "display", "noise", "model",
-        "fwd mean", "fwd max", "inv mean", "inv max", "white", "gamma");
+    std::printf("%-36s %5s %-11s %13s %13s %13s %13s %13s %6s %9s", "display", "noise", "model",
+        "fwd mean", "fwd max", "inv mean", "inv max", "white", "gamma", "build ms");
     if (haveColprof)
         std::printf(" %21s %21s", "colprof -as fwd/inv", "colprof -ax fwd/inv");
     std::printf("  targets\n");
@@ -340,6 +361,7 @@ int main(int argc, char *argv[])
             const auto ix = collect(group, [](const Run &r) { return r.engine.inverse.max; });
             const auto wh = collect(group, [](const Run &r) { return r.whiteError; });
             const auto ga = collect(group, [](const Run &r) { return r.gamma; });
+            const auto ms = collect(group, [](const Run &r) { return r.buildMs; });
             int tables = 0;
             for (const Run &r : group)
                 tables += r.tableBased ? 1 : 0;
@@ -353,17 +375,25 @@ int main(int argc, char *argv[])
                 missed << QStringLiteral("inv mean");
             if (median(ix) > 0.5)
                 missed << QStringLiteral("inv max");
-            if (noise <= 0.001 && median(wh) > 0.1)
+            // The white in every seed, whatever model was chosen.
+            if (worst(wh) > (noise <= 0.001 ? kWhiteLimitLow : kWhiteLimitHigh))
                 missed << QStringLiteral("white");
             if (worst(ga) > 2.25 || *std::min_element(ga.begin(), ga.end()) < 2.15)
                 missed << QStringLiteral("gamma");
-            if (d.additive == (tables > group.size() / 2))
+            const bool clearlyNonAdditive
+                = std::max(d.panel.value(QStringLiteral("interaction")).toDouble(),
+                      d.panel.value(QStringLiteral("sag")).toDouble())
+                >= kClearlyNonAdditive;
+            if (clearlyNonAdditive ? tables < std::ceil(kRightModelShare * group.size())
+                                   : d.additive == (tables > group.size() / 2))
                 missed << QStringLiteral("model");
-            std::printf(
-                "%-36s %4.1f%% %-11s %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %6.3f %6.3f",
+            if (median(ms) > kBuildLimitMs)
+                missed << QStringLiteral("build");
+            std::printf("%-36s %4.1f%% %-11s %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f "
+                        "%6.3f/%6.3f %6.3f %4.0f/%4.0f",
                 qPrintable(d.title), noise * 100, qPrintable(model), median(fm), worst(fm),
                 median(fx), worst(fx), median(im), worst(im), median(ix), worst(ix), median(wh),
-                median(ga));
+                worst(wh), median(ga), median(ms), worst(ms));
             QVector<Run> compared;
             for (const Run &r : group)
                 if (r.colprofRan)
@@ -400,7 +430,28 @@ int main(int argc, char *argv[])
                     ? "met"
                     : qPrintable(QStringLiteral("missed: ") + missed.join(QLatin1Char(','))));
             allMet = allMet && missed.isEmpty();
+            for (const QString &target : missed)
+                missedBy[target] << QStringLiteral("%1 %2%").arg(d.key).arg(noise * 100, 0, 'f', 1);
         }
+    std::printf("\nTargets (white: every seed within %.1f at 0.1 %% noise or none, %.1f at 0.5 %%; "
+                "model: %.0f %% of seeds on displays with %.0f %% interaction or sag or more; "
+                "build: median under %.0f ms):\n",
+        kWhiteLimitLow, kWhiteLimitHigh, kRightModelShare * 100, kClearlyNonAdditive * 100,
+        kBuildLimitMs);
+    for (const QString &target : targets) {
+        if ((target == QLatin1String("mean vs colprof")
+                || target == QLatin1String("max vs colprof"))
+            && !haveColprof) {
+            std::printf("  %-16s not judged (no colprof)\n", qPrintable(target));
+            continue;
+        }
+        const QStringList rows = missedBy.value(target);
+        std::printf("  %-16s %s\n", qPrintable(target),
+            rows.isEmpty() ? "met"
+                           : qPrintable(QStringLiteral("missed in %1 row(s): %2")
+                                            .arg(rows.size())
+                                            .arg(rows.join(QStringLiteral(", ")))));
+    }
     if (haveColprof)
         std::printf("colprof columns: forward mean / forward max / inverse mean, medians over %d "
                     "seed(s).\n",
