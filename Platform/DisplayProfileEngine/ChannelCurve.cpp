@@ -13,6 +13,8 @@ constexpr double kFullDriveTolerance = 1.02;
 // Light too weak to tell from the black's own noise, relative to full drive.
 constexpr double kNoiseFloor = 1e-3;
 constexpr int kSmoothingSteps = 25;
+// Halvings in the search for a drive: far finer than a 16-bit table.
+constexpr int kInverseSteps = 48;
 // Exact readings are smoothed only when there are this many along the curve.
 constexpr int kExactSmoothingPoints = 16;
 // How far above its minimum the cross-validation score may lie for a smoother curve. Chosen on
@@ -352,11 +354,13 @@ double ChannelCurve::inverse(double output) const
         return 0.0;
     if (output >= 1.0)
         return 1.0;
+    // The power after the interpolation keeps the order: search the straightened value.
+    const double straightened = std::pow(output, 1.0 / m_gamma);
     double lo = 0.0;
     double hi = 1.0;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < kInverseSteps; ++i) {
         const double mid = 0.5 * (lo + hi);
-        if (value(mid) < output)
+        if (std::clamp(interpolate(mid), 0.0, 1.0) < straightened)
             lo = mid;
         else
             hi = mid;

@@ -41,6 +41,11 @@ constexpr double kGreyBalanceFloor = 0.2;
 constexpr double kNeutralDistance = 0.03;
 // A balance that would move the light by more than this is no noise a model left over.
 constexpr double kGreyBalanceLimit = 0.1;
+// Newton steps for the linear outputs of a colour on a display whose channels interact.
+constexpr int kNewtonIterations = 30;
+// From a neighbour's outputs Newton settles in a few steps, or the neighbour was too far.
+constexpr int kWarmNewtonIterations = 6;
+constexpr double kNewtonTolerance = 1e-10;
 // Rounds of primaries from all readings and curves from those primaries.
 constexpr int kPrimaryRefits = 3;
 
@@ -658,16 +663,28 @@ Xyz DisplayModel::fromDrive(const double drive[3]) const
     return fromLinear(t);
 }
 
-void DisplayModel::toLinear(const Xyz &xyz, double t[3]) const
+void DisplayModel::toLinear(const Xyz &xyz, double t[3], const double *start) const
 {
-    const Xyz start = m_inverse * (xyz - m_black);
-    t[0] = start.X;
-    t[1] = start.Y;
-    t[2] = start.Z;
-    if (m_additive)
+    const Xyz linear = m_inverse * (xyz - m_black);
+    const double sum[3] = {linear.X, linear.Y, linear.Z};
+    if (m_additive) {
+        std::copy(sum, sum + 3, t);
         return;
-    // Newton steps on the product terms; the sum of the channels is the starting point.
-    for (int iteration = 0; iteration < 30; ++iteration) {
+    }
+    // Newton steps on the product terms, from the caller's guess (a neighbour's solution,
+    // say) when there is one, else from the sum of the channels.
+    if (start) {
+        std::copy(start, start + 3, t);
+        if (newton(xyz, t, kWarmNewtonIterations))
+            return;
+    }
+    std::copy(sum, sum + 3, t);
+    newton(xyz, t, kNewtonIterations);
+}
+
+bool DisplayModel::newton(const Xyz &xyz, double t[3], int iterations) const
+{
+    for (int iteration = 0; iteration < iterations; ++iteration) {
         const Xyz error = fromLinear(t) - xyz;
         Xyz columns[3];
         for (int c = 0; c < 3; ++c) {
@@ -691,14 +708,16 @@ void DisplayModel::toLinear(const Xyz &xyz, double t[3]) const
         Matrix3 jacobian = Matrix3::fromColumns(columns[0], columns[1], columns[2]);
         Matrix3 inverse;
         if (!jacobian.inverted(inverse))
-            return;
+            return false;
         const Xyz step = inverse * error;
         t[0] -= step.X;
         t[1] -= step.Y;
         t[2] -= step.Z;
-        if (std::fabs(step.X) + std::fabs(step.Y) + std::fabs(step.Z) < 1e-12)
-            return;
+        // Far finer than any table or curve the outputs end up in.
+        if (std::fabs(step.X) + std::fabs(step.Y) + std::fabs(step.Z) < kNewtonTolerance)
+            return true;
     }
+    return false;
 }
 
 Xyz DisplayModel::white() const

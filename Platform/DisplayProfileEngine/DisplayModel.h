@@ -46,7 +46,8 @@ public:
     // XYZ for normalised drives.
     Xyz fromDrive(const double drive[3]) const;
     // Linear outputs that give the XYZ; may fall outside 0..1 when the display cannot show it.
-    void toLinear(const Xyz &xyz, double t[3]) const;
+    // `start`, when given, is a guess near the answer (a neighbouring colour's outputs).
+    void toLinear(const Xyz &xyz, double t[3], const double *start = nullptr) const;
     Xyz white() const;
 
     // Mean CIEDE2000 between the model and the (averaged) readings of the given pairs.
@@ -55,6 +56,9 @@ public:
 private:
     // Product terms from the averaged readings of mixtures of two or three channels.
     void fitInteraction(const QVector<MeasuredPair> &mixtures);
+    // Newton's method on the product terms from t; false when it does not settle in the
+    // given number of steps.
+    bool newton(const Xyz &xyz, double t[3], int iterations) const;
     // Scales the driven light (not the black) in X, Y and Z each.
     void scaleLight(const double scale[3]);
 
