@@ -25,7 +25,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTextStream>
@@ -35,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <random>
@@ -51,8 +51,10 @@ constexpr double kWhiteLimitHigh = 0.3;
 // Displays with this much interaction or sag get the right model in this share of seeds.
 constexpr double kClearlyNonAdditive = 0.03;
 constexpr double kRightModelShare = 0.96;
-// Profile build, from the readings to the profile's bytes (milliseconds, median over seeds).
+// Profile build, from the readings to the profile's bytes (milliseconds, median over the
+// seeds timed).
 constexpr double kBuildLimitMs = 50.0;
+constexpr quint32 kTimedSeeds = 3;
 
 Xyz toXyz(const ColorMath::Xyz &v)
 {
@@ -132,7 +134,11 @@ struct Run
     int patches = 0;
     ProfileScore engine;
     double whiteError = 0.0;
-    double buildMs = 0.0;
+    double buildMs = -1.0; // not timed
+    // What the engine was given, to time its build again on its own.
+    DisplayProfileSettings settings;
+    QVector<DeviceRgb> roundTargets[2];
+    QVector<Xyz> roundReadings[2];
     double gamma = 0.0;
     ProfileScore colprofMatrix;
     ProfileScore colprofTable;
@@ -191,17 +197,17 @@ Run runOnce(const Job &job, const QString &folder)
         }
         allTargets += targets;
         allReadings += readings;
+        run.roundTargets[round] = targets;
+        run.roundReadings[round] = readings;
     }
     run.patches = engine.pairs().size() + 2; // with the black and white check
+    run.settings = settings;
     QByteArray bytes;
-    QElapsedTimer timer;
-    timer.start();
     if (engine.build() != DisplayProfileEngine::Status::Ok
         || engine.profileBytes(QByteArray(), bytes) != DisplayProfileEngine::Status::Ok) {
         run.failure = QStringLiteral("build failed");
         return run;
     }
-    run.buildMs = timer.nsecsElapsed() / 1e6;
     run.tableBased = engine.isTableBased();
     const DisplaySimulation calibrated(panelModel, PanelControls(), videoCardTables(bytes), dark);
     const QVector<PixelValue> colours = verificationColours();
@@ -244,6 +250,26 @@ Run runOnce(const Job &job, const QString &folder)
         run.colprofRan = run.colprofMatrix.ok && run.colprofTable.ok;
     }
     return run;
+}
+
+// The build from the readings to the profile's bytes, timed alone.
+double timeBuild(const Run &run)
+{
+    DisplayProfileEngine engine(run.settings);
+    for (int round = 0; round < 2; ++round)
+        engine.setPatches(run.roundTargets[round], run.roundReadings[round]);
+    // The thread's own processor time: a busy machine stretches the wall clock, not this.
+    const auto now = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    QByteArray bytes;
+    const double start = now();
+    if (engine.build() != DisplayProfileEngine::Status::Ok
+        || engine.profileBytes(QByteArray(), bytes) != DisplayProfileEngine::Status::Ok)
+        return -1.0;
+    return now() - start;
 }
 
 double median(QVector<double> values)
@@ -324,6 +350,9 @@ int main(int argc, char *argv[])
         for (int i = 0; i < int(batch.size()); ++i)
             runs[start + i] = batch[i].get();
     }
+    for (int i = 0; i < jobs.size(); ++i)
+        if (jobs[i].seed <= kTimedSeeds && runs[i].failure.isEmpty())
+            runs[i].buildMs = timeBuild(runs[i]);
 
     // Every target with the rows that miss it, in the order the targets are first met.
     const QStringList targets
@@ -361,7 +390,10 @@ int main(int argc, char *argv[])
             const auto ix = collect(group, [](const Run &r) { return r.engine.inverse.max; });
             const auto wh = collect(group, [](const Run &r) { return r.whiteError; });
             const auto ga = collect(group, [](const Run &r) { return r.gamma; });
-            const auto ms = collect(group, [](const Run &r) { return r.buildMs; });
+            QVector<double> ms;
+            for (const Run &r : group)
+                if (r.buildMs >= 0.0)
+                    ms.append(r.buildMs);
             int tables = 0;
             for (const Run &r : group)
                 tables += r.tableBased ? 1 : 0;
