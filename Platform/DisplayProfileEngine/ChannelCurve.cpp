@@ -13,6 +13,10 @@ constexpr double kFullDriveTolerance = 1.02;
 // Light too weak to tell from the black's own noise, relative to full drive.
 constexpr double kNoiseFloor = 1e-3;
 constexpr int kSmoothingSteps = 25;
+// Halvings in the search for a drive: far finer than a 16-bit table.
+constexpr int kInverseSteps = 48;
+// Exact readings are smoothed only when there are this many along the curve.
+constexpr int kExactSmoothingPoints = 16;
 // How far above its minimum the cross-validation score may lie for a smoother curve. Chosen on
 // the profile benchmark: smaller undersmooths power-law panels at 0.5 % noise, larger starts
 // to flatten S-shaped curves at 0.1 %.
@@ -87,8 +91,9 @@ QVector<double> inverseDiagonal(const QVector<double> &d, const QVector<std::arr
 // its expected spread. The smoothing weight is chosen by generalised cross-validation, which
 // needs no scale of the noise, so noisier readings are smoothed more. The ends are held where
 // they are.
-QVector<double> smoothed(
-    const QVector<double> &x, const QVector<double> &y, const QVector<double> &variance)
+// `tolerance`: how far above its minimum the score may lie for a smoother curve.
+QVector<double> smoothed(const QVector<double> &x, const QVector<double> &y,
+    const QVector<double> &variance, double tolerance)
 {
     const int n = x.size();
     QVector<double> weight(n);
@@ -157,7 +162,7 @@ QVector<double> smoothed(
     const double bestScore = *std::min_element(scores.cbegin(), scores.cend());
     QVector<double> best = fits.first();
     for (int i = 0; i < fits.size(); ++i)
-        if (scores[i] <= kScoreTolerance * bestScore)
+        if (scores[i] <= tolerance * bestScore)
             best = fits[i];
     // Smoothing can leave small wiggles: pool adjacent values that fall (weighted means).
     QVector<double> value;
@@ -253,16 +258,23 @@ void ChannelCurve::fit(const QVector<Point> &points, double relativeNoise)
     m_x.append(1.0);
     m_u.append(1.0);
 
-    if (relativeNoise > 0.0 && m_x.size() >= 5) {
+    // Readings that agree with themselves may still not lie on a smooth curve: a panel that
+    // shows fewer levels than it is sent climbs in steps, and a curve through the readings
+    // would carry whichever corner of a step each one caught. Cross-validation needs only the
+    // shape of the spread, not its size, so it tells that misfit from exact readings of a
+    // smooth curve, which it leaves alone. A handful of exact readings cannot tell a step from
+    // a bend the panel really has, and is left as read.
+    if (m_x.size() >= (relativeNoise > 0.0 ? 5 : kExactSmoothingPoints)) {
+        const double spread = relativeNoise > 0.0 ? relativeNoise : 1.0;
         // A reading's relative spread in output, carried into the straightened space.
         QVector<double> variance(m_x.size(), 0.0);
         for (int i = 1; i < m_x.size() - 1; ++i) {
             const double t = std::max(std::pow(m_u[i], m_gamma), kNoiseFloor);
             const double slope = std::pow(t, 1.0 / m_gamma - 1.0) / m_gamma;
-            variance[i] = slope * slope * relativeNoise * relativeNoise
-                * (t * t + kNoiseFloor * kNoiseFloor);
+            variance[i] = slope * slope * spread * spread * (t * t + kNoiseFloor * kNoiseFloor);
         }
-        m_u = smoothed(m_x, m_u, variance);
+        // Without noise the misfit is the display's own, and the best score stands.
+        m_u = smoothed(m_x, m_u, variance, relativeNoise > 0.0 ? kScoreTolerance : 1.0);
     }
 
     // Slopes: three-point estimate, then the Fritsch-Carlson limits for monotonicity.
@@ -342,11 +354,13 @@ double ChannelCurve::inverse(double output) const
         return 0.0;
     if (output >= 1.0)
         return 1.0;
+    // The power after the interpolation keeps the order: search the straightened value.
+    const double straightened = std::pow(output, 1.0 / m_gamma);
     double lo = 0.0;
     double hi = 1.0;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < kInverseSteps; ++i) {
         const double mid = 0.5 * (lo + hi);
-        if (value(mid) < output)
+        if (std::clamp(interpolate(mid), 0.0, 1.0) < straightened)
             lo = mid;
         else
             hi = mid;

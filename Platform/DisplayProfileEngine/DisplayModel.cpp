@@ -16,6 +16,12 @@ namespace {
 // less than this on average (CIEDE2000), which no profile user would see.
 constexpr double kAdditivityLimit = 0.05;
 constexpr double kMeanSquaredZLimit = 6.0;
+// Tables are kept only where the product terms cut the held-out miss of the mixtures by a
+// fifth at least: on displays whose channels add up the share falls below one by chance in a
+// few series out of a hundred, below this one hardly ever.
+constexpr double kHeldOutShareLimit = 0.8;
+// Fewer mixtures than this leave the held-out comparison to chance.
+constexpr int kHeldOutMinimum = 8;
 // Readings count towards the instrument's spread from this share of white up: dimmer ones
 // carry the black's noise too.
 constexpr double kNoiseShareFloor = 0.02;
@@ -29,6 +35,17 @@ constexpr double kPrimaryDriftLimit = 0.05;
 // Product terms must explain at least half of what the sum misses.
 constexpr double kMendedShare = 0.5;
 constexpr double kWhiteWeight = 10.0;
+// Greys count towards the balance from this share of white up, and while their colour lies
+// this close to the white's (sum of the chromaticity differences).
+constexpr double kGreyBalanceFloor = 0.2;
+constexpr double kNeutralDistance = 0.03;
+// A balance that would move the light by more than this is no noise a model left over.
+constexpr double kGreyBalanceLimit = 0.1;
+// Newton steps for the linear outputs of a colour on a display whose channels interact.
+constexpr int kNewtonIterations = 30;
+// From a neighbour's outputs Newton settles in a few steps, or the neighbour was too far.
+constexpr int kWarmNewtonIterations = 6;
+constexpr double kNewtonTolerance = 1e-10;
 // Rounds of primaries from all readings and curves from those primaries.
 constexpr int kPrimaryRefits = 3;
 
@@ -144,6 +161,127 @@ bool solve(std::vector<std::vector<double>> a, std::vector<double> &b)
         for (int k = row + 1; k < n; ++k)
             s -= a[row][k] * b[k];
         b[row] = s / a[row][row];
+    }
+    return true;
+}
+
+// A mixture as the model without product terms sees it: what it misses in X, Y and Z, its
+// product terms and the weight of each component (inverse variance).
+struct HeldOutSample
+{
+    double residual[3];
+    double products[4];
+    double weight[3];
+};
+
+// The weighted squared miss of the samples against product terms fitted on all the other
+// samples (leave-one-out), as a share of their miss without product terms. Negative when
+// the samples are too few to tell.
+double leaveOneOutShare(const QVector<HeldOutSample> &samples)
+{
+    if (samples.size() < kHeldOutMinimum)
+        return -1.0;
+    double plain = 0.0;
+    double heldOut = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        std::vector<std::vector<double>> ata(4, std::vector<double>(4, 0.0));
+        std::vector<double> atb(4, 0.0);
+        for (const HeldOutSample &m : samples)
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 4; ++j)
+                    ata[i][j] += m.weight[k] * m.products[i] * m.products[j];
+                atb[i] += m.weight[k] * m.products[i] * m.residual[k];
+            }
+        const double ridge = 1e-9 * (ata[0][0] + ata[1][1] + ata[2][2] + ata[3][3]);
+        for (const HeldOutSample &m : samples) {
+            std::vector<std::vector<double>> a = ata;
+            std::vector<double> b = atb;
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 4; ++j)
+                    a[i][j] -= m.weight[k] * m.products[i] * m.products[j];
+                a[i][i] += ridge;
+                b[i] -= m.weight[k] * m.products[i] * m.residual[k];
+            }
+            if (!solve(a, b))
+                return -1.0;
+            double predicted = 0.0;
+            for (int i = 0; i < 4; ++i)
+                predicted += b[i] * m.products[i];
+            plain += m.weight[k] * m.residual[k] * m.residual[k];
+            heldOut += m.weight[k] * std::pow(m.residual[k] - predicted, 2);
+        }
+    }
+    return plain > 0.0 ? heldOut / plain : -1.0;
+}
+
+// Every mixture against the model of the channels' sum, each component weighted by its
+// relative spread: how much of the miss product terms fitted on the other mixtures mend.
+double mixturesHeldOutShare(const QVector<Group> &groups, const Xyz &white,
+    const ChannelCurve (&curves)[3], const Xyz &black, const Matrix3 &primaries)
+{
+    QVector<HeldOutSample> samples;
+    for (const Group &g : groups) {
+        if (singleChannel(g.rgb) >= 0 || isBlack(g.rgb))
+            continue;
+        double t[3];
+        for (int c = 0; c < 3; ++c)
+            t[c] = curves[c].value(channelDrive(g.rgb, c));
+        const Xyz miss = g.mean - (black + primaries * Xyz {t[0], t[1], t[2]});
+        HeldOutSample sample = {{miss.X, miss.Y, miss.Z},
+            {t[0] * t[1], t[1] * t[2], t[0] * t[2], t[0] * t[1] * t[2]}, {}};
+        // Each patch counts once, however often it was read: repeats tell its colour better,
+        // not how far a model misses the mixtures.
+        for (int k = 0; k < 3; ++k)
+            sample.weight[k] = 1.0
+                / (std::pow(component(g.mean, k), 2)
+                    + std::pow(kNoiseShareFloor * component(white, k), 2));
+        samples.append(sample);
+    }
+    return leaveOneOutShare(samples);
+}
+
+// The grey axis is what every user looks at, and a model that is slightly wrong, or fitted to
+// noisy primaries, tints it. Every near-neutral reading of some brightness tells the colour of
+// the light there: pooled, with the calibrated white read many times among them, they tell it
+// better than a model fitted to every reading does. The scale
+// of X, Y and Z each that brings the model's greys to the readings'; false when there is no
+// telling or the change is beyond what a model leaves over.
+bool greyBalance(
+    const QVector<Group> &groups, const DisplayModel &model, const Xyz &white, double scale[3])
+{
+    const Xyz black = model.black();
+    const Xyz native = white - black;
+    const double whiteSum = native.X + native.Y + native.Z;
+    const double wx = native.X / whiteSum;
+    const double wy = native.Y / whiteSum;
+    double measured[3] = {0.0, 0.0, 0.0};
+    double modelled[3] = {0.0, 0.0, 0.0};
+    for (const Group &g : groups) {
+        if (g.rgb.r <= 0 || g.rgb.g <= 0 || g.rgb.b <= 0)
+            continue;
+        const Xyz light = g.mean - black;
+        const double sum = light.X + light.Y + light.Z;
+        if (!(light.Y > kGreyBalanceFloor * native.Y) || !(sum > 0.0)
+            || std::fabs(light.X / sum - wx) + std::fabs(light.Y / sum - wy) > kNeutralDistance)
+            continue;
+        const double drive[3]
+            = {channelDrive(g.rgb, 0), channelDrive(g.rgb, 1), channelDrive(g.rgb, 2)};
+        const Xyz predicted = model.fromDrive(drive) - black;
+        // Every reading's colour is as uncertain as the white's, relative to its light; the
+        // model's own misses grow away from the white, so the brighter greys count more.
+        const double share = light.Y / native.Y;
+        const double w = g.readings.size() * share * share / light.Y;
+        for (int k = 0; k < 3; ++k) {
+            measured[k] += w * component(light, k);
+            modelled[k] += w * component(predicted, k);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!(modelled[k] > 0.0))
+            return false;
+        scale[k] = measured[k] / modelled[k];
+        if (!std::isfinite(scale[k]) || std::fabs(scale[k] - 1.0) > kGreyBalanceLimit)
+            return false;
     }
     return true;
 }
@@ -364,10 +502,23 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
     m_additivityScore = known > 0 ? squaredZ / known : 0.0;
     // The product terms must explain most of the miss beyond the noise, too.
     const double productScore = known > 0 ? productSquaredZ / known : 0.0;
-    m_additive = m_additivityError <= kAdditivityLimit || m_additivityScore <= kMeanSquaredZLimit
-        || productScore > kMendedShare * m_additivityScore;
-    if (!m_additive)
+    // Mixtures the sum misses by no more than anyone would see settle it; otherwise the
+    // product terms must predict mixtures they were not fitted on clearly better than the
+    // plain sum does, which needs no limit on a score that rests on the noise estimate.
+    m_heldOutShare = mixturesHeldOutShare(groups, white, m_curves, m_black, m_primaries);
+    if (m_additivityError <= kAdditivityLimit)
+        m_additive = true;
+    else if (m_heldOutShare >= 0.0)
+        m_additive = m_heldOutShare >= kHeldOutShareLimit;
+    else
+        m_additive = m_additivityScore <= kMeanSquaredZLimit
+            || productScore > kMendedShare * m_additivityScore;
+    double balance[3];
+    if (!m_additive) {
+        if (greyBalance(groups, *this, white, balance))
+            scaleLight(balance);
         return FitResult::Ok;
+    }
 
     // On an additive display every mixture also tells each channel's output.
     for (auto &term : m_interaction)
@@ -430,7 +581,26 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
         for (int c = 0; c < 3; ++c)
             m_curves[c].fit(ChannelCurve::screen(points[c]), m_relativeNoise);
     }
+    if (greyBalance(groups, *this, white, balance))
+        scaleLight(balance);
     return FitResult::Ok;
+}
+
+void DisplayModel::scaleLight(const double scale[3])
+{
+    Xyz columns[3];
+    for (int c = 0; c < 3; ++c) {
+        const Xyz p = m_primaries.column(c);
+        columns[c] = {p.X * scale[0], p.Y * scale[1], p.Z * scale[2]};
+    }
+    const Matrix3 scaled = Matrix3::fromColumns(columns[0], columns[1], columns[2]);
+    Matrix3 inverse;
+    if (!scaled.inverted(inverse))
+        return;
+    m_primaries = scaled;
+    m_inverse = inverse;
+    for (Xyz &term : m_interaction)
+        term = {term.X * scale[0], term.Y * scale[1], term.Z * scale[2]};
 }
 
 void DisplayModel::fitInteraction(const QVector<MeasuredPair> &mixtures)
@@ -493,16 +663,28 @@ Xyz DisplayModel::fromDrive(const double drive[3]) const
     return fromLinear(t);
 }
 
-void DisplayModel::toLinear(const Xyz &xyz, double t[3]) const
+void DisplayModel::toLinear(const Xyz &xyz, double t[3], const double *start) const
 {
-    const Xyz start = m_inverse * (xyz - m_black);
-    t[0] = start.X;
-    t[1] = start.Y;
-    t[2] = start.Z;
-    if (m_additive)
+    const Xyz linear = m_inverse * (xyz - m_black);
+    const double sum[3] = {linear.X, linear.Y, linear.Z};
+    if (m_additive) {
+        std::copy(sum, sum + 3, t);
         return;
-    // Newton steps on the product terms; the sum of the channels is the starting point.
-    for (int iteration = 0; iteration < 30; ++iteration) {
+    }
+    // Newton steps on the product terms, from the caller's guess (a neighbour's solution,
+    // say) when there is one, else from the sum of the channels.
+    if (start) {
+        std::copy(start, start + 3, t);
+        if (newton(xyz, t, kWarmNewtonIterations))
+            return;
+    }
+    std::copy(sum, sum + 3, t);
+    newton(xyz, t, kNewtonIterations);
+}
+
+bool DisplayModel::newton(const Xyz &xyz, double t[3], int iterations) const
+{
+    for (int iteration = 0; iteration < iterations; ++iteration) {
         const Xyz error = fromLinear(t) - xyz;
         Xyz columns[3];
         for (int c = 0; c < 3; ++c) {
@@ -526,14 +708,16 @@ void DisplayModel::toLinear(const Xyz &xyz, double t[3]) const
         Matrix3 jacobian = Matrix3::fromColumns(columns[0], columns[1], columns[2]);
         Matrix3 inverse;
         if (!jacobian.inverted(inverse))
-            return;
+            return false;
         const Xyz step = inverse * error;
         t[0] -= step.X;
         t[1] -= step.Y;
         t[2] -= step.Z;
-        if (std::fabs(step.X) + std::fabs(step.Y) + std::fabs(step.Z) < 1e-12)
-            return;
+        // Far finer than any table or curve the outputs end up in.
+        if (std::fabs(step.X) + std::fabs(step.Y) + std::fabs(step.Z) < kNewtonTolerance)
+            return true;
     }
+    return false;
 }
 
 Xyz DisplayModel::white() const

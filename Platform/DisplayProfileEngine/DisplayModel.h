@@ -32,6 +32,10 @@ public:
     // Mean squared z-score of the mixtures against the sum of their channels: near 1 when
     // the channels add up and the miss is the instrument's noise.
     double additivityScore() const { return m_additivityScore; }
+    // How far the mixtures miss product terms fitted on all the other mixtures
+    // (leave-one-out), as a share of how far they miss the sum of their channels; below one
+    // where the product terms predict better. Negative when the mixtures are too few to tell.
+    double heldOutShare() const { return m_heldOutShare; }
 
     Xyz black() const { return m_black; }
     Xyz primary(int channel) const { return m_primaries.column(channel); }
@@ -42,7 +46,8 @@ public:
     // XYZ for normalised drives.
     Xyz fromDrive(const double drive[3]) const;
     // Linear outputs that give the XYZ; may fall outside 0..1 when the display cannot show it.
-    void toLinear(const Xyz &xyz, double t[3]) const;
+    // `start`, when given, is a guess near the answer (a neighbouring colour's outputs).
+    void toLinear(const Xyz &xyz, double t[3], const double *start = nullptr) const;
     Xyz white() const;
 
     // Mean CIEDE2000 between the model and the (averaged) readings of the given pairs.
@@ -51,6 +56,11 @@ public:
 private:
     // Product terms from the averaged readings of mixtures of two or three channels.
     void fitInteraction(const QVector<MeasuredPair> &mixtures);
+    // Newton's method on the product terms from t; false when it does not settle in the
+    // given number of steps.
+    bool newton(const Xyz &xyz, double t[3], int iterations) const;
+    // Scales the driven light (not the black) in X, Y and Z each.
+    void scaleLight(const double scale[3]);
 
     Xyz m_black;
     Matrix3 m_primaries;
@@ -63,4 +73,5 @@ private:
     double m_noise = 0.0;
     double m_relativeNoise = 0.0;
     double m_additivityScore = 0.0;
+    double m_heldOutShare = -1.0;
 };

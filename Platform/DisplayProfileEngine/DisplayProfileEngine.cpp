@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -192,8 +193,13 @@ bool DisplayProfileEngine::assembleTables(const Xyz &whiteAbsolute)
     m_content.forward = [model, adaptation, scale](const double t[3]) {
         return adaptation * (model.fromLinear(t) * (1.0 / scale));
     };
-    m_content.inverse = [model, back, scale](const Xyz &relative, double t[3]) {
-        model.toLinear(back * (relative * scale), t);
+    // The table's nodes come in order, each next to the last: the last one's outputs are the
+    // best first guess. Every copy of the content keeps its own.
+    m_content.inverse = [model, back, scale, last = std::array<double, 3>(), known = false](
+                            const Xyz &relative, double t[3]) mutable {
+        model.toLinear(back * (relative * scale), t, known ? last.data() : nullptr);
+        known = std::isfinite(t[0]) && std::isfinite(t[1]) && std::isfinite(t[2]);
+        std::copy(t, t + 3, last.begin());
     };
     return true;
 }

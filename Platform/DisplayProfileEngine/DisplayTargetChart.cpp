@@ -13,9 +13,10 @@ namespace {
 
 constexpr int kRampLevels[DisplayTargetChart::kRampSteps] = {255, 223, 191, 159, 128, 96, 64, 32};
 constexpr int kMixtureLevels[] = {255, 191, 128, 64};
-constexpr int kDarkLevels[] = {6, 10, 14, 18, 22, 26, 40, 48};
+constexpr int kDarkLevels[] = {6, 10, 14, 18, 22, 26};
 constexpr int kNeutralSteps = 24;
 constexpr int kWhiteRepeats = 3;
+constexpr int kCalibratedWhiteRepeats = 12;
 constexpr int kAnchorRepeats = 2;
 
 int key(int r, int g, int b)
@@ -100,6 +101,13 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model,
     // The drives a calibration of the first fit would send for the grey axis.
     CalibrationCurves provisional;
     provisional.compute(model, settings);
+    // Its white many times over: the calibrated white is the colour every user looks at, and
+    // its readings' noise averages down only over many.
+    int whiteDrive[3];
+    for (int c = 0; c < 3; ++c)
+        whiteDrive[c] = std::clamp(qRound(provisional.drive(c, 1.0) * 255.0), 0, 255);
+    for (int i = 0; i < kCalibratedWhiteRepeats; ++i)
+        add(whiteDrive[0], whiteDrive[1], whiteDrive[2], true);
     for (int step = 1; step < kNeutralSteps; ++step) {
         const double x = double(step) / kNeutralSteps;
         int rgb[3];
@@ -108,7 +116,7 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model,
         add(rgb[0], rgb[1], rgb[2], false);
     }
 
-    // Dark tones of each channel, where the ramps are sparse and readings weak.
+    // Dark tones of each channel below the ramp's lowest step, where readings are weakest.
     for (int level : kDarkLevels)
         for (int channel = 0; channel < 3; ++channel) {
             const DeviceRgb p = channelPatch(channel, level);

@@ -29,6 +29,9 @@ constexpr double kInverseLow = -0.5;
 constexpr double kInverseHigh = 1.5;
 
 constexpr int kHeaderDate = 24;
+// Bytes a profile takes besides its embedded record, with room to spare: two tables of
+// 17 and 33 nodes a side, their curves and the small tags.
+constexpr int kSerialRoom = 1 << 20;
 
 struct ProfileCloser
 {
@@ -154,15 +157,29 @@ bool writeTables(cmsHPROFILE profile, const ProfileContent &content)
     CurvePtr grid[3] = {tabulated(toGrid), tabulated(toGrid), tabulated(toGrid)};
     CurvePtr drive[3];
     for (int c = 0; c < 3; ++c) {
-        const CurvePtr reversed(cmsReverseToneCurveEx(kInverseCurveEntries, linear[c].get()));
-        if (!reversed)
+        // The linear curve never falls: one walk along it, as the outputs rise, finds the
+        // smallest drive that reaches each.
+        const QVector<quint16> &curve = content.linearCurves[c];
+        if (curve.size() < 2)
             return false;
+        const int last = curve.size() - 1;
         QVector<quint16> values(kInverseCurveEntries);
+        int j = 0;
         for (int i = 0; i < kInverseCurveEntries; ++i) {
             const double t = kInverseLow
                 + double(i) / (kInverseCurveEntries - 1) * (kInverseHigh - kInverseLow);
-            const float d = cmsEvalToneCurveFloat(reversed.get(), float(std::clamp(t, 0.0, 1.0)));
-            values[i] = quint16(std::lround(std::clamp(double(d), 0.0, 1.0) * 65535.0));
+            const double wanted = std::clamp(t, 0.0, 1.0) * 65535.0;
+            while (j <= last && curve[j] < wanted)
+                ++j;
+            double d = 1.0;
+            if (j == 0) {
+                d = 0.0;
+            } else if (j <= last) {
+                const double below = curve[j - 1];
+                const double share = (wanted - below) / (curve[j] - below);
+                d = (j - 1 + share) / last;
+            }
+            values[i] = quint16(std::lround(std::clamp(d, 0.0, 1.0) * 65535.0));
         }
         drive[c] = tabulated(values);
     }
@@ -271,12 +288,24 @@ bool IccProfileWriter::write(const ProfileContent &content, QByteArray &bytes, Q
     if (!written)
         return fail(error, QStringLiteral("Cannot write the profile's tags"));
 
-    cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(h, nullptr, &size) || size < 128)
+    // One pass into room enough for any profile we write (its tables and the record); the
+    // measuring pass first only when that room is short.
+    cmsUInt32Number size = cmsUInt32Number(kSerialRoom + 2 * content.cxf3Text.size());
+    bytes.resize(int(size));
+    cmsIOHANDLER *io = cmsOpenIOhandlerFromMem(nullptr, bytes.data(), size, "w");
+    size = io ? cmsSaveProfileToIOhandler(h, io) : 0;
+    if (io)
+        cmsCloseIOhandler(io);
+    if (size == 0) {
+        if (!cmsSaveProfileToMem(h, nullptr, &size) || size < 128)
+            return fail(error, QStringLiteral("Cannot serialise the profile"));
+        bytes.resize(int(size));
+        if (!cmsSaveProfileToMem(h, bytes.data(), &size))
+            return fail(error, QStringLiteral("Cannot serialise the profile"));
+    }
+    if (size < 128)
         return fail(error, QStringLiteral("Cannot serialise the profile"));
     bytes.resize(int(size));
-    if (!cmsSaveProfileToMem(h, bytes.data(), &size))
-        return fail(error, QStringLiteral("Cannot serialise the profile"));
     patchHeader(bytes, content);
     return true;
 }

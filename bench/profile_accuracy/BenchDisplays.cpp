@@ -52,6 +52,13 @@ double toeAndShoulder(double x, double gamma, double toe, double shoulder)
     return body * (1.0 - shoulder * std::pow(x, 6.0));
 }
 
+// A panel that shows only 64 levels per channel: the 8-bit input is cut to 6 bits before a
+// 2.2 power law, so the tone curve climbs in steps four input levels wide.
+double sixBitSteps(double x)
+{
+    return std::pow(std::floor(x * 255.0 / 4.0) * 4.0 / 252.0, 2.2);
+}
+
 } // namespace
 
 QVector<BenchDisplay> benchDisplays()
@@ -85,6 +92,9 @@ QVector<BenchDisplay> benchDisplays()
         {QStringLiteral("toe-shoulder"), QStringLiteral("LCD with toe and shoulder"), true,
             panel(6, xy(0.655, 0.33), xy(0.24, 0.69), xy(0.16, 0.05), xy(0.3127, 0.3290), 280, 0.28,
                 toeShoulderTables, 0.0)},
+        {QStringLiteral("six-bit"), QStringLiteral("6-bit panel, 8-bit input"), true,
+            panel(9, xy(0.64, 0.33), xy(0.30, 0.60), xy(0.15, 0.06), xy(0.3127, 0.3290), 250, 0.25,
+                QJsonObject {{QStringLiteral("table"), table(sixBitSteps)}}, 0.0)},
         {QStringLiteral("sagging"), QStringLiteral("light that sags with total drive 5 %"), false,
             panel(9, xy(0.64, 0.33), xy(0.30, 0.60), xy(0.15, 0.06), xy(0.3127, 0.3290), 250, 0.25,
                 2.2, 0.0, 0.05)},

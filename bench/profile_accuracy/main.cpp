@@ -7,8 +7,9 @@
 // and 0.5 % noise over several seeds; the table gives the median and the worst over seeds.
 // When ArgyllCMS's colprof is installed (bench/profile_accuracy/setup.sh), the same readings
 // also go to colprof -qh -as and -ax, judged the same way against the uncalibrated display
-// they describe. Writes the first seed's readings as CGATS text. Exits with 1 when a target
-// is missed.
+// they describe. Writes the first seed's readings as CGATS text. Each row ends with the
+// targets it misses, and a summary gives each target's verdict over all rows. Exits with 1
+// when a target is missed.
 
 #include "BenchDisplays.h"
 #include "ColorimeterResponse.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTextStream>
 
 #include <lcms2.h>
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <random>
@@ -42,6 +45,16 @@ namespace {
 constexpr int kVerificationColours = 200;
 constexpr quint32 kVerificationSeed = 20240611;
 const double kNoiseLevels[] = {0.0, 0.001, 0.005};
+// The calibrated white's distance from its target, in every seed, at 0.1 % and 0.5 % noise.
+constexpr double kWhiteLimitLow = 0.1;
+constexpr double kWhiteLimitHigh = 0.3;
+// Displays with this much interaction or sag get the right model in this share of seeds.
+constexpr double kClearlyNonAdditive = 0.03;
+constexpr double kRightModelShare = 0.96;
+// Profile build, from the readings to the profile's bytes (milliseconds, median over the
+// seeds timed).
+constexpr double kBuildLimitMs = 50.0;
+constexpr quint32 kTimedSeeds = 3;
 
 Xyz toXyz(const ColorMath::Xyz &v)
 {
@@ -121,6 +134,11 @@ struct Run
     int patches = 0;
     ProfileScore engine;
     double whiteError = 0.0;
+    double buildMs = -1.0; // not timed
+    // What the engine was given, to time its build again on its own.
+    DisplayProfileSettings settings;
+    QVector<DeviceRgb> roundTargets[2];
+    QVector<Xyz> roundReadings[2];
     double gamma = 0.0;
     ProfileScore colprofMatrix;
     ProfileScore colprofTable;
@@ -179,8 +197,11 @@ Run runOnce(const Job &job, const QString &folder)
         }
         allTargets += targets;
         allReadings += readings;
+        run.roundTargets[round] = targets;
+        run.roundReadings[round] = readings;
     }
     run.patches = engine.pairs().size() + 2; // with the black and white check
+    run.settings = settings;
     QByteArray bytes;
     if (engine.build() != DisplayProfileEngine::Status::Ok
         || engine.profileBytes(QByteArray(), bytes) != DisplayProfileEngine::Status::Ok) {
@@ -229,6 +250,26 @@ Run runOnce(const Job &job, const QString &folder)
         run.colprofRan = run.colprofMatrix.ok && run.colprofTable.ok;
     }
     return run;
+}
+
+// The build from the readings to the profile's bytes, timed alone.
+double timeBuild(const Run &run)
+{
+    DisplayProfileEngine engine(run.settings);
+    for (int round = 0; round < 2; ++round)
+        engine.setPatches(run.roundTargets[round], run.roundReadings[round]);
+    // The thread's own processor time: a busy machine stretches the wall clock, not this.
+    const auto now = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    QByteArray bytes;
+    const double start = now();
+    if (engine.build() != DisplayProfileEngine::Status::Ok
+        || engine.profileBytes(QByteArray(), bytes) != DisplayProfileEngine::Status::Ok)
+        return -1.0;
+    return now() - start;
 }
 
 double median(QVector<double> values)
@@ -309,12 +350,21 @@ int main(int argc, char *argv[])
         for (int i = 0; i < int(batch.size()); ++i)
             runs[start + i] = batch[i].get();
     }
+    for (int i = 0; i < jobs.size(); ++i)
+        if (jobs[i].seed <= kTimedSeeds && runs[i].failure.isEmpty())
+            runs[i].buildMs = timeBuild(runs[i]);
 
+    // Every target with the rows that miss it, in the order the targets are first met.
+    const QStringList targets
+        = {QStringLiteral("model"), QStringLiteral("white"), QStringLiteral("mean vs colprof"),
+            QStringLiteral("max vs colprof"), QStringLiteral("build"), QStringLiteral("inv mean"),
+            QStringLiteral("inv max"), QStringLiteral("gamma")};
+    QMap<QString, QStringList> missedBy;
     bool allMet = true;
     std::printf("Forward and inverse CIEDE2000 over %d colours; median / worst over seeds.\n",
         kVerificationColours);
-    std::printf("%-36s %5s %-11s %13s %13s %13s %13s %6s %6s", "display", "noise", "model",
-        "fwd mean", "fwd max", "inv mean", "inv max", "white", "gamma");
+    std::printf("%-36s %5s %-11s %13s %13s %13s %13s %13s %6s %9s", "display", "noise", "model",
+        "fwd mean", "fwd max", "inv mean", "inv max", "white", "gamma", "build ms");
     if (haveColprof)
         std::printf(" %21s %21s", "colprof -as fwd/inv", "colprof -ax fwd/inv");
     std::printf("  targets\n");
@@ -340,6 +390,10 @@ int main(int argc, char *argv[])
             const auto ix = collect(group, [](const Run &r) { return r.engine.inverse.max; });
             const auto wh = collect(group, [](const Run &r) { return r.whiteError; });
             const auto ga = collect(group, [](const Run &r) { return r.gamma; });
+            QVector<double> ms;
+            for (const Run &r : group)
+                if (r.buildMs >= 0.0)
+                    ms.append(r.buildMs);
             int tables = 0;
             for (const Run &r : group)
                 tables += r.tableBased ? 1 : 0;
@@ -353,17 +407,25 @@ int main(int argc, char *argv[])
                 missed << QStringLiteral("inv mean");
             if (median(ix) > 0.5)
                 missed << QStringLiteral("inv max");
-            if (noise <= 0.001 && median(wh) > 0.1)
+            // The white in every seed, whatever model was chosen.
+            if (worst(wh) > (noise <= 0.001 ? kWhiteLimitLow : kWhiteLimitHigh))
                 missed << QStringLiteral("white");
             if (worst(ga) > 2.25 || *std::min_element(ga.begin(), ga.end()) < 2.15)
                 missed << QStringLiteral("gamma");
-            if (d.additive == (tables > group.size() / 2))
+            const bool clearlyNonAdditive
+                = std::max(d.panel.value(QStringLiteral("interaction")).toDouble(),
+                      d.panel.value(QStringLiteral("sag")).toDouble())
+                >= kClearlyNonAdditive;
+            if (clearlyNonAdditive ? tables < std::ceil(kRightModelShare * group.size())
+                                   : d.additive == (tables > group.size() / 2))
                 missed << QStringLiteral("model");
-            std::printf(
-                "%-36s %4.1f%% %-11s %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %6.3f %6.3f",
+            if (median(ms) > kBuildLimitMs)
+                missed << QStringLiteral("build");
+            std::printf("%-36s %4.1f%% %-11s %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f %6.3f/%6.3f "
+                        "%6.3f/%6.3f %6.3f %4.0f/%4.0f",
                 qPrintable(d.title), noise * 100, qPrintable(model), median(fm), worst(fm),
                 median(fx), worst(fx), median(im), worst(im), median(ix), worst(ix), median(wh),
-                median(ga));
+                worst(wh), median(ga), median(ms), worst(ms));
             QVector<Run> compared;
             for (const Run &r : group)
                 if (r.colprofRan)
@@ -400,7 +462,28 @@ int main(int argc, char *argv[])
                     ? "met"
                     : qPrintable(QStringLiteral("missed: ") + missed.join(QLatin1Char(','))));
             allMet = allMet && missed.isEmpty();
+            for (const QString &target : missed)
+                missedBy[target] << QStringLiteral("%1 %2%").arg(d.key).arg(noise * 100, 0, 'f', 1);
         }
+    std::printf("\nTargets (white: every seed within %.1f at 0.1 %% noise or none, %.1f at 0.5 %%; "
+                "model: %.0f %% of seeds on displays with %.0f %% interaction or sag or more; "
+                "build: median under %.0f ms):\n",
+        kWhiteLimitLow, kWhiteLimitHigh, kRightModelShare * 100, kClearlyNonAdditive * 100,
+        kBuildLimitMs);
+    for (const QString &target : targets) {
+        if ((target == QLatin1String("mean vs colprof")
+                || target == QLatin1String("max vs colprof"))
+            && !haveColprof) {
+            std::printf("  %-16s not judged (no colprof)\n", qPrintable(target));
+            continue;
+        }
+        const QStringList rows = missedBy.value(target);
+        std::printf("  %-16s %s\n", qPrintable(target),
+            rows.isEmpty() ? "met"
+                           : qPrintable(QStringLiteral("missed in %1 row(s): %2")
+                                            .arg(rows.size())
+                                            .arg(rows.join(QStringLiteral(", ")))));
+    }
     if (haveColprof)
         std::printf("colprof columns: forward mean / forward max / inverse mean, medians over %d "
                     "seed(s).\n",

@@ -313,6 +313,19 @@ private slots:
         QCOMPARE(engine.nextTarget(second), DisplayProfileEngine::Status::Ok);
         QCOMPARE(DisplayTargetChart::kCheckPatches + first.size() + second.size(),
             DisplayTargetChart::kSeriesBudget);
+        // The first fit's calibrated white, many times: on this D65 display it is full white or
+        // within a few steps of it.
+        QMap<int, int> counts;
+        for (const DeviceRgb &p : second)
+            ++counts[int(p.r) << 16 | int(p.g) << 8 | int(p.b)];
+        int calibratedWhite = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (calibratedWhite < 0 || it.value() > counts.value(calibratedWhite))
+                calibratedWhite = it.key();
+        const bool atFullWhite = calibratedWhite == 0xffffff;
+        QCOMPARE(counts.value(calibratedWhite), atFullWhite ? 3 + 12 : 12);
+        for (int shift : {16, 8, 0})
+            QVERIFY((calibratedWhite >> shift & 0xff) >= 245);
         // Read again on purpose, for the noise and the anchors: white three times, black and
         // each full primary twice, and the full two-channel mixtures once more.
         QSet<int> seen;
@@ -329,7 +342,7 @@ private slots:
             darkSingles += channels == 1 && std::max({p.r, p.g, p.b}) < 32 ? 1 : 0;
             mixtures += channels >= 2 ? 1 : 0;
         }
-        QCOMPARE(repeats, 3 + 2 + 2 * 3 + 3);
+        QCOMPARE(repeats, 3 + 2 + 2 * 3 + 3 + (atFullWhite ? 12 : 11));
         QVERIFY(darkSingles >= 12);
         QVERIFY(mixtures >= 20);
         QCOMPARE(
