@@ -56,7 +56,7 @@ bool DisplayDevicePositionPageModel::shouldShowPage(PageAction pageAction)
     const bool marsk
         = branchData.monitorType == LCD_MARSK || branchData.monitorType == LAPTOP_MARSK;
     if (marsk && pageAction == PageActionPrevious)
-        return branchData.profileFailed;
+        return branchData.profileCreated;
     return true;
 }
 

@@ -427,21 +427,25 @@ private slots:
     void skippedBackwardsOnlyForMarskDisplays_data()
     {
         QTest::addColumn<int>("monitorType");
+        QTest::addColumn<bool>("profileCreated");
         QTest::addColumn<bool>("profileFailed");
         QTest::addColumn<bool>("shownBackwards");
-        QTest::newRow("LCD") << int(LCD) << false << true;
-        QTest::newRow("LCD_MARSK") << int(LCD_MARSK) << false << false;
-        QTest::newRow("LAPTOP_MARSK") << int(LAPTOP_MARSK) << false << false;
-        QTest::newRow("LCD_MARSK after a failed profile") << int(LCD_MARSK) << true << true;
+        QTest::newRow("LCD") << int(LCD) << false << false << true;
+        QTest::newRow("LCD_MARSK") << int(LCD_MARSK) << false << false << false;
+        QTest::newRow("LAPTOP_MARSK") << int(LAPTOP_MARSK) << false << false << false;
+        QTest::newRow("LCD_MARSK after a built profile") << int(LCD_MARSK) << true << false << true;
+        QTest::newRow("LCD_MARSK after a failed profile") << int(LCD_MARSK) << false << true << false;
     }
 
     void skippedBackwardsOnlyForMarskDisplays()
     {
         QFETCH(int, monitorType);
+        QFETCH(bool, profileCreated);
         QFETCH(bool, profileFailed);
         QFETCH(bool, shownBackwards);
         Page page(m_world, m_utilities, m_logger, m_extraction);
         page.branch.monitorType = MonitorType(monitorType);
+        page.branch.profileCreated = profileCreated;
         page.branch.profileFailed = profileFailed;
         QVERIFY(page.model->shouldShowPage(PageActionNext));
         QCOMPARE(page.model->shouldShowPage(PageActionPrevious), shownBackwards);
