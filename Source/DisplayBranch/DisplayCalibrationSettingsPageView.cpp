@@ -32,6 +32,11 @@ DisplayCalibrationSettingsPageView::~DisplayCalibrationSettingsPageView() = defa
 void DisplayCalibrationSettingsPageView::initPage()
 {
     _ui->setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(_ui->_cbxDisplaySetting, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &DisplayCalibrationSettingsPageView::on__cbxDisplaySetting_currentIndexChanged);
+    connect(_ui->_cbxLuminance, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &DisplayCalibrationSettingsPageView::on__cbxLuminance_currentIndexChanged);
     setBranchTitleTextForApplicationType(Utilities::appFlavor(), LCD);
     BaseViewWidget::setDevicePixmap(QStringLiteral("LCD_Monitor"));
     setPageTitleText(_ui->lblVerifyDisplayType->text());
