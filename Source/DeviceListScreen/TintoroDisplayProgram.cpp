@@ -11,6 +11,7 @@
 #include "DisplayBranchData.h"
 #include "KeloD3Driver.h"
 #include "KeloD3SDKWrapper.h"
+#include "Logger.h"
 #include "LookResources.h"
 #include "MeasurementLogger.h"
 #include "MonitorCalibrationLauncherModel.h"
@@ -74,6 +75,8 @@ int execute(int argc, char *argv[])
     QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
     QCoreApplication::setApplicationName(PROGRAM_NAME);
     QCoreApplication::setApplicationVersion(QStringLiteral(TINTORO_VERSION));
+    // The terminal is the user's: the program's diagnostics and Qt's go to its log.
+    Logger::takeOverQtMessages(DISPLAY_LOGGER);
 
     const QString locale = Utilities::getInstance()->getLocale();
     const QString translations = resources + QStringLiteral("/Translations");
