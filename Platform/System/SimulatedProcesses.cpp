@@ -78,7 +78,10 @@ QString SimulatedProcesses::stateFolderOf(const QHash<QByteArray, QByteArray> &e
 int SimulatedProcesses::countProcesses(const QString &programName) const
 {
     const QString mine = QDir::cleanPath(m_state.folder());
-    return m_counter.count(programName, [&mine](const QString &processFolder) {
-        return stateFolderOf(ProcessCounter::environmentOf(processFolder)) == mine;
+    // This process is of its own world, whatever environment it was started with.
+    const QString self = QStringLiteral("/proc/%1").arg(::getpid());
+    return m_counter.count(programName, [&mine, &self](const QString &processFolder) {
+        return processFolder == self
+            || stateFolderOf(ProcessCounter::environmentOf(processFolder)) == mine;
     });
 }
