@@ -61,6 +61,14 @@ void placeMainWindow(QWidget &window, QSettings &settings)
 
 int execute(int argc, char *argv[])
 {
+    // Named first, so that the log is found from the first message on (Qt warns about a missing
+    // runtime folder while the application is built).
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnex"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
+    QCoreApplication::setApplicationName(PROGRAM_NAME);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TINTORO_VERSION));
+    // The terminal is the user's: the program's diagnostics and Qt's go to its log.
+    Logger::takeOverQtMessages(DISPLAY_LOGGER);
     PowerAwareApplication application(argc, argv);
     // A second instance leaves at once: the first may be measuring, and this one must touch
     // neither the instrument nor the settings.
@@ -71,12 +79,6 @@ int execute(int argc, char *argv[])
     CrossLibraryLinker::initialize();
     const QString resources = SystemPaths::resourceFolder();
     PathHandler::setPath("IMAGES", resources + QStringLiteral("/Images"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Varnex"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
-    QCoreApplication::setApplicationName(PROGRAM_NAME);
-    QCoreApplication::setApplicationVersion(QStringLiteral(TINTORO_VERSION));
-    // The terminal is the user's: the program's diagnostics and Qt's go to its log.
-    Logger::takeOverQtMessages(DISPLAY_LOGGER);
 
     const QString locale = Utilities::getInstance()->getLocale();
     const QString translations = resources + QStringLiteral("/Translations");

@@ -30,11 +30,6 @@ QString translationFileName(const QString &base)
 
 int runTray(QtSingleApplication &app)
 {
-    QCoreApplication::setOrganizationName(AppModel::companyName());
-    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
-    QCoreApplication::setApplicationName(AppModel::applicationInstanceName());
-    // The terminal is the user's: the tray's diagnostics and Qt's go to its log.
-    Logger::takeOverQtMessages(TRAY_LOGGER_FILE);
     AppModel::setStyleSheet();
     const QString resources = SystemPaths::resourceFolder();
     if (!resources.isEmpty())
@@ -73,6 +68,12 @@ int runTray(QtSingleApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // Named first, so that the log is found from the first message on.
+    QCoreApplication::setOrganizationName(AppModel::companyName());
+    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
+    QCoreApplication::setApplicationName(AppModel::applicationInstanceName());
+    // The terminal is the user's: the tray's diagnostics and Qt's go to its log.
+    Logger::takeOverQtMessages(TRAY_LOGGER_FILE);
     // One tray per user: a second start ends here, before it builds or touches anything.
     QtSingleApplication app(Utilities::TRAY_PROCESS_NAME, argc, argv);
     if (app.isRunning())
