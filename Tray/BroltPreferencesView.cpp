@@ -15,6 +15,13 @@ BroltPreferencesView::BroltPreferencesView(BroltPreferencesModel *model, QWidget
     , _model(model)
 {
     _ui->setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(_ui->enableAmbientLightChkBox, &QCheckBox::toggled, this,
+        &BroltPreferencesView::on_enableAmbientLightChkBox_toggled);
+    connect(_ui->rdoAutomaticallyCorrectForAmbient, &QRadioButton::toggled, this,
+        &BroltPreferencesView::on_rdoAutomaticallyCorrectForAmbient_toggled);
+    connect(_ui->rdoNotifyAboutAmbientChanges, &QRadioButton::toggled, this,
+        &BroltPreferencesView::on_rdoNotifyAboutAmbientChanges_toggled);
     setWindowFlags((windowFlags()
                        & ~(Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint
                            | Qt::WindowSystemMenuHint))

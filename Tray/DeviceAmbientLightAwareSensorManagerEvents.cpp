@@ -4,9 +4,12 @@
 #include "BroltDriver.h"
 #include "DeviceFactory.h"
 #include "ProcessesOfAllUsers.h"
+#include "SimulatedProcesses.h"
+#include "SystemServices.h"
 #include "TrayIntervals.h"
 #include "Utilities.h"
 #include "VarnexDevice.h"
+#include "WorldState.h"
 
 #include <QTimer>
 
@@ -41,6 +44,11 @@ bool DeviceAmbientLightAwareSensorManagerEvents::calibrationProgramRuns() const
 {
     if (_calibrationProgramRuns)
         return _calibrationProgramRuns();
+    // A simulated instrument belongs to its world: only that world's calibration program uses it.
+    if (SystemServices::backendFromEnvironment() == SystemServices::Backend::Simulated) {
+        WorldState state;
+        return SimulatedProcesses(state).countProcesses(AppModel::applicationInstanceName()) != 0;
+    }
     return ProcessesOfAllUsers().count(AppModel::applicationInstanceName()) != 0;
 }
 

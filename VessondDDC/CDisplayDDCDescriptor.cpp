@@ -5,6 +5,7 @@
 #include "DataFileLocations.h"
 #include "DdcMath.h"
 #include "IDdcPlatform.h"
+#include "QvLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -573,7 +574,7 @@ void CDisplayDDCDescriptor::PrintDescriptorReport()
 {
     FILE *f = std::fopen(logPath("_ddcDesc.txt").c_str(), "wt");
     if (!f) {
-        std::fprintf(stderr, "Can't open $s_ddcDesc.txt\n");
+        QvLogErrorFPrintf(QvDiagnosticsFile(), "Can't open _ddcDesc.txt\n");
         return;
     }
     auto flag = [f](const char *label, int32_t value) {

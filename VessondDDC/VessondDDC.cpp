@@ -118,7 +118,8 @@ int VessondDDCInit(CCalTargetDisplayBase *patchDisplay, CGenericCalibrator *inst
         if (read == sizeof stored && DescriptorRecordUsable(stored))
             myVessondDDCData.m_descriptor.m_record = stored;
     } else {
-        std::fprintf(stderr, "Can't read ddc_descriptor.dat\n");
+        // Normal before the first discovery on this machine; the diagnostics file says so.
+        QvLogMsgFPrintf(QvDiagnosticsFile(), "Can't read ddc_descriptor.dat\n");
     }
     return 1;
 }
@@ -152,7 +153,7 @@ int VessondDiscoverMonitor(int x, int y, double xTarget, double yTarget)
     descriptor.PrintDescriptorReport();
     FILE *file = std::fopen(descriptorPath().c_str(), "wb");
     if (!file) {
-        std::fprintf(stderr, "can't open ddc_descriptor.dat\n");
+        QvLogErrorFPrintf(QvDiagnosticsFile(), "can't open ddc_descriptor.dat\n");
         return DDC_STATUS_UNKNOWN;
     }
     std::fwrite(&descriptor.m_record, sizeof descriptor.m_record, 1, file);

@@ -1,12 +1,23 @@
-# tintoro_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...> [X11] [ENVIRONMENT <k=v...>])
+# tintoro_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...> [X11 [TRAY_HOST]]
+#                  [ENVIRONMENT <k=v...>])
 #
 # One QtTest executable registered with CTest. Tests run headless on the offscreen platform;
-# X11 tests run on the xcb platform and need the DISPLAY that xvfb-run provides.
+# X11 tests run on the xcb platform, each on an X server of its own whose screens are its world's
+# displays. Every test runs under worldx, which ends whatever the test left running.
 function(tintoro_add_test name)
-    cmake_parse_arguments(T "X11" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(T "X11;TRAY_HOST" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    add_dependencies(${name} worldx)
+    if(T_X11 AND T_TRAY_HOST)
+        set(x_server "--tray-host")
+    elseif(T_X11)
+        set(x_server "")
+    else()
+        set(x_server "--no-x")
+    endif()
+    add_test(NAME ${name}
+             COMMAND $<TARGET_FILE:worldx> ${x_server} --end-left-over -- $<TARGET_FILE:${name}>)
     if(T_X11)
         # No test draws with OpenGL; Mesa's GLX driver, once unloaded, leaves a leak that
         # LeakSanitizer cannot attribute to any library.
@@ -25,11 +36,6 @@ function(tintoro_add_test name)
         LABELS "${labels}"
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=${platform};${platform_env};TINTORO_PLATFORM=sim;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;${T_ENVIRONMENT}")
-    if(T_X11)
-        # The X11 tests share one X server: a window of one would lie under the simulated
-        # colorimeter's pixel of another, so they take turns.
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11_display)
-    endif()
 endfunction()
 
 # tintoro_copy_to_share(<subfolder> <files...>): resources copied into bin/share/<subfolder>.

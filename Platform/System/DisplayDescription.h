@@ -9,11 +9,14 @@
 struct DisplayDescription
 {
     int id = -1;
-    QString name;          // the monitor's product name, or the output name when it has none
-    QString outputName;    // XRandR output ("DP-1"), or the simulated display's key
-    QByteArray edid;       // 128 or 256 bytes; empty when the display gives none
-    QRect geometry;        // in the desktop's coordinates
+    QString name; // the monitor's product name, or the output name when it has none
+    QString outputName; // XRandR output ("DP-1"), or the simulated display's key
+    QByteArray edid; // 128 or 256 bytes; empty when the display gives none
+    QRect geometry; // in the desktop's coordinates
     bool primary = false;
     bool mirrored = false; // shows the same picture as another listed display
-    QString screenName;    // the QScreen::name() this display is painted through
+    QString screenName; // the QScreen::name() this display is painted through
+    // Its position in QGuiApplication::screens() where names do not tell screens apart (one
+    // X screen per display); -1 when the name alone finds it, or when it is on no screen.
+    int screenIndex = -1;
 };

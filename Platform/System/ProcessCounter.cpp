@@ -36,6 +36,27 @@ ProcessCounter::ProcessCounter(const QString &procRoot)
 
 int ProcessCounter::count(const QString &programName) const
 {
+    return count(programName, [](const QString &) { return true; });
+}
+
+QHash<QByteArray, QByteArray> ProcessCounter::environmentOf(const QString &processFolder)
+{
+    QHash<QByteArray, QByteArray> environment;
+    QFile file(processFolder + QStringLiteral("/environ"));
+    if (!file.open(QIODevice::ReadOnly))
+        return environment;
+    const QList<QByteArray> entries = file.readAll().split('\0');
+    for (const QByteArray &entry : entries) {
+        const int equals = entry.indexOf('=');
+        if (equals > 0)
+            environment.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    return environment;
+}
+
+int ProcessCounter::count(const QString &programName,
+    const std::function<bool(const QString &processFolder)> &belongs) const
+{
     const QString wanted = QFileInfo(programName).fileName();
     if (wanted.isEmpty())
         return 0;
@@ -52,7 +73,8 @@ int ProcessCounter::count(const QString &programName) const
         if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid != me)
             continue;
         const QString exe = QFile::symLinkTarget(folder + QStringLiteral("/exe"));
-        if ((!exe.isEmpty() && baseName(exe) == wanted) || baseName(argv0(folder)) == wanted)
+        if (((!exe.isEmpty() && baseName(exe) == wanted) || baseName(argv0(folder)) == wanted)
+            && belongs(folder))
             ++found;
     }
     return found;

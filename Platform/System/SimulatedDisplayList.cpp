@@ -30,10 +30,13 @@ QList<DisplayDescription> SimulatedDisplayList::displays() const
         d.mirrored = !display.mirrorOf.isEmpty()
             || std::any_of(m_ordered.cbegin(), m_ordered.cend(),
                 [&](const World::Display &other) { return other.mirrorOf == display.key; });
-        if (display.screen < screens.size()) {
+        // A display whose screen the application does not have keeps the world's geometry and
+        // no screen: nothing can be painted on it.
+        if (display.screen >= 0 && display.screen < screens.size()) {
             const QScreen *screen = screens.at(display.screen);
             d.geometry = screen->geometry();
             d.screenName = screen->name();
+            d.screenIndex = display.screen;
         }
         list.append(d);
     }

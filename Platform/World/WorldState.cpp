@@ -324,17 +324,21 @@ bool WorldState::launches(QList<Launch> &launches) const
         launch.program = o.value(QStringLiteral("program")).toString();
         for (const QJsonValue &argument : o.value(QStringLiteral("arguments")).toArray())
             launch.arguments.append(argument.toString());
+        launch.pid = qint64(o.value(QStringLiteral("pid")).toDouble());
         launches.append(launch);
     }
     return true;
 }
 
-bool WorldState::recordLaunch(const QString &program, const QStringList &arguments)
+bool WorldState::recordLaunch(const QString &program, const QStringList &arguments, qint64 pid)
 {
     return updateSection(kProcessesSection, [&](QJsonObject &section) {
         QJsonArray list = section.value(QStringLiteral("launches")).toArray();
-        list.append(QJsonObject {{QStringLiteral("program"), program},
-            {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)}});
+        QJsonObject launch {{QStringLiteral("program"), program},
+            {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)}};
+        if (pid > 0)
+            launch.insert(QStringLiteral("pid"), double(pid));
+        list.append(launch);
         section.insert(QStringLiteral("launches"), list);
     });
 }

@@ -28,6 +28,7 @@ public:
     {
         QString program;
         QStringList arguments;
+        qint64 pid = 0; // of a program really started; 0 when only recorded
     };
 
     explicit WorldState(const QString &folder = World::stateFolderPath());
@@ -58,7 +59,7 @@ public:
     // Ends the inhibit of `holderPid` only: one process cannot end another's.
     bool clearSleepInhibit(qint64 holderPid);
     bool launches(QList<Launch> &launches) const;
-    bool recordLaunch(const QString &program, const QStringList &arguments);
+    bool recordLaunch(const QString &program, const QStringList &arguments, qint64 pid = 0);
     bool openedUrls(QStringList &urls) const;
     bool recordOpenedUrl(const QString &url);
 

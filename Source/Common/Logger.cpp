@@ -10,6 +10,9 @@
 #include <QMutex>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
+
 const QString Logger::LOGGING_FORMAT_STRING = QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz");
 QMap<QString, Logger *> Logger::_loggerMap;
 
@@ -49,6 +52,43 @@ void showFolderFailure(const QString &title, const QString &text)
         qWarning("%s", qPrintable(text));
 }
 } // namespace
+
+namespace {
+QString &qtMessagesLog()
+{
+    static QString fileName;
+    return fileName;
+}
+
+// A message raised while one is written (the log's own folder failure) is dropped, not looped.
+thread_local bool t_writingQtMessage = false;
+
+void writeQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        std::abort();
+    }
+    if (t_writingQtMessage)
+        return;
+    t_writingQtMessage = true;
+    Logger *log = Logger::getInstance(qtMessagesLog());
+    const QString source = context.file
+        ? QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line)
+        : QString::fromUtf8(context.category ? context.category : "qt");
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        log->message(text);
+    else
+        log->error(source, text);
+    t_writingQtMessage = false;
+}
+} // namespace
+
+void Logger::takeOverQtMessages(const QString &fileName)
+{
+    qtMessagesLog() = fileName;
+    qInstallMessageHandler(writeQtMessage);
+}
 
 Logger *Logger::getInstance(const QString &fileName)
 {

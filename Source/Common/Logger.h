@@ -28,6 +28,9 @@ public:
     static Logger *getInstance(const QString &fileName);
     // A null handler restores the warning box.
     static void setFolderFailureHandler(FolderFailureHandler handler);
+    // From now on Qt's messages (the program's own diagnostics, Qt's warnings) go to the log of
+    // that name instead of the terminal; a fatal one still ends the program.
+    static void takeOverQtMessages(const QString &fileName);
 
     ~Logger() override;
 

@@ -45,6 +45,9 @@ PreferencesView::PreferencesView(PreferencesModel *model, QWidget *parent)
     , _model(model)
 {
     _ui->setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(_ui->btnHelpPreferences, &QPushButton::clicked, this,
+        &PreferencesView::on_btnHelpPreferences_clicked);
     QPixmap helpIcon;
     ControlResourceHelper::loadImagePixmapFromFile(helpIcon, QStringLiteral("IconHelpEnabled"));
     QIcon icon;

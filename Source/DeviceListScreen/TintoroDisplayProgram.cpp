@@ -11,6 +11,7 @@
 #include "DisplayBranchData.h"
 #include "KeloD3Driver.h"
 #include "KeloD3SDKWrapper.h"
+#include "Logger.h"
 #include "LookResources.h"
 #include "MeasurementLogger.h"
 #include "MonitorCalibrationLauncherModel.h"
@@ -60,6 +61,14 @@ void placeMainWindow(QWidget &window, QSettings &settings)
 
 int execute(int argc, char *argv[])
 {
+    // Named first, so that the log is found from the first message on (Qt warns about a missing
+    // runtime folder while the application is built).
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnex"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
+    QCoreApplication::setApplicationName(PROGRAM_NAME);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TINTORO_VERSION));
+    // The terminal is the user's: the program's diagnostics and Qt's go to its log.
+    Logger::takeOverQtMessages(DISPLAY_LOGGER);
     PowerAwareApplication application(argc, argv);
     // A second instance leaves at once: the first may be measuring, and this one must touch
     // neither the instrument nor the settings.
@@ -70,10 +79,6 @@ int execute(int argc, char *argv[])
     CrossLibraryLinker::initialize();
     const QString resources = SystemPaths::resourceFolder();
     PathHandler::setPath("IMAGES", resources + QStringLiteral("/Images"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Varnex"));
-    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
-    QCoreApplication::setApplicationName(PROGRAM_NAME);
-    QCoreApplication::setApplicationVersion(QStringLiteral(TINTORO_VERSION));
 
     const QString locale = Utilities::getInstance()->getLocale();
     const QString translations = resources + QStringLiteral("/Translations");

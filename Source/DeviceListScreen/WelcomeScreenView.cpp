@@ -23,6 +23,16 @@ WelcomeScreenView::~WelcomeScreenView() = default;
 void WelcomeScreenView::initPage()
 {
     _ui->setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(_ui->lblGettingStarted, &QToolButton::clicked, this,
+        &WelcomeScreenView::on_lblGettingStarted_clicked);
+    connect(
+        _ui->lblSharing, &QToolButton::clicked, this, &WelcomeScreenView::on_lblSharing_clicked);
+    connect(
+        _ui->lblVelmora, &QToolButton::clicked, this, &WelcomeScreenView::on_lblVelmora_clicked);
+    connect(_ui->Basics, &QToolButton::clicked, this, &WelcomeScreenView::on_Basics_clicked);
+    connect(_ui->chkShowOnStartup, &QCheckBox::stateChanged, this,
+        &WelcomeScreenView::on_chkShowOnStartup_stateChanged);
     setWindowTitle(QString());
     const QString application = QCoreApplication::applicationName();
     _ui->lblPageTitle->setText(_ui->lblPageTitle->text().arg(application));

@@ -57,10 +57,8 @@ void BasePreCalPageView::showPage(PageAction)
 
 void BasePreCalPageView::setWindowPosition(int screenIndex, bool movePanel)
 {
-    const QRect geometry = ScreenPatchesPainter::screenGeometry(screenIndex);
-    setGeometry(geometry);
-    if (_areas.fullScreenWindow)
-        _areas.fullScreenWindow->setGeometry(geometry);
+    ScreenPatchesPainter::placeOnScreen(this, screenIndex);
+    ScreenPatchesPainter::placeOnScreen(_areas.fullScreenWindow, screenIndex);
     raise();
     if (!movePanel || !monitorWindow)
         return;

@@ -27,6 +27,11 @@ DisplayCalibrationAdvancedSettingsPageView::~DisplayCalibrationAdvancedSettingsP
 void DisplayCalibrationAdvancedSettingsPageView::setupPage()
 {
     _ui->setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(_ui->cbAmbientLight, &QCheckBox::stateChanged, this,
+        &DisplayCalibrationAdvancedSettingsPageView::on_cbAmbientLight_stateChanged);
+    connect(_ui->cbCorvelle, &QCheckBox::stateChanged, this,
+        &DisplayCalibrationAdvancedSettingsPageView::on_cbCorvelle_stateChanged);
     setBranchTitleTextForApplicationType(Utilities::appFlavor(), LCD);
     BaseViewWidget::setDevicePixmap(QStringLiteral("LCD_Monitor"));
     setPageTitleText(_ui->lblAdvancedOptionsTitle->text());

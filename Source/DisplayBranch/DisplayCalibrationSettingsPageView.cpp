@@ -36,6 +36,11 @@ void DisplayCalibrationSettingsPageView::initPage()
     // The entries are set in bold: the boxes take the width their longest entry needs.
     for (QComboBox *box : {_ui->cbWhitePoint, _ui->cbWhitePointProjector})
         LookResources::fitToEntries(box);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(_ui->_cbxDisplaySetting, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &DisplayCalibrationSettingsPageView::on__cbxDisplaySetting_currentIndexChanged);
+    connect(_ui->_cbxLuminance, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &DisplayCalibrationSettingsPageView::on__cbxLuminance_currentIndexChanged);
     setBranchTitleTextForApplicationType(Utilities::appFlavor(), LCD);
     BaseViewWidget::setDevicePixmap(QStringLiteral("LCD_Monitor"));
     setPageTitleText(_ui->lblVerifyDisplayType->text());

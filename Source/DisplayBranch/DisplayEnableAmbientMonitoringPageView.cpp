@@ -26,8 +26,14 @@ DisplayEnableAmbientMonitoringPageView::DisplayEnableAmbientMonitoringPageView(
 
 void DisplayEnableAmbientMonitoringPageView::initPage()
 {
-    // Also connects the three _released slots by name.
     _form.setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(_form.chkAmbientMonitoring, &QCheckBox::released, this,
+        &DisplayEnableAmbientMonitoringPageView::on_chkAmbientMonitoring_released);
+    connect(_form.rbAmbientAuto, &QRadioButton::released, this,
+        &DisplayEnableAmbientMonitoringPageView::on_rbAmbientAuto_released);
+    connect(_form.rbAmbientNotify, &QRadioButton::released, this,
+        &DisplayEnableAmbientMonitoringPageView::on_rbAmbientNotify_released);
     _form.videoLink->setVideoName(QStringLiteral("1C"));
     if (_branchData.monitorType != PROJECTOR) {
         _form.chkAmbientMonitoring->setChecked(true);

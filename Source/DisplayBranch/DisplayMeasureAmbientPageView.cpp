@@ -48,6 +48,9 @@ DisplayMeasureAmbientPageView::~DisplayMeasureAmbientPageView() = default;
 void DisplayMeasureAmbientPageView::initPage()
 {
     ui->setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(ui->btnMeasure, &QPushButton::clicked, this,
+        &DisplayMeasureAmbientPageView::on_btnMeasure_clicked);
     setPageTitleText(ui->lblPageTitle->text());
     setNextButtonEnabled(false);
     setDefaultButton(ui->btnMeasure);

@@ -55,6 +55,9 @@ DisplayMeasureFlarePageView::~DisplayMeasureFlarePageView()
 void DisplayMeasureFlarePageView::initPage()
 {
     ui->setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(ui->btnMeasure, &QPushButton::clicked, this,
+        &DisplayMeasureFlarePageView::on_btnMeasure_clicked);
     ui->btnMeasure->setEnabled(false);
     setDefaultButton(ui->btnMeasure);
     setPageTitleText(ui->lblPageTitle->text());
@@ -134,8 +137,7 @@ void DisplayMeasureFlarePageView::on_btnMeasure_clicked()
 {
     ui->lblWrongPositionString->hide();
     if (QWidget *backdrop = _areas.fullScreenWindow) {
-        backdrop->setGeometry(
-            ScreenPatchesPainter::screenGeometry(model ? model->getMonitorIndex() : -1));
+        ScreenPatchesPainter::placeOnScreen(backdrop, model ? model->getMonitorIndex() : -1);
         backdrop->setAutoFillBackground(true);
     }
     setAutoFillBackground(true);

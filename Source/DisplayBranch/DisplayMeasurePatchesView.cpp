@@ -100,7 +100,7 @@ void DisplayMeasurePatchesView::showPage(PageAction pageAction)
     setWindowState(Qt::WindowFullScreen);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     monitorIndex = model ? model->getMonitorIndex() : -1;
-    setGeometry(ScreenPatchesPainter::screenGeometry(monitorIndex));
+    ScreenPatchesPainter::placeOnScreen(this, monitorIndex);
     setMouseTracking(true);
     seriesEnded = false;
     show();

@@ -1,5 +1,7 @@
 #include "DisplayMultipleMonitorAndOrDevicesPageModel.h"
 
+#include "ScreenPatchesPainter.h"
+
 #include "DisplayBranchData.h"
 #include "DisplayUtility.h"
 #include "IDeviceProfileRecordManager.h"
@@ -80,7 +82,18 @@ bool DisplayMultipleMonitorAndOrDevicesPageModel::shouldShowPage(PageAction)
         return true;
     if (_monitorsInfo.size() == 1 && _branchData.monitorIndex() < 0)
         initDisplayBranchData(*_monitorsInfo.first());
-    return false;
+    // The only display, on no screen: the page shows, and says why the run cannot go on.
+    return _monitorsInfo.size() == 1 && !isChosenDisplayOnScreen();
+}
+
+QString DisplayMultipleMonitorAndOrDevicesPageModel::chosenDisplayName() const
+{
+    return _branchData.deviceName;
+}
+
+bool DisplayMultipleMonitorAndOrDevicesPageModel::isChosenDisplayOnScreen() const
+{
+    return ScreenPatchesPainter::screenOf(_branchData.monitorIndex()) != nullptr;
 }
 
 int DisplayMultipleMonitorAndOrDevicesPageModel::getMonitorIndex()

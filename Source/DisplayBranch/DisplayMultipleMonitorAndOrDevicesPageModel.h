@@ -47,6 +47,10 @@ public:
     virtual bool isMarskDisplay(QString name);
     virtual void setWindowGeometry(const QRect &geometry);
     bool isProjectorWorkflow() const;
+    // Whether the chosen display is on a screen this program can paint on: patches for a
+    // display on none would be painted on another display and measured there.
+    bool isChosenDisplayOnScreen() const;
+    QString chosenDisplayName() const;
 
     const QList<MonitorInfo *> &monitors() const { return _monitorsInfo; }
     // The ID of the display last chosen; -1 before the first choice.

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QMessageBox>
 
 DisplayMultipleMonitorAndOrDevicesPageView::DisplayMultipleMonitorAndOrDevicesPageView(
     BaseWizardPageModel *baseModel, DisplayMultipleMonitorAndOrDevicesPageModel *model,
@@ -280,6 +281,18 @@ void DisplayMultipleMonitorAndOrDevicesPageView::onPreviousPageClicked()
 
 void DisplayMultipleMonitorAndOrDevicesPageView::onNextPageClicked()
 {
+    if (!_model->isChosenDisplayOnScreen()) {
+        // Refused before anything is measured: the patches would land on another display.
+        auto *box = new QMessageBox(QMessageBox::Warning, tr("Display Not Found"),
+            tr("\"%1\" is not on any screen of this computer, so it cannot be measured. Turn "
+               "the display on or connect it, then start again, or choose another display.")
+                .arg(_model->chosenDisplayName()),
+            QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("displayNotOnScreenMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
     hide();
     _model->onNextPageClicked();
 }

@@ -49,8 +49,23 @@ DisplaySavePageView::~DisplaySavePageView() = default;
 
 void DisplaySavePageView::initPage()
 {
-    // Also connects the form's widgets to the on_... slots by name.
     _form.setupUi(this);
+    // Forms are built without by-name connection; the slots whose widgets this form has:
+    connect(
+        _form.errorRetry, &QPushButton::clicked, this, &DisplaySavePageView::on_errorRetry_clicked);
+    connect(_form.txtProfileName, &QLineEdit::textChanged, this,
+        &DisplaySavePageView::on_txtProfileName_textChanged);
+    connect(_form.txtProfileName, &QLineEdit::editingFinished, this,
+        &DisplaySavePageView::on_txtProfileName_editingFinished);
+    connect(
+        _form.btnCancel, &QPushButton::clicked, this, &DisplaySavePageView::on_btnCancel_clicked);
+    connect(_form.btnSave, &QPushButton::clicked, this, &DisplaySavePageView::on_btnSave_clicked);
+    connect(_form.btnCalibrate, &QPushButton::clicked, this,
+        &DisplaySavePageView::on_btnCalibrate_clicked);
+    connect(_form.cbReminder, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+        &DisplaySavePageView::on_cbReminder_currentIndexChanged);
+    connect(_form.chkReminder, &QCheckBox::stateChanged, this,
+        &DisplaySavePageView::on_chkReminder_stateChanged);
     _informationText = _form.lblInformationCollected->text();
     _measurementErrorText = _form.lblErrorInfo_KELO->text();
 

@@ -1,5 +1,8 @@
 #include "ScreenPatchesPainter.h"
 
+#include "IDisplayList.h"
+#include "SystemServices.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -11,6 +14,7 @@ namespace {
 // How long a newly shown window may take to reach the screen.
 const int EXPOSE_TIMEOUT_MS = 2000;
 } // namespace
+
 #include <QWidget>
 
 ScreenPatchesPainter::ScreenPatchesPainter(Logger *logger, QObject *parent)
@@ -33,13 +37,48 @@ void ScreenPatchesPainter::paintOnScreen(QWidget *widget, const QColor &color, i
     painter.fillRect(QRect(0, 0, widget->width(), widget->height()), color);
 }
 
-QRect ScreenPatchesPainter::screenGeometry(int monitorIndex)
+QScreen *ScreenPatchesPainter::screenOf(int monitorIndex)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    if (monitorIndex >= 0 && monitorIndex < screens.size())
-        return screens.at(monitorIndex)->geometry();
-    QScreen *primary = QGuiApplication::primaryScreen();
-    return primary ? primary->geometry() : QRect();
+    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
+    for (const DisplayDescription &display : displays) {
+        if (display.id != monitorIndex)
+            continue;
+        if (display.screenIndex >= 0)
+            return screens.value(display.screenIndex);
+        for (QScreen *screen : screens) {
+            if (!display.screenName.isEmpty() && screen->name() == display.screenName)
+                return screen;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QRect ScreenPatchesPainter::screenGeometry(int monitorIndex)
+{
+    QScreen *screen = screenOf(monitorIndex);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+void ScreenPatchesPainter::placeOnScreen(QWidget *window, int monitorIndex)
+{
+    if (!window)
+        return;
+    QScreen *screen = screenOf(monitorIndex);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (window->isWindow()) {
+        // Screens of their own X screen all start at 0,0: the position alone cannot pick one.
+        window->createWinId();
+        if (QWindow *handle = window->windowHandle())
+            handle->setScreen(screen);
+    }
+    window->setGeometry(screen->geometry());
 }
 
 void ScreenPatchesPainter::waitUntilOnScreen(QWidget *widget)

@@ -3,6 +3,7 @@
 #include "BroltTrayApp.h"
 #include "BroltTrayAppHelper.h"
 #include "BroltTrayLogger.h"
+#include "Logger.h"
 #include "QtSingleApplication.h"
 #include "SystemPaths.h"
 #include "TrayFactory.h"
@@ -29,9 +30,6 @@ QString translationFileName(const QString &base)
 
 int runTray(QtSingleApplication &app)
 {
-    QCoreApplication::setOrganizationName(AppModel::companyName());
-    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
-    QCoreApplication::setApplicationName(AppModel::applicationInstanceName());
     AppModel::setStyleSheet();
     const QString resources = SystemPaths::resourceFolder();
     if (!resources.isEmpty())
@@ -53,6 +51,8 @@ int runTray(QtSingleApplication &app)
 
     // The logger and the helper outlive the tray object, which uses both until its last moment.
     auto logger = std::make_unique<BroltTrayLogger>(QStringLiteral("BroltTrayLogger.txt"));
+    logger->info(
+        QStringLiteral("Tray started, process %1").arg(QCoreApplication::applicationPid()));
     auto helper = std::make_unique<BroltTrayAppHelper>(logger.get());
     std::unique_ptr<BroltTrayApp> tray(
         TrayFactory::getInstance()->createTrayApp(helper.get(), logger.get()));
@@ -68,6 +68,12 @@ int runTray(QtSingleApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // Named first, so that the log is found from the first message on.
+    QCoreApplication::setOrganizationName(AppModel::companyName());
+    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
+    QCoreApplication::setApplicationName(AppModel::applicationInstanceName());
+    // The terminal is the user's: the tray's diagnostics and Qt's go to its log.
+    Logger::takeOverQtMessages(TRAY_LOGGER_FILE);
     // One tray per user: a second start ends here, before it builds or touches anything.
     QtSingleApplication app(Utilities::TRAY_PROCESS_NAME, argc, argv);
     if (app.isRunning())

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 PatchMeasurementData reading(QList<double> lab, QList<double> xyz)
 {
@@ -51,7 +53,11 @@ class UtilitiesTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { SettingsStore::open()->clear(); }
+    void init()
+    {
+        SettingsStore::open()->clear();
+        QFile::remove(WorldState().folder() + QStringLiteral("/processes.json"));
+    }
 
     void deltaEOfTwoReadings_data()
     {
@@ -337,31 +343,79 @@ private slots:
     {
         LocalisedUtilities utilities(QStringLiteral("en_US"));
         const QString tray = QStringLiteral("TintoroDisplayTray");
-        QCOMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
+        // A tray an earlier case ended may still be on its way out.
+        QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
 
+        // The tray program itself, started for real on this test's world and state.
         utilities.ensureTrayRunning();
         QList<WorldState::Launch> started = launches();
         QCOMPARE(started.size(), 1);
         QCOMPARE(started.first().program,
             QCoreApplication::applicationDirPath() + QLatin1Char('/') + tray);
         QVERIFY(started.first().arguments.isEmpty());
-
-        // A real process of that name: a copy of sleep.
-        QTemporaryDir folder;
-        const QString fakeTray = folder.path() + QLatin1Char('/') + tray;
-        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), fakeTray));
-        QFile::setPermissions(fakeTray, QFile::ReadOwner | QFile::ExeOwner);
-        QProcess running;
-        running.start(fakeTray, {QStringLiteral("60")});
-        QVERIFY(running.waitForStarted());
+        const qint64 pid = started.first().pid;
+        QVERIFY(pid > 0);
         QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 1);
 
         utilities.ensureTrayRunning();
         QCOMPARE(launches().size(), 1);
 
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
+        utilities.ensureTrayRunning();
+        started = launches();
+        QCOMPARE(started.size(), 2);
+        QVERIFY(started.last().pid > 0);
+        ::kill(pid_t(started.last().pid), SIGTERM);
+    }
+
+    void onlyTraysOfThisWorldAreCounted_data()
+    {
+        QTest::addColumn<QString>("stateFolder");
+        QTest::addColumn<int>("counted");
+        QTest::newRow("this world's state") << QString() << 1;
+        QTest::newRow("another world's state") << QStringLiteral("/other") << 0;
+        QTest::newRow("the default state of a session") << QStringLiteral("-") << 0;
+    }
+
+    void onlyTraysOfThisWorldAreCounted()
+    {
+        QFETCH(QString, stateFolder);
+        QFETCH(int, counted);
+        LocalisedUtilities utilities(QStringLiteral("en_US"));
+        const QString tray = QStringLiteral("TintoroDisplayTray");
+        // A tray an earlier case ended may still be on its way out.
+        QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
+
+        // A process of the tray's name (a copy of sleep), of this test's world or of another.
+        QTemporaryDir folder;
+        const QString fakeTray = folder.path() + QLatin1Char('/') + tray;
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), fakeTray));
+        QFile::setPermissions(fakeTray, QFile::ReadOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (stateFolder == QLatin1String("-")) {
+            environment.remove(QStringLiteral("TINTORO_SIM_STATE"));
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        } else if (!stateFolder.isEmpty()) {
+            environment.insert(QStringLiteral("TINTORO_SIM_STATE"), folder.path() + stateFolder);
+        }
+        QProcess running;
+        running.setProcessEnvironment(environment);
+        running.start(fakeTray, {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        if (counted > 0)
+            QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), counted);
+        else
+            QCOMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
+
+        utilities.ensureTrayRunning();
+        const QList<WorldState::Launch> started = launches();
+        QCOMPARE(started.size(), counted > 0 ? 0 : 1);
+        for (const WorldState::Launch &launch : started)
+            ::kill(pid_t(launch.pid), SIGTERM);
+
         running.kill();
         QVERIFY(running.waitForFinished());
-        QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
     }
 };
 

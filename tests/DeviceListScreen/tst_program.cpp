@@ -35,6 +35,7 @@
 
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
@@ -238,7 +239,9 @@ void ProgramWalk::calibratesTheDisplay()
     QTimer answerer;
     connect(&answerer, &QTimer::timeout, this, [&messages] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        // A user answers a dialog once it is on the screen. (Closed before the X server has
+        // mapped it, the dialog would be given the focus after it is gone.)
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
         QAbstractButton *button = nullptr;
         if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
@@ -321,6 +324,14 @@ void ProgramWalk::calibratesTheDisplay()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!visited.contains(QLatin1String("DisplaySavePageView")))
         return;
+
+    // Next after the save started the tray program for real, on this world and state: it runs,
+    // and its log says it started.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Utilities::getInstance()->numInstancesOfProcessRunning(QStringLiteral("TintoroDisplayTray")),
+        1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fileBytes(logFile(QStringLiteral("BroltTrayLogger.txt"))).contains("Tray started"), 60000);
 
     // The run's profile is the display's own now, its video-card table loaded, and it describes
     // the display as well as the profile benchmark requires of the engine.

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -408,6 +409,44 @@ private slots:
         QVERIFY(!page.view->isVisible());
         QCOMPARE(completed.count(), 1);
         QTEST(int(completed.first().first().value<PageAction>()), "action");
+    }
+
+    // The offscreen platform has one screen: the world's second display is on none. Its patches
+    // would be painted on the first and measured there, so Next refuses it and says why.
+    void aDisplayOnNoScreenIsRefused_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the display on the screen") << 0 << false;
+        QTest::newRow("the display on no screen") << 1 << true;
+    }
+    void aDisplayOnNoScreenIsRefused()
+    {
+        QFETCH(int, chosen);
+        QFETCH(bool, refused);
+        QVERIFY(useWorld(named({QStringLiteral("ColorView 24"), QStringLiteral("Studio")})));
+        ChoicePage page;
+        QVERIFY(page.reach());
+        page.entry(chosen)->click();
+        QSignalSpy completed(page.model.data(), &Model::sgPageCompleted);
+        footerButton(*page.view, "btnNext")->click();
+        auto *message = page.view->findChild<QMessageBox *>(
+            QStringLiteral("displayNotOnScreenMessage"));
+        QCOMPARE(completed.count(), refused ? 0 : 1);
+        QCOMPARE(page.view->isVisible(), refused);
+        QCOMPARE(message != nullptr, refused);
+        if (!refused)
+            return;
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->windowTitle(), QStringLiteral("Display Not Found"));
+        QVERIFY2(message->text().startsWith(QStringLiteral("\"Studio\" is not on any screen")),
+            qPrintable(message->text()));
+        // Once the user closed the message, another choice goes on.
+        message->button(QMessageBox::Ok)->click();
+        page.entry(0)->click();
+        footerButton(*page.view, "btnNext")->click();
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(page.branch.monitorIndex(), 0);
     }
 
     // After the menu page reset the run, showing the page again chooses the checked display.

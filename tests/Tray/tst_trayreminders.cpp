@@ -1,7 +1,9 @@
 #include "../Common/TestHome.h"
 #include "TrayTestSupport.h"
 
+#include "IProcesses.h"
 #include "ReprofileSchedule.h"
+#include "SystemServices.h"
 #include "WorldState.h"
 
 #include <QAction>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace TraySupport;
 
@@ -211,12 +215,17 @@ private slots:
         QVERIFY(window && window->isVisible());
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(150, 100));
         QVERIFY(!window->isVisible());
-        // The calibration program is built beside the test; the simulated launcher records it.
+        // The calibration program is built beside the test and really started, on this world.
         QList<WorldState::Launch> launches;
         QVERIFY(WorldState().launches(launches));
         QCOMPARE(launches.size(), 1);
         QCOMPARE(launches.first().program,
             QCoreApplication::applicationDirPath() + QStringLiteral("/TintoroDisplay"));
+        QVERIFY(launches.first().pid > 0);
+        QTRY_COMPARE(SystemServices::instance().processes().countProcesses(
+                         QStringLiteral("TintoroDisplay")),
+            1);
+        ::kill(pid_t(launches.first().pid), SIGTERM);
     }
 
     void theCloseButtonHidesTheNotification()

@@ -38,9 +38,11 @@ private slots:
     void stringConversionsKeepTheText()
     {
         VetrixQString text(TEXT);
+        // Each conversion hands out a string of its own; the allocator may give the second one
+        // the first one's freed address, so only the texts are compared.
         VnxUniString *first = text;
+        QCOMPARE(textOf(first), TEXT);
         VnxUniString *second = text;
-        QVERIFY(first != second);
         QCOMPARE(textOf(second), TEXT);
         QCOMPARE(QString::fromUtf8(static_cast<const char *>(text)), TEXT);
         QCOMPARE(QString::fromWCharArray(static_cast<const wchar_t *>(text)), TEXT);

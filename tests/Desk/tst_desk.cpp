@@ -1,0 +1,186 @@
+// The programs as scripts/run.sh starts them on a machine without a desktop: under worldx, on an
+// X server of their own whose screens are the world's displays.
+#include "../Common/TestHome.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QString binary(const char *name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// A world of `count` displays, each a copy of the default world's first one with a size of its
+// own, side by side, each on its own screen.
+QString writeWorld(const QString &folder, int count)
+{
+    QFile original(binary("share/World/default-world.json"));
+    if (!original.open(QIODevice::ReadOnly))
+        return QString();
+    QJsonObject world = QJsonDocument::fromJson(original.readAll()).object();
+    const QJsonObject first = world.value(QStringLiteral("displays")).toArray().first().toObject();
+    const QList<QSize> sizes {{1024, 768}, {800, 600}, {1280, 720}, {640, 480}};
+    QJsonArray displays;
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject display = first;
+        display.insert(QStringLiteral("key"), QStringLiteral("display%1").arg(i));
+        display.insert(QStringLiteral("name"), QStringLiteral("Display %1").arg(i));
+        display.insert(QStringLiteral("geometry"),
+            QJsonArray {x, 0, sizes.at(i).width(), sizes.at(i).height()});
+        display.insert(QStringLiteral("screen"), i);
+        display.insert(QStringLiteral("primary"), i == 0);
+        x += sizes.at(i).width();
+        displays.append(display);
+    }
+    world.insert(QStringLiteral("displays"), displays);
+    const QString path = folder + QStringLiteral("/world-%1.json").arg(count);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(QJsonDocument(world).toJson());
+    return path;
+}
+
+// The environment scripts/run.sh gives the program, with this test's home and state.
+QProcessEnvironment deskEnvironment(const QString &world)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TINTORO_PLATFORM"), QStringLiteral("sim"));
+    environment.insert(QStringLiteral("TINTORO_SIM_WORLD"), world);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    return environment;
+}
+
+// A process of the suite's name that belongs to no test: a copy of sleep, of no world.
+struct Decoy
+{
+    Decoy(const QString &folder, const QString &name)
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"TINTORO_SIM_STATE", "TINTORO_SIM_WORLD", "XDG_RUNTIME_DIR"})
+            environment.remove(QLatin1String(variable));
+        process.setProcessEnvironment(environment);
+        process.start(path, {QStringLiteral("600")});
+        process.waitForStarted();
+    }
+    ~Decoy()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+};
+
+} // namespace
+
+class DeskTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void patchesLandOnTheirOwnScreen_data()
+    {
+        QTest::addColumn<int>("displays");
+        QTest::addColumn<bool>("defaultWorld");
+        QTest::newRow("one display") << 1 << false;
+        QTest::newRow("the default world's two displays") << 2 << true;
+        QTest::newRow("four displays") << 4 << false;
+    }
+    void patchesLandOnTheirOwnScreen()
+    {
+        QFETCH(int, displays);
+        QFETCH(bool, defaultWorld);
+        QTemporaryDir folder;
+        const QString world = defaultWorld ? binary("share/World/default-world.json")
+                                           : writeWorld(folder.path(), displays);
+        QVERIFY(!world.isEmpty());
+        QProcess probe;
+        probe.setProcessEnvironment(deskEnvironment(world));
+        probe.start(binary("worldx"), {QStringLiteral("--end-left-over"), QStringLiteral("--"),
+                                          binary("desk_probe")});
+        QVERIFY(probe.waitForFinished(120000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QStringList lines
+            = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), displays);
+        QSet<QString> colours;
+        for (const QString &line : lines) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            QCOMPARE(words.size(), 3);
+            // What the colorimeter on this display reads is what was painted on it.
+            QVERIFY2(words.at(1) == words.at(2), qPrintable(line));
+            colours.insert(words.at(1));
+        }
+        QCOMPARE(colours.size(), displays);
+    }
+
+    void whatAProgramLeavesRunningIsEnded()
+    {
+        QTemporaryDir folder;
+        const Decoy outside(folder.path(), QStringLiteral("TintoroDisplayTray"));
+        QCOMPARE(outside.process.state(), QProcess::Running);
+        // A tray-named process started detached inside worldx's run, as the program starts the
+        // tray.
+        const QString inside = folder.path() + QStringLiteral("/inside/TintoroDisplayTray");
+        QVERIFY(QDir().mkpath(folder.path() + QStringLiteral("/inside")));
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), inside));
+        QFile::setPermissions(inside, QFile::ReadOwner | QFile::ExeOwner);
+        QProcess run;
+        run.start(binary("worldx"),
+            {QStringLiteral("--no-x"), QStringLiteral("--end-left-over"), QStringLiteral("--"),
+                QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("\"$0\" 600 >/dev/null 2>&1 & echo $!"), inside});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 0);
+        bool ok = false;
+        const qint64 pid = run.readAllStandardOutput().trimmed().toLongLong(&ok);
+        QVERIFY(ok && pid > 0);
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/%1/exe").arg(pid)));
+        QCOMPARE(outside.process.state(), QProcess::Running);
+    }
+
+    // From start to a saved profile, with programs of the suite's names running beside it that
+    // are none of its business.
+    void aSessionLeavesTheTerminalQuiet()
+    {
+        QTemporaryDir folder;
+        const Decoy program(folder.path(), QStringLiteral("TintoroDisplay"));
+        const Decoy tray(folder.path(), QStringLiteral("TintoroDisplayTray"));
+        QProcess session;
+        session.setProcessEnvironment(deskEnvironment(QStringLiteral(ONE_DISPLAY_WORLD)));
+        session.start(binary("worldx"),
+            {QStringLiteral("--tray-host"), QStringLiteral("--end-left-over"), QStringLiteral("--"),
+                binary("tst_program"), QStringLiteral("startsAtTheMenuPage"),
+                QStringLiteral("calibratesTheDisplay")});
+        QVERIFY(session.waitForFinished(300000));
+        const QByteArray out = session.readAllStandardOutput();
+        const QByteArray err = session.readAllStandardError();
+        QVERIFY2(session.exitCode() == 0, out.right(4000).constData());
+        QVERIFY2(out.contains("PASS   : ProgramWalk::calibratesTheDisplay"), out.right(4000).constData());
+        // The walk reached the saved profile.
+        QVERIFY2(out.contains("DisplaySavePageView"), out.right(4000).constData());
+        QVERIFY2(err.isEmpty(), err.left(4000).constData());
+        // Nothing warned along the way either (the test's own handler shows what would have
+        // gone to the terminal).
+        QVERIFY2(!out.contains("QWARN"), out.left(4000).constData());
+        QCOMPARE(program.process.state(), QProcess::Running);
+        QCOMPARE(tray.process.state(), QProcess::Running);
+    }
+};
+
+TINTORO_TEST_MAIN(DeskTest)
+#include "tst_desk.moc"
