@@ -13,6 +13,10 @@ class TrayFactory : public QObject
 public:
     static TrayFactory *getInstance();
 
+    // The application's names, look and working folder (where the pictures are found), before
+    // any tray object is made.
+    static void prepareApplication();
+
     // A built tray object the caller owns; null when it could not be set up.
     BroltTrayApp *createTrayApp(BroltTrayAppHelper *helper, BroltTrayLogger *logger);
 

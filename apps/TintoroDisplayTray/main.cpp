@@ -1,10 +1,8 @@
 // The tray companion: reminds the user to re-profile and hands printer profiles to applications.
-#include "AppModel.h"
 #include "BroltTrayApp.h"
 #include "BroltTrayAppHelper.h"
 #include "BroltTrayLogger.h"
 #include "QtSingleApplication.h"
-#include "SystemPaths.h"
 #include "TrayFactory.h"
 #include "Utilities.h"
 
@@ -29,13 +27,7 @@ QString translationFileName(const QString &base)
 
 int runTray(QtSingleApplication &app)
 {
-    QCoreApplication::setOrganizationName(AppModel::companyName());
-    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
-    QCoreApplication::setApplicationName(AppModel::applicationInstanceName());
-    AppModel::setStyleSheet();
-    const QString resources = SystemPaths::resourceFolder();
-    if (!resources.isEmpty())
-        QDir::setCurrent(resources);
+    TrayFactory::prepareApplication();
 
     auto *translator = new QTranslator(&app);
     if (!translator->load(translationFileName(QStringLiteral("SysTray")), QDir::currentPath()))
