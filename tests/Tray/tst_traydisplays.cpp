@@ -6,6 +6,7 @@
 #include "BroltPreferencesView.h"
 #include "IDisplayList.h"
 #include "SystemServices.h"
+#include "TrayIntervals.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,6 +98,33 @@ private slots:
         QCOMPARE(store->value(recordKey(kModel + QStringLiteral("(2)"), QStringLiteral("Reminder")))
                      .toInt(),
             28);
+    }
+
+    // A stored check interval that is no period reads as the five minutes an unknown one gets.
+    void aStoredPeriodThatIsNoPeriod_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("period");
+        QTest::newRow("thirty minutes") << 3 << int(AmbientPeriodThirtyMinutes);
+        QTest::newRow("negative") << -7 << int(AmbientPeriodFiveMinutes);
+        QTest::newRow("beyond a day") << 6 << int(AmbientPeriodFiveMinutes);
+        QTest::newRow("far beyond") << 4000000 << int(AmbientPeriodFiveMinutes);
+    }
+
+    void aStoredPeriodThatIsNoPeriod()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, period);
+        writeRecord({kModel, true, QStringLiteral("LCD"), 1, 7});
+        auto store = SettingsStore::open();
+        store->setValue(recordKey(kModel, QStringLiteral("AmbientMonitoringMode")), 2);
+        store->setValue(recordKey(kModel, QStringLiteral("PerformAmbientLightPeriod")), stored);
+        store.reset();
+        TrayUnderTest t;
+        BroltPreferencesModel *model = t.tray->preferencesModels().first();
+        QCOMPARE(int(model->getAmbientPeriod()), period);
+        QCOMPARE(ambientPeriodToMSecs(model->getAmbientPeriod()),
+            period == AmbientPeriodThirtyMinutes ? 1800000 : 300000);
     }
 
     // Each display's dialog is whole and on its own display.
