@@ -60,6 +60,9 @@ int runTray(QtSingleApplication &app)
 
 int main(int argc, char *argv[])
 {
+    // The tray draws nothing with OpenGL: plain raster windows keep the GL driver (tens of MiB
+    // for a software renderer) from being loaded by the first window.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     // One tray per user: a second start ends here, before it builds or touches anything.
     QtSingleApplication app(Utilities::TRAY_PROCESS_NAME, argc, argv);
     if (app.isRunning())
