@@ -60,20 +60,29 @@ void BroltPreferencesView::setDisplayArea(const QRect &area, int stacked)
 void BroltPreferencesView::placeOnDisplay()
 {
     QRect area = _area;
+    int stacked = _stacked;
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (area.isEmpty() && _position >= 0 && _position < screens.size())
         area = screens.at(_position)->availableGeometry();
-    if (area.isEmpty())
-        return;
-    // Inside the available part of the screen the display is on, where there is one.
+    // Inside the available part of the screen the display is on. A display the desktop shows
+    // on no screen (a simulated one) gets the main screen, set off from the dialogs before it.
+    const QScreen *shownOn = nullptr;
     for (const QScreen *screen : screens) {
-        if (screen->geometry().contains(area.center())) {
-            area &= screen->availableGeometry();
+        if (!area.isEmpty() && screen->geometry().contains(area.center())) {
+            shownOn = screen;
             break;
         }
     }
+    if (shownOn) {
+        area &= shownOn->availableGeometry();
+    } else if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+        area = primary->availableGeometry();
+        stacked = qMax(stacked, _position);
+    }
+    if (area.isEmpty())
+        return;
     const QSize size = frameGeometry().size().expandedTo(sizeHint());
-    const int offset = 32 * _stacked;
+    const int offset = 32 * stacked;
     QPoint topLeft = area.topLeft()
         + QPoint((area.width() - size.width()) / 2 + offset,
             (area.height() - size.height()) / 2 + offset);

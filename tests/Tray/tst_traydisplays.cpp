@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace TraySupport;
@@ -136,16 +137,29 @@ private slots:
         const QList<DisplayDescription> displays
             = SystemServices::instance().displayList().displays();
         QCOMPARE(views.size(), displays.size());
+        // The first display is painted through the desktop's screen; the second has none.
+        QVERIFY(QGuiApplication::screenAt(displays.at(0).geometry.center()));
         for (int i = 0; i < views.size(); ++i) {
             BroltPreferencesView *view = views.at(i);
             QVERIFY(view->isVisible());
             for (const char *name : {"okButton", "cancelButton", "trayTextLabel"})
                 QVERIFY2(view->findChild<QWidget *>(QLatin1String(name))->isVisible(), name);
-            QVERIFY2(displays.at(i).geometry.contains(view->geometry().center()),
-                qPrintable(QStringLiteral("dialog %1 at (%2, %3)")
-                               .arg(i)
-                               .arg(view->geometry().center().x())
-                               .arg(view->geometry().center().y())));
+            const QString where = QStringLiteral("dialog %1 at (%2, %3)")
+                                      .arg(i)
+                                      .arg(view->geometry().center().x())
+                                      .arg(view->geometry().center().y());
+            // On its display where the desktop has a screen there; else on the main screen,
+            // clear of the first dialog.
+            const QRect display = displays.at(i).geometry;
+            const bool onAScreen = QGuiApplication::screenAt(display.center()) != nullptr;
+            if (onAScreen) {
+                QVERIFY2(display.contains(view->geometry().center()), qPrintable(where));
+            } else {
+                QVERIFY2(QGuiApplication::primaryScreen()->geometry().contains(
+                             view->geometry().center()),
+                    qPrintable(where));
+                QVERIFY(view->pos() != views.first()->pos());
+            }
             // Its whole form fits: nothing is cut off at the bottom.
             QVERIFY(view->height() >= view->minimumSizeHint().height());
         }
