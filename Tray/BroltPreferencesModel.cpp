@@ -25,6 +25,9 @@ AmbientLightReminderPeriod allowedPeriod(int period)
     if (AppModel::isUsingKeloProfilerStyle()
         && (period < AmbientPeriodTenMinutes || period > AmbientPeriodSixtyMinutes))
         return AmbientPeriodSixtyMinutes;
+    // A stored number that is no period checks at the interval an unknown period gets.
+    if (period < AmbientPeriodOneMinute || period > AmbientPeriodOneDay)
+        return AmbientPeriodFiveMinutes;
     return AmbientLightReminderPeriod(period);
 }
 } // namespace

@@ -58,28 +58,67 @@ void BroltPreferencesView::setDisplayPosition(int position)
     _position = position;
 }
 
+void BroltPreferencesView::setDisplayArea(const QRect &area, int stacked)
+{
+    _area = area;
+    _stacked = stacked;
+}
+
+void BroltPreferencesView::placeOnDisplay()
+{
+    QRect area = _area;
+    int stacked = _stacked;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (area.isEmpty() && _position >= 0 && _position < screens.size())
+        area = screens.at(_position)->availableGeometry();
+    // Inside the available part of the screen the display is on. A display the desktop shows
+    // on no screen (a simulated one) gets the main screen, set off from the dialogs before it.
+    const QScreen *shownOn = nullptr;
+    for (const QScreen *screen : screens) {
+        if (!area.isEmpty() && screen->geometry().contains(area.center())) {
+            shownOn = screen;
+            break;
+        }
+    }
+    if (shownOn) {
+        area &= shownOn->availableGeometry();
+    } else if (const QScreen *primary = QGuiApplication::primaryScreen()) {
+        area = primary->availableGeometry();
+        stacked = qMax(stacked, _position);
+    }
+    if (area.isEmpty())
+        return;
+    const QSize size = frameGeometry().size().expandedTo(sizeHint());
+    const int offset = 32 * stacked;
+    QPoint topLeft = area.topLeft()
+        + QPoint((area.width() - size.width()) / 2 + offset,
+            (area.height() - size.height()) / 2 + offset);
+    // Never above or left of the display, where the title bar could not be reached.
+    topLeft.setX(qMax(topLeft.x(), area.left()));
+    topLeft.setY(qMax(topLeft.y(), area.top()));
+    move(topLeft);
+}
+
 void BroltPreferencesView::showPreferences()
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (_position >= 0 && _position < screens.size()) {
-        const QRect area = screens.at(_position)->availableGeometry();
-        move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
-    }
-    setMinimumHeight(250);
-    if (_position == 0) {
-        _ui->buttonBox->show();
-        setFocusPolicy(Qt::StrongFocus);
-        grabKeyboard();
+    placeOnDisplay();
+    if (_edition == SolutionPendrake) {
+        _ui->ambientLightGroupWidget->hide();
+        _ui->line_2->hide();
     } else {
-        _ui->line->hide();
-        _ui->trayWidget->hide();
-        _ui->buttonBox->hide();
-        setFixedHeight(250);
+        setMinimumHeight(250);
     }
+    _ui->line->show();
+    _ui->trayWidget->show();
+    _ui->buttonBox->show();
+    // The keys reach the dialog through the focus it is given, not by taking the keyboard of
+    // the whole desktop.
+    setFocusPolicy(Qt::StrongFocus);
     _model->readSettings();
     setControlsFromModel();
     show();
     raise();
+    activateWindow();
 }
 
 void BroltPreferencesView::setAmbientGroupEnabled(bool enabled)
@@ -89,7 +128,6 @@ void BroltPreferencesView::setAmbientGroupEnabled(bool enabled)
 
 void BroltPreferencesView::onAllAccepted()
 {
-    releaseKeyboard();
     hide();
     emit sgReprofileReminderAccepted(_ui->profileSaveReminderChkBox->isChecked(),
         DisplayProfileReminderPeriod(_ui->cbProfileReminder->currentData().toInt()));
@@ -100,7 +138,6 @@ void BroltPreferencesView::onAllAccepted()
 
 void BroltPreferencesView::onAllRejected()
 {
-    releaseKeyboard();
     hide();
     setControlsFromModel();
 }
@@ -181,11 +218,11 @@ void BroltPreferencesView::on_rdoNotifyAboutAmbientChanges_toggled(bool)
 
 void BroltPreferencesView::keyPressEvent(QKeyEvent *event)
 {
-    // Only the first display's dialog answers keys; Return is left alone on purpose, so that a
-    // typing user does not apply every dialog by accident.
-    if (_position == 0 && event->key() == Qt::Key_Enter)
+    // Return is left alone on purpose, so that a typing user does not apply every dialog by
+    // accident; only the keypad's Enter applies.
+    if (event->key() == Qt::Key_Enter)
         emit accepted();
-    else if (_position == 0 && event->key() == Qt::Key_Escape)
+    else if (event->key() == Qt::Key_Escape)
         emit rejected();
     event->accept();
 }

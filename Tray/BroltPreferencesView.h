@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CommonTypes.h"
 #include "DeviceProfileTypes.h"
 #include "DisplayProfileReminderPeriodMapper.h"
 
 #include <QDialog>
+#include <QRect>
 
 #include <memory>
 
@@ -12,9 +14,9 @@ class BroltPreferences;
 }
 class BroltPreferencesModel;
 
-// The Preferences dialog of one display. The first display's dialog carries the buttons; its
-// OK and Cancel apply to, or dismiss, every display's dialog. Nothing reaches the model before
-// the first dialog is accepted.
+// The Preferences dialog of one display, shown on that display. Every display's dialog is
+// whole: the OK and Cancel of any of them apply to, or dismiss, every display's dialog. Nothing
+// reaches the model before a dialog is accepted.
 class BroltPreferencesView : public QDialog
 {
     Q_OBJECT
@@ -23,6 +25,10 @@ public:
     ~BroltPreferencesView() override;
 
     void setDisplayPosition(int position);
+    // Where the display is on the desktop; `stacked` dialogs before this one share that area,
+    // so this one is set off from them. An empty area: the screen of the display's position.
+    void setDisplayArea(const QRect &area, int stacked = 0);
+    void setEdition(SolutionEnum edition) { _edition = edition; }
     void showPreferences();
     void setAmbientGroupEnabled(bool enabled);
     void onAllAccepted();
@@ -51,8 +57,12 @@ private:
     void setReminderControls(bool enabled, int period);
     void setAmbientControls(bool enabled, bool automatic, int period);
     void updateAmbientControlsFromWidgets();
+    void placeOnDisplay();
 
     std::unique_ptr<Ui::BroltPreferences> _ui;
     BroltPreferencesModel *_model;
     int _position = 0;
+    QRect _area;
+    int _stacked = 0;
+    SolutionEnum _edition = SolutionNone;
 };

@@ -11,8 +11,10 @@
 #include "DisplayCreatorThread.h"
 #include "FileUtility.h"
 #include "IAmbientLightAwareSensorManagerEvents.h"
+#include "IDisplayList.h"
 #include "IProcesses.h"
 #include "Logger.h"
+#include "ProfileMonitorSDKWrapper.h"
 #include "QtUnicodeUtil.h"
 #include "ReprofileSchedule.h"
 #include "SettingsStore.h"
@@ -166,6 +168,8 @@ bool BroltTrayApp::init()
         &BroltTrayApp::onUpdatedProfileWithAmbientStarted);
     connect(_creatorThread, &DisplayCreatorThread::sgUpdatedProfileWithAmbientFinished, this,
         &BroltTrayApp::onUpdatedProfileWithAmbientFinished);
+    connect(_creatorThread, &DisplayCreatorThread::sgProfileRebuildOutcome, this,
+        &BroltTrayApp::onProfileRebuildOutcome);
     if (_sensor) {
         connect(_sensor, &IAmbientLightAwareSensorManagerEvents::sgDeviceStatusChanged, this,
             &BroltTrayApp::onDeviceStatusChanged);
@@ -449,11 +453,44 @@ void BroltTrayApp::buildDisplayModels()
         logError(LOG_SOURCE_LOCATION,
             QStringLiteral("Failed calling VnxGetDisplayList(). Error Code: %1").arg(status));
 
+    // The records are the calibration program's: their names are made as it makes them,
+    // cleaned, nameless displays numbered, and a repeated name numbered again.
+    QList<int> ids;
+    QStringList names;
     for (int i = 0; displays && i < count; ++i) {
+        int idStatus = kVnxNoErr;
+        ids.append(VnxDisplayInfoGetDisplayId(displays[i], &idStatus));
+        if (idStatus != kVnxNoErr)
+            logError(LOG_SOURCE_LOCATION,
+                QStringLiteral("Failed calling VnxDisplayInfoGetDisplayId(). Error Code: %1")
+                    .arg(idStatus));
+        int nameStatus = kVnxNoErr;
+        const VnxUniString *libraryName = VnxDisplayInfoGetDisplayName(displays[i], &nameStatus);
+        if (nameStatus != kVnxNoErr)
+            logError(LOG_SOURCE_LOCATION,
+                QStringLiteral("Failed calling VnxDisplayInfoGetDisplayName(). Error Code: %1")
+                    .arg(nameStatus));
+        names.append(displayNameOrDefault(Utilities::getInstance()->removeInvalidCharactersAndTrim(
+            nameStatus == kVnxNoErr ? QtUnicodeUtil::fromUnicodeStringRef(libraryName)
+                                    : QString())));
+    }
+    VnxDisplayInfoListRelease(displays, count);
+    names = ProfileMonitorSDKWrapper::numberDuplicateNames(names);
+
+    QMap<int, QRect> areas;
+    for (const DisplayDescription &display : SystemServices::instance().displayList().displays())
+        areas.insert(display.id, display.geometry);
+    QList<QRect> placed;
+
+    for (int i = 0; i < ids.size(); ++i) {
+        const int displayId = ids.at(i);
+        const QString &name = names.at(i);
         auto *model = new BroltPreferencesModel(
             _sensor, _logger, _creatorThread, _helper, _ambientSamples, this);
         auto *view = new BroltPreferencesView(model);
+        view->setObjectName(QStringLiteral("preferencesView%1").arg(i));
         view->setWindowIcon(_icons.value(0));
+        view->setEdition(_edition);
         _models.append(model);
         _views.append(view);
         connect(model, &BroltPreferencesModel::sgSettingsChanged, view,
@@ -478,32 +515,19 @@ void BroltTrayApp::buildDisplayModels()
         connect(model, &BroltPreferencesModel::sgAmbientMeasurementRequest, this,
             &BroltTrayApp::onModelStartedMeasurement);
 
-        int idStatus = kVnxNoErr;
-        const int displayId = VnxDisplayInfoGetDisplayId(displays[i], &idStatus);
-        if (idStatus != kVnxNoErr)
-            logError(LOG_SOURCE_LOCATION,
-                QStringLiteral("Failed calling VnxDisplayInfoGetDisplayId(). Error Code: %1")
-                    .arg(idStatus));
-        int nameStatus = kVnxNoErr;
-        const VnxUniString *libraryName = VnxDisplayInfoGetDisplayName(displays[i], &nameStatus);
-        if (nameStatus != kVnxNoErr)
-            logError(LOG_SOURCE_LOCATION,
-                QStringLiteral("Failed calling VnxDisplayInfoGetDisplayName(). Error Code: %1")
-                    .arg(nameStatus));
-        const QString name = displayNameOrDefault(
-            nameStatus == kVnxNoErr ? QtUnicodeUtil::fromUnicodeStringRef(libraryName) : QString());
-
         view->setDisplayPosition(i);
-        if (displayId == 0) {
-            connect(view, &QDialog::accepted, this, &BroltTrayApp::saveViewState);
-            connect(view, &QDialog::rejected, this, &BroltTrayApp::dismissViews);
+        const QRect area = areas.value(displayId);
+        view->setDisplayArea(area, int(placed.count(area)));
+        placed.append(area);
+        // Each dialog's buttons answer for all of them.
+        connect(view, &QDialog::accepted, this, &BroltTrayApp::saveViewState);
+        connect(view, &QDialog::rejected, this, &BroltTrayApp::dismissViews);
+        if (displayId == 0)
             connect(
                 model, &BroltPreferencesModel::sgReProfileAll, this, &BroltTrayApp::onReProfileAll);
-        }
         view->setWindowTitle(name);
         model->setDisplay(name, displayId);
     }
-    VnxDisplayInfoListRelease(displays, count);
 }
 
 QString BroltTrayApp::displayNameOrDefault(const QString &name)
@@ -642,6 +666,7 @@ QString BroltTrayApp::reprofileMessages() const
 void BroltTrayApp::showReprofileBalloon()
 {
     _balloonIsAmbient = false;
+    _balloonIsReport = false;
     showNotification(balloonTitle(), reprofileMessages(), 15000);
 }
 
@@ -674,7 +699,9 @@ void BroltTrayApp::hideNotification()
 
 void BroltTrayApp::systemTrayClicked()
 {
-    if (_balloonIsAmbient)
+    if (_balloonIsReport)
+        hideNotification();
+    else if (_balloonIsAmbient)
         reGenProfilingStatusAction();
     else
         launchDisplayCalibration();
@@ -785,8 +812,15 @@ bool BroltTrayApp::updateAmbientAvailability()
 
 void BroltTrayApp::rebuildAmbientSettings()
 {
-    if (!updateAmbientAvailability())
+    if (!updateAmbientAvailability()) {
+        // Out of the menu with its submenu, but reading right for when it comes back.
+        if (_rebuildAction) {
+            _rebuildAction->setEnabled(false);
+            _rebuildAction->setText(
+                _rebuildingModels.isEmpty() ? _measureAndRebuildText : _updateInProgressText);
+        }
         return;
+    }
     bool ready = false;
     QString message;
     if (_sensor->isSensorInAmbientPosition()) {
@@ -834,6 +868,10 @@ void BroltTrayApp::onReceiveMeasurement(float)
 void BroltTrayApp::onModelFinishedMeasuring(BroltPreferencesModel *model)
 {
     _measuringModels.remove(model);
+    // The reading the user's rebuild waited for ended without a result (instrument unplugged,
+    // diffuser turned away): sgReProfileAll would have come first.
+    if (_rebuildReadingPending && model->getDisplayIndex() == 0)
+        endRebuildWithoutReading();
     if (!_measuringModels.isEmpty())
         return;
     _ambientPacer->stop();
@@ -858,6 +896,7 @@ void BroltTrayApp::showAmbientChangeBalloon()
                              .arg(AppModel::applicationInstanceName(), _measureAndRebuildText,
                                  _ambientMonitoringText);
     _balloonIsAmbient = true;
+    _balloonIsReport = false;
     showNotification(balloonTitle(), text, 30000);
 }
 
@@ -865,20 +904,91 @@ void BroltTrayApp::reGenProfilingStatusAction()
 {
     if (!_rebuildAction || !_rebuildAction->isEnabled())
         return;
+    bool measuring = false;
     for (BroltPreferencesModel *model : qAsConst(_models)) {
-        if (model->getDisplayIndex() == 0)
+        if (model->getDisplayIndex() == 0) {
             model->startReProfileAllMeasurement();
+            measuring = model->isMeasuring();
+        }
         _rebuildingModels.insert(model);
     }
+    _userRebuild = true;
+    _rebuildOutcomes.clear();
+    _rebuildReadingPending = measuring;
     rebuildAmbientSettings();
+    if (!measuring)
+        endRebuildWithoutReading();
+}
+
+void BroltTrayApp::endRebuildWithoutReading()
+{
+    _rebuildReadingPending = false;
+    _userRebuild = false;
+    _rebuildingModels.clear();
+    rebuildAmbientSettings();
+    _balloonIsAmbient = false;
+    _balloonIsReport = true;
+    showNotification(balloonTitle(),
+        tr("No profile was rebuilt: the room light could not be measured. Check that the "
+           "instrument is connected and turned to its diffuser, then choose %1 again.")
+            .arg(_measureAndRebuildText));
 }
 
 void BroltTrayApp::onReProfileAll(double lux)
 {
+    _rebuildReadingPending = false;
     QSet<int> displays;
     for (BroltPreferencesModel *model : qAsConst(_models))
         displays.insert(model->getDisplayIndex());
-    _creatorThread->startRebuild(lux, displays);
+    if (_creatorThread->startRebuild(lux, displays))
+        return;
+    // A rebuild of the models' own began meanwhile: it reports for itself.
+    _userRebuild = false;
+    _rebuildingModels.clear();
+    rebuildAmbientSettings();
+}
+
+void BroltTrayApp::onProfileRebuildOutcome(int displayId, int outcome)
+{
+    _rebuildOutcomes.append({displayId, outcome});
+}
+
+QString BroltTrayApp::modelDisplayName(int displayId) const
+{
+    for (BroltPreferencesModel *model : _models) {
+        if (model->getDisplayIndex() == displayId)
+            return model->getDisplayName();
+    }
+    return tr("Display %1").arg(displayId + 1);
+}
+
+void BroltTrayApp::reportRebuilds()
+{
+    const bool tell = _userRebuild || (_hideMessagesAction->isVisible() && _initialCheckDone);
+    _userRebuild = false;
+    QStringList lines;
+    for (const auto &entry : qAsConst(_rebuildOutcomes)) {
+        const QString name = modelDisplayName(entry.first);
+        switch (entry.second) {
+        case BroltTrayAppHelper::ProfileRebuilt:
+            lines << tr("The profile of %1 was rebuilt for the room light.").arg(name);
+            break;
+        case BroltTrayAppHelper::ProfileNotOurs:
+            lines << tr("The profile of %1 was not rebuilt: it was not made by %2.")
+                         .arg(name, AppModel::applicationInstanceName());
+            break;
+        default:
+            lines << tr("The profile of %1 could not be rebuilt; the tray log tells why.")
+                         .arg(name);
+            break;
+        }
+    }
+    _rebuildOutcomes.clear();
+    if (!tell || lines.isEmpty())
+        return;
+    _balloonIsAmbient = false;
+    _balloonIsReport = true;
+    showNotification(balloonTitle(), lines.join(QLatin1Char('\n')));
 }
 
 void BroltTrayApp::onUpdatedProfileWithAmbientStarted(int displayId)
@@ -902,6 +1012,10 @@ void BroltTrayApp::onUpdatedProfileWithAmbientFinished(bool success, int display
     }
     rebuildAmbientSettings();
     checkDisplays();
+    // The user's rebuild put every display in the set at the start; a display's own rebuild puts
+    // just that display in it.
+    if (_rebuildingModels.isEmpty())
+        reportRebuilds();
 }
 
 void BroltTrayApp::onDeviceStatusChanged()
@@ -1004,10 +1118,9 @@ void BroltTrayApp::contactUs()
 
 void BroltTrayApp::launchPreferences()
 {
-    for (BroltPreferencesView *view : qAsConst(_views))
-        view->showPreferences();
-    if (!_views.isEmpty())
-        _views.first()->showPreferences();
+    // The first display's dialog ends on top, with the keyboard.
+    for (int i = _views.size() - 1; i >= 0; --i)
+        _views.at(i)->showPreferences();
 }
 
 void BroltTrayApp::saveViewState()

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
@@ -105,6 +106,7 @@ public slots:
     void onReProfileAll(double lux);
     void onUpdatedProfileWithAmbientStarted(int displayId);
     void onUpdatedProfileWithAmbientFinished(bool success, int displayId);
+    void onProfileRebuildOutcome(int displayId, int outcome);
     void onDeviceStatusChanged();
     void onMainAppFinished();
     void reGenProfilingStatusAction();
@@ -130,6 +132,11 @@ private:
     static bool sameActions(const QList<QAction *> &a, const QList<QAction *> &b);
     void replaceMenuEntries(QMenu *menu, const QList<QAction *> &entries, QAction *kept);
     void logError(const QString &source, const QString &message);
+    // The rebuild the user asked for ends without a reading: the entry comes back and the user
+    // learns why nothing was rebuilt.
+    void endRebuildWithoutReading();
+    void reportRebuilds();
+    QString modelDisplayName(int displayId) const;
 
     BroltTrayAppHelper *_helper;
     BroltTrayLogger *_logger;
@@ -170,6 +177,13 @@ private:
     QSystemTrayIcon *_trayIcon = nullptr;
 
     bool _balloonIsAmbient = false;
+    // The notification reports what happened; a click only closes it.
+    bool _balloonIsReport = false;
+    // The user's rebuild waits for the main display's reading.
+    bool _rebuildReadingPending = false;
+    bool _userRebuild = false;
+    // Display ID and outcome of each profile of the running rebuild, in order.
+    QList<QPair<int, int>> _rebuildOutcomes;
     SolutionEnum _edition = SolutionNone;
     int _reprofileState = ReprofileCurrent;
     QStringList _reprofileDisplayNames;

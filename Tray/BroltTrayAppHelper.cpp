@@ -226,6 +226,22 @@ void BroltTrayAppHelper::launchURL(const QUrl &url)
 
 bool BroltTrayAppHelper::rebuildProfilesWithAmbient(double lux, int displayId)
 {
+    const QList<ProfileRebuild> rebuilds = prepareRebuilds({displayId});
+    if (rebuilds.isEmpty())
+        return false;
+    bool all = true;
+    for (const ProfileRebuild &rebuild : rebuilds) {
+        if (writeProfileWithAmbient(rebuild, lux) != ProfileRebuilt
+            || !installRebuiltProfile(rebuild))
+            all = false;
+    }
+    return all;
+}
+
+QList<BroltTrayAppHelper::ProfileRebuild> BroltTrayAppHelper::prepareRebuilds(
+    const QList<int> &displayIds)
+{
+    QList<ProfileRebuild> rebuilds;
     int count = 0;
     int status = kVnxNoErr;
     VnxDisplayInfo **displays = VnxGetDisplayList(&count, &status, kVnxDisplayListOnline);
@@ -233,7 +249,7 @@ bool BroltTrayAppHelper::rebuildProfilesWithAmbient(double lux, int displayId)
         VnxDisplayInfoListRelease(displays, count);
         logError(LOG_SOURCE_LOCATION,
             QStringLiteral("Failed to detect displays. Error Code: %1").arg(status));
-        return false;
+        return rebuilds;
     }
     // Displays are found by their ID, whatever their place in the list.
     QList<int> ids;
@@ -245,28 +261,29 @@ bool BroltTrayAppHelper::rebuildProfilesWithAmbient(double lux, int displayId)
     }
     VnxDisplayInfoListRelease(displays, count);
 
-    if (displayId != -1) {
-        if (!ids.contains(displayId)) {
+    const QList<int> wanted = displayIds.contains(-1) ? ids : displayIds;
+    for (int id : wanted) {
+        if (!ids.contains(id)) {
             logError(LOG_SOURCE_LOCATION,
-                QStringLiteral("No display with ID %1 is connected.").arg(displayId));
-            return false;
+                QStringLiteral("No display with ID %1 is connected.").arg(id));
+            continue;
         }
-        return rebuildProfileWithAmbient(displayId, lux);
+        ProfileRebuild rebuild;
+        rebuild.displayId = id;
+        if (VnxUniString *path = getActiveProfilePath(id))
+            rebuild.profilePath = takeText(path);
+        rebuilds.append(rebuild);
     }
-    bool all = true;
-    for (int id : qAsConst(ids)) {
-        if (!rebuildProfileWithAmbient(id, lux))
-            all = false;
-    }
-    return all;
+    return rebuilds;
 }
 
-bool BroltTrayAppHelper::rebuildProfileWithAmbient(int displayId, double lux)
+BroltTrayAppHelper::RebuildOutcome BroltTrayAppHelper::writeProfileWithAmbient(
+    const ProfileRebuild &rebuild, double lux)
 {
-    VnxUniString *libraryPath = getActiveProfilePath(displayId);
-    if (!libraryPath)
-        return false;
-    const QString path = takeText(libraryPath);
+    const int displayId = rebuild.displayId;
+    const QString &path = rebuild.profilePath;
+    if (path.isEmpty())
+        return ProfileNotRebuilt;
 
     Logger *trayLogger = Logger::getInstance(TRAY_LOGGER_FILE);
     Profile profile(trayLogger);
@@ -276,7 +293,7 @@ bool BroltTrayAppHelper::rebuildProfileWithAmbient(int displayId, double lux)
                            "%2]")
                 .arg(displayId)
                 .arg(path));
-        return false;
+        return ProfileNotRebuilt;
     }
     const QString creator = AppModel::applicationCreatorName();
     if (!profile.contains(QStringLiteral("CreatorApp"), creator)) {
@@ -286,37 +303,39 @@ bool BroltTrayAppHelper::rebuildProfileWithAmbient(int displayId, double lux)
                            "=> %3]")
                 .arg(displayId)
                 .arg(path, creator));
-        return false;
+        return ProfileNotOurs;
     }
     profile.appendToDictTag({{QStringLiteral("MeasuredAmbient"), QString::number(lux, 'g', 6)}});
 
     DisplayProfileObject *object = DisplayProfileObjectFactory::getInstance()->create();
-    const QString failed = QStringLiteral("Failed to regenerate display profile with Ambient.\t"
-                                          "[Display ID %1] ---[Display Profile Name %2] -- [Error "
-                                          "Code: %3]")
-                               .arg(displayId)
-                               .arg(path)
-                               .arg(kVnxNoErr);
+    const auto failed = [&] {
+        return QStringLiteral("Failed to regenerate display profile with Ambient.\t"
+                              "[Display ID %1] ---[Display Profile Name %2] -- [Error "
+                              "Code: %3]")
+            .arg(displayId)
+            .arg(path)
+            .arg(object->lastError());
+    };
     if (!object->loadFromProfile(path)) {
-        logError(LOG_SOURCE_LOCATION, failed);
-        return false;
+        logError(LOG_SOURCE_LOCATION, failed());
+        return ProfileNotRebuilt;
     }
     if (!object->getUseCIECAM02() && !object->hasFlare()) {
         logError(LOG_SOURCE_LOCATION,
             QStringLiteral("The profile %1 has neither ALSC nor flare. Will not regenerate.")
                 .arg(path));
-        return false;
+        return ProfileNotRebuilt;
     }
     if (!object->setDictTagMap(profile.dictionaryTag())) {
         logError(LOG_SOURCE_LOCATION,
             QStringLiteral("Failed to regenerate display profile with Ambient. Could not add "
                            "profile dictionary into profile object"));
-        return false;
+        return ProfileNotRebuilt;
     }
     profile.releaseProfileReference();
     if (!object->updateProfileWithAmbient(path, int(lux))) {
-        logError(LOG_SOURCE_LOCATION, failed);
-        return false;
+        logError(LOG_SOURCE_LOCATION, failed());
+        return ProfileNotRebuilt;
     }
     if (_logger)
         _logger->info(QStringLiteral("Profile created successfully at: %1 with ambient luminance "
@@ -324,9 +343,14 @@ bool BroltTrayAppHelper::rebuildProfileWithAmbient(int displayId, double lux)
                           .arg(path)
                           .arg(lux)
                           .arg(displayId));
+    return ProfileRebuilt;
+}
+
+bool BroltTrayAppHelper::installRebuiltProfile(const ProfileRebuild &rebuild)
+{
     QString errorText;
-    const bool installed
-        = TrayProfileInstaller::installAndActivateProfile(path, displayId, errorText);
+    const bool installed = TrayProfileInstaller::installAndActivateProfile(
+        rebuild.profilePath, rebuild.displayId, errorText);
     if (!errorText.isEmpty())
         logError(LOG_SOURCE_LOCATION, errorText);
     return installed;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QList>
 #include <QVector>
 
 class BroltTrayLogger;
@@ -32,9 +33,25 @@ public:
     // A new library string the caller releases, or null when the display has no known profile.
     VnxUniString *getActiveProfilePath(int displayIndex);
 
+    // One display's profile to rebuild, as the GUI thread found it before the rebuild.
+    struct ProfileRebuild
+    {
+        int displayId = -1;
+        QString profilePath; // empty: the display has no known profile
+    };
+    enum RebuildOutcome { ProfileRebuilt, ProfileNotOurs, ProfileNotRebuilt };
+
     // Rebuilds the active profile of the display with this ID (every display for -1) for the
     // room light `lux`, writes it over the old file and installs it; false when any failed.
+    // GUI thread: it reads the display list.
     bool rebuildProfilesWithAmbient(double lux, int displayId);
+    // The displays with these IDs that are connected, with their active profiles. GUI thread:
+    // the display list and the profile names are the GUI thread's.
+    QList<ProfileRebuild> prepareRebuilds(const QList<int> &displayIds);
+    // Writes the rebuilt profile over the old file; any thread, as it reads nothing but the file.
+    RebuildOutcome writeProfileWithAmbient(const ProfileRebuild &rebuild, double lux);
+    // Installs and activates a rewritten profile. GUI thread.
+    bool installRebuiltProfile(const ProfileRebuild &rebuild);
     // The "MeasuredAmbient" value of the display's active profile; false without a number.
     bool getProfileAmbient(double &lux, int displayIndex);
 
@@ -65,7 +82,6 @@ public:
     static QString bundleNameFromExecutable(const QString &executablePath);
 
 private:
-    bool rebuildProfileWithAmbient(int displayId, double lux);
     void logError(const QString &source, const QString &message) const;
 
     BroltTrayLogger *_logger;

@@ -67,6 +67,7 @@ void DisplayProfileObject::logInfo(const QString &message) const
 bool DisplayProfileObject::loadFromProfile(const QString &path)
 {
     release();
+    _lastError = kVnxNoErr;
     VnxUniString *libraryPath = QtUnicodeUtil::createUnicodeStringRef(path);
     int status = kVnxNoErr;
     VnxUniString *text = VnxProfileGetCxfDataBuffer(libraryPath, &status);
@@ -76,15 +77,19 @@ bool DisplayProfileObject::loadFromProfile(const QString &path)
 
     _cxf = std::make_unique<CxfIO>(_logger);
     if (status != kVnxNoErr || !_cxf->readStream(record)) {
+        _lastError = status != kVnxNoErr ? status : int(kVnxErrParse);
         logError(
             __LINE__, QStringLiteral("Could not parse cxf stream from profile : %1").arg(path));
         return false;
     }
     _params = VnxProfileDisplayParamsCreate(&status);
-    if (status != kVnxNoErr || !_params || !_cxf->getDisplayProfileParameters(_params))
+    if (status != kVnxNoErr || !_params || !_cxf->getDisplayProfileParameters(_params)) {
+        _lastError = status != kVnxNoErr ? status : int(kVnxErrParse);
         return false;
+    }
     _displayObject = DisplayProfileWrapper::createDisplayProfileObject(_params);
     if (!_displayObject) {
+        _lastError = kVnxErrProfile;
         logError(__LINE__, QStringLiteral("Fail to create display profile object"));
         return false;
     }
@@ -110,6 +115,7 @@ bool DisplayProfileObject::addFlareMeasurements(const QString &groupName)
     const int code = VnxDiplayProfileObjectAddFlareMeasurements(
         _displayObject, flare.colors, int(flare.count), ambient);
     if (code != kVnxNoErr) {
+        _lastError = code;
         logError(__LINE__,
             QStringLiteral("VnxDiplayProfileObjectAddFlareMeasurements returned error code: %1")
                 .arg(code));
@@ -149,12 +155,14 @@ bool DisplayProfileObject::setPatches(const QString &targetGroup, const QString 
     _cxf->getColorObjects(
         measurementGroup, kVnxColorSpaceXYZ, &measurements.colors, &measurements.count, true);
     if (measurements.count == 0) {
+        _lastError = kVnxErrNotFound;
         logError(__LINE__,
             QStringLiteral("could not find measurements of the specified type : %1")
                 .arg(measurementGroup));
         return false;
     }
     if (targets.count != measurements.count) {
+        _lastError = kVnxErrParam;
         logError(__LINE__,
             QStringLiteral("The number of target colors (%1) is not the same as the measurements "
                            "(%2)")
@@ -165,6 +173,7 @@ bool DisplayProfileObject::setPatches(const QString &targetGroup, const QString 
     const int code = VnxDiplayProfileObjectSetPatches(
         _displayObject, targets.colors, measurements.colors, int(targets.count));
     if (code != kVnxNoErr) {
+        _lastError = code;
         logError(__LINE__,
             QStringLiteral("VnxDiplayProfileObjectSetPatches returned error code: : %1").arg(code));
         return false;
@@ -219,6 +228,7 @@ bool DisplayProfileObject::getAmbient(double &lux)
     int status = kVnxNoErr;
     const double value = VnxProfileDisplayParamsGetAmbient(_params, &status);
     if (status != kVnxNoErr || value < 0) {
+        _lastError = status != kVnxNoErr ? status : int(kVnxErrParam);
         logError(__LINE__, QStringLiteral("Could not get ambient Lux from current profile"));
         return false;
     }
@@ -231,6 +241,7 @@ bool DisplayProfileObject::setAmbient(int lux)
     int status = kVnxNoErr;
     VnxProfileDisplayParamsSetAmbient(_params, lux, &status);
     if (status != kVnxNoErr) {
+        _lastError = status;
         logError(__LINE__,
             QStringLiteral("VnxProfileDisplayParamsSetAmbient error to set lux into profile "
                            "params!!!!"));
@@ -264,7 +275,9 @@ bool DisplayProfileObject::hasFlare()
 
 bool DisplayProfileObject::updateProfileWithAmbient(const QString &path, int lux)
 {
+    _lastError = kVnxNoErr;
     if (!_displayObject || !_params || !_cxf) {
+        _lastError = kVnxErrParam;
         logError(__LINE__, kNullMessage);
         return false;
     }
@@ -272,12 +285,14 @@ bool DisplayProfileObject::updateProfileWithAmbient(const QString &path, int lux
         return false;
     _cxf->addProfileParameters(_params);
     if (!DisplayProfileWrapper::setDisplayParameters(_displayObject, _params)) {
+        _lastError = kVnxErrParam;
         logError(__LINE__,
             QStringLiteral("DisplayProfileWrapper::setDisplayParameters failed to set display "
                            "parameters into display vetrix object"));
         return false;
     }
     if (!DisplayProfileWrapper::buildDisplayProfile(_displayObject)) {
+        _lastError = kVnxErrProfile;
         logError(__LINE__,
             QStringLiteral("DisplayProfileWrapper::buildDisplayProfile failed to build display "
                            "profile"));
@@ -296,6 +311,7 @@ bool DisplayProfileObject::updateProfileWithAmbient(const QString &path, int lux
     VnxUniStringRelease(temporaryPath);
     VnxUniStringRelease(record);
     if (code != kVnxNoErr) {
+        _lastError = code;
         QFile::remove(temporary);
         logError(__LINE__,
             QStringLiteral("VnxDisplayProfileObjectSaveProfile returned Error Code: %1").arg(code));
@@ -303,6 +319,7 @@ bool DisplayProfileObject::updateProfileWithAmbient(const QString &path, int lux
     }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData())
         != 0) {
+        _lastError = kVnxErrWrite;
         QFile::remove(temporary);
         logError(
             __LINE__, QStringLiteral("Could not replace %1 by the rebuilt profile.").arg(path));

@@ -32,6 +32,9 @@ public:
     virtual bool setAllPatches();
     virtual bool setPatches(const QString &targetGroup, const QString &measurementGroup);
 
+    // The colour library's code for the last load or update that failed; kVnxNoErr otherwise.
+    int lastError() const { return _lastError; }
+
     bool getAmbient(double &lux);
     bool setAmbient(int lux);
     bool addFlareMeasurements(const QString &groupName);
@@ -45,6 +48,7 @@ protected:
     VnxProfileParams *_params = nullptr;
     VnxNameValueMap *_dictTagMap = nullptr;
     bool _hasFlareData = false;
+    int _lastError = kVnxNoErr;
     std::unique_ptr<CxfIO> _cxf;
     Logger *_logger;
 };

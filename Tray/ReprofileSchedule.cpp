@@ -2,6 +2,8 @@
 
 #include "SettingsStore.h"
 
+#include <limits>
+
 namespace {
 QDateTime &nextReprofileBalloon()
 {
@@ -19,7 +21,14 @@ int storedInt(const QString &key, int defaultValue)
 
 int initialCheckDelay()
 {
-    return storedInt(QStringLiteral("MenuIconShowDelay"), 30) * 60000;
+    const int defaultMinutes = 30;
+    // Beyond this many minutes the delay no longer fits a timer's interval; a negative one
+    // never fires. Either way the first check, and every reminder after it, would never run.
+    const int longestMinutes = std::numeric_limits<int>::max() / 60000;
+    int minutes = storedInt(QStringLiteral("MenuIconShowDelay"), defaultMinutes);
+    if (minutes < 0 || minutes > longestMinutes)
+        minutes = defaultMinutes;
+    return minutes * 60000;
 }
 
 qint64 reprofileCheckInterval()

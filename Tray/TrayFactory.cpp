@@ -1,6 +1,11 @@
 #include "TrayFactory.h"
 
+#include "AppModel.h"
 #include "BroltTrayApp.h"
+#include "SystemPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <memory>
 
@@ -8,6 +13,22 @@ TrayFactory *TrayFactory::getInstance()
 {
     static TrayFactory *instance = new TrayFactory;
     return instance;
+}
+
+void TrayFactory::nameApplication()
+{
+    QCoreApplication::setOrganizationName(AppModel::companyName());
+    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
+    QCoreApplication::setApplicationName(AppModel::applicationInstanceName());
+}
+
+void TrayFactory::prepareApplication()
+{
+    nameApplication();
+    AppModel::setStyleSheet();
+    const QString resources = SystemPaths::resourceFolder();
+    if (!resources.isEmpty())
+        QDir::setCurrent(resources);
 }
 
 BroltTrayApp *TrayFactory::createTrayApp(BroltTrayAppHelper *helper, BroltTrayLogger *logger)

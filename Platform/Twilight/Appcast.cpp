@@ -2,6 +2,7 @@
 
 #include <QDomDocument>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 const QString Appcast::NAMESPACE
     = QStringLiteral("http://www.varnex.example/xml-namespaces/twilight");
@@ -19,11 +20,42 @@ QString childText(const QDomElement &element, const QString &name)
 {
     return element.firstChildElement(name).text().trimmed();
 }
+
+// The DOM parser recurses once per level: a feed of some ten thousand nested elements overflows
+// the stack. The streaming reader does not, so it reads the whole document first; only what it
+// accepts, within the depth limit, goes on to the DOM parser.
+bool checkedByStream(const QByteArray &document, int depthLimit, QString &error)
+{
+    QXmlStreamReader reader(document);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > depthLimit) {
+            error = QStringLiteral("line %1: elements nested deeper than %2 levels")
+                        .arg(reader.lineNumber())
+                        .arg(depthLimit);
+            return false;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (reader.hasError()) {
+        error = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool Appcast::parse(const QByteArray &document, QString *error)
 {
     _items.clear();
+    QString streamError;
+    if (!checkedByStream(document, MAX_NESTING, streamError)) {
+        if (error)
+            *error = streamError;
+        return false;
+    }
     QDomDocument dom;
     QString parseError;
     int line = 0;

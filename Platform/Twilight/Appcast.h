@@ -21,6 +21,8 @@ class Appcast
 {
 public:
     static const QString NAMESPACE;
+    // An appcast needs five levels; a document nested deeper is refused before it is parsed.
+    static constexpr int MAX_NESTING = 64;
 
     // False, with a reason, for text that is no RSS channel.
     bool parse(const QByteArray &document, QString *error = nullptr);

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 TwilightUpdater *&sharedUpdater()
@@ -26,7 +27,16 @@ void destroySharedUpdater()
 TwilightUpdater::TwilightUpdater(QObject *parent)
     : QObject(parent)
     , _network(new QNetworkAccessManager(this))
+    , _deadline(new QTimer(this))
 {
+    _deadline->setSingleShot(true);
+    _deadline->setInterval(DEFAULT_TIME_LIMIT_MS);
+    connect(_deadline, &QTimer::timeout, this, [this] {
+        if (!_running)
+            return;
+        _timedOut = true;
+        _running->abort();
+    });
     // A feed may move, but never from https down to http.
     _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
@@ -79,11 +89,26 @@ void TwilightUpdater::forgetContext(void *context)
     _context = nullptr;
 }
 
+void TwilightUpdater::setTimeLimit(int milliseconds)
+{
+    _deadline->setInterval(milliseconds);
+}
+
+int TwilightUpdater::timeLimit() const
+{
+    return _deadline->interval();
+}
+
 void TwilightUpdater::checkForUpdates(bool userRequested)
 {
-    // One check at a time; a second request while one runs joins it.
-    if (_running)
+    // One check at a time; a second request while one runs joins it, and a user's request
+    // still ends in a report.
+    if (_running) {
+        _userWaiting = _userWaiting || userRequested;
         return;
+    }
+    _userWaiting = userRequested;
+    _timedOut = false;
     QNetworkRequest request(_feed);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = _network->get(request);
@@ -92,15 +117,28 @@ void TwilightUpdater::checkForUpdates(bool userRequested)
         if (received > MAX_FEED_BYTES)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this,
-        [this, reply, userRequested] { onReplyFinished(reply, userRequested); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
+    _deadline->start();
 }
 
-void TwilightUpdater::onReplyFinished(QNetworkReply *reply, bool userRequested)
+void TwilightUpdater::onReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     _running.clear();
+    _deadline->stop();
+    const bool userRequested = _userWaiting;
+    _userWaiting = false;
     const QString application = QCoreApplication::applicationName();
+    if (_timedOut) {
+        _timedOut = false;
+        finish(FeedUnreadable,
+            tr("%1 could not read the list of releases: the server did not answer within %2 "
+               "seconds.")
+                .arg(application)
+                .arg(qMax(1, (_deadline->interval() + 999) / 1000)),
+            userRequested);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         finish(FeedUnreadable,
             tr("%1 could not read the list of releases (%2).")

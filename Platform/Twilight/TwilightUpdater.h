@@ -8,6 +8,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 // The framework's one updater: fetches the appcast, compares its newest release with the running
 // version (QCoreApplication::applicationVersion) and tells the user in a window of its own. It
@@ -20,6 +21,8 @@ public:
 
     // Appcasts larger than this are refused rather than held in memory.
     static const qint64 MAX_FEED_BYTES = 1024 * 1024;
+    // A server that takes the connection and never answers would hold every later check.
+    static constexpr int DEFAULT_TIME_LIMIT_MS = 30000;
 
     ~TwilightUpdater() override;
 
@@ -30,7 +33,11 @@ public:
 
     void configure(const QUrl &feed, int (*applicationBusy)(void *), void (*checkFinished)(void *),
         void *context);
+    // A request while a check runs joins it; the user who asked is told how it ended.
     void checkForUpdates(bool userRequested);
+    // Each check's time limit; the end of it is reported as a failed check.
+    void setTimeLimit(int milliseconds);
+    int timeLimit() const;
     void forgetContext(void *context);
 
     QUrl feed() const { return _feed; }
@@ -44,7 +51,7 @@ signals:
 
 private:
     explicit TwilightUpdater(QObject *parent);
-    void onReplyFinished(QNetworkReply *reply, bool userRequested);
+    void onReplyFinished(QNetworkReply *reply);
     void finish(Outcome outcome, const QString &text, bool tellUser);
 
     QNetworkAccessManager *_network;
@@ -53,6 +60,10 @@ private:
     void (*_checkFinished)(void *) = nullptr;
     void *_context = nullptr;
     QPointer<QNetworkReply> _running;
+    // Someone asked for the running check from the menu.
+    bool _userWaiting = false;
+    QTimer *_deadline;
+    bool _timedOut = false;
     Outcome _lastOutcome = NotChecked;
     QString _lastNewestVersion;
     QPointer<QMessageBox> _report;

@@ -31,6 +31,28 @@ QByteArray byteOrderMark(IniLineEditor::Encoding encoding)
     }
     return QByteArray("\xEF\xBB\xBF", 3);
 }
+
+// Split on the code units themselves: a pattern match gives up on text that is not valid UTF-16
+// (an unpaired surrogate), and the whole file would then read as one line.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    int start = 0;
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    // The line end after the last line is not a line of its own.
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
 } // namespace
 
 bool IniLineEditor::read(const QString &path, Encoding assumed)
@@ -61,10 +83,7 @@ bool IniLineEditor::read(const QString &path, Encoding assumed)
     const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0)
         return false;
-    _lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    // The line end after the last line is not a line of its own.
-    if (!_lines.isEmpty() && _lines.constLast().isEmpty())
-        _lines.removeLast();
+    _lines = splitLines(text);
     return !_lines.isEmpty();
 }
 

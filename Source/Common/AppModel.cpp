@@ -34,7 +34,7 @@ std::string AppModel::displayCalibrationMacAppName()
 
 QString AppModel::messageForLaunchinApp()
 {
-    return QCoreApplication::translate("QObject", "Launch TintoroDisplay...", "MenuItem");
+    return QCoreApplication::translate("QObject", "Launch Tintoro Display...", "MenuItem");
 }
 
 QString AppModel::correctDisplayName()

@@ -210,7 +210,8 @@ SolutionEnum Utilities::getAppFlavor()
 
 QString Utilities::getApplicationName()
 {
-    return applicationName();
+    // The name the user reads; the executable keeps applicationName().
+    return QStringLiteral("Tintoro Display");
 }
 
 MeasurementDevice Utilities::getDeviceSupported()

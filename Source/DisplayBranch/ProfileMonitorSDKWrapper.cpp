@@ -173,21 +173,42 @@ void ProfileMonitorSDKWrapper::readStoredRecord(MonitorInfo &monitor)
             = _matrixSelector->getSelectMatrix(record, monitor.hardwareId);
 }
 
-void ProfileMonitorSDKWrapper::numberDuplicateNames(QList<MonitorInfo *> &monitors)
+namespace {
+// Calls `numbered` (first, other, suffix) for each later name equal to an earlier one, after
+// appending the suffix to it; one counter serves the whole list.
+template <typename Numbered>
+void numberRepeats(QStringList &names, Numbered numbered)
 {
     int counter = 2;
-    for (int i = 0; i < monitors.size(); ++i) {
-        MonitorInfo *first = monitors.at(i);
-        for (int j = i + 1; j < monitors.size(); ++j) {
-            MonitorInfo *other = monitors.at(j);
-            if (other->monitorDisplayName != first->monitorDisplayName)
+    for (int i = 0; i < names.size(); ++i) {
+        for (int j = i + 1; j < names.size(); ++j) {
+            if (names.at(j) != names.at(i))
                 continue;
             const QString suffix = QStringLiteral("(%1)").arg(counter++);
-            if (other->displayName == first->displayName)
-                other->displayName += suffix;
-            other->monitorDisplayName += suffix;
+            names[j] += suffix;
+            numbered(i, j, suffix);
         }
     }
+}
+} // namespace
+
+void ProfileMonitorSDKWrapper::numberDuplicateNames(QList<MonitorInfo *> &monitors)
+{
+    QStringList names;
+    for (const MonitorInfo *monitor : qAsConst(monitors))
+        names.append(monitor->monitorDisplayName);
+    numberRepeats(names, [&monitors](int first, int other, const QString &suffix) {
+        if (monitors.at(other)->displayName == monitors.at(first)->displayName)
+            monitors.at(other)->displayName += suffix;
+    });
+    for (int i = 0; i < monitors.size(); ++i)
+        monitors.at(i)->monitorDisplayName = names.at(i);
+}
+
+QStringList ProfileMonitorSDKWrapper::numberDuplicateNames(QStringList recordNames)
+{
+    numberRepeats(recordNames, [](int, int, const QString &) {});
+    return recordNames;
 }
 
 QList<DisplayInfo> ProfileMonitorSDKWrapper::getDisplayList()

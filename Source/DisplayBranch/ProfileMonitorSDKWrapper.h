@@ -53,6 +53,9 @@ public:
     // one counter serves the whole list (A, A, B, B give A, A(2), B, B(3)). The displayName
     // is numbered too where it was the same as well.
     static void numberDuplicateNames(QList<MonitorInfo *> &monitors);
+    // The same numbering for a plain list of record names, for programs that read the records
+    // this one writes (the tray): numberDuplicateNames({"A", "A"}) gives {"A", "A(2)"}.
+    static QStringList numberDuplicateNames(QStringList recordNames);
 
 private:
     // The DDC flag and calibration matrix stored for the display under its monitorDisplayName.

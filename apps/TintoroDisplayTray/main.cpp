@@ -1,11 +1,9 @@
 // The tray companion: reminds the user to re-profile and hands printer profiles to applications.
-#include "AppModel.h"
 #include "BroltTrayApp.h"
 #include "BroltTrayAppHelper.h"
 #include "BroltTrayLogger.h"
 #include "Logger.h"
 #include "QtSingleApplication.h"
-#include "SystemPaths.h"
 #include "TrayFactory.h"
 #include "Utilities.h"
 
@@ -30,10 +28,7 @@ QString translationFileName(const QString &base)
 
 int runTray(QtSingleApplication &app)
 {
-    AppModel::setStyleSheet();
-    const QString resources = SystemPaths::resourceFolder();
-    if (!resources.isEmpty())
-        QDir::setCurrent(resources);
+    TrayFactory::prepareApplication();
 
     auto *translator = new QTranslator(&app);
     if (!translator->load(translationFileName(QStringLiteral("SysTray")), QDir::currentPath()))
@@ -69,11 +64,12 @@ int runTray(QtSingleApplication &app)
 int main(int argc, char *argv[])
 {
     // Named first, so that the log is found from the first message on.
-    QCoreApplication::setOrganizationName(AppModel::companyName());
-    QCoreApplication::setOrganizationDomain(QStringLiteral("varnex.example"));
-    QCoreApplication::setApplicationName(AppModel::applicationInstanceName());
+    TrayFactory::nameApplication();
     // The terminal is the user's: the tray's diagnostics and Qt's go to its log.
     Logger::takeOverQtMessages(TRAY_LOGGER_FILE);
+    // The tray draws nothing with OpenGL: plain raster windows keep the GL driver (tens of MiB
+    // for a software renderer) from being loaded by the first window.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     // One tray per user: a second start ends here, before it builds or touches anything.
     QtSingleApplication app(Utilities::TRAY_PROCESS_NAME, argc, argv);
     if (app.isRunning())

@@ -6,7 +6,21 @@
 //
 // Phase "start-up": the first minute after start, the initial check still 30 minutes away.
 // Phase "checking": the same with the initial check at once, so the 60 s display check runs.
+// Phase "windows": the tray objects of the program, built as it builds them in a process of this
+// benchmark's, with the initial check at once (the re-profile notification shows), every menu
+// opened and closed and the Preferences dialogs shown and dismissed: what the first windows
+// leave behind.
+#include "BroltTrayApp.h"
+#include "BroltTrayAppHelper.h"
+#include "BroltTrayLogger.h"
+#include "TrayFactory.h"
+#include "Utilities.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -17,6 +31,8 @@
 #include <X11/Xlib.h>
 
 #include <unistd.h>
+
+#include <memory>
 
 namespace {
 struct Sample
@@ -85,7 +101,52 @@ void writeSetting(const QString &home, const QString &line)
         file.write(QByteArrayLiteral("[General]\n") + line.toUtf8() + '\n');
 }
 
-bool runPhase(const QString &name, const QString &setting, int seconds, QTextStream &out)
+// The program's own helper but for its name, which would be this benchmark's.
+class TrayHelper : public BroltTrayAppHelper
+{
+public:
+    using BroltTrayAppHelper::BroltTrayAppHelper;
+    QString applicationName() override { return QStringLiteral("TintoroDisplayTray"); }
+};
+
+void openMenus(QMenu *menu, QList<QMenu *> &opened)
+{
+    menu->popup(QPoint(200, 200));
+    opened.append(menu);
+    for (QAction *action : menu->actions()) {
+        if (action->menu() && action->isVisible())
+            openMenus(action->menu(), opened);
+    }
+}
+
+// The tray as the program builds it, showing its windows once in the first seconds.
+int runTrayWithWindows(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TrayFactory::prepareApplication();
+    Utilities::getInstance()->setEventPumpInterval(0);
+    BroltTrayLogger logger(QStringLiteral("BroltTrayLogger.txt"));
+    TrayHelper helper(&logger);
+    std::unique_ptr<BroltTrayApp> tray(TrayFactory::getInstance()->createTrayApp(&helper, &logger));
+    if (!tray)
+        return 2;
+    QList<QMenu *> opened;
+    QTimer::singleShot(1500, tray.get(), [&] { openMenus(tray->trayIcon()->contextMenu(), opened); });
+    QTimer::singleShot(2500, tray.get(), [&] {
+        for (int i = opened.size() - 1; i >= 0; --i)
+            opened.at(i)->hide();
+        tray->launchPreferences();
+    });
+    QTimer::singleShot(3500, tray.get(), [&] { tray->dismissViews(); });
+    const int result = QApplication::exec();
+    tray.reset();
+    return result;
+}
+
+bool runPhase(const QString &name, const QString &setting, int seconds, QTextStream &out,
+    const QStringList &arguments = {})
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -104,7 +165,10 @@ bool runPhase(const QString &name, const QString &setting, int seconds, QTextStr
     QProcess tray;
     tray.setProcessEnvironment(env);
     tray.setProcessChannelMode(QProcess::ForwardedChannels);
-    tray.start(QCoreApplication::applicationDirPath() + QStringLiteral("/TintoroDisplayTray"), {});
+    tray.start(arguments.isEmpty()
+            ? QCoreApplication::applicationDirPath() + QStringLiteral("/TintoroDisplayTray")
+            : QCoreApplication::applicationFilePath(),
+        arguments);
     if (!tray.waitForStarted())
         return false;
     // Let start-up finish before measuring the idle cost.
@@ -137,6 +201,8 @@ bool runPhase(const QString &name, const QString &setting, int seconds, QTextStr
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && qstrcmp(argv[1], "--windows") == 0)
+        return runTrayWithWindows(argc, argv);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
@@ -153,7 +219,9 @@ int main(int argc, char *argv[])
     }
     const bool ok = runPhase(QStringLiteral("start-up"), QString(), seconds, out)
         && runPhase(
-            QStringLiteral("checking"), QStringLiteral("MenuIconShowDelay=0"), seconds, out);
+            QStringLiteral("checking"), QStringLiteral("MenuIconShowDelay=0"), seconds, out)
+        && runPhase(QStringLiteral("windows"), QStringLiteral("MenuIconShowDelay=0"), seconds, out,
+            {QStringLiteral("--windows")});
     trayHost.terminate();
     trayHost.waitForFinished();
     if (!ok)

@@ -136,6 +136,48 @@ private slots:
         QCOMPARE(readFile(colorIni()), expectedColor("UTF-16BE"));
     }
 
+    // Text that is not valid UTF-16 (an unpaired surrogate) in a line the setter does not edit:
+    // the file keeps its lines, and that line its bytes.
+    void invalidUtf16InAnUntouchedLineIsKept_data()
+    {
+        QTest::addColumn<QString>("afterLine");
+        QTest::newRow("in the edited section") << QStringLiteral("Other=1");
+        QTest::newRow("in another section") << QStringLiteral("RenderingIntent=3");
+        QTest::newRow("in the first line") << QString();
+    }
+
+    void invalidUtf16InAnUntouchedLineIsKept()
+    {
+        QFETCH(QString, afterLine);
+        const QByteArray strange = fixture(QStringLiteral("utf16le-lone-surrogate.ini"));
+        QVERIFY(strange.size() >= 2 && strange.size() % 2 == 0);
+
+        // The same line, once in the file as written and once as expected, in UTF-16LE with
+        // "\r\n" line ends.
+        const auto withStrangeLine = [&](QByteArray text) {
+            const QByteArray marker = "@STRANGE@";
+            if (afterLine.isEmpty())
+                text.prepend(marker + '\n');
+            else
+                text.replace(afterLine.toUtf8() + '\n', afterLine.toUtf8() + '\n' + marker + '\n');
+            QByteArray bytes = utf16(text, "UTF-16LE", "\r\n");
+            const QByteArray encodedMarker = utf16(marker, "UTF-16LE").mid(2);
+            const int at = bytes.indexOf(encodedMarker);
+            return at < 0 ? QByteArray() : bytes.replace(at, encodedMarker.size(), strange);
+        };
+        const QByteArray original = withStrangeLine(fixture(QStringLiteral("Color.ini")));
+        QByteArray expectedText = fixture(QStringLiteral("Color.expected.ini"));
+        expectedText.replace("@PROFILE@", profilePath().toUtf8());
+        const QByteArray expected = withStrangeLine(expectedText);
+        QVERIFY(!original.isEmpty() && !expected.isEmpty());
+
+        writeFile(drawIni(), utf16(fixture(QStringLiteral("DerizDraw.ini")), "UTF-16LE"));
+        writeFile(colorIni(), original);
+        DerizTolvexter setter(logger());
+        QVERIFY(setter.checkAndUpdateDrawX4(deriz(), profilePath()));
+        QCOMPARE(readFile(colorIni()), expected);
+    }
+
     void failuresLeaveTheFilesUntouched_data()
     {
         QTest::addColumn<QString>("kodak");

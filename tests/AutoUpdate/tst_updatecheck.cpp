@@ -57,6 +57,10 @@ private slots:
     void failedInitialisationIsLoggedOnceAndStopsChecks();
     void modelWithoutWindowStartsNothing();
     void finishedAfterModelIsGoneReachesNobody();
+    void deeplyNestedFeedIsRefused_data();
+    void deeplyNestedFeedIsRefused();
+    void checksEndWithinTheirTimeLimit_data();
+    void checksEndWithinTheirTimeLimit();
 
 private:
     TestHttpServer _server;
@@ -214,6 +218,101 @@ void UpdateCheckTest::finishedAfterModelIsGoneReachesNobody()
     QVERIFY(finished.wait(10000));
     QDateTime checked;
     QVERIFY(!BroltSettings::getInstance()->lastCheckUpdate(checked));
+}
+
+void UpdateCheckTest::deeplyNestedFeedIsRefused_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("readable");
+    // rss, channel, item, enclosure: an appcast's own depth, with room to spare, still reads.
+    QTest::newRow("64 levels") << 64 << true;
+    QTest::newRow("65 levels") << 65 << false;
+    QTest::newRow("30000 levels") << 30000 << false;
+}
+
+// A feed nested deep enough overflowed the parser's stack: it is refused before it is parsed.
+void UpdateCheckTest::deeplyNestedFeedIsRefused()
+{
+    QFETCH(int, levels);
+    QFETCH(bool, readable);
+    // The appcast's own four levels, then plain elements inside the enclosure.
+    const int extra = levels - 4;
+    const QByteArray feed = appcast("<item><enclosure twilight:version=\"1.3.0\">"
+        + QByteArray("<x>").repeated(extra) + QByteArray("</x>").repeated(extra)
+        + "</enclosure></item>");
+    Appcast parsed;
+    QString error;
+    QCOMPARE(parsed.parse(feed, &error), readable);
+    if (readable) {
+        QVERIFY(parsed.newestItem());
+        QCOMPARE(parsed.newestItem()->version, QStringLiteral("1.3.0"));
+    } else {
+        QVERIFY2(error.contains(QLatin1String("nested deeper")), qPrintable(error));
+    }
+}
+
+void UpdateCheckTest::checksEndWithinTheirTimeLimit_data()
+{
+    QTest::addColumn<bool>("firstUserRequested");
+    QTest::addColumn<bool>("secondUserRequested");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("from the menu") << true << false << true;
+    QTest::newRow("at start-up, then from the menu") << false << true << true;
+    QTest::newRow("at start-up only") << false << false << false;
+}
+
+// A server that takes the connection and never answers: each check ends at its time limit as a
+// failed check, a user who asked meanwhile is told, and the next check runs.
+void UpdateCheckTest::checksEndWithinTheirTimeLimit()
+{
+    QFETCH(bool, firstUserRequested);
+    QFETCH(bool, secondUserRequested);
+    QFETCH(bool, reported);
+
+    const QString silent = QStringLiteral("/silent-%1.xml").arg(QTest::currentDataTag()).replace(
+        QLatin1Char(' '), QLatin1Char('-'));
+    setFeed(_server.url(silent));
+    SettingsStore::open()->remove(QStringLiteral("lastCheckUpdate"));
+    TwilightUpdater *updater = TwilightUpdater::instance();
+    QCOMPARE(updater->timeLimit(), TwilightUpdater::DEFAULT_TIME_LIMIT_MS);
+    updater->setTimeLimit(300);
+    if (QMessageBox *old = updater->reportWindow())
+        old->close();
+    QTRY_VERIFY(!updater->reportWindow());
+
+    QWidget window;
+    UpdateCheckModel model(Utilities::getInstance(), &window);
+    QSignalSpy finished(updater, &TwilightUpdater::sgCheckFinished);
+    model.beginAreUpdatesAvailableCheck(firstUserRequested);
+    // Asked again while the first check waits: it joins the first.
+    QTRY_VERIFY(_server.requested.contains(silent));
+    model.beginAreUpdatesAvailableCheck(secondUserRequested);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(TwilightUpdater::FeedUnreadable));
+    QCOMPARE(_server.requested.count(silent), 1);
+    if (reported) {
+        QVERIFY(updater->reportWindow());
+        QVERIFY(updater->reportWindow()->isVisible());
+        QVERIFY2(updater->reportWindow()->text().contains(QLatin1String("did not answer within")),
+            qPrintable(updater->reportWindow()->text()));
+        updater->reportWindow()->close();
+    } else {
+        QVERIFY(!updater->reportWindow());
+    }
+
+    // The next check is not held by the silent one.
+    const QString path = QStringLiteral("/after-%1.xml").arg(QTest::currentDataTag()).replace(
+        QLatin1Char(' '), QLatin1Char('-'));
+    _server.replies[path] = httpReply("200 OK", "", appcast(item("1.2.0")));
+    setFeed(_server.url(path));
+    updater->configure(QUrl(_server.url(path)), nullptr, nullptr, nullptr);
+    updater->checkForUpdates(true);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.last().first().toInt(), int(TwilightUpdater::UpToDate));
+    QVERIFY(updater->reportWindow());
+    updater->reportWindow()->close();
+    updater->setTimeLimit(TwilightUpdater::DEFAULT_TIME_LIMIT_MS);
 }
 
 TINTORO_GUI_TEST_MAIN(UpdateCheckTest)

@@ -27,7 +27,7 @@ private slots:
             << QString::fromStdString(AppModel::displayCalibrationMacAppName())
             << QStringLiteral("TintoroDisplay.app");
         QTest::newRow("launch item")
-            << AppModel::messageForLaunchinApp() << QStringLiteral("Launch TintoroDisplay...");
+            << AppModel::messageForLaunchinApp() << QStringLiteral("Launch Tintoro Display...");
         QTest::newRow("display name")
             << AppModel::correctDisplayName().arg(2) << QStringLiteral("Display 2");
         QTest::newRow("flare group")

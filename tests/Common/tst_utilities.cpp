@@ -181,7 +181,9 @@ private slots:
         QCOMPARE(Utilities::appFlavor(), SolutionTintoroDisplay);
         QCOMPARE(utilities.getDeviceSupported(), DeviceKeloD3);
         QCOMPARE(Utilities::deviceSupported(), DeviceKeloD3);
-        QCOMPARE(utilities.getApplicationName(), QStringLiteral("TintoroDisplay"));
+        QCOMPARE(utilities.getApplicationName(), QStringLiteral("Tintoro Display"));
+        // The executable keeps its name.
+        QCOMPARE(Utilities::applicationName(), QStringLiteral("TintoroDisplay"));
         QCOMPARE(utilities.getAppLevelUrlAbbreviation(), QStringLiteral("photo"));
         QCOMPARE(utilities.getOSVersion(), 4);
         QVERIFY(!utilities.isWin7OrLater());

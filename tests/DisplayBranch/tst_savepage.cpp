@@ -188,7 +188,7 @@ private slots:
         QVERIFY(!page.footerButton("btnNext")->isEnabled());
         QVERIFY(!page.footerButton("btnPrevious")->isEnabled());
         QCOMPARE(page.find<QLabel>("lblInformationCollected")->text(),
-            QStringLiteral("TintoroDisplay is ready to build your new display profile. Click "
+            QStringLiteral("Tintoro Display is ready to build your new display profile. Click "
                            "\"Save\" to begin building your new profile."));
 
         page.type(QStringLiteral("Office"));
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(page.shows("lblErrorInfo_KELO"));
         QVERIFY(!page.shows("lblProjectorErrorInfo"));
         QCOMPARE(page.find<QLabel>("lblErrorInfo_KELO")->text(),
-            QStringLiteral("TintoroDisplay has encountered a measurement problem.  Please check "
+            QStringLiteral("Tintoro Display has encountered a measurement problem.  Please check "
                            "to be sure that Tintoro Calibrator  is properly mounted on your "
                            "display.  Click \"Try Again\" when you are ready to continue or "
                            "\"Home\" to cancel."));

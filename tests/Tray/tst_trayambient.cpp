@@ -20,6 +20,8 @@
 #include "Profile.h"
 #include "ProfileCreateThread.h"
 #include "ProfileFileUtility.h"
+#include "IDisplayList.h"
+#include "SimulatedServices.h"
 #include "SystemServices.h"
 #include "TrayIntervals.h"
 #include "WorldState.h"
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -99,6 +102,36 @@ QString metaValue(const QString &path, const QString &key)
     profile.getAttachedMetadata();
     return profile.dictionaryTag().value(key, QStringLiteral("<absent>"));
 }
+
+// The simulated services, counting the display-list reads made off the GUI thread: the list
+// reads QScreen, which belongs to the GUI thread.
+class ThreadCheckingServices : public SimulatedServices
+{
+public:
+    class List : public IDisplayList
+    {
+    public:
+        explicit List(IDisplayList &inner)
+            : _inner(inner)
+        { }
+        QList<DisplayDescription> displays() const override
+        {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                offGuiThread.ref();
+            else
+                onGuiThread.ref();
+            return _inner.displays();
+        }
+        mutable QAtomicInt offGuiThread;
+        mutable QAtomicInt onGuiThread;
+
+    private:
+        IDisplayList &_inner;
+    };
+
+    IDisplayList &displayList() override { return list; }
+    List list {SimulatedServices::displayList()};
+};
 
 // A stand-in for the calibration program: any executable whose name is the program's.
 class CalibrationProgram
@@ -328,6 +361,12 @@ private slots:
         QCOMPARE(results, (QList<QList<QVariant>> {{true, 0}, {false, 1}}));
         QCOMPARE(metaValue(path, QStringLiteral("MeasuredAmbient")), QStringLiteral("150"));
         QTRY_VERIFY(t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"))->isEnabled());
+        // The user is told what became of each display's profile.
+        QTRY_VERIFY(notificationShown());
+        QCOMPARE(notificationText("notificationText"),
+            QStringLiteral("The profile of ColorView 24 was rebuilt for the room light.\nThe "
+                           "profile of Built-in Display could not be rebuilt; the tray log tells "
+                           "why."));
     }
 
     void aSmallChangeDoesNothing()
@@ -488,6 +527,93 @@ private slots:
             QStringList {QFileInfo(path).fileName()});
     }
 
+    // The reading for the rebuild the user asked for ends without a result: the entry comes
+    // back and the user learns why nothing was rebuilt.
+    void aRebuildWithoutAReadingGivesTheEntryBack_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("diffuser turned away") << "dial" << QVariant(QStringLiteral("display"));
+        QTest::newRow("instrument unplugged") << "connected" << QVariant(false);
+    }
+
+    void aRebuildWithoutAReadingGivesTheEntryBack()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        const QString path = calibrate(100, false, true, AmbientMonitoringOff);
+        QVERIFY(!path.isEmpty());
+        const QByteArray before = readFile(path);
+        // More readings than the test lets come, so the check is still open when the
+        // instrument goes.
+        SettingsStore::open()->setValue(
+            QStringLiteral("NumberOfSamplesForAmbientMonitoring"), 100000);
+        TrayUnderTest t;
+        auto *rebuild = t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"));
+        QTRY_VERIFY(rebuild->isEnabled());
+        rebuild->trigger();
+        QVERIFY(!rebuild->isEnabled());
+        QCOMPARE(rebuild->text(), QStringLiteral("Profile update in progress"));
+        QVERIFY(t.tray->preferencesModels().first()->isMeasuring());
+
+        _world->updateState(QStringLiteral("instrument"),
+            [&](QJsonObject &s) { s.insert(field, QJsonValue::fromVariant(value)); });
+        QTRY_COMPARE_WITH_TIMEOUT(
+            rebuild->text(), QStringLiteral("Measure Ambient and Rebuild Profile"), 10000);
+        QVERIFY(notificationShown());
+        QVERIFY2(notificationText("notificationText")
+                     .startsWith(QLatin1String("No profile was rebuilt: the room light could not "
+                                               "be measured.")),
+            qPrintable(notificationText("notificationText")));
+        QCOMPARE(readFile(path), before);
+
+        // Back in place, the entry works again.
+        _world->updateState(QStringLiteral("instrument"), [](QJsonObject &s) {
+            s.insert(QStringLiteral("dial"), QStringLiteral("ambient"));
+            s.insert(QStringLiteral("connected"), true);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), 10000);
+    }
+
+    // A rebuild of the display's own reports what it did when the messages are on.
+    void aDisplaysOwnRebuildReportsItsOutcome_data()
+    {
+        QTest::addColumn<QString>("creator");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("another program's profile")
+            << "OtherApp" << int(BroltTrayAppHelper::ProfileNotOurs)
+            << "The profile of ColorView 24 was not rebuilt: it was not made by TintoroDisplay.";
+        QTest::newRow("ours without its record")
+            << "TintoroDisplay" << int(BroltTrayAppHelper::ProfileNotRebuilt)
+            << "The profile of ColorView 24 could not be rebuilt; the tray log tells why.";
+    }
+
+    void aDisplaysOwnRebuildReportsItsOutcome()
+    {
+        QFETCH(QString, creator);
+        QFETCH(int, outcome);
+        QFETCH(QString, text);
+        TestProfiles::Contents contents;
+        contents.meta = {{QStringLiteral("CreatorApp"), creator},
+            {QStringLiteral("MeasuredAmbient"), QStringLiteral("100")}};
+        const QString path = SystemServices::instance().profileStore().userProfileFolder()
+            + QStringLiteral("/other.icc");
+        QVERIFY(TestProfiles::writeDisplayProfile(path, contents));
+        QVERIFY(SystemServices::instance().profileStore().setDefaultProfile(0, path));
+
+        TrayUnderTest t;
+        t.tray->onInitialCheck();
+        t.tray->hideNotification();
+        QSignalSpy outcomes(
+            t.tray->creatorThread(), &DisplayCreatorThread::sgProfileRebuildOutcome);
+        QVERIFY(t.tray->creatorThread()->startRebuild(150, {0}));
+        QVERIFY(outcomes.wait(30000));
+        QCOMPARE(outcomes.first(), (QList<QVariant> {0, outcome}));
+        QTRY_VERIFY(notificationShown());
+        QCOMPARE(notificationText("notificationText"), text);
+    }
+
     void trimmedMean_data()
     {
         QTest::addColumn<QList<float>>("samples");
@@ -545,23 +671,28 @@ private slots:
     void profilesTheTrayMustNotRebuildStayAsTheyAre_data()
     {
         QTest::addColumn<bool>("engine");
+        QTest::addColumn<QString>("creator");
         QTest::addColumn<QString>("logged");
         QTest::newRow("another program's profile")
-            << false << "Profile does not contain correct creator";
+            << false << "OtherApp" << "Profile does not contain correct creator";
         QTest::newRow("neither flare nor ambient adaptation")
-            << true << "has neither ALSC nor flare. Will not regenerate.";
+            << true << QString() << "has neither ALSC nor flare. Will not regenerate.";
+        // The failure names the colour library's code, not a success.
+        QTest::newRow("ours without the record to rebuild from")
+            << false << "TintoroDisplay" << "other.icc] -- [Error Code: ";
     }
 
     void profilesTheTrayMustNotRebuildStayAsTheyAre()
     {
         QFETCH(bool, engine);
+        QFETCH(QString, creator);
         QFETCH(QString, logged);
         QString path;
         if (engine) {
             path = calibrate(100, false, false, AmbientMonitoringAutoCorrect);
         } else {
             TestProfiles::Contents contents;
-            contents.meta = {{QStringLiteral("CreatorApp"), QStringLiteral("OtherApp")},
+            contents.meta = {{QStringLiteral("CreatorApp"), creator},
                 {QStringLiteral("MeasuredAmbient"), QStringLiteral("100")}};
             path = SystemServices::instance().profileStore().userProfileFolder()
                 + QStringLiteral("/other.icc");
@@ -574,9 +705,32 @@ private slots:
         BroltTrayAppHelper helper(&logger);
         QVERIFY(!helper.rebuildProfilesWithAmbient(150, 0));
         QCOMPARE(readFile(path), before);
-        QVERIFY(readFile(logger.filePath()).contains(logged.toUtf8()));
+        const QString log = QString::fromUtf8(readFile(logger.filePath()));
+        QVERIFY(log.contains(logged));
+        QVERIFY(!log.contains(QLatin1String("[Error Code: 0]")));
         // Displays are found by their ID: there is no display 7.
         QVERIFY(!helper.rebuildProfilesWithAmbient(150, 7));
+    }
+
+    void theRebuildReadsTheDisplayListOnTheGuiThreadOnly()
+    {
+        auto services = std::make_unique<ThreadCheckingServices>();
+        ThreadCheckingServices::List &list = services->list;
+        SystemServices::install(std::move(services));
+        const QString path = calibrate(100, false, true, AmbientMonitoringOff);
+        QVERIFY(!path.isEmpty());
+        {
+            TrayUnderTest t;
+            QSignalSpy finished(t.tray->creatorThread(),
+                &DisplayCreatorThread::sgUpdatedProfileWithAmbientFinished);
+            QVERIFY(t.tray->creatorThread()->startRebuild(180, {0, 1}));
+            QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 2, 60000);
+            QCOMPARE(finished.first(), (QList<QVariant> {true, 0}));
+        }
+        QCOMPARE(metaValue(path, QStringLiteral("MeasuredAmbient")), QStringLiteral("180"));
+        QVERIFY(list.onGuiThread.loadAcquire() > 0);
+        QCOMPARE(list.offGuiThread.loadAcquire(), 0);
+        SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
     }
 
     void anUnreadySensorTakesTheAmbientMenuAway()

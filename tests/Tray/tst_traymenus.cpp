@@ -98,22 +98,22 @@ private slots:
         QTest::newRow("display edition")
             << "TintoroDisplayTray"
             << QStringList {"Ambient Monitoring", "Profile Reminder", "Preferences...",
-                   "Contact &Varnex...", "Launch TintoroDisplay...", "--", "Hide message windows",
+                   "Contact &Varnex...", "Launch Tintoro Display...", "--", "Hide message windows",
                    "--", "TintoroDisplayTray 1.0.3", "&Exit"};
         QTest::newRow("printer edition")
             << "TintoroVeldenTray"
             << QStringList {"Profile Reminder", "Tolvex Printer Profile", "--", "Preferences...",
-                   "Contact &Varnex...", "Launch TintoroDisplay...", "&Profile my Printer...", "--",
+                   "Contact &Varnex...", "Launch Tintoro Display...", "&Profile my Printer...", "--",
                    "Hide message windows", "--", "TintoroVeldenTray 1.4.0", "&Exit"};
         QTest::newRow("photo edition")
             << "Tintoro Photo Display Tray"
             << QStringList {"Profile Reminder", "Tolvex Printer Profile", "--", "Preferences...",
-                   "Contact &Varnex...", "Launch TintoroDisplay...", "&Launch Tintoro Photo...",
+                   "Contact &Varnex...", "Launch Tintoro Display...", "&Launch Tintoro Photo...",
                    "Create a &Fernwick...", "--", "Hide message windows", "--",
                    "Tintoro Photo Display Tray 1.4.0", "&Exit"};
         QTest::newRow("partner edition without contact")
             << "Ondra Solvane Tray"
-            << QStringList {"Profile Reminder", "Preferences...", "Launch TintoroDisplay...", "--",
+            << QStringList {"Profile Reminder", "Preferences...", "Launch Tintoro Display...", "--",
                    "Hide message windows", "--", "Ondra Solvane Tray 2.0.0", "&Exit"};
     }
 
@@ -332,8 +332,17 @@ private slots:
         QDir(deriz).removeRecursively();
     }
 
-    void preferencesApplyOnlyWhenTheFirstDialogIsAccepted()
+    // Every display's dialog is whole; the OK of either applies both.
+    void preferencesApplyWhenADialogIsAccepted_data()
     {
+        QTest::addColumn<int>("accepted");
+        QTest::newRow("first dialog's OK") << 0;
+        QTest::newRow("second dialog's OK") << 1;
+    }
+
+    void preferencesApplyWhenADialogIsAccepted()
+    {
+        QFETCH(int, accepted);
         TrayUnderTest t;
         const QList<BroltPreferencesView *> views = t.tray->preferencesViews();
         QCOMPARE(views.size(), 2);
@@ -341,9 +350,11 @@ private slots:
         QVERIFY(views.at(0)->isVisible() && views.at(1)->isVisible());
         QCOMPARE(views.at(0)->windowTitle(), QStringLiteral("ColorView 24"));
         QCOMPARE(views.at(1)->windowTitle(), QStringLiteral("Built-in Display"));
-        auto *ok = views.at(0)->findChild<QPushButton *>(QStringLiteral("okButton"));
-        QVERIFY(ok && ok->isVisible());
-        QVERIFY(!views.at(1)->findChild<QWidget *>(QStringLiteral("buttonBox"))->isVisible());
+        for (BroltPreferencesView *view : views) {
+            QVERIFY(view->findChild<QPushButton *>(QStringLiteral("okButton"))->isVisible());
+            QVERIFY(view->findChild<QPushButton *>(QStringLiteral("cancelButton"))->isVisible());
+        }
+        auto *ok = views.at(accepted)->findChild<QPushButton *>(QStringLiteral("okButton"));
         // The simulated colorimeter is ready for ambient readings.
         QVERIFY(views.at(0)
                     ->findChild<QWidget *>(QStringLiteral("ambientLightGroupWidget"))
@@ -422,7 +433,8 @@ private slots:
             mode);
     }
 
-    void onlyTheFirstDialogAnswersKeys_data()
+    // Every display's dialog is whole, so each answers the keys for all of them.
+    void everyDialogAnswersKeys_data()
     {
         QTest::addColumn<int>("dialog");
         QTest::addColumn<int>("key");
@@ -430,11 +442,12 @@ private slots:
         QTest::newRow("first, keypad Enter") << 0 << int(Qt::Key_Enter) << true;
         QTest::newRow("first, Escape") << 0 << int(Qt::Key_Escape) << true;
         QTest::newRow("first, Return") << 0 << int(Qt::Key_Return) << false;
-        QTest::newRow("second, keypad Enter") << 1 << int(Qt::Key_Enter) << false;
-        QTest::newRow("second, Escape") << 1 << int(Qt::Key_Escape) << false;
+        QTest::newRow("second, keypad Enter") << 1 << int(Qt::Key_Enter) << true;
+        QTest::newRow("second, Escape") << 1 << int(Qt::Key_Escape) << true;
+        QTest::newRow("second, Return") << 1 << int(Qt::Key_Return) << false;
     }
 
-    void onlyTheFirstDialogAnswersKeys()
+    void everyDialogAnswersKeys()
     {
         QFETCH(int, dialog);
         QFETCH(int, key);

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -31,6 +32,14 @@ RecordList dueRecords(int due, int current)
         records.append(
             {QStringLiteral("Current %1").arg(i + 1), true, QStringLiteral("LCD"), 3, 28});
     return records;
+}
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(TRAY_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
 }
 
 QStringList menuTexts(QMenu *menu)
@@ -204,6 +213,49 @@ private slots:
         QTRY_VERIFY(display->isActive());
         QVERIFY(!initial->isActive());
         QCOMPARE(display->interval(), 60000);
+    }
+
+    // A delay that cannot be a timer's interval would keep the first check, and every reminder,
+    // from ever running: the default is used instead.
+    void theFirstCheckAlwaysComes_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("interval");
+
+        QTest::newRow("40000 minutes")
+            << fixture(QStringLiteral("tray-show-delay-40000.conf")) << 30 * 60000;
+        QTest::newRow("negative") << fixture(QStringLiteral("tray-show-delay-negative.conf"))
+                                  << 30 * 60000;
+        QTest::newRow("longest that fits")
+            << QByteArray("[General]\nMenuIconShowDelay=35791\n") << 35791 * 60000;
+        QTest::newRow("one past") << QByteArray("[General]\nMenuIconShowDelay=35792\n")
+                                  << 30 * 60000;
+        QTest::newRow("at once") << QByteArray("[General]\nMenuIconShowDelay=0\n") << 0;
+    }
+
+    void theFirstCheckAlwaysComes()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(int, interval);
+        // Through QSettings, so that no cached copy of the store hides the new values.
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("given.conf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings);
+        }
+        QSettings given(path, QSettings::IniFormat);
+        auto store = SettingsStore::open();
+        for (const QString &key : given.allKeys())
+            store->setValue(key, given.value(key));
+        store->sync();
+        store.reset();
+        TrayUnderTest t;
+        auto *initial = t.tray->findChild<QTimer *>(QStringLiteral("initialCheckTimer"));
+        QVERIFY(initial);
+        QVERIFY(initial->isActive());
+        QCOMPARE(initial->interval(), interval);
     }
 
     void clickingTheNotificationLooksForTheCalibrationProgram()
