@@ -9,7 +9,6 @@ build_dir="$repo_root/build-test"
 configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DTINTORO_SANITIZE=ON
 
 cd "$build_dir"
-export QT_QPA_PLATFORM=offscreen
-# Tests that need a real X server take it from xvfb-run; the others run offscreen.
-xvfb-run -a -s "-screen 0 1920x1200x24" \
-    ctest --output-on-failure --parallel "$jobs" "$@"
+# Each test runs under worldx: offscreen, or on an X server of its own whose screens are its
+# world's displays.
+ctest --output-on-failure --parallel "$jobs" "$@"
