@@ -85,6 +85,8 @@ QJsonObject effectiveControls(const QString &key, const QJsonObject &changed)
         if (display.toObject().value(QStringLiteral("key")).toString() == key)
             controls = display.toObject().value(QStringLiteral("controls")).toObject();
     }
+    // A monitor without a backlight control of its own is at full backlight.
+    controls.insert(QStringLiteral("backlight"), 100);
     for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
         controls.insert(it.key(), it.value());
     return controls;
@@ -127,10 +129,16 @@ QStringList differences(const QJsonObject &before, const QJsonObject &after)
         const QJsonObject b = after.value(key).toObject();
         for (const char *part : {"profile", "profileBytes", "curves", "controls"}) {
             const QString name = QLatin1String(part);
-            if (a.value(name) != b.value(name))
-                found << QStringLiteral("%1: %2 differs (%3 -> %4)")
-                             .arg(key, name, a.value(QStringLiteral("profile")).toString(),
-                                 b.value(QStringLiteral("profile")).toString());
+            if (a.value(name) == b.value(name))
+                continue;
+            // Controls are shown as they are; the other parts by the profile they go with.
+            const bool controls = name == QLatin1String("controls");
+            const auto shown = [&](const QJsonObject &state) {
+                return controls ? QString::fromUtf8(QJsonDocument(state.value(name).toObject())
+                                                         .toJson(QJsonDocument::Compact))
+                                : state.value(QStringLiteral("profile")).toString();
+            };
+            found << QStringLiteral("%1: %2 differs (%3 -> %4)").arg(key, name, shown(a), shown(b));
         }
     }
     if (before.value(QStringLiteral("iccFolder")) != after.value(QStringLiteral("iccFolder")))
@@ -450,7 +458,7 @@ public:
         if (!chooseDisplay(0) || !walkTo(QStringLiteral("DisplayCalibrationSettingsPageView")))
             return false;
         auto *presets = visible<QComboBox>(QStringLiteral("_cbxDisplaySetting"));
-        const int advanced = presets ? presets->findText(QStringLiteral("Advanced")) : -1;
+        const int advanced = presets ? presets->findText(QStringLiteral("Advanced (Photo)")) : -1;
         if (advanced < 0)
             return failed(QStringLiteral("no Advanced preset"));
         presets->setCurrentIndex(advanced);
