@@ -18,6 +18,18 @@ QMutex libraryMutex;
 const VessondDDCCalibratorThread *libraryOwner = nullptr;
 DisplayOriginals *originals = nullptr; // used with libraryMutex held
 
+bool findDisplay(int monitorIndex, DisplayDescription &found)
+{
+    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
+    for (const DisplayDescription &display : displays) {
+        if (display.id == monitorIndex) {
+            found = display;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool writeControls(
     IVessondDDCWrapper *wrapper, int displayId, const DisplayOriginals::MonitorControls &controls)
 {
@@ -65,14 +77,11 @@ VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
 
 bool VessondDDCCalibratorThread::monitorPoint(int monitorIndex, QPoint &point)
 {
-    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
-    for (const DisplayDescription &display : displays) {
-        if (display.id == monitorIndex) {
-            point = display.geometry.topLeft() + QPoint(10, 10);
-            return true;
-        }
-    }
-    return false;
+    DisplayDescription display;
+    if (!findDisplay(monitorIndex, display))
+        return false;
+    point = display.geometry.topLeft() + QPoint(10, 10);
+    return true;
 }
 
 void VessondDDCCalibratorThread::startThread(
@@ -96,8 +105,10 @@ void VessondDDCCalibratorThread::startThread(
     xTarget = x;
     yTarget = y;
     checkMonitorResult = 0;
-    if (!monitorPoint(monitorIndex, point))
-        point = QPoint(-1, -1);
+    DisplayDescription display;
+    const bool found = findDisplay(monitorIndex, display);
+    point = found ? display.geometry.topLeft() + QPoint(10, 10) : QPoint(-1, -1);
+    outputName = display.outputName;
     resetRun();
     registerListeners();
     start(QThread::InheritPriority);
@@ -136,7 +147,7 @@ void VessondDDCCalibratorThread::run()
         // Discovery and pre-calibration both change the controls.
         DisplayOriginals::MonitorControls controls;
         if (wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls))
-            originals->keepMonitorControls(monitorIndex, controls);
+            originals->keepMonitorControls(monitorIndex, outputName, controls);
     }
     if (check == 1) {
         discovery

@@ -46,6 +46,7 @@ private:
     CalTargetDisplayBrolt *patchDisplay = nullptr;
     int monitorIndex = -1;
     QPoint point;
+    QString outputName;
     double luminance = 0.0;
     double xTarget = -1.0;
     double yTarget = -1.0;

@@ -8,7 +8,9 @@
 #include "TestProfiles.h"
 
 #include "GammaTable.h"
+#include "IDisplayList.h"
 #include "ProfilesDirectory.h"
+#include "SystemServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,11 +315,13 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack_data()
     QTest::addColumn<bool>("crashed"); // the next start writes them from the record
     QTest::addColumn<bool>("writeFailsOnce"); // the monitor did not answer the first time
     QTest::addColumn<bool>("saved"); // a profile measured with the new controls was saved
-    QTest::newRow("Home") << false << false << false;
-    QTest::newRow("crash") << true << false << false;
-    QTest::newRow("write fails, tried again") << false << true << false;
-    QTest::newRow("write fails, crash") << true << true << false;
-    QTest::newRow("saved profile keeps the new controls") << false << false << true;
+    QTest::addColumn<bool>("replaced"); // the monitor kept is no longer on its output
+    QTest::newRow("Home") << false << false << false << false;
+    QTest::newRow("crash") << true << false << false << false;
+    QTest::newRow("write fails, tried again") << false << true << false << false;
+    QTest::newRow("write fails, crash") << true << true << false << false;
+    QTest::newRow("saved profile keeps the new controls") << false << false << true << false;
+    QTest::newRow("monitor replaced, crash") << true << false << false << true;
 }
 
 void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
@@ -325,6 +329,7 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     QFETCH(bool, crashed);
     QFETCH(bool, writeFailsOnce);
     QFETCH(bool, saved);
+    QFETCH(bool, replaced);
     using Controls = DisplayOriginals::MonitorControls;
     const Controls before {{0x14, 5}, {0x10, 80}, {0x12, 50}};
     QTemporaryDir data;
@@ -343,9 +348,13 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     auto owner = std::make_unique<DisplayOriginals>(record);
     owner->setControlsWriter(writer);
     QVERIFY(owner->keep(0));
-    owner->keepMonitorControls(0, before);
+    QString output = SystemServices::instance().displayList().displays().at(0).outputName;
+    QVERIFY(!output.isEmpty());
+    if (replaced)
+        output += QStringLiteral("-before"); // another monitor was on that output
+    owner->keepMonitorControls(0, output, before);
     // A second adjustment in the program finds the first one's controls on the monitor.
-    owner->keepMonitorControls(0, Controls {{0x14, 11}, {0x10, 31}, {0x12, 47}});
+    owner->keepMonitorControls(0, output, Controls {{0x14, 11}, {0x10, 31}, {0x12, 47}});
     QVERIFY(owner->controlsKept(0));
     QVERIFY(!owner->controlsKept(1));
     if (saved)
@@ -361,8 +370,9 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
         owner->setControlsWriter(writer);
     }
     QVERIFY(owner->restoreAll());
-    const QList<QPair<int, Controls>> expected
-        = saved ? QList<QPair<int, Controls>>() : QList<QPair<int, Controls>> {{0, before}};
+    const QList<QPair<int, Controls>> expected = saved || replaced
+        ? QList<QPair<int, Controls>>()
+        : QList<QPair<int, Controls>> {{0, before}};
     QCOMPARE(written, expected);
     QVERIFY(!owner->controlsKept(0));
     QVERIFY(!QFile::exists(record));

@@ -136,15 +136,15 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
     save();
 }
 
-void DisplayOriginals::keepMonitorControls(int displayIndex, const MonitorControls &controls)
+void DisplayOriginals::keepMonitorControls(
+    int displayIndex, const QString &outputName, const MonitorControls &controls)
 {
-    DisplayDescription display;
-    if (controls.isEmpty() || !describe(displayIndex, display))
+    if (controls.isEmpty())
         return;
     QMutexLocker lock(&_mutex);
     if (_controls.contains(displayIndex))
         return;
-    _controls.insert(displayIndex, KeptControls {display.outputName, controls});
+    _controls.insert(displayIndex, KeptControls {outputName, controls});
     save();
 }
 

@@ -41,8 +41,10 @@ public:
     void adoptCurrent(int displayIndex);
 
     // Keeps the monitor's controls read before the program first changed them, unless kept
-    // already. Called from the adjustment's worker thread.
-    void keepMonitorControls(int displayIndex, const MonitorControls &controls);
+    // already. Called from the adjustment's worker thread, which cannot ask for the display
+    // list: the caller names the display's output.
+    void keepMonitorControls(
+        int displayIndex, const QString &outputName, const MonitorControls &controls);
     bool controlsKept(int displayIndex) const;
     // How kept controls are written back; restoreAll() calls it without holding the owner.
     void setControlsWriter(ControlsWriter writer);
