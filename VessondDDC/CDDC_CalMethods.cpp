@@ -46,33 +46,43 @@ void CDDC_CalMethods::setControl(int code, int value, int maximum)
     m_monitor->SetControlVal(code, static_cast<short>(std::clamp(value, 0, std::max(0, maximum))));
 }
 
+std::map<int, short> CDDC_CalMethods::ReadMonitorSettings(
+    CVesaMonitorBase *monitor, bool withBacklight)
+{
+    std::map<int, short> settings;
+    short current = 0;
+    short maximum = 0;
+    for (int code : kSavedControls) {
+        if (monitor->GetControlVal(code, &current, &maximum))
+            settings[code] = current;
+    }
+    if (withBacklight && monitor->GetControlVal(0x13, &current, &maximum))
+        settings[0x13] = current;
+    return settings;
+}
+
+void CDDC_CalMethods::WriteMonitorSettings(
+    CVesaMonitorBase *monitor, const std::map<int, short> &settings)
+{
+    for (int code : kSavedControls) {
+        const auto it = settings.find(code);
+        if (it != settings.end())
+            monitor->SetControlVal(code, it->second);
+    }
+    const auto backlight = settings.find(0x13);
+    if (backlight != settings.end())
+        monitor->SetControlVal(0x13, backlight->second);
+}
+
 void CDDC_CalMethods::saveMonitorSettings()
 {
-    m_savedSettings.clear();
-    for (int code : kSavedControls) {
-        short current = 0;
-        short maximum = 0;
-        if (m_monitor->GetControlVal(code, &current, &maximum))
-            m_savedSettings[code] = current;
-    }
-    if (m_descriptor && m_descriptor->luminanceVcp == 0x13) {
-        short current = 0;
-        short maximum = 0;
-        if (m_monitor->GetControlVal(0x13, &current, &maximum))
-            m_savedSettings[0x13] = current;
-    }
+    m_savedSettings
+        = ReadMonitorSettings(m_monitor, m_descriptor && m_descriptor->luminanceVcp == 0x13);
 }
 
 void CDDC_CalMethods::restoreMonitorSettings()
 {
-    for (int code : kSavedControls) {
-        const auto it = m_savedSettings.find(code);
-        if (it != m_savedSettings.end())
-            m_monitor->SetControlVal(code, it->second);
-    }
-    const auto backlight = m_savedSettings.find(0x13);
-    if (backlight != m_savedSettings.end())
-        m_monitor->SetControlVal(0x13, backlight->second);
+    WriteMonitorSettings(m_monitor, m_savedSettings);
 }
 
 int CDDC_CalMethods::finish(int status)

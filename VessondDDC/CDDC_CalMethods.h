@@ -21,6 +21,12 @@ public:
     int SetWhitePointRGBGains();
     void WaitMillisec(unsigned long milliseconds);
 
+    // The controls a run may change, as the monitor has them now (the backlight too when asked).
+    static std::map<int, short> ReadMonitorSettings(CVesaMonitorBase *monitor, bool withBacklight);
+    // Writes back what ReadMonitorSettings gave, the preset first; other codes are left alone.
+    static void WriteMonitorSettings(
+        CVesaMonitorBase *monitor, const std::map<int, short> &settings);
+
     DisplayDDCDescriptor *m_descriptor = nullptr;
     CCalTargetDisplayBase *m_targetDisplay = nullptr;
     CGenericCalibrator *m_calibrator = nullptr;

@@ -1,5 +1,6 @@
 #include "VessondDDC.h"
 
+#include "CDDC_CalMethods.h"
 #include "CDigitalController.h"
 #include "CVesaMonitorBase.h"
 #include "DataFileLocations.h"
@@ -200,5 +201,31 @@ int VessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id)
     if (!monitor || !id)
         return 0;
     *id = monitor->m_displayID;
+    return 1;
+}
+
+int VessondDDCReadMonitorControls(int x, int y, VessondDDCControl *controls, int capacity)
+{
+    CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
+    if (!monitor || !controls)
+        return 0;
+    int count = 0;
+    for (const auto &setting : CDDC_CalMethods::ReadMonitorSettings(monitor, true)) {
+        if (count == capacity)
+            break;
+        controls[count++] = VessondDDCControl {setting.first, setting.second};
+    }
+    return count;
+}
+
+int VessondDDCWriteMonitorControls(int x, int y, const VessondDDCControl *controls, int count)
+{
+    CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
+    if (!monitor || (!controls && count > 0))
+        return 0;
+    std::map<int, short> settings;
+    for (int i = 0; i < count; ++i)
+        settings[controls[i].code] = static_cast<short>(controls[i].value);
+    CDDC_CalMethods::WriteMonitorSettings(monitor, settings);
     return 1;
 }

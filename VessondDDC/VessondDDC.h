@@ -1,7 +1,7 @@
 #pragma once
 
 // libVessondDDC: adjusts a monitor's own controls over DDC/CI before it is profiled. The whole
-// interface is these seven C functions. All of them run synchronously on the caller's thread
+// interface is these C functions. All of them run synchronously on the caller's thread
 // and must be called from one thread at a time; VessondDDCInit comes first.
 
 #include "CCalTargetDisplayBase.h"
@@ -40,3 +40,20 @@ VESSOND_DDC_EXPORT int VessondDoPrecalibration(
 VESSOND_DDC_EXPORT int VessondDDCGetMonitorName(int x, int y, char *name);
 // The system's display id of the monitor: 1, or 0 when no monitor is under the point.
 VESSOND_DDC_EXPORT int VessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id);
+
+// One monitor control: its VCP code and value.
+struct VessondDDCControl
+{
+    int code;
+    int value;
+};
+// Room the control calls need at most.
+#define VESSOND_DDC_MAX_CONTROLS 10
+// The controls pre-calibration may change (preset, gains, brightness, contrast, backlight), as
+// the monitor has them now, into `controls` (room for `capacity`): how many, 0 without a monitor.
+VESSOND_DDC_EXPORT int VessondDDCReadMonitorControls(
+    int x, int y, VessondDDCControl *controls, int capacity);
+// Writes controls read by VessondDDCReadMonitorControls back, the preset first; codes that
+// call does not give are left alone. 1, or 0 without a monitor.
+VESSOND_DDC_EXPORT int VessondDDCWriteMonitorControls(
+    int x, int y, const VessondDDCControl *controls, int count);

@@ -5,6 +5,7 @@
 #include "WorldState.h"
 
 #include <QFileInfo>
+#include <QJsonObject>
 
 SimulatedProfileStore::SimulatedProfileStore(
     const SimulatedDisplayList &displays, WorldState &state)
@@ -35,6 +36,19 @@ bool SimulatedProfileStore::setDefaultProfile(int displayId, const QString &path
     }
     if (path.isEmpty())
         return m_state.setDefaultProfile(display->key, QString());
+    bool refused = false;
+    m_state.updateSection(QStringLiteral("profileStore"), [&refused](QJsonObject &section) {
+        const QString key = QStringLiteral("refuseActivations");
+        const int left = section.value(key).toInt();
+        if (left > 0) {
+            section.insert(key, left - 1);
+            refused = true;
+        }
+    });
+    if (refused) {
+        qWarning("Default profile: the world refuses %s", qPrintable(path));
+        return false;
+    }
     if (!UserIccFolder::readProfile(path))
         return false;
     return m_state.setDefaultProfile(display->key, QFileInfo(path).absoluteFilePath());

@@ -6,6 +6,8 @@ class SimulatedDisplayList;
 class WorldState;
 
 // The user's real ICC folder; each display's default profile kept as a path in the world state.
+// A fault for tests: while the state's "profileStore" section holds "refuseActivations": n > 0,
+// the next n profiles made a display's default are refused (clearing one never is).
 class SimulatedProfileStore : public IProfileStore
 {
 public:

@@ -63,6 +63,8 @@
 #include "QuitDisplayHandler.h"
 #include "ScreenPatchesPainter.h"
 #include "Utilities.h"
+#include "VessondDDCCalibratorThread.h"
+#include "VessondDDCWrapper.h"
 #include "WindowPositionModel.h"
 #include "WizardPageLauncher.h"
 
@@ -83,6 +85,7 @@ BaseWizardLauncherFactory::~BaseWizardLauncherFactory()
     // The pages go before the factory (their controller is ended first); what they used goes
     // now, users before what they use.
     _services.reset();
+    VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
     _displayOriginals.reset();
     delete dynamic_cast<QObject *>(_profileCreateThread);
     _profileCreateThread = nullptr;
@@ -139,6 +142,8 @@ void BaseWizardLauncherFactory::initSharedObjects()
         // A record left by a run that ended without quitting is put back at the first start.
         _displayOriginals
             = std::make_unique<DisplayOriginals>(DisplayOriginals::defaultRecordPath());
+        static VessondDDCWrapper ddcWrapper;
+        VessondDDCCalibratorThread::keepControlsIn(_displayOriginals.get(), &ddcWrapper);
     }
     renewServicesIfUsed();
     _services->windowPosition.reset();

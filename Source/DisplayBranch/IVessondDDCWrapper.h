@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QPair>
+#include <QVector>
+
 class BroltDDCCalibratorThread;
 class CalTargetDisplayBrolt;
 
-// The DDC library's seven calls, with its status turned into the program's: 0 unknown or no
+// The DDC library's calls, with its status turned into the program's: 0 unknown or no
 // monitor, 1 done, 3 no capabilities, 4 not supported, 5 DDC disabled, 6 not an LCD, 7 the
 // instrument is off this monitor, 8 too bright, 9 luminance unreachable, 10 no luminance
 // control, 11 MCCS too old. The library has no locks: one thread at a time.
@@ -21,4 +24,14 @@ public:
     virtual int vessondDDCIsMonitorSupported(int x, int y) = 0;
     virtual int vessondDDCGetMonitorName(int x, int y, char *name) = 0;
     virtual bool vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id) = 0;
+    // The monitor's adjustable controls as (VCP code, value); false without a monitor.
+    virtual bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, int>> &)
+    {
+        return false;
+    }
+    // Writes controls read before back; false without a monitor.
+    virtual bool vessondDDCWriteMonitorControls(int, int, const QVector<QPair<int, int>> &)
+    {
+        return false;
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "CalTargetDisplayBrolt.h"
 #include "DisplayBranchData.h"
+#include "DisplayOriginals.h"
 #include "IVessondDDCWrapper.h"
 
 #include <IDisplayList.h>
@@ -15,7 +16,51 @@ namespace {
 // and the library re-initialised whenever another calibrator's run comes.
 QMutex libraryMutex;
 const VessondDDCCalibratorThread *libraryOwner = nullptr;
+DisplayOriginals *originals = nullptr; // used with libraryMutex held
+
+bool findDisplay(int monitorIndex, DisplayDescription &found)
+{
+    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
+    for (const DisplayDescription &display : displays) {
+        if (display.id == monitorIndex) {
+            found = display;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool writeControls(
+    IVessondDDCWrapper *wrapper, int displayId, const DisplayOriginals::MonitorControls &controls)
+{
+    QPoint point;
+    if (!VessondDDCCalibratorThread::monitorPoint(displayId, point)
+        || !libraryMutex.tryLock(VessondDDCCalibratorThread::LIBRARY_WAIT_MS))
+        return false;
+    // Without a run's callbacks in the library (none ran, or its calibrator is gone) it takes
+    // the monitor inventory without any; the next run starts it again with its own.
+    bool ready = libraryOwner != nullptr;
+    if (!ready)
+        ready = wrapper->vessondDDCInit(nullptr, nullptr);
+    const bool written
+        = ready && wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), controls);
+    libraryMutex.unlock();
+    return written;
+}
 } // namespace
+
+void VessondDDCCalibratorThread::keepControlsIn(
+    DisplayOriginals *owner, IVessondDDCWrapper *wrapper)
+{
+    QMutexLocker lock(&libraryMutex);
+    originals = owner && wrapper ? owner : nullptr;
+    if (originals) {
+        originals->setControlsWriter(
+            [wrapper](int displayId, const DisplayOriginals::MonitorControls &controls) {
+                return writeControls(wrapper, displayId, controls);
+            });
+    }
+}
 
 VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
 {
@@ -32,14 +77,11 @@ VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
 
 bool VessondDDCCalibratorThread::monitorPoint(int monitorIndex, QPoint &point)
 {
-    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
-    for (const DisplayDescription &display : displays) {
-        if (display.id == monitorIndex) {
-            point = display.geometry.topLeft() + QPoint(10, 10);
-            return true;
-        }
-    }
-    return false;
+    DisplayDescription display;
+    if (!findDisplay(monitorIndex, display))
+        return false;
+    point = display.geometry.topLeft() + QPoint(10, 10);
+    return true;
 }
 
 void VessondDDCCalibratorThread::startThread(
@@ -63,8 +105,10 @@ void VessondDDCCalibratorThread::startThread(
     xTarget = x;
     yTarget = y;
     checkMonitorResult = 0;
-    if (!monitorPoint(monitorIndex, point))
-        point = QPoint(-1, -1);
+    DisplayDescription display;
+    const bool found = findDisplay(monitorIndex, display);
+    point = found ? display.geometry.topLeft() + QPoint(10, 10) : QPoint(-1, -1);
+    outputName = display.outputName;
     resetRun();
     registerListeners();
     start(QThread::InheritPriority);
@@ -99,6 +143,12 @@ void VessondDDCCalibratorThread::run()
     }
     int discovery = 0;
     int precal = 0;
+    if (check == 1 && originals) {
+        // Discovery and pre-calibration both change the controls.
+        DisplayOriginals::MonitorControls controls;
+        if (wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls))
+            originals->keepMonitorControls(monitorIndex, outputName, controls);
+    }
     if (check == 1) {
         discovery
             = wrapper->vessondDiscoverMonitor(point.x(), point.y(), float(xTarget), float(yTarget));

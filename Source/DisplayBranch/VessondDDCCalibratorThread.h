@@ -5,6 +5,7 @@
 #include <QPoint>
 
 class CalTargetDisplayBrolt;
+class DisplayOriginals;
 class IVessondDDCWrapper;
 
 // One DDC run on the worker thread: the library is initialised (when this object's callbacks
@@ -31,6 +32,11 @@ public:
     // The top-left corner of display `monitorIndex` plus (10, 10); null without that display.
     static bool monitorPoint(int monitorIndex, QPoint &point);
 
+    // Every run hands the monitor's controls, as they are before the run changes them, to
+    // `owner`, which writes them back through `wrapper` once no run is in the library.
+    // Null: no owner.
+    static void keepControlsIn(DisplayOriginals *owner, IVessondDDCWrapper *wrapper);
+
 protected:
     void run() override;
     void onMeasurementError(int code) override;
@@ -40,6 +46,7 @@ private:
     CalTargetDisplayBrolt *patchDisplay = nullptr;
     int monitorIndex = -1;
     QPoint point;
+    QString outputName;
     double luminance = 0.0;
     double xTarget = -1.0;
     double yTarget = -1.0;

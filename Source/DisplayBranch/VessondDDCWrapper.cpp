@@ -71,3 +71,23 @@ bool VessondDDCWrapper::vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigne
 {
     return VessondDDCGetMonitorDirectDeviceID(x, y, id) != 0;
 }
+
+bool VessondDDCWrapper::vessondDDCReadMonitorControls(
+    int x, int y, QVector<QPair<int, int>> &controls)
+{
+    VessondDDCControl read[VESSOND_DDC_MAX_CONTROLS];
+    const int count = VessondDDCReadMonitorControls(x, y, read, VESSOND_DDC_MAX_CONTROLS);
+    controls.clear();
+    for (int i = 0; i < count; ++i)
+        controls.append(qMakePair(read[i].code, read[i].value));
+    return count > 0;
+}
+
+bool VessondDDCWrapper::vessondDDCWriteMonitorControls(
+    int x, int y, const QVector<QPair<int, int>> &controls)
+{
+    QVector<VessondDDCControl> written;
+    for (const auto &control : controls)
+        written.append(VessondDDCControl {control.first, control.second});
+    return VessondDDCWriteMonitorControls(x, y, written.constData(), written.size()) != 0;
+}

@@ -30,6 +30,9 @@ public:
     int vessondDDCIsMonitorSupported(int x, int y) override;
     int vessondDDCGetMonitorName(int x, int y, char *name) override;
     bool vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id) override;
+    bool vessondDDCReadMonitorControls(int x, int y, QVector<QPair<int, int>> &controls) override;
+    bool vessondDDCWriteMonitorControls(
+        int x, int y, const QVector<QPair<int, int>> &controls) override;
 
     // The library's public status as the program's.
     static int programStatus(int libraryStatus);

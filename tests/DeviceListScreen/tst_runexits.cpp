@@ -5,6 +5,7 @@
 #include "../Common/TestHome.h"
 #include "BaseLauncherView.h"
 #include "CxfIO.h"
+#include "DisplayDDCPageView.h"
 #include "DisplayMeasurePatchesView.h"
 #include "DisplaySavePageView.h"
 #include "FancyButtonWidget.h"
@@ -20,8 +21,10 @@
 #include "WorldState.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -31,6 +34,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -67,6 +71,27 @@ QString iccFolder()
     return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc");
 }
 
+// The monitor controls in effect: the world's own settings, with what was changed since.
+QJsonObject effectiveControls(const QString &key, const QJsonObject &changed)
+{
+    QFile file(qEnvironmentVariable("TINTORO_SIM_WORLD"));
+    file.open(QIODevice::ReadOnly);
+    QJsonObject controls;
+    const QJsonArray displays = QJsonDocument::fromJson(file.readAll())
+                                    .object()
+                                    .value(QStringLiteral("displays"))
+                                    .toArray();
+    for (const QJsonValue &display : displays) {
+        if (display.toObject().value(QStringLiteral("key")).toString() == key)
+            controls = display.toObject().value(QStringLiteral("controls")).toObject();
+    }
+    // A monitor without a backlight control of its own is at full backlight.
+    controls.insert(QStringLiteral("backlight"), 100);
+    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
+        controls.insert(it.key(), it.value());
+    return controls;
+}
+
 QJsonObject displayState()
 {
     QJsonObject all;
@@ -86,7 +111,8 @@ QJsonObject displayState()
         for (quint16 value : table)
             curves.append(int(value));
         display.insert(QStringLiteral("curves"), curves);
-        display.insert(QStringLiteral("controls"), controls.value(key));
+        display.insert(
+            QStringLiteral("controls"), effectiveControls(key, controls.value(key).toObject()));
         all.insert(key, display);
     }
     all.insert(QStringLiteral("iccFolder"),
@@ -103,10 +129,16 @@ QStringList differences(const QJsonObject &before, const QJsonObject &after)
         const QJsonObject b = after.value(key).toObject();
         for (const char *part : {"profile", "profileBytes", "curves", "controls"}) {
             const QString name = QLatin1String(part);
-            if (a.value(name) != b.value(name))
-                found << QStringLiteral("%1: %2 differs (%3 -> %4)")
-                             .arg(key, name, a.value(QStringLiteral("profile")).toString(),
-                                 b.value(QStringLiteral("profile")).toString());
+            if (a.value(name) == b.value(name))
+                continue;
+            // Controls are shown as they are; the other parts by the profile they go with.
+            const bool controls = name == QLatin1String("controls");
+            const auto shown = [&](const QJsonObject &state) {
+                return controls ? QString::fromUtf8(QJsonDocument(state.value(name).toObject())
+                                                         .toJson(QJsonDocument::Compact))
+                                : state.value(QStringLiteral("profile")).toString();
+            };
+            found << QStringLiteral("%1: %2 differs (%3 -> %4)").arg(key, name, shown(a), shown(b));
         }
     }
     if (before.value(QStringLiteral("iccFolder")) != after.value(QStringLiteral("iccFolder")))
@@ -184,11 +216,16 @@ void turnDial(const char *position)
     });
 }
 
-void expectAsBefore(const QString &when)
+QJsonObject stateBefore()
 {
     QFile file(beforeFile());
     file.open(QIODevice::ReadOnly);
-    const QJsonObject before = QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void expectAsBefore(const QString &when)
+{
+    const QJsonObject before = stateBefore();
     for (const QString &difference : differences(before, displayState()))
         g_problems << when + QStringLiteral(": ") + difference;
 }
@@ -283,8 +320,10 @@ public:
             qInfo("Page: %s", qPrintable(name));
             if (name == target)
                 return true;
-            if (qobject_cast<DisplayMeasurePatchesView *>(page)) {
-                if (!waitFor([page] { return currentPage() != page; }, 600000, "the series"))
+            if (qobject_cast<DisplayMeasurePatchesView *>(page)
+                || qobject_cast<DisplayDDCPageView *>(page)) {
+                // Both go on by themselves.
+                if (!waitFor([page] { return currentPage() != page; }, 600000, name))
                     return false;
                 continue;
             }
@@ -392,6 +431,57 @@ public:
         return next(currentPage());
     }
 
+    // Ticks the monitor's automatic adjustment in Preferences, as a user does first.
+    bool enableAdjustment()
+    {
+        if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+            return false;
+        auto *preferences = mainWindow()->findChild<QAction *>(QStringLiteral("actionPreferences"));
+        if (!preferences)
+            return failed(QStringLiteral("no Preferences"));
+        preferences->trigger();
+        QCheckBox *adjust = nullptr;
+        if (!waitFor(
+                [&adjust] {
+                    return (adjust = visible<QCheckBox>(QStringLiteral("cbTavrelDisplay1")));
+                },
+                60000, "Preferences"))
+            return false;
+        adjust->setChecked(true);
+        return click(visible<QPushButton>(QStringLiteral("okButton")), "OK in Preferences");
+    }
+
+    // The Advanced preset with the monitor brought to 120 cd/m2 first, through the page after
+    // the automatic adjustment; the monitor's controls are then its adjusted ones.
+    bool pastAutomaticAdjustment()
+    {
+        if (!chooseDisplay(0) || !walkTo(QStringLiteral("DisplayCalibrationSettingsPageView")))
+            return false;
+        auto *presets = visible<QComboBox>(QStringLiteral("_cbxDisplaySetting"));
+        const int advanced = presets ? presets->findText(QStringLiteral("Advanced (Photo)")) : -1;
+        if (advanced < 0)
+            return failed(QStringLiteral("no Advanced preset"));
+        presets->setCurrentIndex(advanced);
+        auto *target = visible<QAbstractButton>(QStringLiteral("rbTargetLight"));
+        auto *level = visible<QComboBox>(QStringLiteral("cbAmbientLevels"));
+        if (!target || !level || level->findText(QStringLiteral("120")) < 0)
+            return failed(QStringLiteral("no target luminance of 120"));
+        target->setChecked(true);
+        level->setCurrentIndex(level->findText(QStringLiteral("120")));
+        if (!walkTo(QStringLiteral("DisplayDDCPageView")))
+            return false;
+        QWidget *adjusting = currentPage();
+        if (!waitFor([adjusting] { return currentPage() && currentPage() != adjusting; }, 600000,
+                "the automatic adjustment"))
+            return false;
+        qInfo("After the adjustment: %s", qPrintable(pageName(currentPage())));
+        const QString controls = QStringLiteral("controls");
+        if (displayState().value(kDisplays.first()).toObject().value(controls)
+            == stateBefore().value(kDisplays.first()).toObject().value(controls))
+            return failed(QStringLiteral("the adjustment left the monitor's controls alone"));
+        return true;
+    }
+
     bool goHome()
     {
         if (!leaveSeries())
@@ -401,7 +491,8 @@ public:
         return waitFor([] { return menuIsShown(); }, 60000, "the menu after Home");
     }
 
-    bool save(const QString &name)
+    // Names the profile on the save page and clicks Save.
+    bool clickSave(const QString &name)
     {
         if (!walkTo(QStringLiteral("DisplaySavePageView")))
             return false;
@@ -411,7 +502,12 @@ public:
             return failed(QStringLiteral("no profile name field"));
         field->clear();
         QTest::keyClicks(field, name);
-        if (!click(page->findChild<QPushButton *>(QStringLiteral("btnSave")), "Save"))
+        return click(page->findChild<QPushButton *>(QStringLiteral("btnSave")), "Save");
+    }
+
+    bool save(const QString &name)
+    {
+        if (!clickSave(name))
             return false;
         return waitFor(
             [] {
@@ -437,6 +533,16 @@ void Script::run()
     if (row == QLatin1String("calibrate")) {
         if (startDisplayBranch())
             chooseDisplay(0) && save(QStringLiteral("Own Profile"));
+        return;
+    }
+    if (row == QLatin1String("home after the automatic adjustment")) {
+        if (enableAdjustment() && startDisplayBranch() && pastAutomaticAdjustment() && goHome())
+            expectAsBefore(QStringLiteral("after Home"));
+        return;
+    }
+    if (row == QLatin1String("quit after the automatic adjustment")) {
+        if (enableAdjustment() && startDisplayBranch())
+            pastAutomaticAdjustment();
         return;
     }
     if (!startDisplayBranch())
@@ -490,6 +596,21 @@ void Script::run()
             std::printf("PAIRS %d\n", g_lastSeriesPaints - 2);
             std::fflush(stdout);
             save(QStringLiteral("Series Profile"));
+        }
+    } else if (row == QLatin1String("a failed install while overwriting the original")) {
+        if (!chooseDisplay(0) || !walkTo(QStringLiteral("DisplaySavePageView")))
+            return;
+        WorldState().updateSection(QStringLiteral("profileStore"),
+            [](QJsonObject &section) { section.insert(QStringLiteral("refuseActivations"), 1); });
+        // The monitor's own profile has this name: the new one is written over it.
+        if (clickSave(QStringLiteral("Own Profile"))) {
+            waitFor(
+                [] {
+                    auto *error = visible<QLabel>(QStringLiteral("lblErrorMsg"));
+                    return error && error->text().contains(QLatin1String("problem activating"))
+                        && !QApplication::activeModalWidget();
+                },
+                300000, "the refused activation on the page");
         }
     } else if (row == QLatin1String("kill mid-run")) {
         if (pastDevicePosition(0)) {
@@ -687,7 +808,9 @@ void RunExits::leavesTheDisplaysAsTheyWere_data()
     QTest::addColumn<QString>("newProfile"); // on the monitor afterwards; empty: as before
     const char *const unchanged[] = {"home before device position", "home after device position",
         "home after device position, no profile", "change display mid-run", "untick the match",
-        "quit mid-run, no profile", "close the main window during the series", "kill mid-run"};
+        "quit mid-run, no profile", "close the main window during the series", "kill mid-run",
+        "home after the automatic adjustment", "quit after the automatic adjustment",
+        "a failed install while overwriting the original"};
     for (const char *row : unchanged)
         QTest::newRow(row) << QString::fromLatin1(row) << QString();
     QTest::newRow("cancel then complete a series")

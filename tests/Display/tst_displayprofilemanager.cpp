@@ -8,7 +8,9 @@
 #include "TestProfiles.h"
 
 #include "GammaTable.h"
+#include "IDisplayList.h"
 #include "ProfilesDirectory.h"
+#include "SystemServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,8 @@ private slots:
     void colourSpaceOfCurrentProfile();
     void programOwnerPutsTheDisplayBack_data();
     void programOwnerPutsTheDisplayBack();
+    void programOwnerPutsTheControlsBack_data();
+    void programOwnerPutsTheControlsBack();
     void colourSpaceFallsBackToSRgb_data();
     void colourSpaceFallsBackToSRgb();
 
@@ -304,6 +308,75 @@ void TestDisplayProfileManager::programOwnerPutsTheDisplayBack()
     expectedFolder.sort();
     QCOMPARE(QDir(m_world.iccFolder()).entryList(QDir::Files, QDir::Name), expectedFolder);
     QVERIFY(!QFile::exists(record));
+}
+
+void TestDisplayProfileManager::programOwnerPutsTheControlsBack_data()
+{
+    QTest::addColumn<bool>("crashed"); // the next start writes them from the record
+    QTest::addColumn<bool>("writeFailsOnce"); // the monitor did not answer the first time
+    QTest::addColumn<bool>("saved"); // a profile measured with the new controls was saved
+    QTest::addColumn<bool>("replaced"); // the monitor kept is no longer on its output
+    QTest::newRow("Home") << false << false << false << false;
+    QTest::newRow("crash") << true << false << false << false;
+    QTest::newRow("write fails, tried again") << false << true << false << false;
+    QTest::newRow("write fails, crash") << true << true << false << false;
+    QTest::newRow("saved profile keeps the new controls") << false << false << true << false;
+    QTest::newRow("monitor replaced, crash") << true << false << false << true;
+}
+
+void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
+{
+    QFETCH(bool, crashed);
+    QFETCH(bool, writeFailsOnce);
+    QFETCH(bool, saved);
+    QFETCH(bool, replaced);
+    using Controls = DisplayOriginals::MonitorControls;
+    const Controls before {{0x14, 5}, {0x10, 80}, {0x12, 50}};
+    QTemporaryDir data;
+    const QString record = data.filePath(QStringLiteral("originals.json"));
+    QList<QPair<int, Controls>> written;
+    bool failNext = writeFailsOnce;
+    const auto writer = [&written, &failNext](int display, const Controls &controls) {
+        if (failNext) {
+            failNext = false;
+            return false;
+        }
+        written.append(qMakePair(display, controls));
+        return true;
+    };
+
+    auto owner = std::make_unique<DisplayOriginals>(record);
+    owner->setControlsWriter(writer);
+    QVERIFY(owner->keep(0));
+    QString output = SystemServices::instance().displayList().displays().at(0).outputName;
+    QVERIFY(!output.isEmpty());
+    if (replaced)
+        output += QStringLiteral("-before"); // another monitor was on that output
+    owner->keepMonitorControls(0, output, before);
+    // A second adjustment in the program finds the first one's controls on the monitor.
+    owner->keepMonitorControls(0, output, Controls {{0x14, 11}, {0x10, 31}, {0x12, 47}});
+    QVERIFY(owner->controlsKept(0));
+    QVERIFY(!owner->controlsKept(1));
+    if (saved)
+        owner->adoptCurrent(0);
+    if (writeFailsOnce) {
+        QVERIFY(!owner->restoreAll());
+        QVERIFY(written.isEmpty());
+        QVERIFY(QFile::exists(record));
+    }
+    if (crashed) {
+        owner.reset();
+        owner = std::make_unique<DisplayOriginals>(record);
+        owner->setControlsWriter(writer);
+    }
+    QVERIFY(owner->restoreAll());
+    const QList<QPair<int, Controls>> expected = saved || replaced
+        ? QList<QPair<int, Controls>>()
+        : QList<QPair<int, Controls>> {{0, before}};
+    QCOMPARE(written, expected);
+    QVERIFY(!owner->controlsKept(0));
+    QVERIFY(!QFile::exists(record));
+    verifyUntouched(0);
 }
 
 QTEST_MAIN(TestDisplayProfileManager)

@@ -794,7 +794,42 @@ private slots:
             QVERIFY(qAbs(solved[i] - x[i]) < 1e-9);
     }
 
-    void exportsOnlyTheSevenFunctions()
+    void controlsReadBeforeARunAreWrittenBack()
+    {
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        // The user's own settings, as the monitor's menu left them.
+        WorldState(run.world.stateFolder())
+            .updateSection(QStringLiteral("controls"), [](QJsonObject &all) {
+                QJsonObject lcd = all.value(QStringLiteral("lcd")).toObject();
+                lcd.insert(QStringLiteral("brightness"), 70);
+                lcd.insert(QStringLiteral("contrast"), 45);
+                lcd.insert(QStringLiteral("gains"), QJsonArray {100, 95, 90});
+                lcd.insert(QStringLiteral("preset"), QString());
+                all.insert(QStringLiteral("lcd"), lcd);
+            });
+        const QJsonObject before = run.world.controlSettings();
+        VessondDDCControl controls[VESSOND_DDC_MAX_CONTROLS];
+        const int count = VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS);
+        QVERIFY(count > 0);
+        QCOMPARE(controls[0].code, 0x10); // by code
+        QCOMPARE(controls[0].value, 70);
+        QCOMPARE(VessondDoPrecalibration(10, 10, 100.0, 0.3457, 0.3585), 1);
+        QVERIFY(run.world.controlSettings() != before);
+
+        QCOMPARE(VessondDDCWriteMonitorControls(10, 10, controls, count), 1);
+        const QJsonObject after = run.world.controlSettings();
+        for (const char *setting : {"brightness", "contrast", "preset", "gains"}) {
+            const QString name = QLatin1String(setting);
+            QVERIFY2(after.value(name) == before.value(name), setting);
+        }
+        // No monitor under the point: nothing read or written.
+        QCOMPARE(VessondDDCReadMonitorControls(-500, -500, controls, VESSOND_DDC_MAX_CONTROLS), 0);
+        QCOMPARE(VessondDDCWriteMonitorControls(-500, -500, controls, count), 0);
+    }
+
+    void exportsOnlyItsFunctions()
     {
         QProcess nm;
         nm.start(QStringLiteral("nm"),
@@ -812,6 +847,8 @@ private slots:
                 QStringLiteral("VessondDDCGetMonitorDirectDeviceID"),
                 QStringLiteral("VessondDDCGetMonitorName"), QStringLiteral("VessondDDCInit"),
                 QStringLiteral("VessondDDCIsMonitorSupported"),
+                QStringLiteral("VessondDDCReadMonitorControls"),
+                QStringLiteral("VessondDDCWriteMonitorControls"),
                 QStringLiteral("VessondDiscoverMonitor"),
                 QStringLiteral("VessondDoPrecalibration")}));
     }

@@ -3,6 +3,7 @@
 #include "DisplayProfileUtil.h"
 #include "FileUtility.h"
 #include "GammaTable.h"
+#include "IBacklight.h"
 #include "IDisplayList.h"
 #include "IGammaTables.h"
 #include "IProfileStore.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QSaveFile>
 
 namespace {
@@ -81,12 +83,15 @@ bool DisplayOriginals::readState(int displayId, Original &original) const
     if (!system.gammaTables().gammaTable(display.id, table))
         return false;
     original.lut = table;
+    if (system.backlight().hasBacklight(display.id))
+        system.backlight().brightness(display.id, original.backlight);
     return true;
 }
 
 bool DisplayOriginals::keep(int displayIndex)
 {
-    if (isKept(displayIndex))
+    QMutexLocker lock(&_mutex);
+    if (_originals.contains(displayIndex))
         return true;
     Original original;
     if (!readState(displayIndex, original)) {
@@ -105,16 +110,22 @@ bool DisplayOriginals::keep(int displayIndex)
 
 bool DisplayOriginals::isKept(int displayIndex) const
 {
+    QMutexLocker lock(&_mutex);
     return _originals.contains(displayIndex);
 }
 
 QString DisplayOriginals::originalProfile(int displayIndex) const
 {
+    QMutexLocker lock(&_mutex);
     return _originals.value(displayIndex).profilePath;
 }
 
 void DisplayOriginals::adoptCurrent(int displayIndex)
 {
+    QMutexLocker lock(&_mutex);
+    // The saved profile was measured with the controls the monitor has now.
+    if (_controls.remove(displayIndex))
+        save();
     auto it = _originals.find(displayIndex);
     if (it == _originals.end())
         return;
@@ -123,6 +134,30 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
         return;
     *it = current;
     save();
+}
+
+void DisplayOriginals::keepMonitorControls(
+    int displayIndex, const QString &outputName, const MonitorControls &controls)
+{
+    if (controls.isEmpty())
+        return;
+    QMutexLocker lock(&_mutex);
+    if (_controls.contains(displayIndex))
+        return;
+    _controls.insert(displayIndex, KeptControls {outputName, controls});
+    save();
+}
+
+bool DisplayOriginals::controlsKept(int displayIndex) const
+{
+    QMutexLocker lock(&_mutex);
+    return _controls.contains(displayIndex);
+}
+
+void DisplayOriginals::setControlsWriter(ControlsWriter writer)
+{
+    QMutexLocker lock(&_mutex);
+    _controlsWriter = std::move(writer);
 }
 
 bool DisplayOriginals::restoreOne(int displayId, const Original &original)
@@ -161,32 +196,62 @@ bool DisplayOriginals::restoreOne(int displayId, const Original &original)
     if (table.size() != GammaTables::kEntries
         || !system.gammaTables().setGammaTable(displayId, table))
         ok = false;
+    if (original.backlight >= 0.0 && system.backlight().hasBacklight(displayId)
+        && !system.backlight().setBrightness(displayId, original.backlight))
+        ok = false;
     return ok;
 }
 
 bool DisplayOriginals::restore(int displayIndex)
 {
+    QMutexLocker lock(&_mutex);
     const auto it = _originals.constFind(displayIndex);
     return it == _originals.constEnd() || restoreOne(displayIndex, *it);
 }
 
 bool DisplayOriginals::restoreAll()
 {
+    QMutexLocker lock(&_mutex);
     bool ok = true;
     for (auto it = _originals.constBegin(); it != _originals.constEnd(); ++it)
         ok = restoreOne(it.key(), *it) && ok;
     if (!_originals.isEmpty())
         removeOurFiles();
+    // The writer waits for an adjustment still running, which keeps controls through us.
+    const QMap<int, KeptControls> controls = _controls;
+    const ControlsWriter writer = _controlsWriter;
+    lock.unlock();
+    QList<int> written;
+    for (auto it = controls.constBegin(); it != controls.constEnd(); ++it) {
+        DisplayDescription display;
+        if (!describe(it.key(), display) || display.outputName != it->outputName) {
+            written << it.key(); // the monitor is gone
+        } else if (writer && writer(it.key(), it->controls)) {
+            written << it.key();
+        } else {
+            displayLog()->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("Cannot put back the controls of display %1.").arg(it.key()));
+            ok = false;
+        }
+    }
+    lock.relock();
+    for (int id : qAsConst(written)) {
+        if (_controls.value(id).controls == controls.value(id).controls)
+            _controls.remove(id);
+    }
     if (!ok) {
         // Tried once more at the next restore (or start), rather than lost.
         displayLog()->error(
             LOG_SOURCE_LOCATION, QStringLiteral("Some display could not be put back as it was."));
+        save();
         return false;
     }
     _originals.clear();
     _iccFilesBefore.clear();
     _iccListed = false;
-    if (!_recordPath.isEmpty())
+    if (!_controls.isEmpty())
+        save(); // kept by an adjustment while we were writing
+    else if (!_recordPath.isEmpty())
         QFile::remove(_recordPath);
     return true;
 }
@@ -229,12 +294,26 @@ void DisplayOriginals::load()
             entry.value(QStringLiteral("profileBytes")).toString().toLatin1());
         for (const QJsonValue &v : entry.value(QStringLiteral("lut")).toArray())
             original.lut.append(static_cast<unsigned short>(v.toInt()));
+        original.backlight = entry.value(QStringLiteral("backlight")).toDouble(-1.0);
         const int id = entry.value(QStringLiteral("id")).toInt(-1);
         if (id >= 0 && original.lut.size() == GammaTables::kEntries)
             _originals.insert(id, original);
     }
     for (const QJsonValue &v : root.value(QStringLiteral("iccFilesBefore")).toArray())
         _iccFilesBefore << v.toString();
+    for (const QJsonValue &value : root.value(QStringLiteral("monitorControls")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        KeptControls kept;
+        kept.outputName = entry.value(QStringLiteral("output")).toString();
+        for (const QJsonValue &pair : entry.value(QStringLiteral("controls")).toArray()) {
+            const QJsonArray codeValue = pair.toArray();
+            if (codeValue.size() == 2)
+                kept.controls.append(qMakePair(codeValue.at(0).toInt(), codeValue.at(1).toInt()));
+        }
+        const int id = entry.value(QStringLiteral("id")).toInt(-1);
+        if (id >= 0 && !kept.controls.isEmpty())
+            _controls.insert(id, kept);
+    }
     _iccListed = !_originals.isEmpty();
 }
 
@@ -254,10 +333,20 @@ void DisplayOriginals::save() const
         for (unsigned short v : it->lut)
             lut.append(int(v));
         entry.insert(QStringLiteral("lut"), lut);
+        entry.insert(QStringLiteral("backlight"), it->backlight);
         displays.append(entry);
+    }
+    QJsonArray monitorControls;
+    for (auto it = _controls.constBegin(); it != _controls.constEnd(); ++it) {
+        QJsonArray controls;
+        for (const auto &control : it->controls)
+            controls.append(QJsonArray {control.first, control.second});
+        monitorControls.append(QJsonObject {{QStringLiteral("id"), it.key()},
+            {QStringLiteral("output"), it->outputName}, {QStringLiteral("controls"), controls}});
     }
     QJsonObject root;
     root.insert(QStringLiteral("displays"), displays);
+    root.insert(QStringLiteral("monitorControls"), monitorControls);
     root.insert(QStringLiteral("iccFilesBefore"), QJsonArray::fromStringList(_iccFilesBefore));
     QDir().mkpath(QFileInfo(_recordPath).absolutePath());
     QSaveFile file(_recordPath);
