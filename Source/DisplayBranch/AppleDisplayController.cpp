@@ -159,14 +159,8 @@ void AppleDisplayController::onMeasurementError(int code)
 {
     if (phase == NotStarted)
         return;
-    waitTimer.stop();
-    readingTimer.stop();
-    awaitingReading = false;
-    phase = NotStarted;
-    searchState = Stopped;
-    putBackStartingBrightness();
+    stopCalibration();
     logger()->error(LOG_SOURCE_LOCATION, QStringLiteral("Measurement Error: %1").arg(code));
-    disconnectDriver();
     emit sgMeasurementError(code);
 }
 
