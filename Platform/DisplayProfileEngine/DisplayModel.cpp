@@ -30,6 +30,10 @@ constexpr double kNoiseResolution = 1e-9;
 // the noise, or by this share at least.
 constexpr double kOutlierFactor = 10.0;
 constexpr double kOutlierFloor = 0.05;
+// A repeated reading is dropped when it lies this many times further from its patch's median
+// than the repeats typically do, and by this share at least.
+constexpr double kMisreadFactor = 8.0;
+constexpr double kMisreadFloor = 0.02;
 // How far the primaries fitted over all readings may move from the full-drive readings.
 constexpr double kPrimaryDriftLimit = 0.05;
 // Product terms must explain at least half of what the sum misses.
@@ -68,6 +72,50 @@ bool isPhysical(const Xyz &xyz)
         && xyz.Y >= 0.0 && xyz.Z >= 0.0;
 }
 
+double component(const Xyz &v, int i)
+{
+    return i == 0 ? v.X : i == 1 ? v.Y : v.Z;
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// Of a patch read several times, the first reading is the one most likely taken before the
+// patch was painted: a reading far further from the others' median than they lie from it is
+// no reading of this patch. Two readings cannot tell which one is wrong.
+void dropMisreadings(QVector<Xyz> &readings)
+{
+    if (readings.size() < 3)
+        return;
+    Xyz centre;
+    for (int k = 0; k < 3; ++k) {
+        QVector<double> values;
+        for (const Xyz &r : readings)
+            values.append(component(r, k));
+        (k == 0 ? centre.X : k == 1 ? centre.Y : centre.Z) = median(values);
+    }
+    QVector<double> distances;
+    for (const Xyz &r : readings) {
+        double distance = 0.0;
+        for (int k = 0; k < 3; ++k)
+            distance = std::max(distance,
+                std::fabs(component(r, k) - component(centre, k))
+                    / std::max(std::fabs(component(centre, k)), kNoiseResolution));
+        distances.append(distance);
+    }
+    const double limit = std::max(kMisreadFactor * median(distances), kMisreadFloor);
+    QVector<Xyz> kept;
+    for (int i = 0; i < readings.size(); ++i)
+        if (distances[i] <= limit)
+            kept.append(readings[i]);
+    if (!kept.isEmpty())
+        readings = kept;
+}
+
 // Readings of the same patch averaged, in a fixed order so that a build never depends on
 // the order the pairs came in.
 QVector<Group> groupReadings(const QVector<MeasuredPair> &pairs, const Xyz &flare)
@@ -95,6 +143,7 @@ QVector<Group> groupReadings(const QVector<MeasuredPair> &pairs, const Xyz &flar
     QVector<Group> result;
     for (auto &entry : groups) {
         Group g = entry.second;
+        dropMisreadings(g.readings);
         Xyz sum;
         for (const Xyz &r : g.readings)
             sum = sum + r;
@@ -129,11 +178,6 @@ bool isBlack(const DeviceRgb &rgb)
 bool isFull(const DeviceRgb &rgb, int channel)
 {
     return channelDrive(rgb, channel) >= 1.0;
-}
-
-double component(const Xyz &v, int i)
-{
-    return i == 0 ? v.X : i == 1 ? v.Y : v.Z;
 }
 
 // Solves the n x n system in place (partial pivoting); false when singular.
@@ -345,7 +389,8 @@ bool fitPrimaries(const QVector<Group> &groups, const ChannelCurve (&curves)[3],
 
 } // namespace
 
-DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, const Xyz &flare)
+DisplayModel::FitResult DisplayModel::fit(
+    const QVector<MeasuredPair> &pairs, const Xyz &flare, Curves curves)
 {
     const QVector<Group> groups = groupReadings(pairs, flare);
 
@@ -413,6 +458,8 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
     if (m_relativeNoise < kNoiseResolution)
         m_relativeNoise = 0.0;
 
+    const double curveNoise = curves == Curves::AsRead ? 0.0 : m_relativeNoise;
+
     // Channel points straight from the single-channel ramps.
     QVector<ChannelCurve::Point> points[3];
     std::map<qint64, RampReading> ramp[3];
@@ -442,7 +489,7 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
 
     // Curves from the ramps alone first: nothing else is known to be true yet.
     for (int c = 0; c < 3; ++c)
-        m_curves[c].fit(ChannelCurve::screen(points[c]), m_relativeNoise);
+        m_curves[c].fit(ChannelCurve::screen(points[c]), curveNoise);
     QVector<MeasuredPair> mixtures;
     for (const Group &g : groups)
         if (singleChannel(g.rgb) < 0 && !isBlack(g.rgb))
@@ -579,7 +626,7 @@ DisplayModel::FitResult DisplayModel::fit(const QVector<MeasuredPair> &pairs, co
             }
         }
         for (int c = 0; c < 3; ++c)
-            m_curves[c].fit(ChannelCurve::screen(points[c]), m_relativeNoise);
+            m_curves[c].fit(ChannelCurve::screen(points[c]), curveNoise);
     }
     if (greyBalance(groups, *this, white, balance))
         scaleLight(balance);

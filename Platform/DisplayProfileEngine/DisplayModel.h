@@ -18,9 +18,14 @@ public:
         MissingPrimaries, // no usable full red, green, blue or white reading
         SingularPrimaries,
     };
+    enum class Curves {
+        Smoothed, // as far as the readings' spread calls for
+        AsRead, // through the readings: a first look that must show where they leave a smooth curve
+    };
 
     // flare is removed from every reading first (zero when flare correction is off).
-    FitResult fit(const QVector<MeasuredPair> &pairs, const Xyz &flare);
+    FitResult fit(
+        const QVector<MeasuredPair> &pairs, const Xyz &flare, Curves curves = Curves::Smoothed);
 
     bool isAdditive() const { return m_additive; }
     // Mean colour difference between mixtures and the sum of their channels' readings.

@@ -46,8 +46,10 @@ DisplayProfileEngine::Status DisplayProfileEngine::nextTarget(QVector<DeviceRgb>
     }
     if (m_rounds >= 2)
         return Status::Ok;
+    // Round two goes where the first readings leave a smooth curve: smoothing them would hide it.
     DisplayModel first;
-    if (first.fit(m_pairs, flareOffset()) != DisplayModel::FitResult::Ok)
+    if (first.fit(m_pairs, flareOffset(), DisplayModel::Curves::AsRead)
+        != DisplayModel::FitResult::Ok)
         return Status::NotEnoughData;
     targets = DisplayTargetChart::roundTwo(first, m_settings, m_pairs, flareOffset());
     return Status::Ok;

@@ -13,10 +13,10 @@ namespace {
 
 constexpr int kRampLevels[DisplayTargetChart::kRampSteps] = {255, 223, 191, 159, 128, 96, 64, 32};
 constexpr int kMixtureLevels[] = {255, 191, 128, 64};
-constexpr int kDarkLevels[] = {6, 10, 14, 18, 22, 26};
+constexpr int kDarkLevels[] = {6, 10, 14, 18, 22};
 constexpr int kNeutralSteps = 24;
 constexpr int kWhiteRepeats = 3;
-constexpr int kCalibratedWhiteRepeats = 12;
+constexpr int kCalibratedWhiteRepeats = 16;
 constexpr int kAnchorRepeats = 2;
 
 int key(int r, int g, int b)
@@ -49,6 +49,15 @@ QVector<DeviceRgb> DisplayTargetChart::roundOne()
     for (int level : kRampLevels)
         patches.append({double(level), double(level), double(level)});
     patches.append({0.0, 0.0, 0.0});
+    // The first fit places the calibrated white that round two reads many times. Greys alone
+    // cannot tell the channels' interaction terms apart, and a fit that guesses them misses
+    // the white by several units; the full two-channel mixtures tell them, and white read
+    // again makes the first white surer, so the final one is a short step from the one read.
+    patches.append({255.0, 255.0, 0.0});
+    patches.append({0.0, 255.0, 255.0});
+    patches.append({255.0, 0.0, 255.0});
+    for (int i = 0; i < kWhiteRepeats; ++i)
+        patches.append({255.0, 255.0, 255.0});
     return patches;
 }
 
@@ -75,10 +84,8 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model,
         patches.append({double(r), double(g), double(b)});
     };
 
-    // Black, white and the full primaries again: their spread tells the instrument's noise,
-    // and their means anchor the model.
-    for (int i = 0; i < kWhiteRepeats; ++i)
-        add(255, 255, 255, true);
+    // Black and the full primaries again: their spread tells the instrument's noise, and
+    // their means anchor the model (white was read again in round one).
     for (int i = 0; i < kAnchorRepeats; ++i) {
         add(0, 0, 0, true);
         for (int channel = 0; channel < 3; ++channel) {
@@ -88,14 +95,12 @@ QVector<DeviceRgb> DisplayTargetChart::roundTwo(const DisplayModel &model,
     }
 
     // Two-channel mixtures at the ramp levels show whether the channels add up; the full
-    // ones, where an interaction shows most, twice.
+    // ones, where an interaction shows most and which round one read, once more.
     for (int level : kMixtureLevels) {
         const bool repeat = level == 255;
-        for (int i = 0; i < (repeat ? 2 : 1); ++i) {
-            add(level, level, 0, repeat);
-            add(0, level, level, repeat);
-            add(level, 0, level, repeat);
-        }
+        add(level, level, 0, repeat);
+        add(0, level, level, repeat);
+        add(level, 0, level, repeat);
     }
 
     // The drives a calibration of the first fit would send for the grey axis.

@@ -8,10 +8,11 @@
 #include <QVector>
 
 // The patches of each round. Round one characterises the display: red, green, blue and grey
-// ramps of eight steps from bright to dark, then black. Round two is chosen from the model
-// fitted to round one: the near-neutrals the calibration will drive, dark tones, mixtures
-// that show how the channels add up, and the drives where the first fit disagrees with the
-// grey readings or is least certain.
+// ramps of eight steps from bright to dark and black (these 33 first, in the order checks of
+// a first reading expect), then the full two-channel mixtures and white three times more.
+// Round two is chosen from the model fitted to round one: the near-neutrals the calibration
+// will drive, its white many times, dark tones, mixtures that show how the channels add up,
+// and the drives where the first fit disagrees with the grey readings or is least certain.
 class DisplayTargetChart
 {
 public:

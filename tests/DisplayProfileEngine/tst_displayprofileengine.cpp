@@ -283,8 +283,9 @@ private slots:
         DisplayProfileEngine engine(baseSettings());
         QVector<DeviceRgb> first;
         QCOMPARE(engine.nextTarget(first), DisplayProfileEngine::Status::Ok);
-        QCOMPARE(first.size(), 33);
-        // Red, green and blue ramps from bright to dark, the grey ramp, then black.
+        QCOMPARE(first.size(), 39);
+        // Red, green and blue ramps from bright to dark, the grey ramp, black; then the full
+        // two-channel mixtures and white three times more.
         for (int channel = 0; channel < 4; ++channel)
             for (int step = 0; step < 8; ++step) {
                 const DeviceRgb p = first.at(channel * 8 + step);
@@ -297,7 +298,14 @@ private slots:
                 QCOMPARE(p.g > 0, channel == 1 || channel == 3);
                 QCOMPARE(p.b > 0, channel == 2 || channel == 3);
             }
-        QCOMPARE(first.last().r + first.last().g + first.last().b, 0.0);
+        QCOMPARE(first.at(32).r + first.at(32).g + first.at(32).b, 0.0);
+        const QVector<DeviceRgb> tail = first.mid(33);
+        const QVector<DeviceRgb> expectedTail = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255},
+            {255, 255, 255}, {255, 255, 255}, {255, 255, 255}};
+        QCOMPARE(tail.size(), expectedTail.size());
+        for (int i = 0; i < tail.size(); ++i)
+            QVERIFY(tail[i].r == expectedTail[i].r && tail[i].g == expectedTail[i].g
+                && tail[i].b == expectedTail[i].b);
 
         // Readings of the first round pass the dominance checks a 33-patch reading must pass.
         const QVector<Xyz> readings = readAll(screen, first);
@@ -323,11 +331,11 @@ private slots:
             if (calibratedWhite < 0 || it.value() > counts.value(calibratedWhite))
                 calibratedWhite = it.key();
         const bool atFullWhite = calibratedWhite == 0xffffff;
-        QCOMPARE(counts.value(calibratedWhite), atFullWhite ? 3 + 12 : 12);
+        QCOMPARE(counts.value(calibratedWhite), 16);
         for (int shift : {16, 8, 0})
             QVERIFY((calibratedWhite >> shift & 0xff) >= 245);
-        // Read again on purpose, for the noise and the anchors: white three times, black and
-        // each full primary twice, and the full two-channel mixtures once more.
+        // Read again on purpose, for the noise and the anchors: black and each full primary
+        // twice, and the full two-channel mixtures once more.
         QSet<int> seen;
         for (const DeviceRgb &p : first)
             seen.insert(int(p.r) << 16 | int(p.g) << 8 | int(p.b));
@@ -342,7 +350,7 @@ private slots:
             darkSingles += channels == 1 && std::max({p.r, p.g, p.b}) < 32 ? 1 : 0;
             mixtures += channels >= 2 ? 1 : 0;
         }
-        QCOMPARE(repeats, 3 + 2 + 2 * 3 + 3 + (atFullWhite ? 12 : 11));
+        QCOMPARE(repeats, 2 + 2 * 3 + 3 + (atFullWhite ? 16 : 15));
         QVERIFY(darkSingles >= 12);
         QVERIFY(mixtures >= 20);
         QCOMPARE(
@@ -700,9 +708,24 @@ private slots:
             QVector<DeviceRgb> targets;
             QCOMPARE(engine.nextTarget(targets), DisplayProfileEngine::Status::Ok);
             QVector<Xyz> readings = readAll(screen, targets);
-            if (round == 1)
-                for (int i : {20, 35, 50})
+            if (round == 1) {
+                // The first of a run of repeats is the reading most likely taken before its
+                // patch was painted: the calibrated white's, too.
+                QMap<int, int> counts;
+                for (const DeviceRgb &t : targets)
+                    ++counts[int(t.r) << 16 | int(t.g) << 8 | int(t.b)];
+                int firstOfMostRead = 0;
+                for (int i = 1; i < targets.size(); ++i) {
+                    const DeviceRgb &t = targets[i];
+                    const DeviceRgb &most = targets[firstOfMostRead];
+                    if (counts.value(int(t.r) << 16 | int(t.g) << 8 | int(t.b))
+                        > counts.value(int(most.r) << 16 | int(most.g) << 8 | int(most.b)))
+                        firstOfMostRead = i;
+                }
+                QVERIFY(firstOfMostRead > 0);
+                for (int i : {firstOfMostRead, 35, 50})
                     readings[i] = readings[i - 1];
+            }
             QCOMPARE(engine.setPatches(targets, readings), DisplayProfileEngine::Status::Ok);
         }
         QCOMPARE(engine.build(), DisplayProfileEngine::Status::Ok);

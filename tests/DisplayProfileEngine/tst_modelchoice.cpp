@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QtTest>
 
 #include <algorithm>
@@ -23,7 +24,9 @@ private slots:
     // whichever model is chosen the calibrated white lands on its target: a wrong or uncertain
     // model must never tint the one colour every user looks at. At 0.5 % a single reading's
     // colour spreads by about half a unit, and the white can be no surer than the mean of the
-    // near-white readings the series holds.
+    // near-white readings the series holds. Those are read where the first round's fit puts the
+    // calibrated white: the final white must be a short step from there, or the step rests on
+    // the curves' slope at the top, which noisy readings tell worst.
     void modelAndWhiteAreStableOverSeeds_data()
     {
         QTest::addColumn<double>("interaction");
@@ -32,11 +35,11 @@ private slots:
         QTest::addColumn<bool>("tables");
         QTest::addColumn<double>("whiteLimit");
         QTest::newRow("additive, 0.1 %") << 0.0 << 0.0 << 0.001 << false << 0.1;
-        QTest::newRow("additive, 0.5 %") << 0.0 << 0.0 << 0.005 << false << 0.4;
+        QTest::newRow("additive, 0.5 %") << 0.0 << 0.0 << 0.005 << false << 0.3;
         QTest::newRow("5 % sag, 0.1 %") << 0.0 << 0.05 << 0.001 << true << 0.1;
-        QTest::newRow("5 % sag, 0.5 %") << 0.0 << 0.05 << 0.005 << true << 0.4;
+        QTest::newRow("5 % sag, 0.5 %") << 0.0 << 0.05 << 0.005 << true << 0.3;
         QTest::newRow("3 % interaction, 0.1 %") << 0.03 << 0.0 << 0.001 << true << 0.1;
-        QTest::newRow("3 % interaction, 0.5 %") << 0.03 << 0.0 << 0.005 << true << 0.4;
+        QTest::newRow("3 % interaction, 0.5 %") << 0.03 << 0.0 << 0.005 << true << 0.3;
     }
 
     void modelAndWhiteAreStableOverSeeds()
@@ -65,13 +68,17 @@ private slots:
         const int seeds = 50;
         int agreeing = 0;
         double worstWhite = 0.0;
+        int worstStep = 0;
         for (int seed = 1; seed <= seeds; ++seed) {
             ReadingNoise readingNoise(noise, quint32(seed));
             DisplayProfileSettings settings; // D65, gamma 2.2
             DisplayProfileEngine engine(settings);
+            QMap<int, int> secondRound; // 0xRRGGBB -> readings in round two
             for (int round = 0; round < 2; ++round) {
                 QVector<DeviceRgb> targets;
                 QCOMPARE(engine.nextTarget(targets), DisplayProfileEngine::Status::Ok);
+                for (const DeviceRgb &t : targets)
+                    secondRound[int(t.r) << 16 | int(t.g) << 8 | int(t.b)] += round;
                 QVector<Xyz> readings;
                 for (const DeviceRgb &t : targets) {
                     const ColorMath::Xyz xyz = instrument.measure(
@@ -83,6 +90,17 @@ private slots:
             }
             QCOMPARE(engine.build(), DisplayProfileEngine::Status::Ok);
             agreeing += engine.isTableBased() == tables ? 1 : 0;
+
+            // The patch round two reads most often against the drive the calibration sends
+            // for white, in levels.
+            int mostRead = 0;
+            for (auto it = secondRound.cbegin(); it != secondRound.cend(); ++it)
+                if (it.value() > secondRound.value(mostRead))
+                    mostRead = it.key();
+            const int read[3] = {mostRead >> 16, mostRead >> 8 & 0xff, mostRead & 0xff};
+            for (int c = 0; c < 3; ++c)
+                worstStep = std::max(worstStep,
+                    qAbs(qRound(engine.calibration().drive(c, 1.0) * 255.0) - read[c]));
 
             QVector<quint16> lut;
             for (int c = 0; c < 3; ++c)
@@ -96,6 +114,7 @@ private slots:
         }
         QVERIFY2(agreeing >= 48, qPrintable(QStringLiteral("%1 of %2").arg(agreeing).arg(seeds)));
         QVERIFY2(worstWhite <= whiteLimit, qPrintable(QString::number(worstWhite)));
+        QVERIFY2(worstStep <= 4, qPrintable(QString::number(worstStep)));
     }
 };
 
