@@ -623,9 +623,13 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
         if (!_start.damagedAside.isEmpty())
             lines << tr("The record of your displays' settings from the last run could not be "
                         "read; it was kept aside. Please check your displays' profiles.");
+        if (!_start.putBack.isEmpty() || !_start.leftAlone.isEmpty() || !_start.waiting.isEmpty()
+            || (!_start.notAsItWas.isEmpty() && _start.damagedAside.isEmpty()))
+            lines << tr("The last run did not end normally; the displays it had changed were "
+                        "looked at again.");
         if (!_start.putBack.isEmpty())
-            lines << tr("The last run did not end normally. Put back as they were: %1.")
-                         .arg(_start.putBack.join(QStringLiteral(", ")));
+            lines
+                << tr("Put back as they were: %1.").arg(_start.putBack.join(QStringLiteral(", ")));
         if (!_start.leftAlone.isEmpty())
             lines << tr("Left as you set them since: %1.")
                          .arg(_start.leftAlone.join(QStringLiteral(", ")));
