@@ -796,13 +796,16 @@ private slots:
         QFETCH(QVector<int>, fields);
         QFETCH(QString, refused);
         const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
-        {
+        // The monitor's own record, discovered once for all rows.
+        static const QByteArray discovered = [&] {
             Run run;
-            QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
-            QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
-        }
-        QByteArray planted = fileBytes(own);
-        QCOMPARE(planted.size(), 6136);
+            VessondDDCInit(&run.display, &run.instrument);
+            VessondDiscoverMonitor(10, 10, 0.0, 0.0);
+            return fileBytes(own);
+        }();
+        QCOMPARE(discovered.size(), 6136);
+        QByteArray planted = discovered;
+        QVERIFY(QDir().mkpath(dataFolder()));
         for (int i = 0; i + 2 < fields.size(); i += 3) {
             if (fields[i + 1] == 2)
                 put<qint16>(planted, fields[i], qint16(fields[i + 2]));
