@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -75,12 +76,19 @@ bool DescriptorRecordUsable(const DisplayDDCDescriptor &r, std::string *refused)
     };
     if (r.version != kDisplayDDCDescriptorVersion)
         return refuse("version", r.version);
-    for (int32_t flag : {r.userPreset1Present, r.colourResetPresent, r.factoryResetPresent,
-             r.saturationCapable, r.explicitWhitePointCapable, r.colorimetricallyAdditive,
-             r.blackPointAdjustmentCapable, r.rgbGainsPresent, r.rgbBiasPresent,
-             r.colourTempIncrementPresent, r.gammaAdjustmentPresent, r.internalLutPresent}) {
-        if (flag != 0 && flag != 1)
-            return refuse("flag", flag);
+    const std::pair<const char *, int32_t> flags[] = {{"userPreset1Present", r.userPreset1Present},
+        {"colourResetPresent", r.colourResetPresent},
+        {"factoryResetPresent", r.factoryResetPresent}, {"saturationCapable", r.saturationCapable},
+        {"explicitWhitePointCapable", r.explicitWhitePointCapable},
+        {"colorimetricallyAdditive", r.colorimetricallyAdditive},
+        {"blackPointAdjustmentCapable", r.blackPointAdjustmentCapable},
+        {"rgbGainsPresent", r.rgbGainsPresent}, {"rgbBiasPresent", r.rgbBiasPresent},
+        {"colourTempIncrementPresent", r.colourTempIncrementPresent},
+        {"gammaAdjustmentPresent", r.gammaAdjustmentPresent},
+        {"internalLutPresent", r.internalLutPresent}};
+    for (const auto &flag : flags) {
+        if (flag.second != 0 && flag.second != 1)
+            return refuse(flag.first, flag.second);
     }
     if (!inRange(r.gammaMethod, -1, 2))
         return refuse("gammaMethod", r.gammaMethod);
