@@ -274,27 +274,28 @@ private slots:
         QVERIFY2(!QUuid::fromString(QLatin1String(mark)).isNull(), out.constData());
 
         const QList<SeenProcess> started = startedBy(run.processId(), mark);
-        QSet<QByteArray> names;
-        QSet<qint64> pids;
+        const qint64 program = said.value("program").toLongLong();
+        const qint64 grandchild = said.value("grandchild").toLongLong();
+        QList<SeenProcess> named;
         for (const SeenProcess &process : started) {
-            names.insert(process.name);
-            pids.insert(process.pid);
+            if (process.pid == program || process.pid == grandchild || process.name == "Xvfb"
+                || process.name == "trayer")
+                named.append(process);
         }
-        QVERIFY(pids.contains(said.value("program").toLongLong()));
-        QVERIFY(pids.contains(said.value("grandchild").toLongLong()));
-        QVERIFY(names.contains("Xvfb"));
-        QCOMPARE(names.contains("trayer"), trayHost);
+        QCOMPARE(named.size(), trayHost ? 4 : 3);
 
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
-        QVERIFY(run.waitForFinished(5000));
+        QStringList left = leftRunning(named, 5000);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+        // The rest get a grace to end on their own (dbus-launch takes three seconds).
+        QVERIFY(run.waitForFinished(15000));
         if (signal != SIGKILL) {
             // The program ended by the signal passed on to it.
             QCOMPARE(run.exitStatus(), QProcess::NormalExit);
             QCOMPARE(run.exitCode(), 128 + signal);
         }
-        const QStringList left = leftRunning(started, signal == SIGKILL ? 10000 : 5000 - int(clock.elapsed()));
+        // Left to worldx's keeper once worldx is killed; ended before worldx exits otherwise.
+        left = leftRunning(started, signal == SIGKILL ? 15000 : 1000);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
     }
 
