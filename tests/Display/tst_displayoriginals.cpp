@@ -219,6 +219,12 @@ void TestDisplayOriginals::change(Change what)
             QJsonArray {QString::fromLatin1(ProfileFolders::digest(bytesOf(path)))});
     };
     QJsonArray lut = original.value(QStringLiteral("lut")).toArray();
+    // One (code, value) pair; built by append, as braces around a lone array would copy it.
+    const auto controls = [](const QJsonArray &pair) {
+        QJsonArray list;
+        list.append(pair);
+        return list;
+    };
     switch (what) {
     case Nothing:
     case UnknownDisplay:
@@ -293,10 +299,10 @@ void TestDisplayOriginals::change(Change what)
         break;
     case ControlNotKept:
         // Restore factory defaults: the user's monitor settings would be lost.
-        entry.insert(QStringLiteral("controls"), QJsonArray {QJsonArray {0x04, 1}});
+        entry.insert(QStringLiteral("controls"), controls({0x04, 1}));
         break;
     case ControlValueOutOfRange:
-        entry.insert(QStringLiteral("controls"), QJsonArray {QJsonArray {0x10, 70000}});
+        entry.insert(QStringLiteral("controls"), controls({0x10, 70000}));
         break;
     }
     entry.insert(QStringLiteral("original"), original);
@@ -511,7 +517,9 @@ void TestDisplayOriginals::startAfterACrash()
         QCOMPARE(bytesOf(aside), recordBytes);
     // An entry whose display is absent waits; every other entry is done with.
     QCOMPARE(QFile::exists(m_record), what == UnknownDisplay);
-    QVERIFY2(displayLog().mid(logBefore).contains(logged), qPrintable(logged));
+    const QString logLines = displayLog().mid(logBefore);
+    QVERIFY2(
+        logLines.contains(logged), qPrintable(logged + QStringLiteral(" not in:\n") + logLines));
     const QString message = owner.takeStartMessage();
     QVERIFY(!message.isEmpty());
     QVERIFY(owner.takeStartMessage().isEmpty());
