@@ -17,13 +17,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
 
 #include <algorithm>
@@ -510,8 +513,14 @@ inline void keepPicture(QWidget *window, const QString &name)
     if (folder.isEmpty() || !window)
         return;
     QDir().mkpath(folder);
-    window->grab().save(
-        QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
+    // On X, what the server shows of the window itself; offscreen, what the window paints.
+    QPixmap picture;
+    QWindow *handle = window->windowHandle();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && handle && handle->isExposed())
+        picture = handle->screen()->grabWindow(window->winId());
+    if (picture.isNull())
+        picture = window->grab();
+    picture.save(QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
 }
 
 } // namespace LookCheck
