@@ -457,7 +457,14 @@ private:
             const QRect rect = list->visualRect(index);
             if (text.isEmpty() || !rect.intersects(viewport->rect()))
                 continue;
-            const QSize needed = list->itemDelegate(index)->sizeHint(option, index);
+            QSize needed = list->itemDelegate(index)->sizeHint(option, index);
+            // A combo box's popup sizes its entries as menu entries, with room for icons and
+            // shortcuts it does not have: what must fit is the text, in the box's font.
+            if (list->inherits("QComboBoxListView") && list->parentWidget()) {
+                const auto *combo = qobject_cast<QComboBox *>(list->parentWidget()->parentWidget());
+                const QFontMetrics metrics(combo ? combo->font() : list->font());
+                needed = QSize(metrics.horizontalAdvance(text), metrics.height());
+            }
             // What the viewport shows of the item is what the user reads.
             QRect shown = rect.intersected(viewport->rect());
             if (list->horizontalScrollBar()->isVisible())
