@@ -8,6 +8,7 @@
 #include "IBroltSettings.h"
 #include "IUtilities.h"
 #include "LookResources.h"
+#include "PageListFitter.h"
 #include "MatrixXMLParser.h"
 #include "PreferencesModel.h"
 #include "PreferencesView.h"
@@ -74,6 +75,7 @@ BaseLauncherView::~BaseLauncherView()
 void BaseLauncherView::initPage()
 {
     _ui->setupUi(this);
+    new PageListFitter(_ui->pageListArea, _ui->sidePanel, this);
 
     // The page list and the header write in the palette's light colour (the page shown stands on
     // a light plate of its own): their panels take a tone between the palette's dark and mid,

@@ -16,8 +16,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -175,7 +175,8 @@ class Reader
 public:
     QStringList faults;
 
-    void read(QWidget *window)
+    // Reads the window, or only `part` of it and what that holds.
+    void read(QWidget *window, QWidget *part = nullptr)
     {
         _picture = window->grab().toImage();
         _window = window;
@@ -183,8 +184,9 @@ public:
             readMenu(menu);
             return;
         }
-        QList<QWidget *> widgets = window->findChildren<QWidget *>();
-        widgets.prepend(window);
+        QWidget *root = part ? part : window;
+        QList<QWidget *> widgets = root->findChildren<QWidget *>();
+        widgets.prepend(root);
         for (QWidget *widget : widgets) {
             if (!seen(widget) || !coversItsPlace(widget))
                 continue;
@@ -501,6 +503,15 @@ inline QStringList read(const QList<QWidget *> &windows)
         if (window && seen(window))
             reader.read(window);
     }
+    return reader.faults;
+}
+
+// The faults of one part of a window: what the part and the widgets in it show.
+inline QStringList readWithin(QWidget *window, QWidget *part)
+{
+    Reader reader;
+    if (window && part && seen(window))
+        reader.read(window, part);
     return reader.faults;
 }
 

@@ -50,8 +50,8 @@ WindowState stateOf(QWidget *window)
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(display.get(), id, netName, 0, 1024, False, utf8, &type, &format,
-            &items, &after, &data)
+    if (XGetWindowProperty(
+            display.get(), id, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data)
             == Success
         && data) {
         if (type == utf8 && format == 8)

@@ -5,8 +5,10 @@
 #include "AppModel.h"
 #include "BaseLauncherView.h"
 #include "BranchSelectorPageView.h"
+#include "DisplayBranchData.h"
 #include "DisplayMeasurePatchesView.h"
 #include "DisplayMultipleMonitorAndOrDevicesPageView.h"
+#include "DisplayPreset.h"
 #include "FancyButtonWidget.h"
 #include "HelpWindowPlacement.h"
 #include "LauncherRig.h"
@@ -191,6 +193,8 @@ private slots:
     void initTestCase();
     void pagesReadWhole_data();
     void pagesReadWhole();
+    void stepListReadsWhole_data();
+    void stepListReadsWhole();
     void patchWindowStatusReadsOnEveryPatch_data();
     void patchWindowStatusReadsOnEveryPatch();
     void dialogsReadWhole();
@@ -257,6 +261,77 @@ void LookTest::pagesReadWhole()
         view->hide();
     }
     QVERIFY2(walked.size() >= 17, qPrintable(walked.join(QLatin1String(", "))));
+    QVERIFY2(LookCheck::report(faults),
+        qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
+}
+
+void LookTest::stepListReadsWhole_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("steps");
+    // Advanced settings with flare correction: every page that has a title shows it.
+    QTest::newRow("display") << "displayButton" << 10;
+    QTest::newRow("projector") << "projectorButton" << 5;
+}
+
+void LookTest::stepListReadsWhole()
+{
+    QFETCH(QString, device);
+    QFETCH(int, steps);
+    LauncherRig rig;
+    rig.start();
+    QTest::mouseClick(menuButton(rig.window, device), Qt::LeftButton);
+    auto *controller = dynamic_cast<WizardController *>(rig.launcherModel.controller());
+    auto *branch = dynamic_cast<DisplayBranchData *>(rig.launcherModel.getBranchData());
+    QVERIFY(controller && controller->currentLauncher() && branch);
+    QVERIFY(!branch->getDisplayPresetList().isEmpty());
+    branch->setDisplayPreset(branch->getDisplayPresetList().first()->keyName);
+    branch->setAdvancedCalibration(true);
+    branch->setFlareCorrection(true);
+    controller->onRecalculatePageNumbers();
+    WizardPageLauncher *root = controller->currentLauncher();
+    while (root->parentLauncher())
+        root = root->parentLauncher();
+    QList<WizardPageLauncher *> pages;
+    collectPages(root, pages);
+    auto *list = rig.window.findChild<QWidget *>(QStringLiteral("pageListArea"));
+    QVERIFY(list);
+    QStringList faults;
+    for (WizardPageLauncher *page : pages) {
+        auto *view = dynamic_cast<WizardViewWidget *>(page->view());
+        if (!view || !view->pageTitleLabel()->isVisibleTo(list))
+            continue;
+        // Each page highlighted in turn, the list as long as it gets.
+        showAlone(view, pages);
+        QStringList titles;
+        for (WizardPageLauncher *other : pages) {
+            auto *titled = dynamic_cast<WizardViewWidget *>(other->view());
+            if (titled && titled->pageTitleLabel()->isVisible())
+                titles << titled->pageTitleLabel()->text();
+        }
+        QVERIFY2(titles.size() == steps, qPrintable(titles.join(QLatin1String(", "))));
+        // The pages themselves are read by the walk through the run.
+        const QString name = pageName(page);
+        for (const QString &fault : LookCheck::readWithin(&rig.window, list))
+            faults << name + QStringLiteral(": ") + fault;
+        // The titles stand one under the other, none over another.
+        QRect last;
+        for (WizardPageLauncher *other : pages) {
+            auto *titled = dynamic_cast<WizardViewWidget *>(other->view());
+            if (!titled || !titled->pageTitleLabel()->isVisible())
+                continue;
+            QLabel *label = titled->pageTitleLabel();
+            const QRect place(label->mapTo(&rig.window, QPoint(0, 0)), label->size());
+            if (place.intersects(last) || !rig.window.rect().contains(place))
+                faults << name + QStringLiteral(": title \"") + label->text()
+                        + QStringLiteral("\" overlaps the one before or leaves the window");
+            last = place;
+        }
+        QTest::qWait(50);
+        LookCheck::keepPicture(
+            &rig.window, QStringLiteral("steps-") + device + QLatin1Char('-') + name);
+        view->hide();
+    }
     QVERIFY2(LookCheck::report(faults),
         qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }

@@ -122,8 +122,8 @@ private slots:
         for (int i = 0; i < views.size(); ++i) {
             BroltPreferencesView *view = views.at(i);
             BroltPreferencesModel *model = t.tray->preferencesModels().at(i);
-            const auto display = std::find_if(displays.cbegin(), displays.cend(),
-                [model](const DisplayDescription &each) {
+            const auto display = std::find_if(
+                displays.cbegin(), displays.cend(), [model](const DisplayDescription &each) {
                     return each.id == model->getDisplayIndex();
                 });
             QVERIFY(display != displays.cend());
