@@ -8,8 +8,8 @@
 #include "IBroltSettings.h"
 #include "IUtilities.h"
 #include "LookResources.h"
-#include "PageListFitter.h"
 #include "MatrixXMLParser.h"
+#include "PageListFitter.h"
 #include "PreferencesModel.h"
 #include "PreferencesView.h"
 #include "SharedHelpWindow.h"
@@ -61,6 +61,9 @@ BaseLauncherView::BaseLauncherView(IBroltDriver *driver, IUtilities &utilities,
 
 BaseLauncherView::~BaseLauncherView()
 {
+    // The window still hands its focus away while QWidget takes it down, when this view is no
+    // longer one.
+    disconnect(qApp, &QApplication::focusChanged, this, &BaseLauncherView::onFocusChanged);
     if (mHelpWindow) {
         QSettings().setValue(HELP_GEOMETRY_KEY, mHelpWindow->saveGeometry());
         mHelpWindow->hide();

@@ -116,11 +116,31 @@ void PreferencesView::showPage()
     for (DisplayRow &row : _rows)
         row.technologyChosen = false;
 
+    alignDisplayColumns();
     adjustSize();
     setWindowModality(Qt::NonModal);
     setFocusPolicy(Qt::StrongFocus);
     show();
     QTimer::singleShot(_matrixQueryDelay, this, &PreferencesView::on_QueryMatrices);
+}
+
+void PreferencesView::alignDisplayColumns()
+{
+    // The heads and the rows are laid out apart, so the first two columns get one width for both:
+    // the names' as wide as its head needs in the font the desktop gives (never narrower than the
+    // form's), the boxes' the form's. The last head takes what is left of the fixed-width window
+    // and wraps in it.
+    const int formNameWidth = 150;
+    const int formBoxWidth = 320;
+    const int nameWidth = qMax(formNameWidth, _ui->label_6->sizeHint().width());
+    _ui->label_6->setFixedWidth(nameWidth);
+    _ui->label_8->setFixedWidth(formBoxWidth);
+    _ui->label_7->setWordWrap(true);
+    for (DisplayRow &row : _rows) {
+        row.name->setMinimumWidth(nameWidth);
+        row.name->setMaximumWidth(nameWidth);
+        row.technology->setFixedWidth(formBoxWidth);
+    }
 }
 
 void PreferencesView::initDisplayTypes()

@@ -6,6 +6,7 @@
 #include "BaseLauncherView.h"
 #include "BranchSelectorPageView.h"
 #include "DisplayBranchData.h"
+#include "DisplayMeasureAmbientPageView.h"
 #include "DisplayMeasurePatchesView.h"
 #include "DisplayMultipleMonitorAndOrDevicesPageView.h"
 #include "DisplayPreset.h"
@@ -90,9 +91,33 @@ void showAlone(QWidget *view, const QList<WizardPageLauncher *> &pages)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
+// Whether the page paints anything of its own (an illustration) under the widget: the page drawn
+// without its children is one colour there.
+bool onPlainGround(QWidget *page, QWidget *widget)
+{
+    QPixmap ground(page->size());
+    ground.fill(Qt::transparent);
+    page->render(&ground, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QImage picture = ground.toImage();
+    const QRect place = QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()) & picture.rect();
+    const QRgb first = picture.pixel(place.topLeft());
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) {
+            if (picture.pixel(x, y) != first)
+                return false;
+        }
+    return true;
+}
+
 // Reads what the page shows and keeps its pictures.
 void readPage(const QString &name, const QString &picture, QWidget *mainWindow, QStringList &faults)
 {
+    for (QWidget *window : shownWindows())
+        for (auto *page : window->findChildren<BaseViewWidget *>()) {
+            auto *link = page->findChild<QWidget *>(QStringLiteral("videoLink"));
+            if (page->isVisible() && link && link->isVisible() && !onPlainGround(page, link))
+                faults << name + QStringLiteral(": the video link stands on the page's picture");
+        }
     for (const QString &fault : LookCheck::read(shownWindows()))
         faults << name + QStringLiteral(": ") + fault;
     int windowNumber = 0;
@@ -120,6 +145,10 @@ QList<QPair<QString, std::function<void()>>> otherStates(QWidget *view)
                            choice->onMatchInfoCorvelle(true);
                            choice->onMatchInfoAmbientMonitoring(true);
                        }});
+    }
+    if (auto *ambient = qobject_cast<DisplayMeasureAmbientPageView *>(view)) {
+        // Ready to measure: the video link is shown, beside the illustration.
+        states.append({QStringLiteral("ready"), [ambient] { ambient->onReady(); }});
     }
     if (auto *presets = view->findChild<QComboBox *>(QStringLiteral("_cbxDisplaySetting"))) {
         for (int index = 0; index < presets->count(); ++index)
