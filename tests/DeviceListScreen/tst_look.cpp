@@ -406,7 +406,10 @@ void LookTest::dialogsReadWhole()
             preferences = widget;
     }
     QVERIFY(preferences);
-    QTest::qWait(50);
+    // Read once the instrument's technologies, the boxes' longest entries, are in.
+    auto *technologies = preferences->findChild<QComboBox *>(QStringLiteral("comboDispTechType1"));
+    QVERIFY(technologies);
+    QTRY_VERIFY(technologies->count() > 1);
     faults << LookCheck::read({preferences});
     LookCheck::keepPicture(preferences, QStringLiteral("preferences"));
     preferences->hide();
