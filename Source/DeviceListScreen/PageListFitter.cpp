@@ -56,9 +56,17 @@ void PageListFitter::fit()
     _fitting = false;
 }
 
+QRect PageListFitter::roomRect() const
+{
+    // From the panel itself, not from its layout's last geometry: a layout forgets that whenever
+    // it is invalidated (as a title set in another font does), and a list fitted into no room
+    // at all would be fitted back and forth for as long as the page shows.
+    return _room->contentsRect().marginsRemoved(_room->layout()->contentsMargins());
+}
+
 int PageListFitter::roomHeight() const
 {
-    const QRect inside = _room->layout()->contentsRect();
+    const QRect inside = roomRect();
     return inside.isValid() ? inside.height() : 0;
 }
 
@@ -84,7 +92,7 @@ QFont PageListFitter::scaled(QFont font, double factor)
 
 int PageListFitter::neededHeight(double factor) const
 {
-    const int width = _room->layout()->contentsRect().width();
+    const int width = roomRect().width();
     int needed = 0;
     // The list is nested containers of stacked titles and markers, without spacing: its leaves
     // stand one under the other.

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QLabel;
 class QWidget;
@@ -28,6 +29,7 @@ private:
     // The height the list's shown parts take, stacked at the list's width, with the titles'
     // fonts scaled by `factor`.
     int neededHeight(double factor) const;
+    QRect roomRect() const;
     int roomHeight() const;
     void scaleTitles(double factor);
     static QFont ownFont(QLabel *title);
