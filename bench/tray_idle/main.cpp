@@ -18,7 +18,6 @@
 #include "BroltTrayAppHelper.h"
 #include "BroltTrayLogger.h"
 #include "TrayFactory.h"
-#include "Utilities.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -89,7 +88,6 @@ int runTrayWithWindows(int argc, char *argv[], bool keepPreferences)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TrayFactory::prepareApplication();
-    Utilities::getInstance()->setEventPumpInterval(0);
     BroltTrayLogger logger(QStringLiteral("BroltTrayLogger.txt"));
     TrayHelper helper(&logger);
     std::unique_ptr<BroltTrayApp> tray(TrayFactory::getInstance()->createTrayApp(&helper, &logger));
