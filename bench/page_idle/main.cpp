@@ -6,7 +6,9 @@
 //   worldx -- page_idle [seconds per page, default 30] [page...]
 //
 // Pages: "menu" (the menu page), "settings" (Choose Profile Settings), "place" (Place Tintoro
-// on Display) and "align" (Align Tintoro, the projector run's instrument page).
+// on Display) and "align" (Align Tintoro, the projector run's instrument page). A row says when
+// a default button glows on the page: the style repaints it every 33 ms, and on X each repaint
+// also waits for the server, so such a page's cost is mostly the glow's.
 #include "../common/ProcessCost.h"
 
 #include "BaseLauncherView.h"
@@ -134,6 +136,19 @@ private:
         std::fflush(stdout);
     }
 
+    // The style's glow animates a default button on screen: that page's cost includes it.
+    void ready()
+    {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            auto *button = qobject_cast<QPushButton *>(widget);
+            if (button && button->isVisible() && button->isDefault()) {
+                finish("ready, the default button glows");
+                return;
+            }
+        }
+        finish("ready");
+    }
+
     // A box on the way (a first-start notice) is answered with its default button.
     bool answerDialog()
     {
@@ -169,7 +184,7 @@ private:
             if (!menuShown(_target.menuButton ? _target.menuButton : "displayButton"))
                 return;
             if (!_target.menuButton) {
-                finish("ready");
+                ready();
                 return;
             }
             visible<FancyButtonWidget>(QLatin1String(_target.menuButton))->click();
@@ -182,7 +197,7 @@ private:
             if (_trail.isEmpty() || _trail.last() != QLatin1String(_page->metaObject()->className()))
                 _trail << QLatin1String(_page->metaObject()->className());
             if (QLatin1String(_page->metaObject()->className()) == QLatin1String(_target.view)) {
-                finish("ready");
+                ready();
                 return;
             }
             if (!next || !next->isEnabled()) {
@@ -301,8 +316,10 @@ bool measurePage(const Page &page, const char *program, int seconds, QTextStream
         return false;
     const double cpu = after.cpuSeconds - before.cpuSeconds;
     const qint64 wakeUps = after.contextSwitches - before.contextSwitches;
-    out << QStringLiteral("%1 (%2): %3 s, CPU %4 ms (%5 %), wake-ups %6 (%7 per second)\n")
-               .arg(QLatin1String(page.name), QLatin1String(page.title))
+    const QString glow = said.contains("glows") ? QStringLiteral(", the default button glows")
+                                                : QString();
+    out << QStringLiteral("%1 (%2%3): %4 s, CPU %5 ms (%6 %), wake-ups %7 (%8 per second)\n")
+               .arg(QLatin1String(page.name), QLatin1String(page.title), glow)
                .arg(elapsed, 0, 'f', 1)
                .arg(cpu * 1000, 0, 'f', 0)
                .arg(cpu / elapsed * 100, 0, 'f', 2)
