@@ -9,12 +9,12 @@
 // on Display) and "align" (Align Tintoro, the projector run's instrument page). A row says when
 // a default button glows on the page: the style repaints it every 33 ms, and on X each repaint
 // also waits for the server, so such a page's cost is mostly the glow's.
+#include "../common/BenchHome.h"
 #include "../common/ProcessCost.h"
+#include "../../tests/Common/ProgramWidgets.h"
 
-#include "BaseLauncherView.h"
 #include "FancyButtonWidget.h"
 #include "TintoroDisplayProgram.h"
-#include "WorldState.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,11 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonObject>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -66,54 +64,11 @@ const Page *pageNamed(const QString &name)
 // ---------------------------------------------------------------------------------------------
 // In the measured process: walk to the page, say so, and stop walking.
 
-BaseLauncherView *mainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<BaseLauncherView *>(widget))
-            return window;
-    }
-    return nullptr;
-}
-
-template<typename Widget> Widget *visible(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        for (Widget *widget : top->findChildren<Widget *>(name)) {
-            if (widget->isVisible())
-                return widget;
-        }
-    }
-    return nullptr;
-}
-
-bool menuShown(const char *button)
-{
-    BaseLauncherView *window = mainWindow();
-    auto *stack = window ? window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))
-                         : nullptr;
-    return stack && stack->currentWidget()
-        && stack->currentWidget()->objectName() == QLatin1String("customPages")
-        && visible<FancyButtonWidget>(QLatin1String(button));
-}
-
-QWidget *currentPage()
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (!widget->isVisible() || !widget->isVisibleTo(widget->window()))
-            continue;
-        const QString type = QString::fromLatin1(widget->metaObject()->className());
-        if (type.startsWith(QLatin1String("Display")) && type.endsWith(QLatin1String("View")))
-            return widget;
-    }
-    return nullptr;
-}
-
-void turnDial(const char *position)
-{
-    WorldState().updateSection(QStringLiteral("instrument"), [position](QJsonObject &state) {
-        state.insert(QStringLiteral("dial"), QLatin1String(position));
-    });
-}
+using ProgramWidgets::currentPage;
+using ProgramWidgets::menuIsShown;
+using ProgramWidgets::pageName;
+using ProgramWidgets::turnDial;
+using ProgramWidgets::visible;
 
 class PageWalker : public QObject
 {
@@ -181,7 +136,7 @@ private:
         QPushButton *next = visible<QPushButton>(QStringLiteral("btnNext"));
         switch (_state) {
         case State::Menu:
-            if (!menuShown(_target.menuButton ? _target.menuButton : "displayButton"))
+            if (!menuIsShown(QLatin1String(_target.menuButton ? _target.menuButton : "displayButton")))
                 return;
             if (!_target.menuButton) {
                 ready();
@@ -194,9 +149,9 @@ private:
             _page = currentPage();
             if (!_page)
                 return;
-            if (_trail.isEmpty() || _trail.last() != QLatin1String(_page->metaObject()->className()))
-                _trail << QLatin1String(_page->metaObject()->className());
-            if (QLatin1String(_page->metaObject()->className()) == QLatin1String(_target.view)) {
+            if (_trail.isEmpty() || _trail.last() != pageName(_page))
+                _trail << pageName(_page);
+            if (pageName(_page) == QLatin1String(_target.view)) {
                 ready();
                 return;
             }
@@ -257,23 +212,11 @@ Q_COREAPP_STARTUP_FUNCTION(scheduleWalk)
 
 QProcessEnvironment freshHome(const QTemporaryDir &home, const char *page)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(kChildVariable), QLatin1String(page));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("TINTORO_SIM_STATE"), home.filePath(QStringLiteral("runtime/sim")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // No update check, and no position notice on the way: the benchmark measures the page.
-    QDir(home.path()).mkpath(QStringLiteral(".config/Varnex"));
-    QFile conf(home.filePath(QStringLiteral(".config/Varnex/TintoroDisplay.conf")));
-    if (conf.open(QIODevice::WriteOnly))
-        conf.write("[General]\ncheckUpdatesAtStartup=false\nDevicePositionUserWarningHide=true\n");
+    QProcessEnvironment env
+        = benchHome(home, "checkUpdatesAtStartup=false\nDevicePositionUserWarningHide=true\n");
+    env.insert(QLatin1String(kChildVariable), QLatin1String(page));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return env;
 }
 

@@ -12,6 +12,7 @@
 // leave behind.
 // Phase "preferences": the same tray objects with the Preferences dialogs shown and left open,
 // as a user reading them would.
+#include "../common/BenchHome.h"
 #include "../common/ProcessCost.h"
 
 #include "BroltTrayApp.h"
@@ -51,15 +52,6 @@ bool systemTrayOwned()
         = XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
     XCloseDisplay(display);
     return owned;
-}
-
-void writeSetting(const QString &home, const QString &line)
-{
-    const QString folder = home + QStringLiteral("/.config/Varnex");
-    QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/TintoroDisplay.conf"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArrayLiteral("[General]\n") + line.toUtf8() + '\n');
 }
 
 // The program's own helper but for its name, which would be this benchmark's.
@@ -111,18 +103,8 @@ bool runPhase(const QString &name, const QString &setting, int seconds, QTextStr
     const QStringList &arguments = {})
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("TINTORO_SIM_STATE"), home.path() + QStringLiteral("/runtime/sim"));
+    QProcessEnvironment env = benchHome(home, setting.toUtf8() + '\n');
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!setting.isEmpty())
-        writeSetting(home.path(), setting);
 
     QProcess tray;
     tray.setProcessEnvironment(env);

@@ -9,6 +9,7 @@
 #include "FancyButtonWidget.h"
 #include "LauncherRig.h"
 #include "ProfileFileUtility.h"
+#include "ProgramWidgets.h"
 #include "WideWrapLabel.h"
 #include "WrapRadioButton.h"
 
@@ -125,18 +126,7 @@ private:
     QHash<QString, qint64> _sizes;
 };
 
-template<typename Widget> Widget *shown(const char *name = nullptr)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        const QList<Widget *> found = name ? top->findChildren<Widget *>(QLatin1String(name))
-                                           : top->findChildren<Widget *>();
-        for (Widget *widget : found) {
-            if (widget->isVisible())
-                return widget;
-        }
-    }
-    return nullptr;
-}
+using ProgramWidgets::visible;
 
 // A finished run's record for the display, as the save page stores it.
 void storeRecord(DeviceProfileRecordManager &records, MonitorType run, const QString &preset,
@@ -536,12 +526,12 @@ private slots:
         auto *start = rig.window.findChild<FancyButtonWidget *>(menuButton);
         QVERIFY(start);
         QTest::mouseClick(start, Qt::LeftButton);
-        for (int page = 0; page < 3 && !shown<View>(); ++page) {
-            QPushButton *next = shown<QPushButton>("btnNext");
+        for (int page = 0; page < 3 && !visible<View>(QString()); ++page) {
+            QPushButton *next = visible<QPushButton>(QStringLiteral("btnNext"));
             QVERIFY(next && next->isEnabled());
             QTest::mouseClick(next, Qt::LeftButton);
         }
-        View *page = shown<View>();
+        View *page = visible<View>(QString());
         QVERIFY(page);
         QCOMPARE(page->pageTitleLabel()->text(), QStringLiteral("Choose Profile Settings"));
         QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("_cbxDisplaySetting"))->currentText(),
