@@ -76,9 +76,8 @@ inline QString threadWakeUps(const Sample &before, const Sample &after, double s
         if (count > 0)
             woken.append({count, it.key()});
     }
-    std::sort(woken.begin(), woken.end(), [](const auto &a, const auto &b) {
-        return a.first > b.first;
-    });
+    std::sort(
+        woken.begin(), woken.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList parts;
     for (const auto &entry : woken)
         parts << QStringLiteral("%1 %2/s").arg(entry.second).arg(entry.first / seconds, 0, 'f', 1);

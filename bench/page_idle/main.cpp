@@ -9,9 +9,9 @@
 // on Display) and "align" (Align Tintoro, the projector run's instrument page). A row says when
 // a default button glows on the page: the style repaints it every 33 ms, and on X each repaint
 // also waits for the server, so such a page's cost is mostly the glow's.
+#include "../../tests/Common/ProgramWidgets.h"
 #include "../common/BenchHome.h"
 #include "../common/ProcessCost.h"
-#include "../../tests/Common/ProgramWidgets.h"
 
 #include "FancyButtonWidget.h"
 #include "TintoroDisplayProgram.h"
@@ -136,7 +136,8 @@ private:
         QPushButton *next = visible<QPushButton>(QStringLiteral("btnNext"));
         switch (_state) {
         case State::Menu:
-            if (!menuIsShown(QLatin1String(_target.menuButton ? _target.menuButton : "displayButton")))
+            if (!menuIsShown(
+                    QLatin1String(_target.menuButton ? _target.menuButton : "displayButton")))
                 return;
             if (!_target.menuButton) {
                 ready();
@@ -259,8 +260,8 @@ bool measurePage(const Page &page, const char *program, int seconds, QTextStream
         return false;
     const double cpu = after.cpuSeconds - before.cpuSeconds;
     const qint64 wakeUps = after.contextSwitches - before.contextSwitches;
-    const QString glow = said.contains("glows") ? QStringLiteral(", the default button glows")
-                                                : QString();
+    const QString glow
+        = said.contains("glows") ? QStringLiteral(", the default button glows") : QString();
     out << QStringLiteral("%1 (%2%3): %4 s, CPU %5 ms (%6 %), wake-ups %7 (%8 per second)\n")
                .arg(QLatin1String(page.name), QLatin1String(page.title), glow)
                .arg(elapsed, 0, 'f', 1)
@@ -299,7 +300,8 @@ int main(int argc, char **argv)
             pages << &page;
     }
     if (seconds <= 0 || !qEnvironmentVariableIsSet("DISPLAY")) {
-        QTextStream(stderr) << "usage: worldx -- page_idle [seconds] [menu|settings|place|align...]\n";
+        QTextStream(stderr)
+            << "usage: worldx -- page_idle [seconds] [menu|settings|place|align...]\n";
         return 2;
     }
     bool ok = true;

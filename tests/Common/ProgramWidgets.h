@@ -40,8 +40,8 @@ template<typename Widget> Widget *visible(const QString &name)
 inline bool menuIsShown(const QString &button = QStringLiteral("displayButton"))
 {
     BaseLauncherView *window = mainWindow();
-    auto *stack = window ? window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))
-                         : nullptr;
+    auto *stack
+        = window ? window->findChild<QStackedWidget *>(QStringLiteral("stackedWidget")) : nullptr;
     return stack && stack->currentWidget()
         && stack->currentWidget()->objectName() == QLatin1String("customPages")
         && visible<FancyButtonWidget>(button);
