@@ -16,14 +16,19 @@
 
 namespace ProcessCost {
 
+struct Thread
+{
+    QString name;
+    qint64 switches = 0; // voluntary and not
+};
+
 struct Sample
 {
     double cpuSeconds = 0;
-    qint64 contextSwitches = 0;
     qint64 residentKiB = 0;
-    int threads = 0;
-    // Context switches per thread name; threads of one name are added up.
-    QMap<QString, qint64> switchesByThread;
+    // By thread id: a thread that ends between two samples takes its count with it, and one
+    // that starts counts from nothing.
+    QMap<qint64, Thread> threads;
 };
 
 inline QByteArray readProc(const QString &path)
@@ -53,28 +58,42 @@ inline Sample sample(qint64 pid)
     s.residentKiB = statusField(readProc(root + QStringLiteral("/status")), "VmRSS");
     const QStringList tasks
         = QDir(root + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    s.threads = tasks.size();
     for (const QString &task : tasks) {
         const QString folder = root + QStringLiteral("/task/") + task;
         const QByteArray status = readProc(folder + QStringLiteral("/status"));
-        const qint64 switches = statusField(status, "voluntary_ctxt_switches")
+        Thread &thread = s.threads[task.toLongLong()];
+        thread.switches = statusField(status, "voluntary_ctxt_switches")
             + statusField(status, "nonvoluntary_ctxt_switches");
-        s.contextSwitches += switches;
-        const QString name
-            = QString::fromUtf8(readProc(folder + QStringLiteral("/comm")).trimmed());
-        s.switchesByThread[name] += switches;
+        thread.name = QString::fromUtf8(readProc(folder + QStringLiteral("/comm")).trimmed());
     }
     return s;
+}
+
+// Wake-ups between two samples, per thread name; threads of one name are added up.
+inline QMap<QString, qint64> wakeUpsByName(const Sample &before, const Sample &after)
+{
+    QMap<QString, qint64> counts;
+    for (auto it = after.threads.cbegin(); it != after.threads.cend(); ++it)
+        counts[it->name] += it->switches - before.threads.value(it.key()).switches;
+    return counts;
+}
+
+inline qint64 wakeUps(const Sample &before, const Sample &after)
+{
+    qint64 total = 0;
+    for (qint64 count : wakeUpsByName(before, after))
+        total += count;
+    return total;
 }
 
 // The threads that woke between two samples, busiest first: "name 12.3/s, ...".
 inline QString threadWakeUps(const Sample &before, const Sample &after, double seconds)
 {
     QList<QPair<qint64, QString>> woken;
-    for (auto it = after.switchesByThread.cbegin(); it != after.switchesByThread.cend(); ++it) {
-        const qint64 count = it.value() - before.switchesByThread.value(it.key());
-        if (count > 0)
-            woken.append({count, it.key()});
+    const QMap<QString, qint64> counts = wakeUpsByName(before, after);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > 0)
+            woken.append({it.value(), it.key()});
     }
     std::sort(
         woken.begin(), woken.end(), [](const auto &a, const auto &b) { return a.first > b.first; });

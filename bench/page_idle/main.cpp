@@ -259,7 +259,7 @@ bool measurePage(const Page &page, const char *program, int seconds, QTextStream
     if (!running)
         return false;
     const double cpu = after.cpuSeconds - before.cpuSeconds;
-    const qint64 wakeUps = after.contextSwitches - before.contextSwitches;
+    const qint64 wakeUps = ProcessCost::wakeUps(before, after);
     const QString glow
         = said.contains("glows") ? QStringLiteral(", the default button glows") : QString();
     out << QStringLiteral("%1 (%2%3): %4 s, CPU %5 ms (%6 %), wake-ups %7 (%8 per second)\n")

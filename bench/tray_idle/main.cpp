@@ -134,10 +134,10 @@ bool runPhase(const QString &name, const QString &setting, int seconds, QTextStr
                .arg(elapsed, 0, 'f', 1)
                .arg((after.cpuSeconds - before.cpuSeconds) * 1000, 0, 'f', 0)
                .arg((after.cpuSeconds - before.cpuSeconds) / elapsed * 100, 0, 'f', 3)
-               .arg(after.contextSwitches - before.contextSwitches)
-               .arg((after.contextSwitches - before.contextSwitches) * 60.0 / elapsed, 0, 'f', 1)
+               .arg(ProcessCost::wakeUps(before, after))
+               .arg(ProcessCost::wakeUps(before, after) * 60.0 / elapsed, 0, 'f', 1)
                .arg(after.residentKiB / 1024.0, 0, 'f', 1)
-               .arg(after.threads)
+               .arg(after.threads.size())
         << QStringLiteral("    threads: %1\n")
                .arg(ProcessCost::threadWakeUps(before, after, elapsed));
     out.flush();
