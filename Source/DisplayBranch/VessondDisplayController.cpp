@@ -11,11 +11,6 @@
 
 #include <QPoint>
 
-namespace {
-// How long the end of the controller waits for a worker that was asked to stop.
-const int kStopMs = 30000;
-} // namespace
-
 VessondDisplayController::VessondDisplayController(DisplayBranchData &branchData,
     IBroltDriver *driver, IBroltMeasureThread *measureThread, IColorTransform *colorTransform)
     : VessondDisplayController(
@@ -42,7 +37,7 @@ VessondDisplayController::~VessondDisplayController()
 {
     disconnectListeners();
     abortRun();
-    if (!calibrator->wait(kStopMs)) {
+    if (!calibrator->wait(calibrator->stopWait())) {
         // The library still holds the worker; the objects it calls go when it lets go.
         Logger::getInstance(DISPLAY_LOGGER)
             ->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC worker did not stop in time."));
