@@ -29,7 +29,8 @@ BroltDDCCalibratorThread::~BroltDDCCalibratorThread()
 
 bool BroltDDCCalibratorThread::endWorker()
 {
-    requestAbort();
+    // Not the override: at the end what it also reaches may be gone.
+    BroltDDCCalibratorThread::requestAbort();
     if (wait(QDeadlineTimer(stopWaitMs)))
         return true;
     Logger::getInstance(DISPLAY_LOGGER)

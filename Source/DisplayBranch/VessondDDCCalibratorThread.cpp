@@ -104,6 +104,12 @@ void VessondDDCCalibratorThread::setWriteWait(int milliseconds)
 
 VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
 {
+    {
+        // The patch display may be gone already; the library is asked directly.
+        QMutexLocker lock(&stateMutex);
+        if (runningCalibrator == this)
+            wrapper->vessondDDCRequestStop(true);
+    }
     // Ended here: run() uses this class's members.
     endWorker();
     QMutexLocker lock(&stateMutex);

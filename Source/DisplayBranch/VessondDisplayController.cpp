@@ -43,6 +43,9 @@ VessondDisplayController::~VessondDisplayController()
             ->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC worker did not stop in time."));
         calibrator->setParent(nullptr);
         display->setParent(nullptr);
+        // In this order: the library goes before the calibrator takes its pending calls along.
+        connect(calibrator, &QThread::finished, calibrator,
+            [library = wrapper.release()] { delete library; });
         connect(calibrator, &QThread::finished, calibrator, &QObject::deleteLater);
         connect(calibrator, &QThread::finished, display, &QObject::deleteLater);
         calibrator = nullptr;
