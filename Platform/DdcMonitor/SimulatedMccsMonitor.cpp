@@ -169,8 +169,7 @@ int SimulatedMccsMonitor::delayMs() const
 {
     QJsonObject ddc;
     m_state.readSection(kSection, ddc);
-    const QJsonValue delay
-        = ddc.value(m_display.key).toObject().value(QStringLiteral("delayMs"));
+    const QJsonValue delay = ddc.value(m_display.key).toObject().value(QStringLiteral("delayMs"));
     return wholeIn(delay, 0, 10000) ? delay.toInt() : 0;
 }
 

@@ -47,8 +47,8 @@ DisplayDDCPageView::DisplayDDCPageView(BaseWizardPageModel *parentModel, Display
     column->addLayout(row);
     column->addSpacing(50);
 
-    connect(this, &BaseViewWidget::sgBVCloseMainWindow, this,
-        &DisplayDDCPageView::onCloseMainWindow);
+    connect(
+        this, &BaseViewWidget::sgBVCloseMainWindow, this, &DisplayDDCPageView::onCloseMainWindow);
 
     if (!model)
         return;

@@ -51,8 +51,8 @@ protected:
     void onMeasurementError(int code) override;
 
 private:
-    static bool writeControls(IVessondDDCWrapper *wrapper, int displayId,
-        const QVector<QPair<int, int>> &controls);
+    static bool writeControls(
+        IVessondDDCWrapper *wrapper, int displayId, const QVector<QPair<int, int>> &controls);
     // With the program's state lock held.
     void abortLocked();
     // Takes the library for this run; false when it stayed busy or the run was stopped.

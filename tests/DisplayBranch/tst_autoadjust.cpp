@@ -723,7 +723,8 @@ private slots:
             BroltDDCCalibratorThread::DEFAULT_STOP_WAIT_MS));
         QCoreApplication::processEvents();
         // At most the reading and patch already under way.
-        QVERIFY2(readings.size() <= readingsAtClose + 1, qPrintable(QString::number(readings.size())));
+        QVERIFY2(
+            readings.size() <= readingsAtClose + 1, qPrintable(QString::number(readings.size())));
         QVERIFY2(asked <= patchesAtClose + 1, qPrintable(QString::number(asked)));
         QVERIFY(page.completed.isEmpty());
         QVERIFY(closer.boxes.isEmpty());
@@ -762,9 +763,8 @@ private slots:
         MeasuringRig rig(*_utilities);
         prepare(rig, WhitePointD65, 120.0);
         KeloD3MeasureThread measureThread(*rig.driver);
-        auto controller = std::make_unique<VessondDisplayController>(rig.branch,
-            rig.driver.get(), &measureThread, &rig.transform,
-            std::make_unique<HeldLibrary>(library));
+        auto controller = std::make_unique<VessondDisplayController>(rig.branch, rig.driver.get(),
+            &measureThread, &rig.transform, std::make_unique<HeldLibrary>(library));
         controller->calibratorThread()->setStopWait(writeWait);
         QSignalSpy finished(controller.get(), &BaseDisplayController::sgFinished);
         QVERIFY(controller->initializeController());
@@ -794,8 +794,8 @@ private slots:
 
         // The launcher factory goes while the library is still held, as at the end of the
         // program.
-        auto factory = std::make_unique<WizardLauncherFactory>(BaseWizardPageComponentAreas(),
-            nullptr);
+        auto factory
+            = std::make_unique<WizardLauncherFactory>(BaseWizardPageComponentAreas(), nullptr);
         factory->initSharedObjects();
         clock.restart();
         factory.reset();
