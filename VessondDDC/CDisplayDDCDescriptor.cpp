@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -63,47 +64,84 @@ bool readingUsable(const DescriptorReading &r)
 
 } // namespace
 
-bool DescriptorRecordUsable(const DisplayDDCDescriptor &r)
+bool DescriptorRecordUsable(const DisplayDDCDescriptor &r, std::string *refused)
 {
+    auto refuse = [refused](const char *field, double value) {
+        if (refused) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%s %g", field, value);
+            *refused = text;
+        }
+        return false;
+    };
     if (r.version != kDisplayDDCDescriptorVersion)
-        return false;
-    for (int32_t flag : {r.userPreset1Present, r.colourResetPresent, r.factoryResetPresent,
-             r.saturationCapable, r.explicitWhitePointCapable, r.colorimetricallyAdditive,
-             r.blackPointAdjustmentCapable, r.rgbGainsPresent, r.rgbBiasPresent,
-             r.colourTempIncrementPresent, r.gammaAdjustmentPresent, r.internalLutPresent}) {
-        if (flag != 0 && flag != 1)
-            return false;
+        return refuse("version", r.version);
+    const std::pair<const char *, int32_t> flags[] = {{"userPreset1Present", r.userPreset1Present},
+        {"colourResetPresent", r.colourResetPresent},
+        {"factoryResetPresent", r.factoryResetPresent}, {"saturationCapable", r.saturationCapable},
+        {"explicitWhitePointCapable", r.explicitWhitePointCapable},
+        {"colorimetricallyAdditive", r.colorimetricallyAdditive},
+        {"blackPointAdjustmentCapable", r.blackPointAdjustmentCapable},
+        {"rgbGainsPresent", r.rgbGainsPresent}, {"rgbBiasPresent", r.rgbBiasPresent},
+        {"colourTempIncrementPresent", r.colourTempIncrementPresent},
+        {"gammaAdjustmentPresent", r.gammaAdjustmentPresent},
+        {"internalLutPresent", r.internalLutPresent}};
+    for (const auto &flag : flags) {
+        if (flag.second != 0 && flag.second != 1)
+            return refuse(flag.first, flag.second);
     }
-    if (!inRange(r.gammaMethod, -1, 2) || !inRange(r.colourTemperatureMethod, -1, 3)
-        || !inRange(r.luminanceControlType, -1, 2) || !inRange(r.videoBrightnessType, -1, 0))
-        return false;
-    for (int16_t code : {r.luminanceVcp, r.saturationVcp, r.videoBrightnessVcp}) {
-        if (!inRange(code, -1, 255))
-            return false;
-    }
-    if (!inRange(r.presetCount, 0, 25))
-        return false;
+    if (!inRange(r.gammaMethod, -1, 2))
+        return refuse("gammaMethod", r.gammaMethod);
+    if (!inRange(r.colourTemperatureMethod, -1, 2))
+        return refuse("colourTemperatureMethod", r.colourTemperatureMethod);
+    // Pre-calibration writes the controls the record names: only those discovery can name are
+    // taken, so that a damaged file cannot reach another control (a factory reset, the input
+    // source, the power mode). Luminance is VCP 0x10 or the backlight 0x13, video brightness
+    // 0x10; discovery names no saturation control and leaves its gate shut.
+    if (r.luminanceVcp != -1 && r.luminanceVcp != 0x10 && r.luminanceVcp != 0x13)
+        return refuse("luminanceVcp", r.luminanceVcp);
+    if (r.luminanceControlType != (r.luminanceVcp == -1 ? -1 : r.luminanceVcp == 0x10 ? 0 : 2))
+        return refuse("luminanceControlType", r.luminanceControlType);
+    if (r.videoBrightnessVcp != -1 && r.videoBrightnessVcp != 0x10)
+        return refuse("videoBrightnessVcp", r.videoBrightnessVcp);
+    if (r.videoBrightnessType != (r.videoBrightnessVcp == -1 ? -1 : 0))
+        return refuse("videoBrightnessType", r.videoBrightnessType);
+    if (r.saturationCapable != 0)
+        return refuse("saturationCapable", r.saturationCapable);
+    if (r.saturationVcp != -1)
+        return refuse("saturationVcp", r.saturationVcp);
+    if (r.saturationGate != -1)
+        return refuse("saturationGate", r.saturationGate);
+    // The saturation value and the saved controls (by position 0x16, 0x18, 0x1A, 0x10, 0x12,
+    // 0x13) are 16-bit control values as the monitor gave them: any the fields hold is one
+    // discovery may have kept. At most 20 colour-preset values are listed in the capabilities.
+    if (!inRange(r.presetCount, 0, 20))
+        return refuse("presetCount", r.presetCount);
     for (int i = 0; i < r.presetCount; ++i) {
-        if (!inRange(r.presets[i].kelvin, 1000.0, 100000.0) || !inRange(r.presets[i].value, 0, 255))
-            return false;
+        if (!inRange(r.presets[i].kelvin, 1000.0, 100000.0))
+            return refuse("preset kelvin", r.presets[i].kelvin);
+        if (!inRange(r.presets[i].value, 0, 255))
+            return refuse("preset value", r.presets[i].value);
     }
     for (const DescriptorReading &reading : r.colours) {
         if (!readingUsable(reading))
-            return false;
+            return refuse("colour reading", reading.Y);
     }
     for (const DescriptorReading &reading : r.greyRamp) {
         if (!readingUsable(reading))
-            return false;
+            return refuse("grey reading", reading.Y);
     }
     for (double ratio : r.additivityRatios) {
         if (!std::isfinite(ratio))
-            return false;
+            return refuse("additivity ratio", ratio);
     }
     const MonitorCapabilities &caps = r.capabilities;
-    return inRange(caps.commandCount, 0, 128) && inRange(caps.vcpCount, 0, 128)
-        && inRange(caps.colourPresetCount, 0, 20)
-        && strnlen(caps.nameText, sizeof caps.nameText) < sizeof caps.nameText
-        && std::isfinite(caps.mccsVersion);
+    if (!inRange(caps.commandCount, 0, 128) || !inRange(caps.vcpCount, 0, 128)
+        || !inRange(caps.colourPresetCount, 0, 20)
+        || strnlen(caps.nameText, sizeof caps.nameText) >= sizeof caps.nameText
+        || !std::isfinite(caps.mccsVersion))
+        return refuse("capabilities", 0);
+    return true;
 }
 
 uint64_t EdidFingerprint(const uint8_t *edid, std::size_t size)
@@ -555,8 +593,15 @@ int CDisplayDDCDescriptor::ReadDDCDiscovery(DisplayDDCDescriptor *destination)
     std::fclose(file);
     // A record of another monitor (names and serial numbers can read alike) or with values out
     // of range is discovered afresh, like one of the wrong size.
-    if (read != sizeof stored || !DescriptorRecordUsable(stored)
-        || stored.edidFingerprint != monitorFingerprint())
+    if (read != sizeof stored)
+        return 0;
+    std::string refused;
+    if (!DescriptorRecordUsable(stored, &refused)) {
+        QvLogErrorFPrintf(QvDiagnosticsFile(),
+            "Stored DDC record %s refused (%s): discovering afresh\n", path, refused.c_str());
+        return 0;
+    }
+    if (stored.edidFingerprint != monitorFingerprint())
         return 0;
     *destination = stored;
     return 1;

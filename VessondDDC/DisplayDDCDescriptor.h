@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The record keeps the layout of the files written so far: doubles on 4-byte boundaries.
 #pragma pack(push, 4)
@@ -88,9 +89,10 @@ enum { kDisplayDDCDescriptorVersion = 2 };
 void InitDisplayDDCDescriptor(DisplayDDCDescriptor &record);
 
 // Whether a record read from a file may be used: the right version and every value the library
-// acts on within its range (flags 0 or 1, known methods, VCP codes, finite readings and preset
-// temperatures).
-bool DescriptorRecordUsable(const DisplayDDCDescriptor &record);
+// acts on within what discovery stores (flags 0 or 1, known methods, only the VCP codes discovery
+// names, finite readings and preset temperatures). When not, `refused` names the field refused
+// and its value.
+bool DescriptorRecordUsable(const DisplayDDCDescriptor &record, std::string *refused = nullptr);
 
 // Identifies an E-EDID; never 0.
 uint64_t EdidFingerprint(const uint8_t *edid, std::size_t size);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -117,8 +118,12 @@ int VessondDDCInit(CCalTargetDisplayBase *patchDisplay, CGenericCalibrator *inst
         const std::size_t read = std::fread(&stored, 1, sizeof stored, file);
         std::fclose(file);
         // A short or foreign file, or one with values out of range, leaves the record as it was.
-        if (read == sizeof stored && DescriptorRecordUsable(stored))
+        std::string refused;
+        if (read == sizeof stored && DescriptorRecordUsable(stored, &refused))
             myVessondDDCData.m_descriptor.m_record = stored;
+        else if (!refused.empty())
+            QvLogErrorFPrintf(
+                QvDiagnosticsFile(), "ddc_descriptor.dat refused (%s)\n", refused.c_str());
     } else {
         // Normal before the first discovery on this machine; the diagnostics file says so.
         QvLogMsgFPrintf(QvDiagnosticsFile(), "Can't read ddc_descriptor.dat\n");

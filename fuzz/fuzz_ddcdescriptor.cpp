@@ -12,12 +12,39 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <set>
+
+namespace {
+
+// Every control reads 50 of 100, so that pre-calibration goes on to set what the record names;
+// it may set only the controls it drives (the preset, the colour reset, luminance, and the
+// controls it puts back), whatever the record says.
+class WatchedMonitor : public CVesaMonitor
+{
+public:
+    int GetControlVal(DMC_CONTROL, short *current, short *maximum) override
+    {
+        *current = 50;
+        *maximum = 100;
+        return 1;
+    }
+    int SetControlVal(DMC_CONTROL code, short) override
+    {
+        const std::set<int> driven {
+            0x08, 0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
+        if (!driven.count(code))
+            std::abort();
+        return 1;
+    }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzScratch::ensureApplication();
     DdcFuzz::useScratchFolders();
-    CVesaMonitor monitor;
+    WatchedMonitor monitor;
     const std::vector<char> edid = DdcFuzz::monitorEdid();
     monitor.SetEDIDExternally(edid.data());
 

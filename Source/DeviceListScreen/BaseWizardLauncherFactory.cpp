@@ -69,6 +69,10 @@
 #include "WizardPageLauncher.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 DisplayCalibrationSettingsPageModel *BaseWizardLauncherFactory::_displayCalibrationSettingsPageModel
     = nullptr;
@@ -158,6 +162,7 @@ void BaseWizardLauncherFactory::initDisplayObjects(DisplayBranchData &data)
     // Home, a finished branch or the first start: every display the program touched gets its
     // own state back before a new run begins.
     _displayOriginals->restoreAll();
+    tellWhatWasPutBack();
     DisplayRunServices &run = *_services;
     run.quitHandler.reset();
     run.statusCalculator.reset();
@@ -179,6 +184,23 @@ void BaseWizardLauncherFactory::initDisplayObjects(DisplayBranchData &data)
         &data, run.profileManager.get(), run.displayUtility.get(), _displayOriginals.get()));
     connect(qApp, &QCoreApplication::aboutToQuit, run.quitHandler.get(),
         &QuitDisplayHandler::aboutToQuit);
+}
+
+void BaseWizardLauncherFactory::tellWhatWasPutBack()
+{
+    const QString message = _displayOriginals->takeStartMessage();
+    if (message.isEmpty())
+        return;
+    // Shown once the main window is up; not modal, so that nothing waits for it.
+    QPointer<QWidget> anchor = _areas.launcherView;
+    QTimer::singleShot(0, this, [anchor, message]() {
+        auto *box = new QMessageBox(QMessageBox::Information, tr("Displays"), message,
+            QMessageBox::Ok, anchor ? anchor->window() : nullptr);
+        box->setObjectName(QStringLiteral("displaysPutBackMessage"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+    });
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMultipleMonitorAndOrDevicesPage(

@@ -110,6 +110,8 @@ protected:
 
 private:
     void renewServicesIfUsed();
+    // What the start put back after an interrupted run, told once over the main window.
+    void tellWhatWasPutBack();
 
     // Process-wide singletons: used, never owned.
     IBroltSettings *_settings = nullptr;

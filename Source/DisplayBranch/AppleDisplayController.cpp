@@ -1,6 +1,7 @@
 #include "AppleDisplayController.h"
 
 #include "DisplayBranchData.h"
+#include "DisplayOriginals.h"
 #include "IPreCalBrightness.h"
 #include "MeasuringPageSupport.h"
 
@@ -137,6 +138,7 @@ bool AppleDisplayController::setBrightnessAndMeasure()
         searchState = Stopped;
         return false;
     }
+    DisplayOriginals::noteProgramChange(service);
     waitTimer.start(settleMs);
     return true;
 }
@@ -151,8 +153,9 @@ void AppleDisplayController::startReading()
 
 void AppleDisplayController::putBackStartingBrightness()
 {
-    if (service >= 0 && startingBrightness >= 0.0)
-        backlight().setBrightness(service, startingBrightness);
+    if (service >= 0 && startingBrightness >= 0.0
+        && backlight().setBrightness(service, startingBrightness))
+        DisplayOriginals::noteProgramChange(service);
 }
 
 void AppleDisplayController::onMeasurementError(int code)

@@ -164,7 +164,7 @@ private slots:
 
     void patchesAreEqualOnlyToThemselves()
     {
-        const PatchInfo patch(QColor(Qt::red));
+        const PatchInfo patch {QColor(Qt::red)};
         const PatchInfo copy = patch;
         QVERIFY(patch == patch);
         QVERIFY(!(patch != patch));
@@ -174,7 +174,7 @@ private slots:
 
     void patchesTravelThroughQueuedSignals()
     {
-        PatchInfo patch(QColor(Qt::green)); // registers the types
+        PatchInfo patch {QColor(Qt::green)}; // registers the types
         QVERIFY(QMetaType::type("PatchInfo") != QMetaType::UnknownType);
         QVERIFY(QMetaType::type("QList<PatchInfo>") != QMetaType::UnknownType);
 

@@ -1,6 +1,10 @@
 // Paints a colour of its own over each display of the simulated world, the way the measuring
 // pages place their windows, then reads each display's centre the way the simulated colorimeter
 // does, and prints one line per display: key, colour painted, colour read.
+//
+// With --hold: a program on the X server that has started one of its own, detached, as the
+// program starts the tray; prints "program <pid>", "grandchild <pid>", "scope <mark>" and
+// "ready", then runs until it is ended.
 #include "IDisplayList.h"
 #include "ScreenPatchesPainter.h"
 #include "ScreenSampler.h"
@@ -10,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QWidget>
 
 #include <cstdio>
@@ -21,9 +26,27 @@ namespace {
 const int SHOW_TIMEOUT_MS = 10000;
 } // namespace
 
+int hold(QApplication &app)
+{
+    QWidget window;
+    window.show();
+    qint64 grandchild = 0;
+    if (!QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("600")}, QString(),
+            &grandchild)) {
+        std::fprintf(stderr, "cannot start sleep\n");
+        return 1;
+    }
+    std::printf("program %lld\ngrandchild %lld\nscope %s\nready\n",
+        QCoreApplication::applicationPid(), grandchild, qgetenv("TINTORO_SCOPE").constData());
+    std::fflush(stdout);
+    return app.exec();
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--hold")))
+        return hold(app);
     World world;
     QString error;
     if (!World::load(World::worldFilePath(), world, &error)) {

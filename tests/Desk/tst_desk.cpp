@@ -1,6 +1,7 @@
 // The programs as scripts/run.sh starts them on a machine without a desktop: under worldx, on an
 // X server of their own whose screens are the world's displays.
 #include "../Common/TestHome.h"
+#include "ProcessCounter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +88,84 @@ struct Decoy
     QProcess process;
 };
 
+// A process as it was seen; its start time tells it from a later one given the same pid.
+struct SeenProcess
+{
+    qint64 pid = 0;
+    QByteArray name;
+    QByteArray startTime;
+};
+
+// /proc/<pid>/stat's fields after the command name: state, parent, ..., start time (index 19).
+QList<QByteArray> statFields(qint64 pid, QByteArray *name = nullptr)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = file.readAll();
+    const int open = stat.indexOf('(');
+    const int close = stat.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return {};
+    if (name)
+        *name = stat.mid(open + 1, close - open - 1);
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields : QList<QByteArray>();
+}
+
+bool stillRuns(const SeenProcess &process)
+{
+    const QList<QByteArray> fields = statFields(process.pid);
+    // A zombie has ended; whoever inherited it may never reap it.
+    return !fields.isEmpty() && fields.at(19) == process.startTime && fields.at(0) != "Z"
+        && fields.at(0) != "X";
+}
+
+// Everything a worldx run started: its own children, and every process carrying its scope's
+// mark, however far down and however detached. Other runs on the machine have marks of their own.
+QList<SeenProcess> startedBy(qint64 worldx, const QByteArray &mark)
+{
+    QList<SeenProcess> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        SeenProcess process;
+        process.pid = entry.toLongLong(&isPid);
+        if (!isPid || process.pid == worldx)
+            continue;
+        const QString folder = QStringLiteral("/proc/") + entry;
+        struct stat info;
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid != ::getuid())
+            continue;
+        const QList<QByteArray> fields = statFields(process.pid, &process.name);
+        if (fields.isEmpty())
+            continue;
+        process.startTime = fields.at(19);
+        if (fields.at(1).toLongLong() == worldx
+            || ProcessCounter::environmentOf(folder).value("TINTORO_SCOPE") == mark)
+            found.append(process);
+    }
+    return found;
+}
+
+// Waits, up to `bound` ms (a hang detector), until none of `processes` runs; returns those left.
+QStringList leftRunning(const QList<SeenProcess> &processes, int bound)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QStringList left;
+    do {
+        left.clear();
+        for (const SeenProcess &process : processes) {
+            if (stillRuns(process))
+                left.append(QStringLiteral("%1 (%2)").arg(process.pid).arg(QString::fromLocal8Bit(process.name)));
+        }
+        if (!left.isEmpty())
+            QThread::msleep(50);
+    } while (!left.isEmpty() && clock.elapsed() < bound);
+    return left;
+}
+
 } // namespace
 
 class DeskTest : public QObject
@@ -151,6 +232,71 @@ private slots:
         QVERIFY(ok && pid > 0);
         QVERIFY(!QFile::exists(QStringLiteral("/proc/%1/exe").arg(pid)));
         QCOMPARE(outside.process.state(), QProcess::Running);
+    }
+
+    void worldxEndsWhatItStarted_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("trayHost");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT") << int(SIGINT) << false;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM, with a tray host") << int(SIGTERM) << true;
+        QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+        QTest::newRow("SIGKILL, with a tray host") << int(SIGKILL) << true;
+    }
+    // A supervisor signals worldx alone: the program, what the program started detached, the X
+    // server and the tray host all end with it.
+    void worldxEndsWhatItStarted()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, trayHost);
+        QProcess run;
+        run.setProcessEnvironment(deskEnvironment(QStringLiteral(ONE_DISPLAY_WORLD)));
+        QStringList arguments {QStringLiteral("--end-left-over"), QStringLiteral("--"),
+            binary("desk_probe"), QStringLiteral("--hold")};
+        if (trayHost)
+            arguments.prepend(QStringLiteral("--tray-host"));
+        run.start(binary("worldx"), arguments);
+        QVERIFY(run.waitForStarted());
+        QByteArray out;
+        while (!out.contains("ready\n")) {
+            QVERIFY2(run.waitForReadyRead(60000), run.readAllStandardError().constData());
+            out += run.readAllStandardOutput();
+        }
+        QHash<QByteArray, QByteArray> said;
+        for (const QByteArray &line : out.split('\n')) {
+            const int space = line.indexOf(' ');
+            if (space > 0)
+                said.insert(line.left(space), line.mid(space + 1));
+        }
+        const QByteArray mark = said.value("scope");
+        QVERIFY2(!QUuid::fromString(QLatin1String(mark)).isNull(), out.constData());
+
+        const QList<SeenProcess> started = startedBy(run.processId(), mark);
+        const qint64 program = said.value("program").toLongLong();
+        const qint64 grandchild = said.value("grandchild").toLongLong();
+        QList<SeenProcess> named;
+        for (const SeenProcess &process : started) {
+            if (process.pid == program || process.pid == grandchild || process.name == "Xvfb"
+                || process.name == "trayer")
+                named.append(process);
+        }
+        QCOMPARE(named.size(), trayHost ? 4 : 3);
+
+        QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
+        QStringList left = leftRunning(named, 5000);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+        // The rest get a grace to end on their own (dbus-launch takes three seconds).
+        QVERIFY(run.waitForFinished(15000));
+        if (signal != SIGKILL) {
+            // The program ended by the signal passed on to it.
+            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(run.exitCode(), 128 + signal);
+        }
+        // Left to worldx's keeper once worldx is killed; ended before worldx exits otherwise.
+        left = leftRunning(started, signal == SIGKILL ? 15000 : 1000);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
     }
 
     // From start to a saved profile, with programs of the suite's names running beside it that

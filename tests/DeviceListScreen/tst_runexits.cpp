@@ -136,9 +136,10 @@ QStringList differences(const QJsonObject &before, const QJsonObject &after)
             // Controls are shown as they are; the other parts by the profile they go with.
             const bool controls = name == QLatin1String("controls");
             const auto shown = [&](const QJsonObject &state) {
-                return controls ? QString::fromUtf8(QJsonDocument(state.value(name).toObject())
-                                                         .toJson(QJsonDocument::Compact))
-                                : state.value(QStringLiteral("profile")).toString();
+                return controls
+                    ? QString::fromUtf8(
+                        QJsonDocument(state.value(name).toObject()).toJson(QJsonDocument::Compact))
+                    : state.value(QStringLiteral("profile")).toString();
             };
             found << QStringLiteral("%1: %2 differs (%3 -> %4)").arg(key, name, shown(a), shown(b));
         }
@@ -564,10 +565,19 @@ public:
 void Script::run()
 {
     const QString row = g_row;
-    if (row == QLatin1String("start")) {
-        // Only started: what a run that died left behind is put back before the menu shows.
-        if (waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+    if (row.startsWith(QLatin1String("start"))) {
+        // Only started: what a run that died left behind is put back before the menu shows,
+        // and the user is told so.
+        if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+            return;
+        if (row == QLatin1String("start"))
             expectAsBefore(QStringLiteral("at the start after a crash"));
+        if (waitFor([] { return visible<QMessageBox>(QStringLiteral("displaysPutBackMessage")); },
+                10000, "the message of what was put back"))
+            std::printf("MESSAGE %s\n",
+                qPrintable(visible<QMessageBox>(QStringLiteral("displaysPutBackMessage"))
+                               ->text()
+                               .replace(QLatin1Char('\n'), QLatin1Char(' '))));
         return;
     }
     if (row == QLatin1String("calibrate")) {
@@ -665,7 +675,7 @@ void Script::run()
                 },
                 300000, "the refused activation on the page");
         }
-    } else if (row == QLatin1String("kill mid-run")) {
+    } else if (row.startsWith(QLatin1String("kill mid-run"))) {
         if (pastDevicePosition(0)) {
             std::printf("KILLED %s\n", qPrintable(g_row));
             std::fflush(stdout);
@@ -893,6 +903,10 @@ void RunExits::leavesTheDisplaysAsTheyWere_data()
         QTest::newRow(row) << QString::fromLatin1(row) << QString();
     QTest::newRow("cancel then complete a series")
         << QStringLiteral("cancel then complete a series") << QStringLiteral("Series Profile");
+    // Killed, then the user makes another profile the monitor's with the install tool before
+    // the next start: that choice stays.
+    QTest::newRow("kill mid-run, another profile chosen since") << QStringLiteral(
+        "kill mid-run, another profile chosen since") << QStringLiteral("Chosen Later");
 }
 
 void RunExits::leavesTheDisplaysAsTheyWere()
@@ -908,19 +922,50 @@ void RunExits::leavesTheDisplaysAsTheyWere()
     }
 
     QStringList output;
-    const bool killed = row == QLatin1String("kill mid-run");
+    const bool killed = row.startsWith(QLatin1String("kill mid-run"));
     const bool ended = runProgram(row, output, killed);
     QVERIFY2(ended, qPrintable(output.join('\n')));
+    const bool userChose = killed && !newProfile.isEmpty();
     if (killed) {
         // The program died with the linear profile on the monitor; the next start puts the
-        // monitor back.
+        // monitor back, unless the user chose another profile meanwhile.
         QVERIFY(!differences(before, displayState()).isEmpty());
-        QVERIFY2(runProgram(QStringLiteral("start"), output), qPrintable(output.join('\n')));
+        if (userChose) {
+            const QString chosen = iccFolder() + QLatin1Char('/') + newProfile + ".icc";
+            QVERIFY(QFile::copy(
+                before.value(QStringLiteral("lcd")).toObject().value("profile").toString(),
+                chosen));
+            QCOMPARE(QProcess::execute(
+                         QCoreApplication::applicationDirPath() + "/vetrix_profile_install",
+                         {chosen, QStringLiteral("0")}),
+                0);
+        }
+        const QString start = userChose ? QStringLiteral("start, the user's choice stays")
+                                        : QStringLiteral("start");
+        QVERIFY2(runProgram(start, output), qPrintable(output.join('\n')));
+        const QStringList message = output.filter(QStringLiteral("MESSAGE "));
+        QCOMPARE(message.size(), 1);
+        QVERIFY2(message.first().contains(userChose ? "Left as you set them since: ColorView 24"
+                                                    : "Put back as they were: ColorView 24"),
+            qPrintable(message.first()));
     }
     QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
 
     QJsonObject after = displayState();
-    if (!newProfile.isEmpty()) {
+    if (userChose) {
+        // The user's profile stays, with the curves the program's linear profile left.
+        const QJsonObject lcd = after.value(QStringLiteral("lcd")).toObject();
+        QCOMPARE(QFileInfo(lcd.value(QStringLiteral("profile")).toString()).completeBaseName(),
+            newProfile);
+        QCOMPARE(lcd.value(QStringLiteral("curves")).toArray().size(), GammaTables::kEntries);
+        after.insert(QStringLiteral("lcd"), before.value(QStringLiteral("lcd")));
+        QJsonArray files = after.value(QStringLiteral("iccFolder")).toArray();
+        for (int i = files.size() - 1; i >= 0; --i) {
+            if (files.at(i).toString() == newProfile + ".icc")
+                files.removeAt(i);
+        }
+        after.insert(QStringLiteral("iccFolder"), files);
+    } else if (!newProfile.isEmpty()) {
         // The saved profile is the monitor's now, and it embeds exactly the last series.
         const QString installed = after.value(QStringLiteral("lcd"))
                                       .toObject()

@@ -40,27 +40,46 @@ QString DisplayTestWorld::displayKey(int displayIndex) const
 
 bool DisplayTestWorld::moveDisplaysOffScreens(const QPoint &offset)
 {
-    QFile original(QString::fromLocal8Bit(qgetenv("TINTORO_SIM_WORLD")));
+    return useEditedWorld([&offset](QJsonArray &displays) {
+        for (int i = 0; i < displays.size(); ++i) {
+            QJsonObject display = displays.at(i).toObject();
+            QJsonArray geometry = display.value(QStringLiteral("geometry")).toArray();
+            geometry[0] = geometry.at(0).toInt() + offset.x();
+            geometry[1] = geometry.at(1).toInt() + offset.y();
+            display.insert(QStringLiteral("geometry"), geometry);
+            display.insert(QStringLiteral("screen"), 100 + i);
+            displays[i] = display;
+        }
+    });
+}
+
+bool DisplayTestWorld::keepOnlyDisplays(const QList<int> &displayIndexes)
+{
+    return useEditedWorld([&displayIndexes](QJsonArray &displays) {
+        QJsonArray kept;
+        for (int i = 0; i < displays.size(); ++i) {
+            if (displayIndexes.contains(i))
+                kept.append(displays.at(i));
+        }
+        displays = kept;
+    });
+}
+
+bool DisplayTestWorld::useEditedWorld(const std::function<void(QJsonArray &)> &edit)
+{
+    QFile original(filePath(QStringLiteral("world.json")));
     if (!original.open(QIODevice::ReadOnly))
         return false;
     QJsonObject world = QJsonDocument::fromJson(original.readAll()).object();
     QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
-    for (int i = 0; i < displays.size(); ++i) {
-        QJsonObject display = displays.at(i).toObject();
-        QJsonArray geometry = display.value(QStringLiteral("geometry")).toArray();
-        geometry[0] = geometry.at(0).toInt() + offset.x();
-        geometry[1] = geometry.at(1).toInt() + offset.y();
-        display.insert(QStringLiteral("geometry"), geometry);
-        display.insert(QStringLiteral("screen"), 100 + i);
-        displays[i] = display;
-    }
+    edit(displays);
     world.insert(QStringLiteral("displays"), displays);
-    const QString moved = filePath(QStringLiteral("moved-world.json"));
-    QFile file(moved);
+    const QString edited = filePath(QStringLiteral("edited-world.json"));
+    QFile file(edited);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(world).toJson()) < 0)
         return false;
     file.close();
-    m_environment.useWorld(moved);
+    m_environment.useWorld(edited);
     SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
     return displayCount() == displays.size();
 }

@@ -2,9 +2,13 @@
 
 #include "IsolatedEnvironment.h"
 
+#include <QJsonArray>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QVector>
+
+#include <functional>
 
 class DisplaySimulation;
 
@@ -22,6 +26,8 @@ public:
     // Moves every display to `offset` in the desktop and off the program's screens, so that no
     // display holds a screen's corner; the services of this process start over on that world.
     bool moveDisplaysOffScreens(const QPoint &offset);
+    // Only the displays with those indexes stay connected; the services start over.
+    bool keepOnlyDisplays(const QList<int> &displayIndexes);
     // Back to the world the test started with.
     void restoreWorld();
     // The user's ICC folder, where installed profiles land.
@@ -42,5 +48,7 @@ public:
     static QVector<quint16> scaledLut(double red, double green, double blue);
 
 private:
+    bool useEditedWorld(const std::function<void(QJsonArray &)> &edit);
+
     IsolatedEnvironment m_environment;
 };

@@ -11,9 +11,11 @@
 #include "IDisplayList.h"
 #include "ProfilesDirectory.h"
 #include "SystemServices.h"
+#include "WorldState.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -277,6 +279,14 @@ void TestDisplayProfileManager::programOwnerPutsTheDisplayBack()
         QVERIFY(QFile::remove(m_startProfile[1]));
         QVERIFY(QFile::copy(newProfile, m_startProfile[1]));
         newProfile = m_startProfile[1];
+        if (!saved) {
+            // The system refused the profile saved over the original's file.
+            WorldState state(m_world.filePath(QStringLiteral("state")));
+            state.updateSection(QStringLiteral("profileStore"), [](QJsonObject &section) {
+                section.insert(QStringLiteral("refuseActivations"), 1);
+            });
+            QVERIFY(!manager.InstallActivateMonitorProfile(newProfile, 1));
+        }
     }
     QVector<quint16> expectedLut = m_startLut[1];
     if (saved) {
@@ -355,7 +365,8 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     owner->keepMonitorControls(0, output, before);
     // A second adjustment in the program finds the first one's controls on the monitor.
     owner->keepMonitorControls(0, output, Controls {{0x14, 11}, {0x10, 31}, {0x12, 47}});
-    QVERIFY(owner->controlsKept(0));
+    // Controls of the monitor that was on the output are not display 0's.
+    QCOMPARE(owner->controlsKept(0), !replaced);
     QVERIFY(!owner->controlsKept(1));
     if (saved)
         owner->adoptCurrent(0);
@@ -375,7 +386,8 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
         : QList<QPair<int, Controls>> {{0, before}};
     QCOMPARE(written, expected);
     QVERIFY(!owner->controlsKept(0));
-    QVERIFY(!QFile::exists(record));
+    // The monitor no longer on its output waits in the record for its return.
+    QCOMPARE(QFile::exists(record), replaced);
     verifyUntouched(0);
 }
 

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
+
+#include <memory>
 
 // A bus that records every frame the library puts on it (the address byte first) and answers
 // each read with the next scripted reply; a platform with one display on it.
@@ -77,4 +80,54 @@ public:
 
     ScriptedBus::Shared shared;
     VirtualClock virtualClock;
+};
+
+// Passes every request on to another platform's buses and keeps the Set VCP Feature writes
+// (code, value) that went out to a monitor, in order.
+class RecordingPlatform : public IDdcPlatform
+{
+public:
+    explicit RecordingPlatform(IDdcPlatform &inner)
+        : m_inner(inner)
+    { }
+    std::vector<DdcDisplay> activeDisplays() override { return m_inner.activeDisplays(); }
+    std::unique_ptr<II2cBus> openBus(uint32_t displayId) override
+    {
+        std::unique_ptr<II2cBus> bus = m_inner.openBus(displayId);
+        return bus ? std::make_unique<Bus>(std::move(bus), sets) : nullptr;
+    }
+    std::unique_ptr<IUsbControlDevice> openUsbDevice(
+        uint16_t vendorId, uint16_t productId, int index) override
+    {
+        return m_inner.openUsbDevice(vendorId, productId, index);
+    }
+    IDdcClock &clock() override { return m_inner.clock(); }
+
+    QList<QPair<int, int>> sets;
+
+private:
+    class Bus : public II2cBus
+    {
+    public:
+        Bus(std::unique_ptr<II2cBus> inner, QList<QPair<int, int>> &sets)
+            : m_inner(std::move(inner))
+            , m_sets(sets)
+        { }
+        int sendRequest(I2CRequest &request) override
+        {
+            // 6E | 51 84 03 code high low checksum
+            const uint8_t *b = request.sendBuffer;
+            if (request.sendTransactionType == kI2CSimpleTransactionType
+                && request.sendAddress == 0x6E && request.sendBytes == 7 && b[1] == 0x84
+                && b[2] == 0x03)
+                m_sets.append(qMakePair(int(b[3]), (b[4] << 8) | b[5]));
+            return m_inner->sendRequest(request);
+        }
+
+    private:
+        std::unique_ptr<II2cBus> m_inner;
+        QList<QPair<int, int>> &m_sets;
+    };
+
+    IDdcPlatform &m_inner;
 };

@@ -3,6 +3,7 @@
 // every public status, monitors found by screen point, the colour math and the exports.
 
 #include "DdcTestWorld.h"
+#include "ScriptedBus.h"
 #include "SimulatedCalibrationCallbacks.h"
 
 #include <CVesaMonitor.h>
@@ -806,6 +807,140 @@ private slots:
         QCOMPARE(at<double>(stored, 84), 5000.0);
         QCOMPARE(at<double>(stored, 100), 6500.0);
         QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+    }
+
+    void plantedRecordIsRediscovered_data()
+    {
+        // Fields planted into the monitor's own record: offset, size in bytes, value; ...
+        QTest::addColumn<QVector<int>>("fields");
+        QTest::addColumn<QString>("refused"); // as the diagnostics name it
+        const int luminanceType = 64;
+        const int luminanceVcp = 72;
+        const int videoBrightnessType = 68;
+        const int videoBrightnessVcp = 78;
+        const int saturationCapable = 16;
+        const int saturationGate = 60;
+        const int saturationVcp = 74;
+        const int saturationValue = 76;
+        QTest::newRow("luminance: restore factory defaults")
+            << QVector<int> {luminanceVcp, 2, 0x04} << "luminanceVcp 4";
+        QTest::newRow("luminance: input source")
+            << QVector<int> {luminanceVcp, 2, 0x60} << "luminanceVcp 96";
+        QTest::newRow("luminance: power mode")
+            << QVector<int> {luminanceVcp, 2, 0xD6} << "luminanceVcp 214";
+        QTest::newRow("luminance: contrast")
+            << QVector<int> {luminanceVcp, 2, 0x12} << "luminanceVcp 18";
+        QTest::newRow("luminance: 256")
+            << QVector<int> {luminanceVcp, 2, 256} << "luminanceVcp 256";
+        QTest::newRow("luminance: -2") << QVector<int> {luminanceVcp, 2, -2} << "luminanceVcp -2";
+        QTest::newRow("luminance: backlight named as VCP 0x10")
+            << QVector<int> {luminanceType, 4, 2} << "luminanceControlType 2";
+        QTest::newRow("luminance: video contrast type")
+            << QVector<int> {luminanceType, 4, 1} << "luminanceControlType 1";
+        const QVector<int> videoBrightness {videoBrightnessType, 4, 0};
+        QTest::newRow("video brightness: contrast")
+            << videoBrightness + QVector<int> {videoBrightnessVcp, 2, 0x12}
+            << "videoBrightnessVcp 18";
+        QTest::newRow("video brightness: power mode")
+            << videoBrightness + QVector<int> {videoBrightnessVcp, 2, 0xD6}
+            << "videoBrightnessVcp 214";
+        QTest::newRow("video brightness: VCP 0x10 without its type")
+            << QVector<int> {videoBrightnessVcp, 2, 0x10} << "videoBrightnessType -1";
+        // The saturation step as pre-calibration would take it: flag set, gate open.
+        const QVector<int> open {saturationCapable, 4, 1, saturationGate, 4, 0};
+        QTest::newRow("saturation: input source")
+            << open + QVector<int> {saturationVcp, 2, 0x60, saturationValue, 2, 1}
+            << "saturationCapable 1";
+        QTest::newRow("saturation: restore factory defaults")
+            << open + QVector<int> {saturationVcp, 2, 0x04, saturationValue, 2, 1}
+            << "saturationCapable 1";
+        QTest::newRow("saturation: contrast to 0")
+            << open + QVector<int> {saturationVcp, 2, 0x12, saturationValue, 2, 0}
+            << "saturationCapable 1";
+        QTest::newRow("saturation: power mode, gate open, no flag")
+            << QVector<int> {saturationVcp, 2, 0xD6, saturationGate, 4, 0} << "saturationVcp 214";
+        QTest::newRow("saturation gate open")
+            << QVector<int> {saturationGate, 4, 0} << "saturationGate 0";
+        QTest::newRow("saturation gate 7")
+            << QVector<int> {saturationGate, 4, 7} << "saturationGate 7";
+        QTest::newRow("colour-temperature method 3")
+            << QVector<int> {56, 4, 3} << "colourTemperatureMethod 3";
+        QTest::newRow("preset count 21") << QVector<int> {80, 2, 21} << "presetCount 21";
+        QTest::newRow("preset value 256") << QVector<int> {92, 4, 256} << "preset value 256";
+        QTest::newRow("preset value -1") << QVector<int> {92, 4, -1} << "preset value -1";
+    }
+
+    // A damaged or planted record is refused and the monitor discovered afresh; no control
+    // other than those discovery and pre-calibration drive reaches the monitor.
+    void plantedRecordIsRediscovered()
+    {
+        QFETCH(QVector<int>, fields);
+        QFETCH(QString, refused);
+        const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
+        // The monitor's own record, discovered once for all rows.
+        static const QByteArray discovered = [&] {
+            Run run;
+            VessondDDCInit(&run.display, &run.instrument);
+            VessondDiscoverMonitor(10, 10, 0.0, 0.0);
+            return fileBytes(own);
+        }();
+        QCOMPARE(discovered.size(), 6136);
+        QByteArray planted = discovered;
+        QVERIFY(QDir().mkpath(dataFolder()));
+        for (int i = 0; i + 2 < fields.size(); i += 3) {
+            if (fields[i + 1] == 2)
+                put<qint16>(planted, fields[i], qint16(fields[i + 2]));
+            else
+                put<qint32>(planted, fields[i], qint32(fields[i + 2]));
+        }
+        QVERIFY(writeBytes(own, planted));
+        QVERIFY(writeBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"), planted));
+
+        Run run;
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        // Initialisation starts the diagnostics afresh.
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        // Without a usable record there is nothing to pre-calibrate on.
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 5);
+        QCOMPARE(recorder.sets.size(), 0);
+
+        const int readings = run.instrument.readings;
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QVERIFY2(run.instrument.readings > readings + 25, "discovered afresh");
+        const QByteArray stored = fileBytes(own);
+        QCOMPARE(at<qint32>(stored, 64), 0);
+        QCOMPARE(at<qint16>(stored, 72), qint16(0x10));
+        QCOMPARE(at<qint16>(stored, 78), qint16(-1));
+        QCOMPARE(at<qint32>(stored, 16), 0);
+        QCOMPARE(at<qint16>(stored, 74), qint16(-1));
+        QCOMPARE(at<qint32>(stored, 60), -1);
+        const int discoveryWrites = recorder.sets.size();
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+
+        // Discovery steps and puts back the controls it tests; pre-calibration sets the user
+        // preset (after the colour reset) and then the luminance only.
+        const QList<int> discoveryCodes {0x08, 0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A};
+        const QList<int> preCalibrationCodes {0x08, 0x10, 0x14};
+        for (int i = 0; i < recorder.sets.size(); ++i) {
+            const int code = recorder.sets[i].first;
+            const QList<int> &allowed = i < discoveryWrites ? discoveryCodes : preCalibrationCodes;
+            QVERIFY2(allowed.contains(code),
+                qPrintable(QStringLiteral("write %1 of 0x%2").arg(i).arg(code, 2, 16)));
+        }
+        QVERIFY(recorder.sets.size() > discoveryWrites);
+        // The contrast as the world has it.
+        QCOMPARE(
+            run.world.controlSettings().value(QStringLiteral("contrast")).toDouble(50.0), 50.0);
+
+        const QString written
+            = QString::fromLatin1(fileBytes(QString::fromLocal8Bit(QvDiagnosticsFile())));
+        const QString reason = QStringLiteral(" refused (%1)").arg(refused);
+        QVERIFY2(written.contains(QStringLiteral("ddc_descriptor.dat") + reason),
+            qPrintable(written.right(2000)));
+        QVERIFY2(
+            written.contains(QStringLiteral("DDC.dat") + reason + QStringLiteral(": discover")),
+            qPrintable(written.right(2000)));
     }
 
     void secondInitKeepsTheInventory()

@@ -11,6 +11,9 @@ class ProcessScope
 {
 public:
     ProcessScope();
+    ~ProcessScope();
+    ProcessScope(const ProcessScope &) = delete;
+    ProcessScope &operator=(const ProcessScope &) = delete;
 
     // The environment entry (name and value) that marks the scope's members.
     static QByteArray variable() { return QByteArrayLiteral("TINTORO_SCOPE"); }
@@ -23,6 +26,14 @@ public:
     // Returns once none of the suite's programs in the scope runs any more, or when asked to.
     void waitForSuitePrograms(bool (*stopRequested)()) const;
 
+    // Starts the scope's keeper, a process of its own that ends the scope once this process has
+    // ended, however it ended (killed outright too). To be called before any thread is started.
+    bool startKeeper();
+    // Lets the keeper go and waits for it; for when the scope has been ended here.
+    void releaseKeeper();
+
 private:
     QByteArray m_mark;
+    pid_t m_keeper = -1;
+    int m_keeperLine = -1;
 };

@@ -1,5 +1,8 @@
 #include "WorldXServer.h"
 
+#include "ChildProcess.h"
+#include "StopSignals.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -7,10 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <X11/Xlib.h>
-#include <csignal>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -61,29 +61,23 @@ bool WorldXServer::start(const QVector<QSize> &screens, QString *error)
         *error = QStringLiteral("no pipe: %1").arg(QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
-    QList<QByteArray> words {"Xvfb", "-displayfd", QByteArray::number(channel[1]), "-nolisten",
-        "tcp", "-noreset"};
+    // Only Xvfb writes to the pipe; neither worldx's other children nor worldx keep it open.
+    ::fcntl(channel[0], F_SETFD, FD_CLOEXEC);
+    ChildProcess::Options options;
+    options.arguments = {"Xvfb", "-displayfd", QByteArray::number(channel[1]), "-nolisten", "tcp",
+        "-noreset"};
     for (int i = 0; i < screens.size(); ++i) {
-        words << "-screen" << QByteArray::number(i)
-              << QByteArray::number(screens.at(i).width()) + 'x'
+        options.arguments << "-screen" << QByteArray::number(i)
+                          << QByteArray::number(screens.at(i).width()) + 'x'
                 + QByteArray::number(screens.at(i).height()) + "x24";
     }
-    QVector<char *> argv;
-    for (QByteArray &word : words)
-        argv.append(word.data());
-    argv.append(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, channel[0]);
+    options.ownProcessGroup = true;
     // The server's own chatter (keymap warnings) is not the program's.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    options.discardErrors = true;
+    m_pid = ChildProcess::start(options, error);
     ::close(channel[1]);
-    if (spawned != 0) {
+    if (m_pid < 0) {
         ::close(channel[0]);
-        m_pid = -1;
-        *error = QStringLiteral("cannot start Xvfb: %1").arg(QString::fromLocal8Bit(strerror(spawned)));
         return false;
     }
     QByteArray number;
@@ -120,56 +114,35 @@ bool trayIsOwned(const QString &display)
     return owned;
 }
 
-void endChild(pid_t &pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    pid = -1;
-}
-
 } // namespace
 
 bool WorldXServer::startTrayHost(QString *error)
 {
-    QByteArray displayVariable = "DISPLAY=" + m_display.toLocal8Bit();
-    QVector<char *> environment {displayVariable.data()};
+    ChildProcess::Options options;
+    options.arguments = {"trayer", "--SetDockType", "false"};
+    options.environment.append("DISPLAY=" + m_display.toLocal8Bit());
     for (char **entry = environ; *entry; ++entry) {
         if (std::strncmp(*entry, "DISPLAY=", 8) != 0)
-            environment.append(*entry);
+            options.environment.append(*entry);
     }
-    environment.append(nullptr);
-    QList<QByteArray> words {"trayer", "--SetDockType", "false"};
-    QVector<char *> argv;
-    for (QByteArray &word : words)
-        argv.append(word.data());
-    argv.append(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned
-        = posix_spawnp(&m_trayHost, "trayer", &actions, nullptr, argv.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        m_trayHost = -1;
-        *error = QStringLiteral("cannot start trayer: %1").arg(QString::fromLocal8Bit(strerror(spawned)));
+    options.ownProcessGroup = true;
+    options.discardOutput = true;
+    options.discardErrors = true;
+    m_trayHost = ChildProcess::start(options, error);
+    if (m_trayHost < 0)
         return false;
-    }
-    for (int waited = 0; waited < START_TIMEOUT_MS; waited += 50) {
+    for (int waited = 0; waited < START_TIMEOUT_MS && !StopSignals::received(); waited += 50) {
         if (trayIsOwned(m_display))
             return true;
         ::usleep(50 * 1000);
     }
     *error = QStringLiteral("trayer did not take the system tray");
-    endChild(m_trayHost);
+    ChildProcess::end(m_trayHost);
     return false;
 }
 
 void WorldXServer::stop()
 {
-    endChild(m_trayHost);
-    endChild(m_pid);
+    ChildProcess::end(m_trayHost);
+    ChildProcess::end(m_pid);
 }

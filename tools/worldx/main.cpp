@@ -6,7 +6,14 @@
 // suite's programs it left running (the tray) before it takes the X server down, or with
 // --end-left-over ends them at once (what a test wants). --tray-host puts a system tray (trayer)
 // on the X server, as on a desktop. --no-x gives no X server, only the mark.
+//
+// SIGTERM, SIGINT and SIGHUP sent to worldx go on to the program. Whatever worldx started ends
+// with it, also when worldx is killed outright: the program, the X server and the tray host are
+// sent SIGTERM by the kernel, and a keeper process ends the rest of the run's processes.
+// worldx's exit status is the program's, 128 + the signal when a signal ended it.
+#include "ChildProcess.h"
 #include "ProcessScope.h"
+#include "StopSignals.h"
 #include "World.h"
 #include "WorldXServer.h"
 
@@ -14,27 +21,15 @@
 #include <QVector>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
-volatile std::sig_atomic_t g_stopRequested = 0;
-
-void requestStop(int)
-{
-    g_stopRequested = 1;
-}
-
 bool stopRequested()
 {
-    return g_stopRequested != 0;
+    return StopSignals::received() != 0;
 }
 
 int usage()
@@ -44,22 +39,45 @@ int usage()
     return 2;
 }
 
+int statusOf(int status)
+{
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
 int runProgram(char **argv)
 {
+    ChildProcess::Options options;
+    for (char **word = argv; *word; ++word)
+        options.arguments.append(*word);
     pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ);
-    if (spawned != 0) {
-        std::fprintf(stderr, "worldx: cannot start %s: %s\n", argv[0], std::strerror(spawned));
+    QString error;
+    {
+        // Stop signals wait until the handler knows where to pass them on.
+        const StopSignals::Blocker blocked;
+        if (stopRequested())
+            return 128 + StopSignals::received();
+        pid = ChildProcess::start(options, &error);
+        StopSignals::forwardTo(pid);
+    }
+    if (pid < 0) {
+        std::fprintf(stderr, "worldx: %s\n", qPrintable(error));
         return 127;
     }
+    // Ended but not reaped yet, the pid cannot be another process's when a signal is passed on.
+    siginfo_t ended {};
+    while (::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT) < 0) {
+        if (errno != EINTR)
+            break;
+    }
+    StopSignals::forwardTo(-1);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return 127;
     }
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    return statusOf(status);
 }
 
 } // namespace
@@ -85,13 +103,12 @@ int main(int argc, char **argv)
     }
     if (first >= argc)
         return usage();
-    // Ctrl-C reaches the program too; worldx itself only has to clean up after it. (A handler,
-    // unlike an ignored signal, is not passed on to the programs it starts.)
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    ProcessScope scope;
+    if (!scope.startKeeper())
+        std::fprintf(stderr, "worldx: no keeper: what runs here may outlive worldx if it is killed\n");
+    StopSignals::install();
 
     QCoreApplication app(first, argv);
-    const ProcessScope scope;
     qputenv(ProcessScope::variable().constData(), scope.mark());
 
     WorldXServer server;
@@ -104,6 +121,8 @@ int main(int argc, char **argv)
             screens = WorldXServer::screenSizes(world, &error);
         if (screens.isEmpty() || !server.start(screens, &error)
             || (trayHost && !server.startTrayHost(&error))) {
+            if (stopRequested())
+                return 128 + StopSignals::received();
             std::fprintf(stderr, "worldx: %s\n", qPrintable(error));
             return 1;
         }
@@ -115,5 +134,6 @@ int main(int argc, char **argv)
         scope.waitForSuitePrograms(stopRequested);
     scope.end();
     server.stop();
+    scope.releaseKeeper();
     return exitCode;
 }

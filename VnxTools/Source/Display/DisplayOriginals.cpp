@@ -1,5 +1,6 @@
 #include "DisplayOriginals.h"
 
+#include "DisplayDescription.h"
 #include "DisplayProfileUtil.h"
 #include "FileUtility.h"
 #include "GammaTable.h"
@@ -8,51 +9,110 @@
 #include "IGammaTables.h"
 #include "IProfileStore.h"
 #include "Logger.h"
+#include "ProfileFolders.h"
 #include "ProfilesDirectory.h"
 #include "SystemServices.h"
 #include "UserIccFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutexLocker>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cmath>
+#include <sys/stat.h>
+
 namespace {
+
+// Every owner alive, told when the program changes a display.
+QMutex ownersMutex;
+QList<DisplayOriginals *> owners;
+// Set while an owner puts a display back: that change is no change of the program's.
+thread_local bool restoring = false;
+
+constexpr double kBacklightTolerance = 1e-3;
 
 Logger *displayLog()
 {
     return Logger::getInstance(DISPLAY_LOGGER);
 }
 
-// The listed display at that index; the ID is its place in the list.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("DisplayOriginals", text);
+}
+
 bool describe(int displayIndex, DisplayDescription &display)
 {
-    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
-    if (displayIndex < 0 || displayIndex >= displays.size())
-        return false;
-    display = displays.at(displayIndex);
-    return true;
+    for (const DisplayDescription &listed : SystemServices::instance().displayList().displays()) {
+        if (listed.id == displayIndex) {
+            display = listed;
+            return true;
+        }
+    }
+    return false;
 }
 
-QByteArray fileBytes(const QString &path)
+QString linearProfileInIccFolder()
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString linearProfileFileName()
-{
-    return QFileInfo(ProfilesDirectory::getInstance()->linearDisplayProfilePath).fileName();
-}
-
-QStringList iccFolderFiles()
-{
+    const QString linear = ProfilesDirectory::getInstance()->linearDisplayProfilePath;
     const QString folder = UserIccFolder::path();
-    return folder.isEmpty() ? QStringList() : QDir(folder).entryList(QDir::Files);
+    if (linear.isEmpty() || folder.isEmpty())
+        return QString();
+    return QDir(folder).filePath(QFileInfo(linear).fileName());
+}
+
+QByteArray linearProfileDigest()
+{
+    QByteArray bytes;
+    const QString linear = ProfilesDirectory::getInstance()->linearDisplayProfilePath;
+    if (linear.isEmpty()
+        || !ProfileFolders::readRegularFile(linear, ProfileFolders::kLargestProfile, bytes))
+        return QByteArray();
+    return ProfileFolders::digest(bytes);
+}
+
+// What the display shows now. A profile file that cannot be read has an empty digest.
+DisplayOriginalsRecord::Shows readShows(int displayId)
+{
+    DisplayOriginalsRecord::Shows shows;
+    SystemServices &system = SystemServices::instance();
+    shows.profilePath = system.profileStore().defaultProfile(displayId);
+    QByteArray bytes;
+    if (!shows.profilePath.isEmpty()
+        && ProfileFolders::readRegularFile(
+            shows.profilePath, ProfileFolders::kLargestProfile, bytes))
+        shows.profileDigest = ProfileFolders::digest(bytes);
+    GammaTable table;
+    if (system.gammaTables().gammaTable(displayId, table))
+        shows.lutDigest = DisplayOriginalsRecord::lutDigest(table);
+    double level = -1.0;
+    if (system.backlight().hasBacklight(displayId)
+        && system.backlight().brightness(displayId, level))
+        shows.backlight = level;
+    return shows;
+}
+
+bool isLinearProfile(const QString &path, const QByteArray &digest)
+{
+    const QString linear = linearProfileInIccFolder();
+    return !path.isEmpty() && !linear.isEmpty()
+        && QFileInfo(path).absoluteFilePath() == QFileInfo(linear).absoluteFilePath()
+        && !digest.isEmpty() && digest == linearProfileDigest();
+}
+
+DisplayOriginals::MonitorControls keptControls(const DisplayOriginals::MonitorControls &controls)
+{
+    DisplayOriginals::MonitorControls kept;
+    for (const auto &control : controls) {
+        if (DisplayOriginalsRecord::isSavedControl(control.first) && control.second >= 0
+            && control.second <= 65535)
+            kept.append(control);
+    }
+    return kept;
 }
 
 } // namespace
@@ -61,6 +121,14 @@ DisplayOriginals::DisplayOriginals(const QString &recordPath)
     : _recordPath(recordPath)
 {
     load();
+    QMutexLocker lock(&ownersMutex);
+    owners.append(this);
+}
+
+DisplayOriginals::~DisplayOriginals()
+{
+    QMutexLocker lock(&ownersMutex);
+    owners.removeAll(this);
 }
 
 QString DisplayOriginals::defaultRecordPath()
@@ -69,89 +137,236 @@ QString DisplayOriginals::defaultRecordPath()
     return data.isEmpty() ? QString() : data + QStringLiteral("Display Originals.json");
 }
 
-bool DisplayOriginals::readState(int displayId, Original &original) const
+int DisplayOriginals::entryOf(const DisplayDescription &display) const
 {
-    DisplayDescription display;
-    if (!describe(displayId, display))
-        return false;
+    for (int i = 0; i < _contents.entries.size(); ++i) {
+        if (_contents.entries.at(i).identity.matches(display))
+            return i;
+    }
+    return -1;
+}
+
+QString DisplayOriginals::nameOf(const Entry &entry) const
+{
+    const QString name = entry.name.isEmpty() ? entry.identity.output : entry.name;
+    return name == entry.identity.output
+        ? name
+        : QStringLiteral("%1 (%2)").arg(name, entry.identity.output);
+}
+
+bool DisplayOriginals::readOriginal(const DisplayDescription &display, Entry &entry) const
+{
     SystemServices &system = SystemServices::instance();
-    original.outputName = display.outputName;
-    original.profilePath = system.profileStore().defaultProfile(display.id);
-    if (!original.profilePath.isEmpty())
-        original.profileBytes = fileBytes(original.profilePath);
     GammaTable table;
-    if (!system.gammaTables().gammaTable(display.id, table))
+    if (!system.gammaTables().gammaTable(display.id, table)
+        || table.size() != GammaTables::kEntries)
         return false;
-    original.lut = table;
+    entry.identity = DisplayOriginalsRecord::Identity::of(display);
+    entry.name = display.name;
+    entry.lut = table;
+    entry.profilePath = system.profileStore().defaultProfile(display.id);
+    entry.profileBytes.clear();
+    entry.profileDigest.clear();
+    QByteArray bytes;
+    QString why;
+    if (!entry.profilePath.isEmpty()
+        && !ProfileFolders::readRegularFile(
+            entry.profilePath, ProfileFolders::kLargestProfile, bytes, &why)) {
+        // Nothing that could be put back: the display counts as one without a profile.
+        displayLog()->message(
+            QStringLiteral("The default profile %1 of display %2 cannot be kept (%3).")
+                .arg(entry.profilePath, display.outputName, why));
+        entry.profilePath.clear();
+    } else if (!entry.profilePath.isEmpty()) {
+        entry.profilePath = QFileInfo(entry.profilePath).absoluteFilePath();
+        entry.profileDigest = ProfileFolders::digest(bytes);
+        int keptElsewhere = 0;
+        for (const Entry &other : _contents.entries) {
+            if (other.identity.output != entry.identity.output)
+                keptElsewhere += other.profileBytes.size();
+        }
+        if (bytes.size() <= DisplayOriginalsRecord::kLargestKeptProfile
+            && keptElsewhere + bytes.size() <= DisplayOriginalsRecord::kLargestKeptBytes
+            && ProfileFolders::isDisplayProfile(bytes))
+            entry.profileBytes = bytes;
+    }
+    entry.backlight = -1.0;
     if (system.backlight().hasBacklight(display.id))
-        system.backlight().brightness(display.id, original.backlight);
+        system.backlight().brightness(display.id, entry.backlight);
+    entry.left = readShows(display.id);
+    entry.ownBytes.clear();
+    entry.failures = 0;
+    entry.hasState = true;
     return true;
 }
 
 bool DisplayOriginals::keep(int displayIndex)
 {
-    QMutexLocker lock(&_mutex);
-    if (_originals.contains(displayIndex))
-        return true;
-    Original original;
-    if (!readState(displayIndex, original)) {
-        displayLog()->error(LOG_SOURCE_LOCATION,
-            QStringLiteral("Cannot read the state of display %1 to keep it.").arg(displayIndex));
-        return false;
+    DisplayDescription display;
+    {
+        QMutexLocker lock(&_mutex);
+        if (!describe(displayIndex, display)) {
+            displayLog()->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("Cannot find display %1 to keep its state.").arg(displayIndex));
+            return false;
+        }
+        _seen.insert(display.id, DisplayOriginalsRecord::Identity::of(display));
+        int index = entryOf(display);
+        if (index < 0 || !_contents.entries.at(index).hasState) {
+            Entry entry = index < 0 ? Entry() : _contents.entries.at(index);
+            if (!readOriginal(display, entry)) {
+                displayLog()->error(LOG_SOURCE_LOCATION,
+                    QStringLiteral("Cannot read the state of display %1 to keep it.")
+                        .arg(displayIndex));
+                return false;
+            }
+            if (!_linearKnown) {
+                const QString linear = linearProfileInIccFolder();
+                _contents.linearProfileOurs = !linear.isEmpty() && !QFileInfo::exists(linear);
+                _linearKnown = true;
+            }
+            if (index < 0)
+                _contents.entries.append(entry);
+            else
+                _contents.entries[index] = entry;
+            save();
+        }
     }
-    if (!_iccListed) {
-        _iccFilesBefore = iccFolderFiles();
-        _iccListed = true;
-    }
-    _originals.insert(displayIndex, original);
-    save();
+    // The run has left every other display: each gets its own state back now.
+    restoreWhere([&display](const DisplayDescription &other) { return other.id != display.id; });
     return true;
 }
 
 bool DisplayOriginals::isKept(int displayIndex) const
 {
     QMutexLocker lock(&_mutex);
-    return _originals.contains(displayIndex);
+    DisplayDescription display;
+    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    return index >= 0 && _contents.entries.at(index).hasState;
 }
 
 QString DisplayOriginals::originalProfile(int displayIndex) const
 {
     QMutexLocker lock(&_mutex);
-    return _originals.value(displayIndex).profilePath;
+    DisplayDescription display;
+    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    return index >= 0 ? _contents.entries.at(index).profilePath : QString();
 }
 
 void DisplayOriginals::adoptCurrent(int displayIndex)
 {
     QMutexLocker lock(&_mutex);
+    DisplayDescription display;
+    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    if (index < 0)
+        return;
+    Entry &entry = _contents.entries[index];
     // The saved profile was measured with the controls the monitor has now.
-    if (_controls.remove(displayIndex))
-        save();
-    auto it = _originals.find(displayIndex);
-    if (it == _originals.end())
-        return;
-    Original current;
-    if (!readState(displayIndex, current))
-        return;
-    *it = current;
+    entry.controls.clear();
+    if (entry.hasState && !readOriginal(display, entry))
+        entry.hasState = false;
+    if (!entry.hasState)
+        _contents.entries.removeAt(index);
     save();
+}
+
+void DisplayOriginals::noteProgramChange(int displayIndex)
+{
+    if (restoring)
+        return;
+    QMutexLocker lock(&ownersMutex);
+    for (DisplayOriginals *owner : qAsConst(owners))
+        owner->noteChange(displayIndex);
+}
+
+void DisplayOriginals::noteChange(int displayIndex)
+{
+    QMutexLocker lock(&_mutex);
+    DisplayDescription display;
+    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    if (index < 0 || !_contents.entries.at(index).hasState)
+        return;
+    Entry &entry = _contents.entries[index];
+    entry.left = readShows(display.id);
+    // The program's profile went into the original's file (saved under its name).
+    if (entry.left.profilePath == entry.profilePath && !entry.left.profileDigest.isEmpty()
+        && entry.left.profileDigest != entry.profileDigest
+        && !entry.ownBytes.contains(entry.left.profileDigest)) {
+        entry.ownBytes.append(entry.left.profileDigest);
+        while (entry.ownBytes.size() > 8)
+            entry.ownBytes.removeFirst();
+    }
+    save();
+}
+
+void DisplayOriginals::noteOwnFile(const QString &path)
+{
+    QMutexLocker lock(&_mutex);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QByteArray bytes;
+    bool changed = false;
+    for (Entry &entry : _contents.entries) {
+        if (!entry.hasState || entry.profilePath != absolute)
+            continue;
+        if (bytes.isEmpty()
+            && !ProfileFolders::readRegularFile(absolute, ProfileFolders::kLargestProfile, bytes))
+            return;
+        const QByteArray digest = ProfileFolders::digest(bytes);
+        if (digest != entry.profileDigest && !entry.ownBytes.contains(digest)) {
+            entry.ownBytes.append(digest);
+            while (entry.ownBytes.size() > 8)
+                entry.ownBytes.removeFirst();
+            changed = true;
+        }
+    }
+    if (changed)
+        save();
 }
 
 void DisplayOriginals::keepMonitorControls(
     int displayIndex, const QString &outputName, const MonitorControls &controls)
 {
-    if (controls.isEmpty())
+    const MonitorControls kept = keptControls(controls);
+    if (kept.isEmpty())
         return;
     QMutexLocker lock(&_mutex);
-    if (_controls.contains(displayIndex))
+    DisplayOriginalsRecord::Identity identity;
+    const auto seen = _seen.constFind(displayIndex);
+    if (seen != _seen.constEnd() && seen->output == outputName) {
+        identity = *seen;
+    } else {
+        identity.output = outputName;
+        identity.edidKnown = false;
+    }
+    for (Entry &entry : _contents.entries) {
+        if (entry.identity.output != outputName
+            || (entry.identity.edidKnown && identity.edidKnown
+                && entry.identity.edidDigest != identity.edidDigest))
+            continue;
+        if (entry.controls.isEmpty()) {
+            entry.controls = kept;
+            save();
+        }
         return;
-    _controls.insert(displayIndex, KeptControls {outputName, controls});
+    }
+    Entry entry;
+    entry.identity = identity;
+    entry.controls = kept;
+    _contents.entries.append(entry);
     save();
 }
 
 bool DisplayOriginals::controlsKept(int displayIndex) const
 {
     QMutexLocker lock(&_mutex);
-    return _controls.contains(displayIndex);
+    const auto seen = _seen.constFind(displayIndex);
+    if (seen == _seen.constEnd())
+        return false;
+    for (const Entry &entry : _contents.entries) {
+        if (entry.identity.output == seen->output && !entry.controls.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void DisplayOriginals::setControlsWriter(ControlsWriter writer)
@@ -160,115 +375,311 @@ void DisplayOriginals::setControlsWriter(ControlsWriter writer)
     _controlsWriter = std::move(writer);
 }
 
-bool DisplayOriginals::restoreOne(int displayId, const Original &original)
+DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
+    Entry &entry, const DisplayDescription &display)
 {
-    DisplayDescription display;
-    if (!describe(displayId, display) || display.outputName != original.outputName) {
-        displayLog()->message(
-            QStringLiteral("Display %1 is gone; its original state is dropped.").arg(displayId));
-        return true;
-    }
-    bool ok = true;
     SystemServices &system = SystemServices::instance();
-    if (original.profilePath.isEmpty()) {
-        ok = system.profileStore().setDefaultProfile(displayId, QString()) && ok;
-    } else {
-        // A profile saved over the original's file gives the original's bytes back.
-        if (!original.profileBytes.isEmpty()
-            && fileBytes(original.profilePath) != original.profileBytes) {
-            QSaveFile file(original.profilePath);
-            if (!file.open(QIODevice::WriteOnly) || file.write(original.profileBytes) < 0
-                || !file.commit()) {
-                displayLog()->error(LOG_SOURCE_LOCATION,
-                    QStringLiteral("Cannot write back %1").arg(original.profilePath));
-                ok = false;
+    QString target = entry.profilePath;
+    GammaTable curves = entry.lut;
+    Result result = Result::PutBack;
+    auto without = [&](const QString &reason) {
+        // The program's linear profile does not stay: the display goes without a profile of
+        // ours, with linear curves, as one that had none.
+        displayLog()->message(QStringLiteral("The original profile %1 of %2 is not put back: %3.")
+                                  .arg(entry.profilePath, nameOf(entry), reason));
+        target.clear();
+        curves = GammaTables::identity();
+        result = Result::NotAsItWas;
+    };
+    if (!target.isEmpty()) {
+        QString why;
+        QByteArray bytes;
+        struct stat status
+        {
+        };
+        const bool gone
+            = ::lstat(QFile::encodeName(target).constData(), &status) != 0 && errno == ENOENT;
+        if (!ProfileFolders::isInProfileFolder(target, &why)) {
+            without(why);
+        } else if (gone) {
+            // Deleted since; a file the user removed is not brought back.
+            without(QStringLiteral("the file was deleted"));
+        } else if (!ProfileFolders::readRegularFile(
+                       target, ProfileFolders::kLargestProfile, bytes, &why)) {
+            without(why);
+        } else if (ProfileFolders::digest(bytes) != entry.profileDigest) {
+            // Only a profile is ever written there by this program.
+            if (entry.ownBytes.contains(ProfileFolders::digest(bytes))
+                && !entry.profileBytes.isEmpty() && ProfileFolders::isDisplayProfile(bytes)) {
+                // This program's profile took the original's file: the original goes back.
+                QSaveFile file(target);
+                if (!file.open(QIODevice::WriteOnly)
+                    || file.write(entry.profileBytes) != entry.profileBytes.size()
+                    || !file.commit()) {
+                    displayLog()->error(
+                        LOG_SOURCE_LOCATION, QStringLiteral("Cannot write back %1").arg(target));
+                    return Result::Failed;
+                }
+            } else if (ProfileFolders::isDisplayProfile(bytes)) {
+                // Made again by the user under its name: theirs stays, with its own curves.
+                displayLog()->message(
+                    QStringLiteral("%1 holds another profile than %2 had; it stays as it is.")
+                        .arg(target, nameOf(entry)));
+                if (!DisplayProfileUtil::extractVideoLuts(target, curves))
+                    curves = GammaTables::identity();
+            } else {
+                without(QStringLiteral("the file holds no display profile now"));
             }
-        }
-        QString errorText;
-        if (!DisplayProfileUtil::installAndActivateProfile(
-                original.profilePath, displayId, errorText)) {
-            displayLog()->error(LOG_SOURCE_LOCATION, errorText);
-            ok = false;
+        } else if (!ProfileFolders::isDisplayProfile(bytes)) {
+            without(QStringLiteral("the file holds no display profile"));
         }
     }
-    // The curves that were loaded, whatever the profile's own.
-    const GammaTable &table = original.lut;
-    if (table.size() != GammaTables::kEntries
-        || !system.gammaTables().setGammaTable(displayId, table))
-        ok = false;
-    if (original.backlight >= 0.0 && system.backlight().hasBacklight(displayId)
-        && !system.backlight().setBrightness(displayId, original.backlight))
-        ok = false;
-    return ok;
+    const bool ok = system.profileStore().setDefaultProfile(display.id, target)
+        && system.gammaTables().setGammaTable(display.id, curves);
+    return ok ? result : Result::Failed;
+}
+
+DisplayOriginals::Result DisplayOriginals::restoreState(
+    Entry &entry, const DisplayDescription &display)
+{
+    const Shows now = readShows(display.id);
+    Result result = Result::PutBack;
+    bool leftAlone = false;
+    // A profile and its curves go on together: either changed means the user chose them.
+    if (!now.sameProfileAndCurves(entry.left)) {
+        displayLog()->message(QStringLiteral("%1 shows a profile or curves this program did not "
+                                             "leave there; they stay as they are.")
+                                  .arg(nameOf(entry)));
+        leftAlone = true;
+    } else {
+        result = putBackProfileAndCurves(entry, display);
+    }
+    IBacklight &backlight = SystemServices::instance().backlight();
+    if (entry.backlight >= 0.0 && backlight.hasBacklight(display.id)) {
+        if (std::abs(now.backlight - entry.left.backlight) > kBacklightTolerance) {
+            displayLog()->message(
+                QStringLiteral("The backlight of %1 was changed since; it stays as it is.")
+                    .arg(nameOf(entry)));
+            leftAlone = true;
+        } else if (!backlight.setBrightness(display.id, entry.backlight)) {
+            result = Result::Failed;
+        }
+    }
+    if (result == Result::PutBack && leftAlone)
+        result = Result::LeftAlone;
+    return result;
 }
 
 bool DisplayOriginals::restore(int displayIndex)
 {
     QMutexLocker lock(&_mutex);
-    const auto it = _originals.constFind(displayIndex);
-    return it == _originals.constEnd() || restoreOne(displayIndex, *it);
+    DisplayDescription display;
+    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    if (index < 0 || !_contents.entries.at(index).hasState)
+        return true;
+    Entry &entry = _contents.entries[index];
+    restoring = true;
+    const Result result = restoreState(entry, display);
+    restoring = false;
+    // What the display shows now is the original, as far as the program left it.
+    entry.left = readShows(display.id);
+    save();
+    return result != Result::Failed;
 }
 
 bool DisplayOriginals::restoreAll()
 {
-    QMutexLocker lock(&_mutex);
-    bool ok = true;
-    for (auto it = _originals.constBegin(); it != _originals.constEnd(); ++it)
-        ok = restoreOne(it.key(), *it) && ok;
-    if (!_originals.isEmpty())
-        removeOurFiles();
-    // The writer waits for an adjustment still running, which keeps controls through us.
-    const QMap<int, KeptControls> controls = _controls;
-    const ControlsWriter writer = _controlsWriter;
-    lock.unlock();
-    QList<int> written;
-    for (auto it = controls.constBegin(); it != controls.constEnd(); ++it) {
-        DisplayDescription display;
-        if (!describe(it.key(), display) || display.outputName != it->outputName) {
-            written << it.key(); // the monitor is gone
-        } else if (writer && writer(it.key(), it->controls)) {
-            written << it.key();
-        } else {
-            displayLog()->error(LOG_SOURCE_LOCATION,
-                QStringLiteral("Cannot put back the controls of display %1.").arg(it.key()));
-            ok = false;
-        }
-    }
-    lock.relock();
-    for (int id : qAsConst(written)) {
-        if (_controls.value(id).controls == controls.value(id).controls)
-            _controls.remove(id);
-    }
-    if (!ok) {
-        // Tried once more at the next restore (or start), rather than lost.
-        displayLog()->error(
-            LOG_SOURCE_LOCATION, QStringLiteral("Some display could not be put back as it was."));
-        save();
-        return false;
-    }
-    _originals.clear();
-    _iccFilesBefore.clear();
-    _iccListed = false;
-    if (!_controls.isEmpty())
-        save(); // kept by an adjustment while we were writing
-    else if (!_recordPath.isEmpty())
-        QFile::remove(_recordPath);
-    return true;
+    return restoreWhere([](const DisplayDescription &) { return true; });
 }
 
-void DisplayOriginals::removeOurFiles()
+bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescription &)> &which)
 {
-    // The linear profile we install to measure is ours; the user's folder did not have it.
-    const QString linear = linearProfileFileName();
-    if (linear.isEmpty() || _iccFilesBefore.contains(linear))
+    QMutexLocker lock(&_mutex);
+    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
+    for (const DisplayDescription &display : displays)
+        _seen.insert(display.id, DisplayOriginalsRecord::Identity::of(display));
+    const bool starting = _start.pending;
+    // A display left on the measuring profile that no entry puts back (its entry refused, the
+    // record damaged) loses it.
+    if (starting)
+        dropOurLinearProfile(displays);
+
+    struct Pending
+    {
+        DisplayOriginalsRecord::Identity identity;
+        int displayId;
+        MonitorControls controls;
+    };
+    QList<Pending> writes;
+    QList<int> failed; // indexes into the entries
+    bool changed = false;
+    for (int i = 0; i < _contents.entries.size(); ++i) {
+        Entry &entry = _contents.entries[i];
+        const DisplayDescription *display = nullptr;
+        for (const DisplayDescription &listed : displays) {
+            if (entry.identity.matches(listed))
+                display = &listed;
+        }
+        if (!display) {
+            // Waits in the record until it is connected again.
+            displayLog()->message(QStringLiteral("%1 is not connected; it is put back when it is.")
+                                      .arg(nameOf(entry)));
+            if (starting)
+                _start.waiting << nameOf(entry);
+            continue;
+        }
+        if (!which(*display))
+            continue;
+        if (entry.hasState) {
+            restoring = true;
+            const Result result = restoreState(entry, *display);
+            restoring = false;
+            switch (result) {
+            case Result::Failed:
+                failed << i;
+                break;
+            case Result::PutBack:
+                displayLog()->message(QStringLiteral("%1 is back as it was.").arg(nameOf(entry)));
+                if (starting)
+                    _start.putBack << nameOf(entry);
+                break;
+            case Result::LeftAlone:
+                if (starting)
+                    _start.leftAlone << nameOf(entry);
+                break;
+            case Result::NotAsItWas:
+                if (starting)
+                    _start.notAsItWas << nameOf(entry);
+                break;
+            }
+            if (result != Result::Failed)
+                entry.hasState = false;
+            changed = true;
+        }
+        if (!entry.controls.isEmpty())
+            writes.append(Pending {entry.identity, display->id, entry.controls});
+    }
+
+    // The writer waits for an adjustment still running, which keeps controls through us.
+    const ControlsWriter writer = _controlsWriter;
+    lock.unlock();
+    QList<bool> written;
+    for (const Pending &pending : qAsConst(writes))
+        written << (writer && writer(pending.displayId, pending.controls));
+    lock.relock();
+    for (int w = 0; w < writes.size(); ++w) {
+        for (int i = 0; i < _contents.entries.size(); ++i) {
+            Entry &entry = _contents.entries[i];
+            if (entry.identity.output != writes.at(w).identity.output
+                || entry.controls != writes.at(w).controls)
+                continue;
+            if (written.at(w)) {
+                entry.controls.clear();
+            } else {
+                displayLog()->error(LOG_SOURCE_LOCATION,
+                    QStringLiteral("Cannot put back the controls of %1.").arg(nameOf(entry)));
+                if (!failed.contains(i))
+                    failed << i;
+            }
+            changed = true;
+        }
+    }
+
+    bool ok = true;
+    for (int i = _contents.entries.size() - 1; i >= 0; --i) {
+        Entry &entry = _contents.entries[i];
+        if (failed.contains(i)) {
+            ok = false;
+            if (++entry.failures > DisplayOriginalsRecord::kLargestFailures) {
+                displayLog()->error(LOG_SOURCE_LOCATION,
+                    QStringLiteral("%1 refused its original state twice; given up.")
+                        .arg(nameOf(entry)));
+                if (starting)
+                    _start.notAsItWas << nameOf(entry);
+                _contents.entries.removeAt(i);
+            } else {
+                displayLog()->error(LOG_SOURCE_LOCATION,
+                    QStringLiteral("%1 could not be put back as it was; tried once more later.")
+                        .arg(nameOf(entry)));
+            }
+            continue;
+        }
+        if (!entry.hasState && entry.controls.isEmpty())
+            _contents.entries.removeAt(i);
+    }
+
+    if (_contents.entries.isEmpty()) {
+        removeOurFiles(displays);
+        _linearKnown = false;
+        _contents.linearProfileOurs = false;
+        if (!_recordPath.isEmpty())
+            QFile::remove(_recordPath);
+    } else if (changed) {
+        save();
+    }
+    if (starting) {
+        _start.pending = false;
+        QStringList lines;
+        if (!_start.damagedAside.isEmpty())
+            lines << tr("The record of your displays' settings from the last run could not be "
+                        "read; it was kept aside. Please check your displays' profiles.");
+        if (!_start.putBack.isEmpty() || !_start.leftAlone.isEmpty() || !_start.waiting.isEmpty()
+            || (!_start.notAsItWas.isEmpty() && _start.damagedAside.isEmpty()))
+            lines << tr("The last run did not end normally; the displays it had changed were "
+                        "looked at again.");
+        if (!_start.putBack.isEmpty())
+            lines
+                << tr("Put back as they were: %1.").arg(_start.putBack.join(QStringLiteral(", ")));
+        if (!_start.leftAlone.isEmpty())
+            lines << tr("Left as you set them since: %1.")
+                         .arg(_start.leftAlone.join(QStringLiteral(", ")));
+        if (!_start.waiting.isEmpty())
+            lines << tr("Put back when connected again: %1.")
+                         .arg(_start.waiting.join(QStringLiteral(", ")));
+        if (!_start.notAsItWas.isEmpty())
+            lines << tr("Could not be put back as they were; please check their profiles: %1.")
+                         .arg(_start.notAsItWas.join(QStringLiteral(", ")));
+        _startMessage = lines.join(QLatin1Char('\n'));
+    }
+    return ok;
+}
+
+void DisplayOriginals::dropOurLinearProfile(const QList<DisplayDescription> &displays)
+{
+    SystemServices &system = SystemServices::instance();
+    for (const DisplayDescription &display : displays) {
+        const int index = entryOf(display);
+        if (index >= 0 && _contents.entries.at(index).hasState)
+            continue;
+        const Shows now = readShows(display.id);
+        if (!isLinearProfile(now.profilePath, now.profileDigest))
+            continue;
+        restoring = true;
+        const bool ok = system.profileStore().setDefaultProfile(display.id, QString())
+            && system.gammaTables().setGammaTable(display.id, GammaTables::identity());
+        restoring = false;
+        const QString name = display.name.isEmpty() ? display.outputName : display.name;
+        displayLog()->message(
+            QStringLiteral("%1 was left on the measuring profile; it goes without a profile%2.")
+                .arg(name, ok ? QString() : QStringLiteral(" (refused)")));
+        _start.notAsItWas << name;
+    }
+}
+
+void DisplayOriginals::removeOurFiles(const QList<DisplayDescription> &displays)
+{
+    // The linear profile we install to measure is ours when the user's folder did not have it.
+    if (!_contents.linearProfileOurs)
         return;
-    const QString folder = UserIccFolder::path();
-    if (folder.isEmpty())
+    const QString path = linearProfileInIccFolder();
+    QByteArray bytes;
+    if (path.isEmpty()
+        || !ProfileFolders::readRegularFile(path, ProfileFolders::kLargestProfile, bytes)
+        || ProfileFolders::digest(bytes) != linearProfileDigest())
         return;
-    const QString path = QDir(folder).filePath(linear);
     const QString absolute = QFileInfo(path).absoluteFilePath();
     SystemServices &system = SystemServices::instance();
-    for (const DisplayDescription &display : system.displayList().displays()) {
+    for (const DisplayDescription &display : displays) {
         if (QFileInfo(system.profileStore().defaultProfile(display.id)).absoluteFilePath()
             == absolute)
             return;
@@ -276,82 +687,43 @@ void DisplayOriginals::removeOurFiles()
     QFile::remove(path);
 }
 
+QString DisplayOriginals::takeStartMessage()
+{
+    QMutexLocker lock(&_mutex);
+    QString message;
+    message.swap(_startMessage);
+    return message;
+}
+
 void DisplayOriginals::load()
 {
-    if (_recordPath.isEmpty())
+    QStringList refused;
+    QString problem;
+    const DisplayOriginalsRecord::Outcome outcome
+        = DisplayOriginalsRecord::read(_recordPath, _contents, refused, problem);
+    if (outcome == DisplayOriginalsRecord::Outcome::NoRecord)
         return;
-    QFile file(_recordPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    const QJsonArray displays = root.value(QStringLiteral("displays")).toArray();
-    for (const QJsonValue &value : displays) {
-        const QJsonObject entry = value.toObject();
-        Original original;
-        original.outputName = entry.value(QStringLiteral("output")).toString();
-        original.profilePath = entry.value(QStringLiteral("profile")).toString();
-        original.profileBytes = QByteArray::fromBase64(
-            entry.value(QStringLiteral("profileBytes")).toString().toLatin1());
-        for (const QJsonValue &v : entry.value(QStringLiteral("lut")).toArray())
-            original.lut.append(static_cast<unsigned short>(v.toInt()));
-        original.backlight = entry.value(QStringLiteral("backlight")).toDouble(-1.0);
-        const int id = entry.value(QStringLiteral("id")).toInt(-1);
-        if (id >= 0 && original.lut.size() == GammaTables::kEntries)
-            _originals.insert(id, original);
+    _start.pending = true;
+    _linearKnown = true;
+    for (const QString &line : qAsConst(refused))
+        displayLog()->error(
+            LOG_SOURCE_LOCATION, QStringLiteral("%1: refused %2").arg(_recordPath, line));
+    if (outcome == DisplayOriginalsRecord::Outcome::Damaged) {
+        const QString aside = DisplayOriginalsRecord::moveAside(_recordPath);
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("%1 cannot be read (%2); %3")
+                .arg(_recordPath, problem,
+                    aside.isEmpty() ? QStringLiteral("it could not be moved aside")
+                                    : QStringLiteral("moved aside to %1").arg(aside)));
+        _start.damagedAside = aside.isEmpty() ? QStringLiteral("-") : aside;
     }
-    for (const QJsonValue &v : root.value(QStringLiteral("iccFilesBefore")).toArray())
-        _iccFilesBefore << v.toString();
-    for (const QJsonValue &value : root.value(QStringLiteral("monitorControls")).toArray()) {
-        const QJsonObject entry = value.toObject();
-        KeptControls kept;
-        kept.outputName = entry.value(QStringLiteral("output")).toString();
-        for (const QJsonValue &pair : entry.value(QStringLiteral("controls")).toArray()) {
-            const QJsonArray codeValue = pair.toArray();
-            if (codeValue.size() == 2)
-                kept.controls.append(qMakePair(codeValue.at(0).toInt(), codeValue.at(1).toInt()));
-        }
-        const int id = entry.value(QStringLiteral("id")).toInt(-1);
-        if (id >= 0 && !kept.controls.isEmpty())
-            _controls.insert(id, kept);
-    }
-    _iccListed = !_originals.isEmpty();
 }
 
 void DisplayOriginals::save() const
 {
     if (_recordPath.isEmpty())
         return;
-    QJsonArray displays;
-    for (auto it = _originals.constBegin(); it != _originals.constEnd(); ++it) {
-        QJsonObject entry;
-        entry.insert(QStringLiteral("id"), it.key());
-        entry.insert(QStringLiteral("output"), it->outputName);
-        entry.insert(QStringLiteral("profile"), it->profilePath);
-        entry.insert(
-            QStringLiteral("profileBytes"), QString::fromLatin1(it->profileBytes.toBase64()));
-        QJsonArray lut;
-        for (unsigned short v : it->lut)
-            lut.append(int(v));
-        entry.insert(QStringLiteral("lut"), lut);
-        entry.insert(QStringLiteral("backlight"), it->backlight);
-        displays.append(entry);
-    }
-    QJsonArray monitorControls;
-    for (auto it = _controls.constBegin(); it != _controls.constEnd(); ++it) {
-        QJsonArray controls;
-        for (const auto &control : it->controls)
-            controls.append(QJsonArray {control.first, control.second});
-        monitorControls.append(QJsonObject {{QStringLiteral("id"), it.key()},
-            {QStringLiteral("output"), it->outputName}, {QStringLiteral("controls"), controls}});
-    }
-    QJsonObject root;
-    root.insert(QStringLiteral("displays"), displays);
-    root.insert(QStringLiteral("monitorControls"), monitorControls);
-    root.insert(QStringLiteral("iccFilesBefore"), QJsonArray::fromStringList(_iccFilesBefore));
-    QDir().mkpath(QFileInfo(_recordPath).absolutePath());
-    QSaveFile file(_recordPath);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+    if (!DisplayOriginalsRecord::write(_recordPath, _contents))
         displayLog()->error(LOG_SOURCE_LOCATION,
             QStringLiteral("Cannot write %1; a crash would lose the "
                            "displays' originals.")

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "DisplayOriginalsRecord.h"
+
 #include <QMap>
 #include <QMutex>
 #include <QPair>
@@ -10,12 +11,16 @@
 
 #include <functional>
 
+struct DisplayDescription;
+
 // What each display had before this program first touched it: its default profile (or none),
 // the profile's bytes, the curves loaded in its video card, its backlight level and a
-// monitor's own controls before its adjustment first changed them. One owner
-// lives as long as the program; it puts every display it touched back on Home, on a branch
-// restart and at quit. Until then the originals wait in a file in the program's private data,
-// so that the next start puts them back after a crash.
+// monitor's own controls before its adjustment first changed them; and what the program left
+// on it since. One owner lives as long as the program; it puts a display back when the run
+// leaves it (another display chosen, Home, a branch restart, quit). Until then the originals
+// wait in a record in the program's private data, so that the next start puts them back
+// after a crash, where the display still shows what the program left: a profile or curves
+// the user chose since stay.
 class DisplayOriginals
 {
 public:
@@ -27,11 +32,15 @@ public:
     // `recordPath` empty: the originals are kept in memory only. A record left by an earlier
     // process is read here and restored by the next restoreAll().
     explicit DisplayOriginals(const QString &recordPath);
+    ~DisplayOriginals();
+    DisplayOriginals(const DisplayOriginals &) = delete;
+    DisplayOriginals &operator=(const DisplayOriginals &) = delete;
 
     // The record file in the program's data folder; empty when the program has none.
     static QString defaultRecordPath();
 
-    // Keeps the display's state unless it is kept already. False when its state cannot be read.
+    // Keeps the display's state unless it is kept already, and puts back every other display
+    // the run has left. False when its state cannot be read.
     bool keep(int displayIndex);
     bool isKept(int displayIndex) const;
     // The kept default profile; empty for a display that had none or is not kept.
@@ -39,6 +48,13 @@ public:
     // After a profile was saved and activated: what the display has now is its original,
     // its monitor controls included.
     void adoptCurrent(int displayIndex);
+
+    // The program changed the display's profile, curves or backlight: every owner keeping it
+    // takes what it shows now for what the program left.
+    static void noteProgramChange(int displayIndex);
+    // The profile at `path` is the program's own, about to go on a display: when it took the
+    // file of a kept original, the original's bytes may be written back over it.
+    void noteOwnFile(const QString &path);
 
     // Keeps the monitor's controls read before the program first changed them, unless kept
     // already. Called from the adjustment's worker thread, which cannot ask for the display
@@ -49,39 +65,51 @@ public:
     // How kept controls are written back; restoreAll() calls it without holding the owner.
     void setControlsWriter(ControlsWriter writer);
 
-    // Puts one display back and keeps it; true when everything could be put back.
+    // Puts one display back and keeps it; true when nothing failed.
     bool restore(int displayIndex);
-    // Puts every kept display back, then forgets them and removes the record.
+    // Puts every connected display back and forgets it; a display not connected waits in the
+    // record. False when a display refused what was put back (tried once more later).
     bool restoreAll();
 
+    // After the first restoreAll() of a record left by an interrupted run: what was put back,
+    // left as the user set it or could not be put back, in a few lines for the user; empty
+    // when there is nothing to tell. Given once.
+    QString takeStartMessage();
+
 private:
-    struct Original
+    using Entry = DisplayOriginalsRecord::Entry;
+    using Shows = DisplayOriginalsRecord::Shows;
+    enum class Result { PutBack, LeftAlone, NotAsItWas, Failed };
+    struct StartReport
     {
-        QString outputName;
-        QString profilePath; // empty: no default profile
-        QByteArray profileBytes;
-        QVector<unsigned short> lut;
-        double backlight = -1.0; // below 0: the display has no backlight control
-    };
-    struct KeptControls
-    {
-        QString outputName;
-        MonitorControls controls;
+        bool pending = false;
+        QString damagedAside; // where a damaged record went; "-" when it could not be moved
+        QStringList putBack;
+        QStringList leftAlone;
+        QStringList notAsItWas;
+        QStringList waiting;
     };
 
-    bool readState(int displayId, Original &original) const;
-    bool restoreOne(int displayId, const Original &original);
-    void removeOurFiles();
+    int entryOf(const DisplayDescription &display) const;
+    bool readOriginal(const DisplayDescription &display, Entry &entry) const;
+    void noteChange(int displayIndex);
+    // Restores the entries `which` selects among those whose display is connected.
+    bool restoreWhere(const std::function<bool(const DisplayDescription &)> &which);
+    Result restoreState(Entry &entry, const DisplayDescription &display);
+    Result putBackProfileAndCurves(Entry &entry, const DisplayDescription &display);
+    void dropOurLinearProfile(const QList<DisplayDescription> &displays);
+    void removeOurFiles(const QList<DisplayDescription> &displays);
     void load();
     void save() const; // with _mutex held
+    QString nameOf(const Entry &entry) const;
 
     mutable QMutex _mutex;
-    QMap<int, KeptControls> _controls; // by display ID
-    ControlsWriter _controlsWriter;
-
     QString _recordPath;
-    QMap<int, Original> _originals; // by display ID
-    // The ICC folder's file names before the first display was touched.
-    QStringList _iccFilesBefore;
-    bool _iccListed = false;
+    DisplayOriginalsRecord::Contents _contents;
+    bool _linearKnown = false; // whether the linear profile was there is known
+    // Each listed display's identity, by display ID, as last seen from the GUI thread.
+    QMap<int, DisplayOriginalsRecord::Identity> _seen;
+    ControlsWriter _controlsWriter;
+    StartReport _start;
+    QString _startMessage;
 };

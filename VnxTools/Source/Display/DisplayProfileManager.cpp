@@ -34,6 +34,8 @@ QString DisplayProfileManager::GetActiveMonitorProfile(int displayIndex)
 bool DisplayProfileManager::InstallActivateMonitorProfile(
     const QString &profilePath, int displayIndex)
 {
+    // A profile saved over a kept original's file: those bytes are ours to replace again.
+    _originals->noteOwnFile(profilePath);
     QString errorText;
     if (!DisplayProfileUtil::installAndActivateProfile(profilePath, displayIndex, errorText))
         return false;

@@ -1,6 +1,7 @@
 #include "DisplayProfileUtil.h"
 
 #include "AppModel.h"
+#include "DisplayOriginals.h"
 #include "DisplayProfile.h"
 #include "GammaTable.h"
 #include "Logger.h"
@@ -86,6 +87,7 @@ bool DisplayProfileUtil::installAndActivateProfile(
     // second half.
     int status = kVnxErrParam;
     VnxSetLUTs(displayIndex, lut.constData(), lut.size(), &status);
+    DisplayOriginals::noteProgramChange(displayIndex);
     if (status != kVnxNoErr) {
         errorText = tr("Failed to load the video LUT of profile: %1 on display index: %2. Error "
                        "Code: %3")
@@ -121,6 +123,7 @@ bool DisplayProfileUtil::setLUTs(int displayIndex, QVector<unsigned short> table
         return false;
     int status = kVnxErrParam;
     VnxSetLUTs(displayIndex, table.constData(), table.size(), &status);
+    DisplayOriginals::noteProgramChange(displayIndex);
     return status == kVnxNoErr;
 }
 

@@ -1,0 +1,451 @@
+#include "DisplayOriginalsRecord.h"
+
+#include "DisplayDescription.h"
+#include "ProfileFolders.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kVersion = 2;
+// More than a record takes with every kept profile's bytes in base64.
+constexpr qint64 kLargestRecord = 2 * DisplayOriginalsRecord::kLargestKeptBytes;
+// Objects and values a record of kLargestEntryCount displays can hold at most (an entry has
+// four objects and two sets of curves), counted before parsing so that a record of a million
+// entries is refused at once.
+constexpr int kLargestObjectCount = 8 * DisplayOriginalsRecord::kLargestEntryCount;
+constexpr int kLargestValueCount
+    = DisplayOriginalsRecord::kLargestEntryCount * (GammaTables::kEntries + 64);
+constexpr int kLargestOwnBytes = 8;
+constexpr int kLargestControls = 10;
+constexpr int kLargestName = 256;
+// Controls the DDC library reads before its adjustment and writes back after.
+constexpr int kSavedControls[] = {0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+bool isPlainText(const QString &text, int largest)
+{
+    if (text.size() > largest)
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+bool wholeNumber(const QJsonValue &value, int lowest, int highest, int &number)
+{
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    if (!(d >= lowest && d <= highest) || std::floor(d) != d)
+        return false;
+    number = int(d);
+    return true;
+}
+
+// Reads the profile path of an entry: empty, or a clean path in a profile folder.
+bool readPath(const QJsonObject &object, QString &path, QString &why)
+{
+    const QJsonValue value = object.value(key("profile"));
+    if (!value.isString()) {
+        why = QStringLiteral("no profile path");
+        return false;
+    }
+    path = value.toString();
+    if (path.isEmpty())
+        return true;
+    QString reason;
+    if (!ProfileFolders::isInProfileFolder(path, &reason)) {
+        why = QStringLiteral("profile %1: %2").arg(path, reason);
+        return false;
+    }
+    return true;
+}
+
+bool readDigest(const QJsonObject &object, const char *name, bool mayBeEmpty, QByteArray &digest)
+{
+    const QJsonValue value = object.value(key(name));
+    if (!value.isString())
+        return false;
+    digest = value.toString().toLatin1();
+    return (mayBeEmpty && digest.isEmpty()) || DisplayOriginalsRecord::isDigest(digest);
+}
+
+bool readBacklight(const QJsonValue &value, double lowest, double &backlight)
+{
+    if (!value.isDouble())
+        return false;
+    backlight = value.toDouble();
+    return backlight == -1.0 || (backlight >= lowest && backlight <= 1.0);
+}
+
+bool readOriginal(const QJsonObject &object, DisplayOriginalsRecord::Entry &entry, QString &why)
+{
+    if (!readPath(object, entry.profilePath, why))
+        return false;
+    const auto decoded
+        = QByteArray::fromBase64Encoding(object.value(key("profileBytes")).toString().toLatin1(),
+            QByteArray::AbortOnBase64DecodingErrors);
+    if (!object.value(key("profileBytes")).isString() || !decoded
+        || decoded.decoded.size() > DisplayOriginalsRecord::kLargestKeptProfile) {
+        why = QStringLiteral("profile bytes unreadable");
+        return false;
+    }
+    entry.profileBytes = decoded.decoded;
+    if (!readDigest(object, "profileDigest", entry.profilePath.isEmpty(), entry.profileDigest)
+        || (entry.profilePath.isEmpty() != entry.profileDigest.isEmpty())) {
+        why = QStringLiteral("profile digest unreadable");
+        return false;
+    }
+    if (!entry.profileBytes.isEmpty()
+        && (entry.profilePath.isEmpty() || !ProfileFolders::isDisplayProfile(entry.profileBytes)
+            || ProfileFolders::digest(entry.profileBytes) != entry.profileDigest)) {
+        why = QStringLiteral("profile bytes are no display profile of that digest");
+        return false;
+    }
+    const QJsonArray lut = object.value(key("lut")).toArray();
+    if (lut.size() != GammaTables::kEntries) {
+        why = QStringLiteral("curves of %1 entries").arg(lut.size());
+        return false;
+    }
+    entry.lut.resize(GammaTables::kEntries);
+    for (int i = 0; i < lut.size(); ++i) {
+        int v = 0;
+        if (!wholeNumber(lut.at(i), 0, 65535, v)) {
+            why = QStringLiteral("curve value out of range");
+            return false;
+        }
+        entry.lut[i] = quint16(v);
+    }
+    if (!DisplayOriginalsRecord::isRamp(entry.lut)) {
+        why = QStringLiteral("curves that do not rise from dark to light");
+        return false;
+    }
+    // A backlight of 0 is a black screen, never a state to go back to.
+    if (!readBacklight(object.value(key("backlight")), 1e-3, entry.backlight)) {
+        why = QStringLiteral("backlight out of range");
+        return false;
+    }
+    entry.hasState = true;
+    return true;
+}
+
+bool readShows(const QJsonObject &object, DisplayOriginalsRecord::Shows &shows, QString &why)
+{
+    if (!readPath(object, shows.profilePath, why))
+        return false;
+    if (!readDigest(object, "profileDigest", true, shows.profileDigest)
+        || !readDigest(object, "lutDigest", false, shows.lutDigest)
+        || !readBacklight(object.value(key("backlight")), 0.0, shows.backlight)) {
+        why = QStringLiteral("what the program left is unreadable");
+        return false;
+    }
+    return true;
+}
+
+bool readControls(const QJsonValue &value, QVector<QPair<int, int>> &controls, QString &why)
+{
+    if (value.isUndefined())
+        return true;
+    const QJsonArray array = value.toArray();
+    if (!value.isArray() || array.size() > kLargestControls) {
+        why = QStringLiteral("monitor controls unreadable");
+        return false;
+    }
+    for (const QJsonValue &pair : array) {
+        const QJsonArray codeValue = pair.toArray();
+        int code = 0;
+        int v = 0;
+        if (codeValue.size() != 2 || !wholeNumber(codeValue.at(0), 0, 255, code)
+            || !wholeNumber(codeValue.at(1), 0, 65535, v)) {
+            why = QStringLiteral("monitor control out of range");
+            return false;
+        }
+        if (!DisplayOriginalsRecord::isSavedControl(code)) {
+            why = QStringLiteral("monitor control 0x%1 is none the program keeps")
+                      .arg(code, 2, 16, QLatin1Char('0'));
+            return false;
+        }
+        for (const auto &seen : qAsConst(controls)) {
+            if (seen.first == code) {
+                why = QStringLiteral("monitor control 0x%1 twice")
+                          .arg(code, 2, 16, QLatin1Char('0'));
+                return false;
+            }
+        }
+        controls.append(qMakePair(code, v));
+    }
+    return true;
+}
+
+bool readEntry(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QString &why)
+{
+    const QJsonObject object = value.toObject();
+    entry.identity.output = object.value(key("output")).toString();
+    if (!value.isObject() || entry.identity.output.isEmpty()
+        || !isPlainText(entry.identity.output, kLargestName)) {
+        why = QStringLiteral("no output name");
+        return false;
+    }
+    entry.name = object.value(key("name")).toString();
+    if (!isPlainText(entry.name, kLargestName))
+        entry.name.clear();
+    const QJsonValue edidKnown = object.value(key("edidKnown"));
+    entry.identity.edidKnown = edidKnown.isUndefined() || edidKnown.toBool(false);
+    if (!readDigest(object, "edid", true, entry.identity.edidDigest)) {
+        why = QStringLiteral("E-EDID digest unreadable");
+        return false;
+    }
+    const QJsonValue original = object.value(key("original"));
+    if (!original.isUndefined()) {
+        if (!original.isObject() || !readOriginal(original.toObject(), entry, why)
+            || !readShows(object.value(key("left")).toObject(), entry.left, why))
+            return false;
+        const QJsonArray own = object.value(key("ownBytes")).toArray();
+        if (own.size() > kLargestOwnBytes) {
+            why = QStringLiteral("too many own files");
+            return false;
+        }
+        for (const QJsonValue &digest : own) {
+            const QByteArray hex = digest.toString().toLatin1();
+            if (!DisplayOriginalsRecord::isDigest(hex)) {
+                why = QStringLiteral("own file digest unreadable");
+                return false;
+            }
+            entry.ownBytes << hex;
+        }
+    }
+    if (!readControls(object.value(key("controls")), entry.controls, why))
+        return false;
+    if (!entry.hasState && entry.controls.isEmpty()) {
+        why = QStringLiteral("nothing kept");
+        return false;
+    }
+    const QJsonValue failures = object.value(key("failures"));
+    if (!failures.isUndefined()
+        && !wholeNumber(failures, 0, DisplayOriginalsRecord::kLargestFailures, entry.failures)) {
+        why = QStringLiteral("failure count out of range");
+        return false;
+    }
+    return true;
+}
+
+QJsonObject showsObject(const DisplayOriginalsRecord::Shows &shows)
+{
+    return QJsonObject {{key("profile"), shows.profilePath},
+        {key("profileDigest"), QString::fromLatin1(shows.profileDigest)},
+        {key("lutDigest"), QString::fromLatin1(shows.lutDigest)},
+        {key("backlight"), shows.backlight}};
+}
+
+QJsonObject entryObject(const DisplayOriginalsRecord::Entry &entry)
+{
+    QJsonObject object {{key("output"), entry.identity.output},
+        {key("edid"), QString::fromLatin1(entry.identity.edidDigest)},
+        {key("edidKnown"), entry.identity.edidKnown}, {key("name"), entry.name},
+        {key("failures"), entry.failures}};
+    if (entry.hasState) {
+        QJsonArray lut;
+        for (quint16 v : entry.lut)
+            lut.append(int(v));
+        object.insert(key("original"),
+            QJsonObject {{key("profile"), entry.profilePath},
+                {key("profileBytes"), QString::fromLatin1(entry.profileBytes.toBase64())},
+                {key("profileDigest"), QString::fromLatin1(entry.profileDigest)}, {key("lut"), lut},
+                {key("backlight"), entry.backlight}});
+        object.insert(key("left"), showsObject(entry.left));
+        QJsonArray own;
+        for (const QByteArray &digest : entry.ownBytes)
+            own.append(QString::fromLatin1(digest));
+        object.insert(key("ownBytes"), own);
+    }
+    if (!entry.controls.isEmpty()) {
+        QJsonArray controls;
+        for (const auto &control : entry.controls)
+            controls.append(QJsonArray {control.first, control.second});
+        object.insert(key("controls"), controls);
+    }
+    return object;
+}
+
+} // namespace
+
+DisplayOriginalsRecord::Identity DisplayOriginalsRecord::Identity::of(
+    const DisplayDescription &display)
+{
+    Identity identity;
+    identity.output = display.outputName;
+    if (!display.edid.isEmpty())
+        identity.edidDigest = ProfileFolders::digest(display.edid);
+    return identity;
+}
+
+bool DisplayOriginalsRecord::Identity::matches(const DisplayDescription &display) const
+{
+    if (display.outputName != output)
+        return false;
+    return !edidKnown || of(display).edidDigest == edidDigest;
+}
+
+bool DisplayOriginalsRecord::Shows::sameProfileAndCurves(const Shows &other) const
+{
+    return profilePath == other.profilePath && profileDigest == other.profileDigest
+        && lutDigest == other.lutDigest;
+}
+
+bool DisplayOriginalsRecord::isRamp(const GammaTable &lut)
+{
+    if (lut.size() != GammaTables::kEntries)
+        return false;
+    for (int channel = 0; channel < 3; ++channel) {
+        const quint16 *values = lut.constData() + channel * GammaTables::kEntriesPerChannel;
+        for (int i = 1; i < GammaTables::kEntriesPerChannel; ++i) {
+            if (values[i] < values[i - 1])
+                return false;
+        }
+        if (values[GammaTables::kEntriesPerChannel - 1] <= values[0])
+            return false;
+    }
+    return true;
+}
+
+QByteArray DisplayOriginalsRecord::lutDigest(const GammaTable &lut)
+{
+    QByteArray bytes;
+    bytes.reserve(lut.size() * 2);
+    for (quint16 v : lut) {
+        bytes.append(char(v & 0xff));
+        bytes.append(char(v >> 8));
+    }
+    return ProfileFolders::digest(bytes);
+}
+
+bool DisplayOriginalsRecord::isSavedControl(int code)
+{
+    for (int saved : kSavedControls) {
+        if (saved == code)
+            return true;
+    }
+    return false;
+}
+
+bool DisplayOriginalsRecord::isDigest(const QByteArray &hex)
+{
+    if (hex.size() != 64)
+        return false;
+    for (char c : hex) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
+    const QString &path, Contents &contents, QStringList &refused, QString &problem)
+{
+    contents = Contents();
+    refused.clear();
+    problem.clear();
+    if (path.isEmpty())
+        return Outcome::NoRecord;
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT)
+        return Outcome::NoRecord;
+    QByteArray bytes;
+    QString why;
+    if (!ProfileFolders::readRegularFile(path, kLargestRecord, bytes, &why)) {
+        problem = why;
+        return Outcome::Damaged;
+    }
+    if (bytes.count('{') > kLargestObjectCount || bytes.count(',') > kLargestValueCount) {
+        problem = QStringLiteral("more entries than a record can have");
+        return Outcome::Damaged;
+    }
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        problem = QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset);
+        return Outcome::Damaged;
+    }
+    const QJsonObject root = document.object();
+    if (root.value(key("version")).toInt(-1) != kVersion) {
+        problem = QStringLiteral("not a record of this version");
+        return Outcome::Damaged;
+    }
+    const QJsonArray displays = root.value(key("displays")).toArray();
+    if (displays.size() > kLargestEntryCount) {
+        problem = QStringLiteral("%1 displays").arg(displays.size());
+        return Outcome::Damaged;
+    }
+    contents.linearProfileOurs = root.value(key("linearProfileOurs")).toBool(false);
+    for (int i = 0; i < displays.size(); ++i) {
+        Entry entry;
+        if (!readEntry(displays.at(i), entry, why)) {
+            refused << QStringLiteral("entry %1 (%2): %3")
+                           .arg(i)
+                           .arg(entry.identity.output.left(kLargestName), why);
+            continue;
+        }
+        bool twice = false;
+        for (const Entry &other : qAsConst(contents.entries))
+            twice = twice || other.identity.output == entry.identity.output;
+        if (twice) {
+            refused << QStringLiteral("entry %1 (%2): the display twice")
+                           .arg(i)
+                           .arg(entry.identity.output);
+            continue;
+        }
+        contents.entries << entry;
+    }
+    return Outcome::Read;
+}
+
+bool DisplayOriginalsRecord::write(const QString &path, const Contents &contents)
+{
+    QJsonArray displays;
+    for (const Entry &entry : contents.entries)
+        displays.append(entryObject(entry));
+    const QJsonObject root {{key("version"), kVersion}, {key("displays"), displays},
+        {key("linearProfileOurs"), contents.linearProfileOurs}};
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Written beside and renamed over the record: a link planted as the record is replaced,
+    // never followed.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+}
+
+QString DisplayOriginalsRecord::moveAside(const QString &path)
+{
+    QString aside = path + QStringLiteral(".damaged");
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(aside).constData(), &status) == 0)
+        aside = path + QStringLiteral(".damaged-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    // rename(2) moves a link itself, where QFile would look through it.
+    return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0
+        ? aside
+        : QString();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "GammaTable.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct DisplayDescription;
+
+// The file in which the displays' originals wait for the next start: what each display had
+// before the program touched it, and what the program left on it since. Read as outside
+// input: an entry that is out of range is refused whole, a record that cannot be read at all
+// is moved aside.
+class DisplayOriginalsRecord
+{
+public:
+    // A display as the next start finds it again: by its output and its E-EDID, not by its
+    // place in the display list.
+    struct Identity
+    {
+        QString output;
+        QByteArray edidDigest; // SHA-256 hex; empty: the display gives no E-EDID
+        bool edidKnown = true; // false: kept where the display list could not be asked
+
+        static Identity of(const DisplayDescription &display);
+        bool matches(const DisplayDescription &display) const;
+    };
+
+    // What a display shows: its default profile with a digest of the file's bytes, a digest of
+    // its curves, its backlight (below 0: none).
+    struct Shows
+    {
+        QString profilePath;
+        QByteArray profileDigest;
+        QByteArray lutDigest;
+        double backlight = -1.0;
+
+        bool sameProfileAndCurves(const Shows &other) const;
+    };
+
+    struct Entry
+    {
+        Identity identity;
+        QString name; // the display's name, for the user
+        bool hasState = false; // false: only the monitor's controls are kept
+        QString profilePath; // empty: the display had no default profile
+        QByteArray profileBytes; // empty when too large to keep
+        QByteArray profileDigest;
+        GammaTable lut;
+        double backlight = -1.0; // below 0: the display has no backlight control
+        Shows left; // what the program put on the display last
+        QList<QByteArray> ownBytes; // digests of bytes the program wrote over profilePath
+        QVector<QPair<int, int>> controls; // the monitor's own (VCP code, value)
+        int failures = 0; // tries that the present display refused
+    };
+
+    struct Contents
+    {
+        QList<Entry> entries;
+        bool linearProfileOurs = false; // the program installed the linear profile
+    };
+
+    enum class Outcome { NoRecord, Read, Damaged };
+
+    // Entries refused are left out and named in `refused`; a record that cannot be read at
+    // all is Damaged, with the reason in `problem`.
+    static Outcome read(
+        const QString &path, Contents &contents, QStringList &refused, QString &problem);
+    static bool write(const QString &path, const Contents &contents);
+    // Renames the record beside itself; the new path, empty when it could not be moved.
+    static QString moveAside(const QString &path);
+
+    // The checks an entry read back must pass.
+    static constexpr int kLargestEntryCount = 16;
+    // A larger original's bytes are not kept (its file is still put back when unchanged);
+    // all kept bytes together stay below kLargestKeptBytes.
+    static constexpr int kLargestKeptProfile = 2 * 1024 * 1024;
+    static constexpr int kLargestKeptBytes = 4 * 1024 * 1024;
+    static constexpr int kLargestFailures = 1;
+    static bool isRamp(const GammaTable &lut);
+    static bool isSavedControl(int code);
+    static QByteArray lutDigest(const GammaTable &lut);
+    static bool isDigest(const QByteArray &hex);
+};

@@ -1,0 +1,599 @@
+#include "DisplayOriginals.h"
+#include "DisplayProfileUtil.h"
+#include "DisplayTestWorld.h"
+#include "FileUtility.h"
+#include "ProfileFolders.h"
+#include "ProfilesDirectory.h"
+#include "TestProfiles.h"
+
+#include "GammaTable.h"
+#include "IBacklight.h"
+#include "IDisplayList.h"
+#include "SystemServices.h"
+#include "WorldState.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The record a run leaves when it ends without putting the displays back, read by the next
+// start as it finds it: damaged, planted, or describing displays the user has changed since.
+class TestDisplayOriginals : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Change {
+        Nothing,
+        Truncated,
+        Garbage,
+        MillionEntries,
+        OlderRecord,
+        PathOutsideFolders,
+        PathThroughParent,
+        PathThroughLink,
+        DevZero,
+        NamedPipe,
+        BytesNoProfile,
+        LutWrongSize,
+        LutAllZero,
+        LutFalling,
+        BacklightOutOfRange,
+        BacklightZero,
+        ControlNotKept,
+        ControlValueOutOfRange,
+        UnknownDisplay,
+        DisplayRenumbered,
+        UserChoseAnotherProfile,
+        UserRemadeProfile,
+        UserDeletedProfile,
+        UserChangedBacklight,
+    };
+    Q_ENUM(Change)
+
+    // How display 1, the one measured, is found after the start.
+    enum Outcome {
+        Original, // its own profile, curves and backlight again
+        WithoutProfile, // no profile, linear curves: the original could not come back
+        UsersChoice, // as the user set it after the crash
+        UsersRemade, // the profile the user made again under the original's name
+        OriginalAfterRenumbering, // its own state, now as the only display
+    };
+    Q_ENUM(Outcome)
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startAfterACrash_data();
+    void startAfterACrash();
+    void absentDisplayWaitsForItsReturn();
+    void refusedRestoreIsGivenUpAfterOneMoreStart();
+    void displayLeftIsPutBackAtOnce();
+    void homeLeavesAProfileChosenInAnotherTool();
+
+private:
+    QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
+    QString home(const QString &name) const
+    {
+        return QDir(m_world.filePath(QStringLiteral("home"))).filePath(name);
+    }
+    static QByteArray bytesOf(const QString &path)
+    {
+        QByteArray bytes;
+        ProfileFolders::readRegularFile(path, 1 << 20, bytes);
+        return bytes;
+    }
+    static double backlight(int display)
+    {
+        double level = -1.0;
+        SystemServices::instance().backlight().brightness(display, level);
+        return level;
+    }
+    // A run that measured display 1 and ended without putting it back.
+    void crashedRun();
+    QJsonObject record() const;
+    void writeRecord(const QJsonObject &root) const;
+    void writeRecordBytes(const QByteArray &bytes) const;
+    void change(Change what);
+    // Every file of the test's folder outside the program's data and the user's ICC folder,
+    // with a digest of what it holds.
+    QMap<QString, QByteArray> filesOutside() const;
+    // The ICC folder's files but the measured display's own profile and the program's linear
+    // one, with digests.
+    QMap<QString, QByteArray> iccFiles() const;
+    QString displayLog() const;
+
+    DisplayTestWorld m_world;
+    QString m_record;
+    QString m_canary;
+    QString m_own[2];
+    GammaTable m_ownLut[2];
+    QString m_userProfile;
+    GammaTable m_userLut;
+    QByteArray m_ownBytes;
+};
+
+void TestDisplayOriginals::initTestCase()
+{
+    QVERIFY(m_world.isValid());
+    QCOMPARE(m_world.displayCount(), 2);
+    m_record = DisplayOriginals::defaultRecordPath();
+    QVERIFY(!m_record.isEmpty());
+    m_canary = home(QStringLiteral("notes.txt"));
+    m_userProfile = icc(QStringLiteral("chosen-later.icc"));
+    m_userLut = DisplayTestWorld::scaledLut(0.7, 0.7, 0.75);
+    TestProfiles::Contents chosen;
+    chosen.vcgt = m_userLut;
+    QVERIFY(TestProfiles::writeDisplayProfile(m_userProfile, chosen));
+}
+
+void TestDisplayOriginals::init()
+{
+    m_world.restoreWorld();
+    WorldState(m_world.filePath(QStringLiteral("state")))
+        .updateSection(QStringLiteral("profileStore"),
+            [](QJsonObject &section) { section.remove(QStringLiteral("refuseActivations")); });
+    QFile canary(m_canary);
+    QVERIFY(canary.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    canary.write("the user's own notes\n");
+    canary.close();
+    for (int display = 0; display < 2; ++display) {
+        m_own[display] = icc(QStringLiteral("own-%1.icc").arg(display));
+        TestProfiles::Contents own;
+        own.vcgt = DisplayTestWorld::scaledLut(0.8, 0.85 - 0.1 * display, 0.9);
+        m_ownLut[display] = own.vcgt;
+        QVERIFY(TestProfiles::writeDisplayProfile(m_own[display], own));
+        QVERIFY(m_world.setState(display, m_own[display], m_ownLut[display]));
+    }
+    m_ownBytes = bytesOf(m_own[1]);
+    QVERIFY(SystemServices::instance().backlight().setBrightness(1, 0.7));
+    QFile::remove(icc(ProfilesDirectory::LINEAR_DISPLAY_PROFILE));
+    for (const QString &name : QDir(QFileInfo(m_record).absolutePath()).entryList(QDir::Files))
+        QFile::remove(QDir(QFileInfo(m_record).absolutePath()).filePath(name));
+}
+
+void TestDisplayOriginals::cleanup()
+{
+    QFile::remove(icc(QStringLiteral("pipe.icc")));
+    QFile::remove(icc(QStringLiteral("link.icc")));
+    QFile::remove(icc(QStringLiteral("notes.icc")));
+}
+
+void TestDisplayOriginals::crashedRun()
+{
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.keep(1));
+    // What the measurement puts on the display: the linear profile and a dimmer backlight.
+    QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+    QVERIFY(SystemServices::instance().backlight().setBrightness(1, 0.4));
+    DisplayOriginals::noteProgramChange(1);
+    QVERIFY(QFile::exists(m_record));
+    QCOMPARE(
+        QFileInfo(m_world.defaultProfile(1)).fileName(), ProfilesDirectory::LINEAR_DISPLAY_PROFILE);
+    // The process ends here without putting anything back.
+}
+
+QJsonObject TestDisplayOriginals::record() const
+{
+    QFile file(m_record);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+void TestDisplayOriginals::writeRecord(const QJsonObject &root) const
+{
+    writeRecordBytes(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+void TestDisplayOriginals::writeRecordBytes(const QByteArray &bytes) const
+{
+    QFile file(m_record);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+void TestDisplayOriginals::change(Change what)
+{
+    QJsonObject root = record();
+    QJsonArray displays = root.value(QStringLiteral("displays")).toArray();
+    QCOMPARE(displays.size(), 1);
+    QJsonObject entry = displays.at(0).toObject();
+    QJsonObject original = entry.value(QStringLiteral("original")).toObject();
+    // A planted path: the record also claims that the file holds the program's own bytes, so
+    // that only the path's checks stand between the record and the file.
+    const auto plant = [&](const QString &path) {
+        original.insert(QStringLiteral("profile"), path);
+        entry.insert(QStringLiteral("ownBytes"),
+            QJsonArray {QString::fromLatin1(ProfileFolders::digest(bytesOf(path)))});
+    };
+    QJsonArray lut = original.value(QStringLiteral("lut")).toArray();
+    // One (code, value) pair; built by append, as braces around a lone array would copy it.
+    const auto controls = [](const QJsonArray &pair) {
+        QJsonArray list;
+        list.append(pair);
+        return list;
+    };
+    switch (what) {
+    case Nothing:
+    case UnknownDisplay:
+    case DisplayRenumbered:
+    case UserChoseAnotherProfile:
+    case UserRemadeProfile:
+    case UserDeletedProfile:
+    case UserChangedBacklight:
+        break;
+    case Truncated: {
+        const QByteArray whole = QJsonDocument(root).toJson(QJsonDocument::Compact);
+        writeRecordBytes(whole.left(whole.size() / 2));
+        return;
+    }
+    case Garbage:
+        writeRecordBytes(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16).repeated(40));
+        return;
+    case MillionEntries:
+        writeRecordBytes(
+            "{\"version\":2,\"displays\":[" + QByteArray("{},").repeated(1000000) + "{}]}");
+        return;
+    case OlderRecord:
+        root.remove(QStringLiteral("version"));
+        break;
+    case PathOutsideFolders:
+        plant(m_canary);
+        break;
+    case PathThroughParent:
+        plant(m_world.iccFolder() + QStringLiteral("/../../home/notes.txt"));
+        break;
+    case PathThroughLink:
+        QVERIFY(QFile::link(m_canary, icc(QStringLiteral("link.icc"))));
+        plant(icc(QStringLiteral("link.icc")));
+        break;
+    case DevZero:
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), icc(QStringLiteral("link.icc"))));
+        original.insert(QStringLiteral("profile"), icc(QStringLiteral("link.icc")));
+        break;
+    case NamedPipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(icc(QStringLiteral("pipe.icc"))).constData(), 0600), 0);
+        original.insert(QStringLiteral("profile"), icc(QStringLiteral("pipe.icc")));
+        break;
+    case BytesNoProfile: {
+        // A text file in the ICC folder, and a record that would write "profile" bytes over it.
+        QVERIFY(QFile::copy(m_canary, icc(QStringLiteral("notes.icc"))));
+        plant(icc(QStringLiteral("notes.icc")));
+        const QByteArray text = "not a profile at all, but the record says so";
+        original.insert(QStringLiteral("profileBytes"), QString::fromLatin1(text.toBase64()));
+        original.insert(
+            QStringLiteral("profileDigest"), QString::fromLatin1(ProfileFolders::digest(text)));
+        break;
+    }
+    case LutWrongSize:
+        lut.removeLast();
+        original.insert(QStringLiteral("lut"), lut);
+        break;
+    case LutAllZero:
+        for (int i = 0; i < lut.size(); ++i)
+            lut[i] = 0;
+        original.insert(QStringLiteral("lut"), lut);
+        break;
+    case LutFalling:
+        for (int i = 0; i < lut.size(); ++i)
+            lut[i] = 65535 - lut.at(i).toInt();
+        original.insert(QStringLiteral("lut"), lut);
+        break;
+    case BacklightOutOfRange:
+        original.insert(QStringLiteral("backlight"), 5.0);
+        break;
+    case BacklightZero:
+        original.insert(QStringLiteral("backlight"), 0.0);
+        break;
+    case ControlNotKept:
+        // Restore factory defaults: the user's monitor settings would be lost.
+        entry.insert(QStringLiteral("controls"), controls({0x04, 1}));
+        break;
+    case ControlValueOutOfRange:
+        entry.insert(QStringLiteral("controls"), controls({0x10, 70000}));
+        break;
+    }
+    entry.insert(QStringLiteral("original"), original);
+    displays[0] = entry;
+    root.insert(QStringLiteral("displays"), displays);
+    writeRecord(root);
+
+    switch (what) {
+    case UnknownDisplay:
+        // Another monitor on the same output: not the display the record names.
+        entry.insert(QStringLiteral("edid"), QString(64, QLatin1Char('a')));
+        displays[0] = entry;
+        root.insert(QStringLiteral("displays"), displays);
+        writeRecord(root);
+        break;
+    case DisplayRenumbered:
+        QVERIFY(m_world.keepOnlyDisplays({1}));
+        break;
+    case UserChoseAnotherProfile:
+        QVERIFY(m_world.setState(1, m_userProfile, m_userLut));
+        break;
+    case UserRemadeProfile: {
+        TestProfiles::Contents remade;
+        remade.vcgt = m_userLut;
+        remade.luminance = 120.0;
+        QVERIFY(TestProfiles::writeDisplayProfile(m_own[1], remade));
+        break;
+    }
+    case UserDeletedProfile:
+        QVERIFY(QFile::remove(m_own[1]));
+        break;
+    case UserChangedBacklight:
+        QVERIFY(SystemServices::instance().backlight().setBrightness(1, 0.9));
+        break;
+    default:
+        break;
+    }
+}
+
+QMap<QString, QByteArray> TestDisplayOriginals::filesOutside() const
+{
+    const QString data
+        = QFileInfo(FileUtility::getInstance()->getApplicationDataPath()).absoluteFilePath();
+    const QString iccFolder = QFileInfo(m_world.iccFolder()).absoluteFilePath();
+    const QString state = QFileInfo(m_world.filePath(QStringLiteral("state"))).absoluteFilePath();
+    QMap<QString, QByteArray> files;
+    QDirIterator it(m_world.filePath(QStringLiteral(".")),
+        QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QFileInfo(it.next()).absoluteFilePath();
+        // The world's state is the displays' own; the program's data and the ICC folder are
+        // where it may write.
+        if (path.startsWith(data) || path.startsWith(iccFolder + QLatin1Char('/'))
+            || path.startsWith(state + QLatin1Char('/')))
+            continue;
+        struct stat status
+        {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            continue;
+        files.insert(path,
+            S_ISREG(status.st_mode) ? ProfileFolders::digest(bytesOf(path))
+                                    : QByteArray::number(status.st_mode));
+    }
+    return files;
+}
+
+QMap<QString, QByteArray> TestDisplayOriginals::iccFiles() const
+{
+    QMap<QString, QByteArray> files;
+    const QDir folder(m_world.iccFolder());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::System)) {
+        if (name != QFileInfo(m_own[1]).fileName()
+            && name != ProfilesDirectory::LINEAR_DISPLAY_PROFILE)
+            files.insert(name, ProfileFolders::digest(bytesOf(folder.filePath(name))));
+    }
+    return files;
+}
+
+QString TestDisplayOriginals::displayLog() const
+{
+    QFile log(FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+void TestDisplayOriginals::startAfterACrash_data()
+{
+    QTest::addColumn<Change>("what");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<bool>("movedAside");
+    QTest::addColumn<QString>("logged"); // a line naming what was refused or left
+    QTest::addColumn<double>("backlightAfter"); // 0.7 its own, 0.4 what the program left
+
+    const QString cannotRead = QStringLiteral("cannot be read");
+    const QString refused = QStringLiteral("refused entry 0");
+    QTest::newRow("nothing changed")
+        << Nothing << Original << false << QStringLiteral("is back as it was") << 0.7;
+    QTest::newRow("truncated") << Truncated << WithoutProfile << true << cannotRead << 0.4;
+    QTest::newRow("garbage") << Garbage << WithoutProfile << true << cannotRead << 0.4;
+    QTest::newRow("10^6 entries") << MillionEntries << WithoutProfile << true
+                                  << QStringLiteral("more entries than a record can have") << 0.4;
+    QTest::newRow("older record") << OlderRecord << WithoutProfile << true << cannotRead << 0.4;
+    QTest::newRow("path outside the profile folders")
+        << PathOutsideFolders << WithoutProfile << false
+        << QStringLiteral("outside the profile folders") << 0.4;
+    QTest::newRow("path through ..") << PathThroughParent << WithoutProfile << false
+                                     << QStringLiteral("not a plain absolute path") << 0.4;
+    QTest::newRow("link to a file")
+        << PathThroughLink << WithoutProfile << false << QStringLiteral("a link") << 0.7;
+    QTest::newRow("/dev/zero") << DevZero << WithoutProfile << false << QStringLiteral("a link")
+                               << 0.7;
+    QTest::newRow("named pipe") << NamedPipe << WithoutProfile << false
+                                << QStringLiteral("not a regular file") << 0.7;
+    QTest::newRow("bytes that are no profile")
+        << BytesNoProfile << WithoutProfile << false << QStringLiteral("no display profile") << 0.4;
+    QTest::newRow("LUT wrong size")
+        << LutWrongSize << WithoutProfile << false << QStringLiteral("767 entries") << 0.4;
+    QTest::newRow("LUT all zero") << LutAllZero << WithoutProfile << false
+                                  << QStringLiteral("do not rise from dark to light") << 0.4;
+    QTest::newRow("LUT falling") << LutFalling << WithoutProfile << false
+                                 << QStringLiteral("do not rise from dark to light") << 0.4;
+    QTest::newRow("backlight 5") << BacklightOutOfRange << WithoutProfile << false
+                                 << QStringLiteral("backlight out of range") << 0.4;
+    QTest::newRow("backlight 0") << BacklightZero << WithoutProfile << false
+                                 << QStringLiteral("backlight out of range") << 0.4;
+    QTest::newRow("control the program never keeps")
+        << ControlNotKept << WithoutProfile << false << QStringLiteral("none the program keeps")
+        << 0.4;
+    QTest::newRow("control value out of range") << ControlValueOutOfRange << WithoutProfile << false
+                                                << QStringLiteral("out of range") << 0.4;
+    QTest::newRow("unknown display")
+        << UnknownDisplay << WithoutProfile << false << QStringLiteral("is not connected") << 0.4;
+    QTest::newRow("display renumbered") << DisplayRenumbered << OriginalAfterRenumbering << false
+                                        << QStringLiteral("is back as it was") << -1.0;
+    QTest::newRow("user chose another profile") << UserChoseAnotherProfile << UsersChoice << false
+                                                << QStringLiteral("did not leave there") << 0.7;
+    QTest::newRow("user re-made the profile under its name")
+        << UserRemadeProfile << UsersRemade << false << QStringLiteral("holds another profile")
+        << 0.7;
+    QTest::newRow("user deleted the profile") << UserDeletedProfile << WithoutProfile << false
+                                              << QStringLiteral("the file was deleted") << 0.7;
+    QTest::newRow("user changed the backlight")
+        << UserChangedBacklight << Original << false << QStringLiteral("backlight of") << 0.9;
+}
+
+void TestDisplayOriginals::startAfterACrash()
+{
+    QFETCH(Change, what);
+    QFETCH(Outcome, outcome);
+    QFETCH(bool, movedAside);
+    QFETCH(QString, logged);
+    QFETCH(double, backlightAfter);
+    crashedRun();
+    const GammaTable untouchedLut = m_world.lut(0);
+    const QString untouchedProfile = m_world.defaultProfile(0);
+    change(what);
+    const QByteArray recordBytes = bytesOf(m_record);
+    const QByteArray ownFileBefore = bytesOf(m_own[1]);
+    const QMap<QString, QByteArray> outsideBefore = filesOutside();
+    const QMap<QString, QByteArray> otherProfilesBefore = iccFiles();
+    const int logBefore = displayLog().size();
+
+    QElapsedTimer started;
+    started.start();
+    DisplayOriginals owner(m_record);
+    owner.restoreAll();
+    // No file named by the record may hold the start up (the bound is a hang detector).
+    QVERIFY2(started.elapsed() < 1000, qPrintable(QString::number(started.elapsed())));
+
+    QCOMPARE(filesOutside(), outsideBefore);
+    QCOMPARE(iccFiles(), otherProfilesBefore);
+    const int measured = outcome == OriginalAfterRenumbering ? 0 : 1;
+    switch (outcome) {
+    case Original:
+    case OriginalAfterRenumbering:
+        QCOMPARE(m_world.defaultProfile(measured), m_own[1]);
+        QCOMPARE(m_world.lut(measured), m_ownLut[1]);
+        QCOMPARE(bytesOf(m_own[1]), m_ownBytes);
+        break;
+    case WithoutProfile:
+        QCOMPARE(m_world.defaultProfile(1), QString());
+        QCOMPARE(m_world.lut(1), GammaTables::identity());
+        // Nothing the user had is written over or brought back.
+        QCOMPARE(bytesOf(m_own[1]), ownFileBefore);
+        QCOMPARE(QFile::exists(m_own[1]), what != UserDeletedProfile);
+        break;
+    case UsersChoice:
+        QCOMPARE(m_world.defaultProfile(1), m_userProfile);
+        QCOMPARE(m_world.lut(1), m_userLut);
+        QCOMPARE(bytesOf(m_own[1]), m_ownBytes);
+        break;
+    case UsersRemade:
+        QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+        QCOMPARE(bytesOf(m_own[1]), ownFileBefore);
+        QVERIFY(bytesOf(m_own[1]) != m_ownBytes);
+        QCOMPARE(m_world.lut(1), m_userLut);
+        break;
+    }
+    if (outcome != OriginalAfterRenumbering) {
+        QCOMPARE(m_world.defaultProfile(0), untouchedProfile);
+        QCOMPARE(m_world.lut(0), untouchedLut);
+    }
+    // The backlight goes back unless the user set another since, or its entry was refused.
+    if (backlightAfter >= 0.0)
+        QVERIFY2(
+            qAbs(backlight(1) - backlightAfter) < 1e-6, qPrintable(QString::number(backlight(1))));
+
+    const QString aside = m_record + QStringLiteral(".damaged");
+    QCOMPARE(QFile::exists(aside), movedAside);
+    if (movedAside)
+        QCOMPARE(bytesOf(aside), recordBytes);
+    // An entry whose display is absent waits; every other entry is done with.
+    QCOMPARE(QFile::exists(m_record), what == UnknownDisplay);
+    const QString logLines = displayLog().mid(logBefore);
+    QVERIFY2(
+        logLines.contains(logged), qPrintable(logged + QStringLiteral(" not in:\n") + logLines));
+    const QString message = owner.takeStartMessage();
+    QVERIFY(!message.isEmpty());
+    QVERIFY(owner.takeStartMessage().isEmpty());
+}
+
+void TestDisplayOriginals::absentDisplayWaitsForItsReturn()
+{
+    crashedRun();
+    // Undocked before the next start: the other display is still there.
+    QVERIFY(m_world.keepOnlyDisplays({0}));
+    const GammaTable untouched = m_world.lut(0);
+    {
+        DisplayOriginals owner(m_record);
+        QVERIFY(owner.restoreAll());
+        QVERIFY(owner.takeStartMessage().contains(QStringLiteral("connected again")));
+    }
+    QCOMPARE(m_world.lut(0), untouched);
+    QVERIFY(QFile::exists(m_record));
+
+    m_world.restoreWorld();
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.restoreAll());
+    QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+    QCOMPARE(m_world.lut(1), m_ownLut[1]);
+    QVERIFY(!QFile::exists(m_record));
+}
+
+void TestDisplayOriginals::refusedRestoreIsGivenUpAfterOneMoreStart()
+{
+    crashedRun();
+    WorldState state(m_world.filePath(QStringLiteral("state")));
+    state.updateSection(QStringLiteral("profileStore"),
+        [](QJsonObject &section) { section.insert(QStringLiteral("refuseActivations"), 10); });
+    {
+        DisplayOriginals owner(m_record);
+        QVERIFY(!owner.restoreAll());
+    }
+    QVERIFY(QFile::exists(m_record));
+    DisplayOriginals owner(m_record);
+    QVERIFY(!owner.restoreAll());
+    // Given up aloud: no longer tried at every start, the user told which display to check.
+    QVERIFY(!QFile::exists(m_record));
+    QVERIFY(displayLog().contains(QStringLiteral("given up")));
+    QVERIFY(owner.takeStartMessage().contains(QStringLiteral("check")));
+}
+
+void TestDisplayOriginals::displayLeftIsPutBackAtOnce()
+{
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.keep(1));
+    QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+    // Another display chosen: the first is back at once, not when the program ends.
+    QVERIFY(owner.keep(0));
+    QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+    QCOMPARE(m_world.lut(1), m_ownLut[1]);
+    QVERIFY(owner.isKept(0));
+    QVERIFY(!owner.isKept(1));
+    QVERIFY(owner.restoreAll());
+    QVERIFY(!QFile::exists(m_record));
+    // Nothing to tell: the program was not interrupted.
+    QVERIFY(owner.takeStartMessage().isEmpty());
+}
+
+void TestDisplayOriginals::homeLeavesAProfileChosenInAnotherTool()
+{
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.keep(1));
+    QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+    // Installed by another tool while the wizard was open.
+    QVERIFY(m_world.setState(1, m_userProfile, m_userLut));
+    QVERIFY(owner.restoreAll());
+    QCOMPARE(m_world.defaultProfile(1), m_userProfile);
+    QCOMPARE(m_world.lut(1), m_userLut);
+}
+
+QTEST_MAIN(TestDisplayOriginals)
+#include "tst_displayoriginals.moc"
