@@ -21,12 +21,14 @@ const int kSavedControls[] = {0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70, 0x10, 0x
 
 void CDDC_CalMethods::WaitMillisec(unsigned long milliseconds)
 {
-    ddcSleepMilliseconds(milliseconds);
+    ddcSettleMilliseconds(milliseconds);
 }
 
 dYxy CDDC_CalMethods::showAndRead(int red, int green, int blue)
 {
     dYxy reading {0.0, 0.0, 0.0};
+    if (ddcStopRequested())
+        m_aborted = true;
     if (m_aborted || !m_targetDisplay || !m_calibrator)
         return reading;
     m_targetDisplay->m_sPatchRed = static_cast<short>(red);

@@ -163,6 +163,8 @@ CDisplayDDCDescriptor::CDisplayDDCDescriptor()
 dYxy CDisplayDDCDescriptor::showAndRead(int red, int green, int blue)
 {
     dYxy reading {0.0, 0.0, 0.0};
+    if (ddcStopRequested())
+        m_aborted = true;
     if (m_aborted || !m_targetDisplay || !m_calibrator)
         return reading;
     m_targetDisplay->m_sPatchRed = static_cast<short>(red);
@@ -354,7 +356,7 @@ int CDisplayDDCDescriptor::DiscoverLuminanceControl()
         // i * maximum / 19 passes the maximum from the 20th step on: never set beyond it.
         const int value = std::min(i * static_cast<int>(maximum) / divisor, int(maximum));
         m_monitor->SetControlVal(0x10, static_cast<short>(value));
-        ddcSleepMilliseconds(kLuminanceStepWaitMs);
+        ddcSettleMilliseconds(kLuminanceStepWaitMs);
         const double ratio = MeasureContrastRatio();
         if (m_aborted)
             break;
@@ -367,7 +369,7 @@ int CDisplayDDCDescriptor::DiscoverLuminanceControl()
         std::fclose(log);
     if (m_aborted)
         return DDC_RESULT_OTHER;
-    ddcSleepMilliseconds(kLuminanceStepWaitMs);
+    ddcSettleMilliseconds(kLuminanceStepWaitMs);
     double largest = 0.0;
     double smallest = 1e8;
     for (int i = 0; i < steps; ++i) {
@@ -407,11 +409,11 @@ int CDisplayDDCDescriptor::DiscoverSaturationValue()
     double Y[8];
     showAndRead(255, 255, 255);
     m_monitor->SetControlVal(0x12, maximum);
-    ddcSleepMilliseconds(kContrastStepWaitMs);
+    ddcSettleMilliseconds(kContrastStepWaitMs);
     Y[0] = showAndRead(255, 255, 255).Y;
     for (int i = 1; i < 8 && !m_aborted; ++i) {
         m_monitor->SetControlVal(0x12, static_cast<short>(maximum - maximum * i / 8));
-        ddcSleepMilliseconds(kContrastStepWaitMs);
+        ddcSettleMilliseconds(kContrastStepWaitMs);
         Y[i] = showAndRead(255, 255, 255).Y;
         if (log)
             std::fprintf(log, "%8.4f\n", Y[i]);
@@ -561,7 +563,7 @@ void CDisplayDDCDescriptor::RestoreControls()
     m_monitor->SetControlVal(0x10, m_record.savedControls[3]);
     m_monitor->SetControlVal(0x12, m_record.savedControls[4]);
     m_monitor->SetControlVal(0x13, m_record.savedControls[5]);
-    ddcSleepMilliseconds(kLuminanceStepWaitMs);
+    ddcSettleMilliseconds(kLuminanceStepWaitMs);
 }
 
 uint64_t CDisplayDDCDescriptor::monitorFingerprint() const

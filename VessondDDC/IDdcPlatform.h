@@ -86,3 +86,10 @@ IDdcPlatform *currentDdcPlatform();
 void setCurrentDdcPlatform(IDdcPlatform *platform);
 // Sleeps on the current platform's clock (not at all without a platform).
 void ddcSleepMilliseconds(unsigned long milliseconds);
+
+// Asked from any thread: the run in the library stops at its next step. The DDC/CI waits
+// between messages stay whole (the monitor needs them); only the settle waits are cut short.
+void setDdcStopRequested(bool stop);
+bool ddcStopRequested();
+// A wait for the panel to settle after a control changed: ends early when a stop is asked for.
+void ddcSettleMilliseconds(unsigned long milliseconds);

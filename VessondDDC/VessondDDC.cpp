@@ -89,6 +89,7 @@ void VessondDDCResetState()
     InitDisplayDDCDescriptor(myVessondDDCData.m_descriptor.m_record);
     myVessondDDCData.m_descriptor.m_monitor = nullptr;
     myVessondDDCData.m_calMethods = CDDC_CalMethods();
+    setDdcStopRequested(false);
     QvLoggingReset();
 }
 
@@ -151,6 +152,8 @@ int VessondDiscoverMonitor(int x, int y, double xTarget, double yTarget)
     CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
     if (!monitor)
         return DDC_STATUS_NO_MONITOR;
+    if (ddcStopRequested())
+        return TranslateStatus(DDC_RESULT_OTHER);
     CDisplayDDCDescriptor &descriptor = myVessondDDCData.m_descriptor;
     descriptor.m_record.capabilities = monitor->m_parsedCapabilities;
     descriptor.m_monitor = monitor;
@@ -172,6 +175,8 @@ int VessondDoPrecalibration(int x, int y, double luminance, double xTarget, doub
     CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
     if (!monitor)
         return DDC_STATUS_NO_MONITOR;
+    if (ddcStopRequested())
+        return TranslateStatus(DDC_RESULT_OTHER);
     // The record kept is the last monitor's: another monitor runs on its own stored record or
     // not at all.
     CDisplayDDCDescriptor &descriptor = myVessondDDCData.m_descriptor;
@@ -190,6 +195,11 @@ int VessondDoPrecalibration(int x, int y, double luminance, double xTarget, doub
     methods.m_yTarget = yTarget;
     methods.m_luminanceTarget = luminance;
     return TranslateStatus(methods.DoCalibration());
+}
+
+void VessondDDCRequestStop(int stop)
+{
+    setDdcStopRequested(stop != 0);
 }
 
 int VessondDDCGetMonitorName(int x, int y, char *name)

@@ -36,6 +36,10 @@ VESSOND_DDC_EXPORT int VessondDiscoverMonitor(int x, int y, double xTarget, doub
 // Drives the monitor's white to `luminance` cd/m2 and, where it can, near the target white.
 VESSOND_DDC_EXPORT int VessondDoPrecalibration(
     int x, int y, double luminance, double xTarget, double yTarget);
+// Any thread: non-zero asks the discovery or pre-calibration under way to end at its next step,
+// its settle waits cut short, as a run without readings ends (the monitor's controls as the
+// run found them, status "no monitor"); later runs end at once until it is called with 0.
+VESSOND_DDC_EXPORT void VessondDDCRequestStop(int stop);
 // The monitor's name into `name` (at least 40 bytes): 1, or 0 when it is empty.
 VESSOND_DDC_EXPORT int VessondDDCGetMonitorName(int x, int y, char *name);
 // The system's display id of the monitor: 1, or 0 when no monitor is under the point.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 const QString SimulatedMccsMonitor::kSection = QStringLiteral("ddc");
 
@@ -163,8 +165,18 @@ QByteArray SimulatedMccsMonitor::buildCapabilities() const
     return text;
 }
 
+int SimulatedMccsMonitor::delayMs() const
+{
+    QJsonObject ddc;
+    m_state.readSection(kSection, ddc);
+    const QJsonValue delay = ddc.value(m_display.key).toObject().value(QStringLiteral("delayMs"));
+    return wholeIn(delay, 0, 10000) ? delay.toInt() : 0;
+}
+
 int SimulatedMccsMonitor::sendRequest(I2CRequest &request)
 {
+    if (const int delay = delayMs())
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     request.result = 0;
     if (request.sendTransactionType == kI2CSimpleTransactionType) {
         if (takeFault(QStringLiteral("nak"))) {

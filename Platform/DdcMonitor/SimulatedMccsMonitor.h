@@ -36,6 +36,8 @@
 // exceeds its maximum), "unstable" (Get replies whose current value drifts up by one each read),
 // "badFragment" (a capabilities fragment with a wrong checksum), "ignoreSet" (a write that is
 // acknowledged but not stored).
+// A slow monitor: the state section "ddc" {display key: {"delayMs": n}} (0 to 10000) makes each
+// request on its bus take n more milliseconds of real time, whatever clock the library sleeps on.
 class SimulatedMccsMonitor : public II2cBus
 {
 public:
@@ -66,6 +68,7 @@ private:
     // Uses up one count of the first fault of `kind` that applies to `code`.
     bool takeFault(const QString &kind, int code = -1);
     QJsonObject worldSettings() const;
+    int delayMs() const;
     QByteArray buildCapabilities() const;
 
     World::Display m_display;

@@ -27,17 +27,15 @@ BroltDDCCalibratorThread::~BroltDDCCalibratorThread()
     unregisterListeners();
 }
 
-void BroltDDCCalibratorThread::endWorker()
+bool BroltDDCCalibratorThread::endWorker()
 {
-    requestAbort();
+    // Not the override: at the end what it also reaches may be gone.
+    BroltDDCCalibratorThread::requestAbort();
     if (wait(QDeadlineTimer(stopWaitMs)))
-        return;
+        return true;
     Logger::getInstance(DISPLAY_LOGGER)
-        ->error(LOG_SOURCE_LOCATION,
-            QStringLiteral("The DDC worker did not stop in time; it is ended."));
-    // A thread object must not go while its thread runs; nothing else ends it now.
-    terminate();
-    wait(QDeadlineTimer(stopWaitMs));
+        ->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC worker did not stop in time."));
+    return false;
 }
 
 bool BroltDDCCalibratorThread::countsAsAdjusted(int result)
@@ -56,6 +54,12 @@ void BroltDDCCalibratorThread::requestAbort()
     QMutexLocker lock(&mutex);
     abort = true;
     condition.wakeAll();
+}
+
+bool BroltDDCCalibratorThread::abortRequested()
+{
+    QMutexLocker lock(&mutex);
+    return abort;
 }
 
 bool BroltDDCCalibratorThread::waitForThreadStop(int milliseconds)

@@ -26,8 +26,9 @@ class BroltDDCCalibratorThread : public QThread, public CGenericCalibrator
 public:
     // Longer than a reading of the measurement thread may take before it fails by itself.
     static const int DEFAULT_READING_TIMEOUT_MS = 110000;
-    // How long destruction waits for a worker that was asked to stop, before ending it.
-    static const int DEFAULT_STOP_WAIT_MS = 30000;
+    // How long the program, leaving, waits for a worker that was asked to stop; a worker still
+    // in the library then is left to end by itself.
+    static const int DEFAULT_STOP_WAIT_MS = 5000;
 
     BroltDDCCalibratorThread(IBroltMeasureThread *measureThread, IColorTransform *colorTransform,
         DisplayBranchData &branchData, QObject *parent = nullptr);
@@ -48,9 +49,10 @@ public:
     // it has ended.
     virtual bool waitForThreadStop(int milliseconds);
     // Any thread: every further reading of this run returns none at once, the waiting one too.
-    void requestAbort();
+    virtual void requestAbort();
     void setReadingTimeout(int milliseconds);
     void setStopWait(int milliseconds) { stopWaitMs = milliseconds; }
+    int stopWait() const { return stopWaitMs; }
 
     int precalibrationResult() const { return precalResult; }
     int discoveryResult() const { return discoverResult; }
@@ -75,9 +77,11 @@ protected:
     void unregisterListeners();
     // Before a run, on the GUI thread.
     void resetRun();
-    // For destruction: asks the run to end and waits at most the stop wait; a worker still
-    // running then (stuck inside the library) is ended so this object may go.
-    void endWorker();
+    bool abortRequested();
+    // For destruction: asks the run to end and waits at most the stop wait; true when the
+    // worker has ended. One stuck inside the library is never ended by force (it would keep the
+    // library for good): its owner hands it over to its own end instead of deleting it.
+    bool endWorker();
 
     IBroltMeasureThread *measureThread;
     IColorTransform *colorTransform;

@@ -168,11 +168,16 @@ void DisplayDDCPageModel::onDeviceOffScreen()
 
 void DisplayDDCPageModel::cancelAdjustment()
 {
-    if (controller) {
-        disconnectController();
-        controller->stopCalibration();
-    }
+    stopAdjustment();
     emit sgDDCError();
+}
+
+void DisplayDDCPageModel::stopAdjustment()
+{
+    if (!controller)
+        return;
+    disconnectController();
+    controller->stopCalibration();
 }
 
 QString DisplayDDCPageModel::whereText()

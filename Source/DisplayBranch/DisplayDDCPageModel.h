@@ -43,6 +43,8 @@ public slots:
     void onMeasurementError(int code);
     // The user left the page (its window closed): the run stops and the page goes back.
     void cancelAdjustment();
+    // The program is leaving: the run stops and reports nothing more.
+    void stopAdjustment();
 
 signals:
     void sgHidePage();

@@ -47,6 +47,9 @@ DisplayDDCPageView::DisplayDDCPageView(BaseWizardPageModel *parentModel, Display
     column->addLayout(row);
     column->addSpacing(50);
 
+    connect(
+        this, &BaseViewWidget::sgBVCloseMainWindow, this, &DisplayDDCPageView::onCloseMainWindow);
+
     if (!model)
         return;
     connect(model, &DisplayDDCPageModel::sgDisplayPatchForDDC, this,
@@ -135,6 +138,15 @@ void DisplayDDCPageView::onPreviousPageClicked()
     hide();
     if (model)
         model->onPreviousPageClicked();
+}
+
+void DisplayDDCPageView::onCloseMainWindow()
+{
+    // The program ends: the monitor stops being driven and covered now, not when the run would
+    // have ended.
+    if (model)
+        model->stopAdjustment();
+    hide();
 }
 
 void DisplayDDCPageView::onWindowClosed()

@@ -29,6 +29,7 @@ public slots:
     void onMeasurementError();
     void onMeasurementDone(bool ok);
     void onIsAppleDisplay(bool apple);
+    void onCloseMainWindow();
 
 protected:
     void onWindowClosed() override;

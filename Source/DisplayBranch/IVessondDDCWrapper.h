@@ -34,4 +34,7 @@ public:
     {
         return false;
     }
+    // Any thread: true asks the run in the library to end at its next step; false lets the
+    // next one go on.
+    virtual void vessondDDCRequestStop(bool) { }
 };

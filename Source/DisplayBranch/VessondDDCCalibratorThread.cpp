@@ -9,14 +9,25 @@
 #include <Logger.h>
 #include <SystemServices.h>
 
+#include <QDeadlineTimer>
 #include <QMutex>
 
 namespace {
-// The library keeps one set of callbacks and has no locks: one run at a time in the process,
-// and the library re-initialised whenever another calibrator's run comes.
+// The library keeps one set of callbacks and has no locks: one run or write at a time in the
+// process, holding libraryMutex for as long as it is in the library, and the library
+// re-initialised whenever another calibrator's run comes.
 QMutex libraryMutex;
-const VessondDDCCalibratorThread *libraryOwner = nullptr;
-DisplayOriginals *originals = nullptr; // used with libraryMutex held
+// Held for short moments only, never across a library call, so that stopping a run, changing
+// the owner and the end of a calibrator never wait for the library.
+QMutex stateMutex;
+const VessondDDCCalibratorThread *libraryOwner = nullptr; // whose callbacks the library holds
+VessondDDCCalibratorThread *runningCalibrator = nullptr; // whose run is in the library now
+DisplayOriginals *originals = nullptr;
+int writeWaitMs = BroltDDCCalibratorThread::DEFAULT_STOP_WAIT_MS;
+// A write found the library busy past its wait: later writes do not wait again for it.
+bool libraryStuck = false;
+// How often a run waiting for the library looks whether it was stopped.
+const int kLibraryPollMs = 50;
 
 bool findDisplay(int monitorIndex, DisplayDescription &found)
 {
@@ -29,17 +40,41 @@ bool findDisplay(int monitorIndex, DisplayDescription &found)
     }
     return false;
 }
+} // namespace
 
-bool writeControls(
+bool VessondDDCCalibratorThread::writeControls(
     IVessondDDCWrapper *wrapper, int displayId, const DisplayOriginals::MonitorControls &controls)
 {
     QPoint point;
-    if (!VessondDDCCalibratorThread::monitorPoint(displayId, point)
-        || !libraryMutex.tryLock(VessondDDCCalibratorThread::LIBRARY_WAIT_MS))
+    if (!monitorPoint(displayId, point))
         return false;
+    int waitMs = 0;
+    {
+        QMutexLocker lock(&stateMutex);
+        // The program is leaving the run: an adjustment still going stops before the controls
+        // go back, or it would change them again.
+        if (runningCalibrator)
+            runningCalibrator->abortLocked();
+        waitMs = libraryStuck ? 0 : writeWaitMs;
+    }
+    if (!libraryMutex.tryLock(waitMs)) {
+        QMutexLocker lock(&stateMutex);
+        libraryStuck = true;
+        Logger::getInstance(DISPLAY_LOGGER)
+            ->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("The DDC library is still busy: the controls of display %1 are "
+                               "put back at the next start.")
+                    .arg(displayId));
+        return false;
+    }
+    bool ready = false;
+    {
+        QMutexLocker lock(&stateMutex);
+        libraryStuck = false;
+        ready = libraryOwner != nullptr;
+    }
     // Without a run's callbacks in the library (none ran, or its calibrator is gone) it takes
     // the monitor inventory without any; the next run starts it again with its own.
-    bool ready = libraryOwner != nullptr;
     if (!ready)
         ready = wrapper->vessondDDCInit(nullptr, nullptr);
     const bool written
@@ -47,12 +82,11 @@ bool writeControls(
     libraryMutex.unlock();
     return written;
 }
-} // namespace
 
 void VessondDDCCalibratorThread::keepControlsIn(
     DisplayOriginals *owner, IVessondDDCWrapper *wrapper)
 {
-    QMutexLocker lock(&libraryMutex);
+    QMutexLocker lock(&stateMutex);
     originals = owner && wrapper ? owner : nullptr;
     if (originals) {
         originals->setControlsWriter(
@@ -62,17 +96,42 @@ void VessondDDCCalibratorThread::keepControlsIn(
     }
 }
 
+void VessondDDCCalibratorThread::setWriteWait(int milliseconds)
+{
+    QMutexLocker lock(&stateMutex);
+    writeWaitMs = milliseconds;
+}
+
 VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
 {
+    {
+        // The patch display may be gone already; the library is asked directly.
+        QMutexLocker lock(&stateMutex);
+        if (runningCalibrator == this)
+            wrapper->vessondDDCRequestStop(true);
+    }
     // Ended here: run() uses this class's members.
     endWorker();
-    // A worker ended inside the library never lets it go: the next run finds it busy, so the
-    // owner it names is never used again.
-    if (!libraryMutex.tryLock(LIBRARY_WAIT_MS))
-        return;
+    QMutexLocker lock(&stateMutex);
     if (libraryOwner == this)
         libraryOwner = nullptr;
-    libraryMutex.unlock();
+    if (runningCalibrator == this)
+        runningCalibrator = nullptr;
+}
+
+void VessondDDCCalibratorThread::requestAbort()
+{
+    QMutexLocker lock(&stateMutex);
+    abortLocked();
+}
+
+void VessondDDCCalibratorThread::abortLocked()
+{
+    BroltDDCCalibratorThread::requestAbort();
+    if (patchDisplay)
+        patchDisplay->abort();
+    if (runningCalibrator == this)
+        wrapper->vessondDDCRequestStop(true);
 }
 
 bool VessondDDCCalibratorThread::monitorPoint(int monitorIndex, QPoint &point)
@@ -121,15 +180,52 @@ void VessondDDCCalibratorThread::onMeasurementError(int code)
         patchDisplay->abort();
 }
 
+bool VessondDDCCalibratorThread::enterLibrary()
+{
+    const QDeadlineTimer deadline(LIBRARY_WAIT_MS);
+    while (!libraryMutex.tryLock(kLibraryPollMs)) {
+        if (abortRequested() || deadline.hasExpired())
+            return false;
+    }
+    QMutexLocker lock(&stateMutex);
+    // A stop asked for before this run was in the library is this run's too.
+    if (abortRequested()) {
+        libraryMutex.unlock();
+        return false;
+    }
+    runningCalibrator = this;
+    libraryStuck = false;
+    wrapper->vessondDDCRequestStop(false);
+    return true;
+}
+
+void VessondDDCCalibratorThread::leaveLibrary()
+{
+    {
+        QMutexLocker lock(&stateMutex);
+        runningCalibrator = nullptr;
+        wrapper->vessondDDCRequestStop(false);
+    }
+    libraryMutex.unlock();
+}
+
 void VessondDDCCalibratorThread::run()
 {
     Logger *logger = Logger::getInstance(DISPLAY_LOGGER);
-    if (!wrapper || !libraryMutex.tryLock(LIBRARY_WAIT_MS)) {
-        logger->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC library is busy."));
+    if (!wrapper || !enterLibrary()) {
+        logger->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("The DDC run did not start: the library is busy or the run was "
+                           "stopped."));
         return;
     }
-    if (libraryOwner != this || !initialised) {
+    bool ownCallbacks = false;
+    {
+        QMutexLocker lock(&stateMutex);
+        ownCallbacks = libraryOwner == this && initialised;
+    }
+    if (!ownCallbacks) {
         initialised = wrapper->vessondDDCInit(patchDisplay, this);
+        QMutexLocker lock(&stateMutex);
         libraryOwner = initialised ? this : nullptr;
         if (!initialised)
             logger->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC library did not start."));
@@ -143,10 +239,16 @@ void VessondDDCCalibratorThread::run()
     }
     int discovery = 0;
     int precal = 0;
-    if (check == 1 && originals) {
-        // Discovery and pre-calibration both change the controls.
-        DisplayOriginals::MonitorControls controls;
-        if (wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls))
+    bool keepControls = false;
+    {
+        QMutexLocker lock(&stateMutex);
+        keepControls = check == 1 && originals;
+    }
+    DisplayOriginals::MonitorControls controls;
+    // Discovery and pre-calibration both change the controls.
+    if (keepControls && wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls)) {
+        QMutexLocker lock(&stateMutex);
+        if (originals)
             originals->keepMonitorControls(monitorIndex, outputName, controls);
     }
     if (check == 1) {
@@ -156,7 +258,7 @@ void VessondDDCCalibratorThread::run()
             precal = wrapper->vessondDoPrecalibration(
                 point.x(), point.y(), float(luminance), float(xTarget), float(yTarget));
     }
-    libraryMutex.unlock();
+    leaveLibrary();
     QMutexLocker lock(&mutex);
     checkMonitorResult = check;
     discoverResult = discovery;

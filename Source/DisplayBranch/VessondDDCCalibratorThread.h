@@ -2,7 +2,9 @@
 
 #include "BroltDDCCalibratorThread.h"
 
+#include <QPair>
 #include <QPoint>
+#include <QVector>
 
 class CalTargetDisplayBrolt;
 class DisplayOriginals;
@@ -26,6 +28,10 @@ public:
     virtual void startThread(
         IVessondDDCWrapper *wrapper, int monitorIndex, double luminance, double x, double y);
 
+    // Any thread: besides the readings, the patch waits end and the library is asked to stop
+    // at its next step when this run is in it.
+    void requestAbort() override;
+
     int checkResult() const { return checkMonitorResult; }
     bool libraryInitialised() const { return initialised; }
 
@@ -33,15 +39,26 @@ public:
     static bool monitorPoint(int monitorIndex, QPoint &point);
 
     // Every run hands the monitor's controls, as they are before the run changes them, to
-    // `owner`, which writes them back through `wrapper` once no run is in the library.
-    // Null: no owner.
+    // `owner`, which writes them back through `wrapper`. A run still in the library is stopped
+    // first; when it has not left within the write wait, the write fails and the owner keeps
+    // the controls for the next start. Null: no owner.
     static void keepControlsIn(DisplayOriginals *owner, IVessondDDCWrapper *wrapper);
+    // How long a write waits for a run to leave the library.
+    static void setWriteWait(int milliseconds);
 
 protected:
     void run() override;
     void onMeasurementError(int code) override;
 
 private:
+    static bool writeControls(
+        IVessondDDCWrapper *wrapper, int displayId, const QVector<QPair<int, int>> &controls);
+    // With the program's state lock held.
+    void abortLocked();
+    // Takes the library for this run; false when it stayed busy or the run was stopped.
+    bool enterLibrary();
+    void leaveLibrary();
+
     IVessondDDCWrapper *wrapper = nullptr;
     CalTargetDisplayBrolt *patchDisplay = nullptr;
     int monitorIndex = -1;

@@ -91,3 +91,8 @@ bool VessondDDCWrapper::vessondDDCWriteMonitorControls(
         written.append(VessondDDCControl {control.first, control.second});
     return VessondDDCWriteMonitorControls(x, y, written.constData(), written.size()) != 0;
 }
+
+void VessondDDCWrapper::vessondDDCRequestStop(bool stop)
+{
+    VessondDDCRequestStop(stop ? 1 : 0);
+}

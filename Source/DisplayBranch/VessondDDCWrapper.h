@@ -33,6 +33,7 @@ public:
     bool vessondDDCReadMonitorControls(int x, int y, QVector<QPair<int, int>> &controls) override;
     bool vessondDDCWriteMonitorControls(
         int x, int y, const QVector<QPair<int, int>> &controls) override;
+    void vessondDDCRequestStop(bool stop) override;
 
     // The library's public status as the program's.
     static int programStatus(int libraryStatus);

@@ -11,11 +11,6 @@
 
 #include <QPoint>
 
-namespace {
-// How long the end of the controller waits for a worker that was asked to stop.
-const int kStopMs = 30000;
-} // namespace
-
 VessondDisplayController::VessondDisplayController(DisplayBranchData &branchData,
     IBroltDriver *driver, IBroltMeasureThread *measureThread, IColorTransform *colorTransform)
     : VessondDisplayController(
@@ -42,12 +37,15 @@ VessondDisplayController::~VessondDisplayController()
 {
     disconnectListeners();
     abortRun();
-    if (!calibrator->wait(kStopMs)) {
+    if (!calibrator->wait(calibrator->stopWait())) {
         // The library still holds the worker; the objects it calls go when it lets go.
         Logger::getInstance(DISPLAY_LOGGER)
             ->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC worker did not stop in time."));
         calibrator->setParent(nullptr);
         display->setParent(nullptr);
+        // In this order: the library goes before the calibrator takes its pending calls along.
+        connect(calibrator, &QThread::finished, calibrator,
+            [library = wrapper.release()] { delete library; });
         connect(calibrator, &QThread::finished, calibrator, &QObject::deleteLater);
         connect(calibrator, &QThread::finished, display, &QObject::deleteLater);
         calibrator = nullptr;

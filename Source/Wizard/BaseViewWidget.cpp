@@ -14,7 +14,13 @@ BaseViewWidget::BaseViewWidget(const BaseWizardPageComponentAreas &areas)
     : QWidget(nullptr)
     , _areas(areas)
     , _utilities(Utilities::getInstance())
-{ }
+{
+    // The main window's own type is not known here; it declares sgCloseMainWindow().
+    if (_areas.launcherView
+        && _areas.launcherView->metaObject()->indexOfSignal("sgCloseMainWindow()") >= 0)
+        connect(
+            _areas.launcherView, SIGNAL(sgCloseMainWindow()), this, SIGNAL(sgBVCloseMainWindow()));
+}
 
 BaseViewWidget::~BaseViewWidget()
 {

@@ -47,6 +47,8 @@ public:
 signals:
     void sgBVNextPageClicked();
     void sgBVPreviousPageClicked();
+    // The main window is closing; every page view says so, whether its page shows or not.
+    void sgBVCloseMainWindow();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -61,11 +61,6 @@ WizardViewWidget::WizardViewWidget(const BaseWizardPageComponentAreas &areas)
         &WizardViewWidget::onHelpButtonClicked);
     connect(_footer, &WizardStepPaneFooter::sgHomeButtonClicked, this,
         &WizardViewWidget::onHomeButtonClicked);
-    // The main window's own type is not known here; it declares sgCloseMainWindow().
-    if (_areas.launcherView
-        && _areas.launcherView->metaObject()->indexOfSignal("sgCloseMainWindow()") >= 0)
-        connect(
-            _areas.launcherView, SIGNAL(sgCloseMainWindow()), this, SIGNAL(sgBVCloseMainWindow()));
 
     addToArea(_areas.branchWidget, this);
     addToArea(_areas.headerArea, _header);

@@ -37,7 +37,6 @@ public:
 
 signals:
     void sgBVHomeClicked();
-    void sgBVCloseMainWindow();
 
 public slots:
     void setVisible(bool visible) override;

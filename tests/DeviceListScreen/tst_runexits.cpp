@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -40,6 +41,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
@@ -166,6 +168,8 @@ QString g_row;
 QStringList g_problems; // what the script saw go wrong; printed and turned into the exit code
 int g_lastSeriesPaints = 0; // patches painted in the latest series
 int g_cancelAfter = 0; // the series is cancelled after this many patches; 0: never
+
+void closeMainWindow();
 
 using ProgramWidgets::currentPage;
 using ProgramWidgets::mainWindow;
@@ -409,9 +413,9 @@ public:
         return click(visible<QPushButton>(QStringLiteral("okButton")), "OK in Preferences");
     }
 
-    // The Advanced preset with the monitor brought to 120 cd/m2 first, through the page after
-    // the automatic adjustment; the monitor's controls are then its adjusted ones.
-    bool pastAutomaticAdjustment()
+    // The Advanced preset with the monitor to be brought to 120 cd/m2 first, on to the
+    // automatic adjustment's page.
+    bool toAutomaticAdjustment()
     {
         if (!chooseDisplay(0) || !walkTo(QStringLiteral("DisplayCalibrationSettingsPageView")))
             return false;
@@ -426,18 +430,54 @@ public:
             return failed(QStringLiteral("no target luminance of 120"));
         target->setChecked(true);
         level->setCurrentIndex(level->findText(QStringLiteral("120")));
-        if (!walkTo(QStringLiteral("DisplayDDCPageView")))
+        return walkTo(QStringLiteral("DisplayDDCPageView"));
+    }
+
+    static bool controlsChanged()
+    {
+        const QString controls = QStringLiteral("controls");
+        return displayState().value(kDisplays.first()).toObject().value(controls)
+            != stateBefore().value(kDisplays.first()).toObject().value(controls);
+    }
+
+    // Through the automatic adjustment; the monitor's controls are then its adjusted ones.
+    bool pastAutomaticAdjustment()
+    {
+        if (!toAutomaticAdjustment())
             return false;
         QWidget *adjusting = currentPage();
         if (!waitFor([adjusting] { return currentPage() && currentPage() != adjusting; }, 600000,
                 "the automatic adjustment"))
             return false;
         qInfo("After the adjustment: %s", qPrintable(pageName(currentPage())));
-        const QString controls = QStringLiteral("controls");
-        if (displayState().value(kDisplays.first()).toObject().value(controls)
-            == stateBefore().value(kDisplays.first()).toObject().value(controls))
+        if (!controlsChanged())
             return failed(QStringLiteral("the adjustment left the monitor's controls alone"));
         return true;
+    }
+
+    // In the automatic adjustment, on a slow monitor, once it has changed the monitor's
+    // controls: the adjustment's worker is in the DDC library.
+    bool duringAutomaticAdjustment()
+    {
+        WorldState().updateSection(QStringLiteral("ddc"), [](QJsonObject &ddc) {
+            ddc.insert(kDisplays.first(), QJsonObject {{QStringLiteral("delayMs"), 50}});
+        });
+        if (!toAutomaticAdjustment())
+            return false;
+        QWidget *adjusting = currentPage();
+        if (!waitFor(controlsChanged, 120000, "the adjustment changing the monitor"))
+            return false;
+        if (currentPage() != adjusting)
+            return failed(QStringLiteral("the adjustment ended before the program was left"));
+        return true;
+    }
+
+    bool closeCurrentPage()
+    {
+        QWidget *page = currentPage();
+        page->window()->close();
+        return waitFor([page] { return currentPage() && currentPage() != page; }, 60000,
+            "the page after " + pageName(page));
     }
 
     bool goHome()
@@ -510,6 +550,19 @@ void Script::run()
     if (row == QLatin1String("quit after the automatic adjustment")) {
         if (enableAdjustment() && startDisplayBranch())
             pastAutomaticAdjustment();
+        return;
+    }
+    if (row == QLatin1String("home during the automatic adjustment")) {
+        // The adjustment's page has no Home of its own: its window is closed, as the window
+        // manager would, and Home is clicked on the page it goes back to, at once.
+        if (enableAdjustment() && startDisplayBranch() && duringAutomaticAdjustment()
+            && closeCurrentPage() && goHome())
+            expectAsBefore(QStringLiteral("after Home"));
+        return;
+    }
+    if (row == QLatin1String("quit during the automatic adjustment")) {
+        if (enableAdjustment() && startDisplayBranch() && duringAutomaticAdjustment())
+            closeMainWindow();
         return;
     }
     if (!startDisplayBranch())
@@ -590,6 +643,20 @@ void Script::run()
     }
 }
 
+// Once: the time it closes goes out first, so that the test can tell how long the program took
+// to end after it.
+void closeMainWindow()
+{
+    static bool closed = false;
+    BaseLauncherView *window = mainWindow();
+    if (closed || !window)
+        return;
+    closed = true;
+    std::printf("CLOSING %lld\n", QDateTime::currentMSecsSinceEpoch());
+    std::fflush(stdout);
+    window->close();
+}
+
 void runScript()
 {
     if (QThread::currentThread()->loopLevel() == 0) {
@@ -607,8 +674,7 @@ void runScript()
     // Proof that this program ran the script rather than leaving as a second instance.
     std::printf("RAN %s\n", qPrintable(g_row));
     std::fflush(stdout);
-    if (BaseLauncherView *window = mainWindow())
-        window->close();
+    closeMainWindow();
 }
 
 bool g_programMode = false;
@@ -732,8 +798,19 @@ bool RunExits::runProgram(const QString &row, QStringList &output, bool expectKi
         output << QStringLiteral("PROBLEM the program did not end");
         return false;
     }
+    const qint64 endedAt = QDateTime::currentMSecsSinceEpoch();
     const QString text = QString::fromLocal8Bit(program.readAllStandardOutput());
     output = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // However it was left, the program is gone soon after its window closed.
+    const QStringList closing = output.filter(QRegularExpression(QStringLiteral("^CLOSING ")));
+    if (!closing.isEmpty()) {
+        const qint64 ending = endedAt - closing.first().mid(8).toLongLong();
+        qInfo("The program ended %lld ms after its window closed.", ending);
+        if (ending > 10000)
+            output << QStringLiteral("PROBLEM the program took %1 ms to end after its window "
+                                     "closed")
+                          .arg(ending);
+    }
     for (const QString &line : qAsConst(output))
         qInfo("program: %s", qPrintable(line));
     if (expectKilled)
@@ -777,6 +854,7 @@ void RunExits::leavesTheDisplaysAsTheyWere_data()
         "home after device position, no profile", "change display mid-run", "untick the match",
         "quit mid-run, no profile", "close the main window during the series", "kill mid-run",
         "home after the automatic adjustment", "quit after the automatic adjustment",
+        "home during the automatic adjustment", "quit during the automatic adjustment",
         "a failed install while overwriting the original"};
     for (const char *row : unchanged)
         QTest::newRow(row) << QString::fromLatin1(row) << QString();

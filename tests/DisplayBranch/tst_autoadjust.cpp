@@ -3,6 +3,7 @@
 // to the target by its brightness, and the ways a run ends.
 
 #include "../VessondDDC/DdcTestWorld.h"
+#include "../Wizard/WizardTestWindow.h"
 #include "MeasuringRig.h"
 
 #include <AppleDisplayController.h>
@@ -12,6 +13,7 @@
 #include <DeviceCenter.h>
 #include <DisplayDDCPageModel.h>
 #include <DisplayDDCPageView.h>
+#include <DisplayOriginals.h>
 #include <DisplayUtility.h>
 #include <FileUtility.h>
 #include <IVessondDDCWrapper.h>
@@ -21,11 +23,15 @@
 #include <SystemServices.h>
 #include <VessondDDCCalibratorThread.h>
 #include <VessondDisplayController.h>
+#include <WizardLauncherFactory.h>
 #include <WorldState.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -151,6 +157,98 @@ public:
     BroltDDCCalibratorThread *instrument = nullptr;
 };
 
+// A DDC library whose discovery holds the worker until the test lets it go, or until the
+// program asks it to stop when it honours stops. Several wrappers may share one, as the
+// program's run and its writer of controls share the one library.
+struct HeldLibraryState
+{
+    QMutex mutex;
+    QWaitCondition changed;
+    bool honoursStop = true;
+    bool letGo = false;
+    bool stopAsked = false;
+    bool inDiscovery = false;
+    int stops = 0;
+    QList<QVector<QPair<int, int>>> writes;
+    bool wroteDuringDiscovery = false;
+
+    void release()
+    {
+        QMutexLocker lock(&mutex);
+        letGo = true;
+        changed.wakeAll();
+    }
+    bool discovering()
+    {
+        QMutexLocker lock(&mutex);
+        return inDiscovery;
+    }
+};
+
+class HeldLibrary : public IVessondDDCWrapper
+{
+public:
+    explicit HeldLibrary(std::shared_ptr<HeldLibraryState> state)
+        : state(std::move(state))
+    { }
+
+    static const QVector<QPair<int, int>> &controls()
+    {
+        static const QVector<QPair<int, int>> userSettings {{0x10, 70}, {0x12, 45}};
+        return userSettings;
+    }
+
+    bool vessondDDCInit(CalTargetDisplayBrolt *, BroltDDCCalibratorThread *) override
+    {
+        return true;
+    }
+    int vessondDoPrecalibration(int, int, float, float, float) override { return 1; }
+    int vessondDiscoverMonitor(int, int, float, float) override
+    {
+        QMutexLocker lock(&state->mutex);
+        state->inDiscovery = true;
+        state->changed.wakeAll();
+        while (!state->letGo && !(state->honoursStop && state->stopAsked))
+            state->changed.wait(&state->mutex);
+        state->inDiscovery = false;
+        return 0;
+    }
+    int vessondDDCCheckMonitor(int, int) override { return 1; }
+    int vessondDDCIsMonitorSupported(int, int) override { return 1; }
+    int vessondDDCGetMonitorName(int, int, char *) override { return 0; }
+    bool vessondDDCGetMonitorDirectDeviceID(int, int, unsigned long *) override { return false; }
+    bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, int>> &read) override
+    {
+        read = controls();
+        return true;
+    }
+    bool vessondDDCWriteMonitorControls(int, int, const QVector<QPair<int, int>> &written) override
+    {
+        QMutexLocker lock(&state->mutex);
+        state->writes.append(written);
+        state->wroteDuringDiscovery = state->wroteDuringDiscovery || state->inDiscovery;
+        return true;
+    }
+    void vessondDDCRequestStop(bool stop) override
+    {
+        QMutexLocker lock(&state->mutex);
+        state->stopAsked = stop;
+        if (stop)
+            ++state->stops;
+        state->changed.wakeAll();
+    }
+
+    std::shared_ptr<HeldLibraryState> state;
+};
+
+// The calibrator's own end, for a test to call.
+class ExposedCalibrator : public VessondDDCCalibratorThread
+{
+public:
+    using VessondDDCCalibratorThread::endWorker;
+    using VessondDDCCalibratorThread::VessondDDCCalibratorThread;
+};
+
 // Counts its ticks on the GUI thread, and those that came while a worker was running.
 struct GuiTicker
 {
@@ -181,12 +279,13 @@ class TestAutoAdjust : public QObject
     // One page on the rig, with the shared objects the launcher gives it.
     struct Page
     {
-        Page(MeasuringRig &rig, DisplayUtility &utility)
+        Page(MeasuringRig &rig, DisplayUtility &utility,
+            const BaseWizardPageComponentAreas &areas = BaseWizardPageComponentAreas())
             : measureThread(*rig.driver)
             , brightness(&rig.branch, utility)
             , model(rig.branch, rig.driver.get(), &measureThread, &rig.transform, nullptr,
                   &brightness)
-            , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+            , view(&rig.parentModel, &model, &rig.painter, areas)
         {
             QObject::connect(&model, &DisplayDDCPageModel::sgDisplayPatchForDDC,
                 [this](int r, int g, int b) { patches.append(QColor(r, g, b)); });
@@ -592,6 +691,152 @@ private slots:
               "readings, %lld ms here",
             target, x, y, before.Y, before.x, before.y, after.Y, after.x, after.y, corrected,
             int(page.patches.size()), int(readings.size()), elapsed);
+    }
+
+    // The program quits while the library works: the page stops the run at once, no longer
+    // covers the monitor and does not move on, and the worker leaves the library well before
+    // the run would have ended.
+    void closingTheMainWindowStopsTheAdjustment()
+    {
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        DisplayUtility utility(_extraction, nullptr);
+        WizardTestWindow window;
+        Page page(rig, utility, window.areas);
+        page.quicken(0);
+        auto *controller = qobject_cast<VessondDisplayController *>(page.model.controllerFor(0));
+        QVERIFY(controller);
+        QSignalSpy readings(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived);
+        int asked = 0; // patches the library asked for, counted here
+        connect(controller->patchDisplay(), &CalTargetDisplayBrolt::sgDisplayPatchForDDC, this,
+            [&asked] { ++asked; });
+        MessageBoxCloser closer;
+        page.view.showPage(PageActionNext);
+        // Well into discovery.
+        QVERIFY(QTest::qWaitFor([&] { return readings.size() >= 3; }, 50000));
+        QVERIFY(controller->calibratorThread()->isRunning());
+        emit window.sgCloseMainWindow();
+        QVERIFY(!page.view.isVisible());
+        const int readingsAtClose = readings.size();
+        const int patchesAtClose = asked;
+        QVERIFY(QTest::qWaitFor([&] { return !controller->calibratorThread()->isRunning(); },
+            BroltDDCCalibratorThread::DEFAULT_STOP_WAIT_MS));
+        QCoreApplication::processEvents();
+        // At most the reading and patch already under way.
+        QVERIFY2(
+            readings.size() <= readingsAtClose + 1, qPrintable(QString::number(readings.size())));
+        QVERIFY2(asked <= patchesAtClose + 1, qPrintable(QString::number(asked)));
+        QVERIFY(page.completed.isEmpty());
+        QVERIFY(closer.boxes.isEmpty());
+    }
+
+    // Home or quit during a run: the run is stopped before the monitor's controls go back, and
+    // they go back only once it has left the library. A library that never lets go costs a
+    // bounded wait: the controls stay in the record for the next start, and the launcher
+    // factory still goes at once.
+    void controlsGoBackOnlyOnceTheRunHasLeft_data()
+    {
+        QTest::addColumn<bool>("honoursStop");
+        QTest::newRow("library that stops when asked") << true;
+        QTest::newRow("library that never lets go") << false;
+    }
+
+    void controlsGoBackOnlyOnceTheRunHasLeft()
+    {
+        QFETCH(bool, honoursStop);
+        const int writeWait = 300;
+        auto library = std::make_shared<HeldLibraryState>();
+        library->honoursStop = honoursStop;
+        auto releaseLibrary = qScopeGuard([library] { library->release(); });
+        QTemporaryDir folder;
+        const QString record = folder.filePath(QStringLiteral("originals.json"));
+        DisplayOriginals originals(record);
+        HeldLibrary writer(library);
+        VessondDDCCalibratorThread::setWriteWait(writeWait);
+        VessondDDCCalibratorThread::keepControlsIn(&originals, &writer);
+        auto noOwner = qScopeGuard([] {
+            VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
+            VessondDDCCalibratorThread::setWriteWait(
+                BroltDDCCalibratorThread::DEFAULT_STOP_WAIT_MS);
+        });
+
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        auto controller = std::make_unique<VessondDisplayController>(rig.branch, rig.driver.get(),
+            &measureThread, &rig.transform, std::make_unique<HeldLibrary>(library));
+        controller->calibratorThread()->setStopWait(writeWait);
+        QSignalSpy finished(controller.get(), &BaseDisplayController::sgFinished);
+        QVERIFY(controller->initializeController());
+        controller->startCalibration();
+        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }));
+        QVERIFY(originals.controlsKept(0));
+
+        QElapsedTimer clock;
+        clock.start();
+        const bool restored = originals.restoreAll();
+        const qint64 restoring = clock.elapsed();
+        QCOMPARE(restored, honoursStop);
+        QVERIFY(library->stops > 0);
+        if (honoursStop) {
+            QCOMPARE(library->writes.size(), 1);
+            QCOMPARE(library->writes.first(), HeldLibrary::controls());
+            QVERIFY(!library->wroteDuringDiscovery);
+            QVERIFY(!originals.controlsKept(0));
+            QVERIFY(finished.wait());
+            QCOMPARE(finished.first().first().toBool(), false);
+            return;
+        }
+        // Bounded by the write wait; the margin only guards against a hang.
+        QVERIFY2(restoring < 10 * writeWait, qPrintable(QString::number(restoring)));
+        QVERIFY(library->writes.isEmpty());
+        QVERIFY(DisplayOriginals(record).controlsKept(0));
+
+        // The launcher factory goes while the library is still held, as at the end of the
+        // program.
+        auto factory
+            = std::make_unique<WizardLauncherFactory>(BaseWizardPageComponentAreas(), nullptr);
+        factory->initSharedObjects();
+        clock.restart();
+        factory.reset();
+        QVERIFY2(clock.elapsed() < 10 * writeWait, qPrintable(QString::number(clock.elapsed())));
+        // So does the controller: it hands its worker over to its own end.
+        QPointer<VessondDDCCalibratorThread> worker = controller->calibratorThread();
+        clock.restart();
+        controller.reset();
+        QVERIFY2(clock.elapsed() < 10 * writeWait, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(worker && worker->isRunning());
+        library->release();
+        QVERIFY(QTest::qWaitFor([&] { return worker.isNull(); }));
+    }
+
+    // A calibrator's end never ends its worker by force: one held inside the library runs on,
+    // and once the library lets it go the library is free for the next run.
+    void stuckWorkerIsNeverEndedByForce()
+    {
+        auto library = std::make_shared<HeldLibraryState>();
+        library->honoursStop = false;
+        auto releaseLibrary = qScopeGuard([library] { library->release(); });
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        HeldLibrary held(library);
+        ExposedCalibrator stuck(&measureThread, &rig.transform, rig.branch);
+        stuck.setStopWait(100);
+        stuck.startThread(&held, 0, 120.0, 0.3127, 0.3290);
+        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }));
+        QVERIFY(!stuck.endWorker());
+        QVERIFY(stuck.isRunning());
+        library->release();
+        QVERIFY(stuck.wait(10000));
+        QVERIFY(stuck.endWorker());
+
+        ScriptedLibrary next;
+        next.discovery = 0;
+        ExposedCalibrator following(&measureThread, &rig.transform, rig.branch);
+        following.startThread(&next, 0, 120.0, 0.3127, 0.3290);
+        QVERIFY(following.wait(10000));
+        QCOMPARE(next.calls, QStringList({"init", "check", "discover"}));
     }
 
     void instrumentOffTheMonitorGoesBack()

@@ -63,5 +63,7 @@ int SimulatedInstrument::MeasureYxy(dYxy *reading, short)
     *reading = instrumentOn == patchesOn ? light(instrumentOn, m_display.m_sPatchRed,
                    m_display.m_sPatchGreen, m_display.m_sPatchBlue)
                                          : light(instrumentOn, 128, 128, 128);
+    if (afterReading)
+        afterReading(readings);
     return 1;
 }

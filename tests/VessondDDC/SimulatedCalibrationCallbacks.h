@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The two callback objects of the DDC library on the simulated world, without the program: the
 // patch display "shows" a colour on one display (a patch settles in 200 ms of the given clock),
 // and the instrument reads the light of the display it sits on through the panel model, the
@@ -62,6 +64,8 @@ public:
     int leaveAfter = -1; // after this many readings the instrument lies on the laptop
     // The virtual time of the first reading refused through abortAfter; -1 before one.
     long long refusedAtMicroseconds = -1;
+    // Called after each reading given, with the number given so far.
+    std::function<void(int readings)> afterReading;
 
 private:
     const SimulatedPatchDisplay &m_display;

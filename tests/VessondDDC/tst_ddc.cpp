@@ -118,6 +118,20 @@ struct Run
             });
     }
 
+    // The user's own settings, as the monitor's menu left them.
+    void setUsersOwnSettings()
+    {
+        WorldState(world.stateFolder())
+            .updateSection(QStringLiteral("controls"), [](QJsonObject &all) {
+                QJsonObject lcd = all.value(QStringLiteral("lcd")).toObject();
+                lcd.insert(QStringLiteral("brightness"), 70);
+                lcd.insert(QStringLiteral("contrast"), 45);
+                lcd.insert(QStringLiteral("gains"), QJsonArray {100, 95, 90});
+                lcd.insert(QStringLiteral("preset"), QString());
+                all.insert(QStringLiteral("lcd"), lcd);
+            });
+    }
+
     DdcTestWorld world;
     SimulatedPatchDisplay display;
     SimulatedInstrument instrument;
@@ -502,6 +516,73 @@ private slots:
         const QJsonObject settings = run.world.controlSettings();
         QCOMPARE(settings.value(QStringLiteral("brightness")).toDouble(80.0), 80.0);
         QCOMPARE(settings.value(QStringLiteral("contrast")).toDouble(50.0), 50.0);
+    }
+
+    // The program leaving: a stop asked for while discovery or pre-calibration runs ends it at
+    // its next step, without sitting through a settle wait, the monitor as the run found it.
+    void stopEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("given"); // readings before the stop; -1: asked before the call
+        QTest::addColumn<QStringList>("putBack"); // settings the run leaves as it found them
+        const QStringList luminance {QStringLiteral("brightness"), QStringLiteral("contrast")};
+        const QStringList all = luminance + QStringList {"preset", "gains"};
+        // Discovery reads 2 for the on-screen check, 2 a luminance step (5 steps, 5 s apart),
+        // then 2 + 1 + 1 for the saturation test and 1 a step (7 steps, 4 s apart).
+        QTest::newRow("discovery, before it starts") << "discover" << -1 << all;
+        QTest::newRow("discovery, between luminance steps") << "discover" << 4 << luminance;
+        QTest::newRow("discovery, between saturation steps") << "discover" << 16 << luminance;
+        QTest::newRow("pre-calibration, before it starts") << "precal" << -1 << all;
+        QTest::newRow("pre-calibration, after the on-screen check") << "precal" << 2 << all;
+        QTest::newRow("pre-calibration, in the luminance search") << "precal" << 4 << all;
+    }
+
+    void stopEndsTheRun()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, given);
+        QFETCH(QStringList, putBack);
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        const bool discovery = call == QLatin1String("discover");
+        if (!discovery)
+            QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        run.setUsersOwnSettings();
+        const QJsonObject before = run.world.controlSettings();
+        const int readings = run.instrument.readings;
+        long long stoppedAt = -1;
+        if (given < 0) {
+            VessondDDCRequestStop(1);
+            stoppedAt = static_cast<long long>(run.world.clock().nowMicroseconds());
+        }
+        run.instrument.afterReading = [&](int count) {
+            if (count == readings + given) {
+                VessondDDCRequestStop(1);
+                stoppedAt = static_cast<long long>(run.world.clock().nowMicroseconds());
+            }
+        };
+        const auto callOnce = [&] {
+            return discovery ? VessondDiscoverMonitor(10, 10, 0.0, 0.0)
+                             : VessondDoPrecalibration(10, 10, 100.0, 0.3457, 0.3585);
+        };
+        const int status = callOnce();
+        VessondDDCRequestStop(0);
+        run.instrument.afterReading = nullptr;
+        QCOMPARE(status, 12);
+        QVERIFY(stoppedAt >= 0);
+        QCOMPARE(run.instrument.readings, readings + std::max(given, 0));
+        // Not one settle wait of 4 or 5 s sat through after the stop.
+        const long long after
+            = static_cast<long long>(run.world.clock().nowMicroseconds()) - stoppedAt;
+        QVERIFY2(after < 4000000, qPrintable(QString::number(after)));
+        const QJsonObject settings = run.world.controlSettings();
+        for (const QString &name : qAsConst(putBack))
+            QVERIFY2(settings.value(name) == before.value(name), qPrintable(name));
+        if (discovery)
+            QVERIFY(!QFile::exists(
+                dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat")));
+        // Withdrawn, the stop no longer holds the next run back.
+        QCOMPARE(callOnce(), 1);
     }
 
     void discoveredLuminanceControl_data()
@@ -934,16 +1015,7 @@ private slots:
         Run run;
         QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
         QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
-        // The user's own settings, as the monitor's menu left them.
-        WorldState(run.world.stateFolder())
-            .updateSection(QStringLiteral("controls"), [](QJsonObject &all) {
-                QJsonObject lcd = all.value(QStringLiteral("lcd")).toObject();
-                lcd.insert(QStringLiteral("brightness"), 70);
-                lcd.insert(QStringLiteral("contrast"), 45);
-                lcd.insert(QStringLiteral("gains"), QJsonArray {100, 95, 90});
-                lcd.insert(QStringLiteral("preset"), QString());
-                all.insert(QStringLiteral("lcd"), lcd);
-            });
+        run.setUsersOwnSettings();
         const QJsonObject before = run.world.controlSettings();
         VessondDDCControl controls[VESSOND_DDC_MAX_CONTROLS];
         const int count = VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS);
@@ -983,6 +1055,7 @@ private slots:
                 QStringLiteral("VessondDDCGetMonitorName"), QStringLiteral("VessondDDCInit"),
                 QStringLiteral("VessondDDCIsMonitorSupported"),
                 QStringLiteral("VessondDDCReadMonitorControls"),
+                QStringLiteral("VessondDDCRequestStop"),
                 QStringLiteral("VessondDDCWriteMonitorControls"),
                 QStringLiteral("VessondDiscoverMonitor"),
                 QStringLiteral("VessondDoPrecalibration")}));

@@ -18,8 +18,10 @@
 #include <SimulatedDdcPlatform.h>
 #include <SimulatedMccsMonitor.h>
 #include <VirtualClock.h>
+#include <WorldState.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -420,6 +422,43 @@ private slots:
             }
         }
         QCOMPARE(qint64(world.clock().nowMicroseconds()), microseconds);
+    }
+
+    // A slow monitor takes its delay on every request, in real time whatever the library's
+    // clock; a delay out of range is not taken.
+    void slowMonitor_data()
+    {
+        QTest::addColumn<QJsonValue>("delay");
+        QTest::addColumn<qint64>("atLeastMs"); // for one Get: a request and a reply
+        QTest::newRow("40 ms") << QJsonValue(40) << qint64(80);
+        QTest::newRow("beyond 10 s") << QJsonValue(20000) << qint64(0);
+    }
+
+    void slowMonitor()
+    {
+        QFETCH(QJsonValue, delay);
+        QFETCH(qint64, atLeastMs);
+        DdcTestWorld world;
+        QVERIFY(world.isValid());
+        auto controller = openLcd(world);
+        QVERIFY(controller);
+        WorldState(world.stateFolder())
+            .updateSection(SimulatedMccsMonitor::kSection, [&](QJsonObject &all) {
+                all.insert(QStringLiteral("lcd"), QJsonObject {{QStringLiteral("delayMs"), delay}});
+            });
+        short maximum = 0, current = 0, status = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(
+            controller->GetVCPFeatureEx(VESAMonitorContext(), 0x10, &maximum, &current, &status),
+            0);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(current, short(80));
+        QVERIFY2(took >= atLeastMs, qPrintable(QString::number(took)));
+        // Only a hang guard: a delay of 20 s taken twice would pass it by far.
+        QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+        // The waits of the DDC/CI exchange itself stay on the library's clock.
+        QCOMPARE(qint64(world.clock().nowMicroseconds()), qint64(120000));
     }
 
     void capabilityStrings_data()
