@@ -165,9 +165,10 @@ void DisplayProjectorAngleFinderPageView::onMeasurementDone(bool success)
         model->onNextPageClicked();
         return;
     }
-    MeasuringPageFaults::showMessage(
-        MeasuringPageFaults::Fault(model->fault()), tr("while the projector's aim was measured"));
+    const QString text = MeasuringPageFaults::message(
+        MeasuringPageFaults::Fault(model->fault()), tr("the projector aiming"));
     model->onPreviousPageClicked();
+    showFaultMessage(text);
 }
 
 void DisplayProjectorAngleFinderPageView::onWindowClosed()
