@@ -136,7 +136,8 @@ void BoxOnScreenWatch::poll()
         const QWidgetList windows = QApplication::topLevelWidgets();
         for (QWidget *window : windows) {
             auto *box = qobject_cast<QMessageBox *>(window);
-            if (box && box->isVisible()) {
+            // Shown (its native window made), even if hidden again at once.
+            if (box && box->windowHandle()) {
                 _box = box;
                 _shown.start();
                 _mapped = false;
@@ -167,9 +168,10 @@ void BoxOnScreenWatch::poll()
         const QScreen *mainScreen
             = _mainWindow->windowHandle() ? _mainWindow->windowHandle()->screen() : nullptr;
         if (boxScreen != mainScreen || rootOf(_box) != rootOf(_mainWindow))
-            problem += QStringLiteral(" on screen %1, the main window on %2")
-                           .arg(boxScreen ? boxScreen->name() : QStringLiteral("none"),
-                               mainScreen ? mainScreen->name() : QStringLiteral("none"));
+            problem
+                += QStringLiteral(" on screen %1, the main window on screen %2")
+                       .arg(QGuiApplication::screens().indexOf(const_cast<QScreen *>(boxScreen)))
+                       .arg(QGuiApplication::screens().indexOf(const_cast<QScreen *>(mainScreen)));
     }
     finish(problem.trimmed());
 }
@@ -181,8 +183,11 @@ void BoxOnScreenWatch::finish(const QString &problem)
     _shown.invalidate();
     QPointer<QMessageBox> box = _box;
     _box.clear();
-    if (!box || !box->isVisible())
+    if (!box)
         return;
+    // A box hidden under its own wait would hold the test for good: shown again, it can end.
+    if (!box->isVisible())
+        box->show();
     if (QAbstractButton *button = box->buttons().value(0))
         button->click();
     else
