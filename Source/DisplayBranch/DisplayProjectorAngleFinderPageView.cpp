@@ -165,10 +165,11 @@ void DisplayProjectorAngleFinderPageView::onMeasurementDone(bool success)
         model->onNextPageClicked();
         return;
     }
-    const QString text = MeasuringPageFaults::message(
-        MeasuringPageFaults::Fault(model->fault()), tr("the projector aiming"));
+    // Answered before the wizard goes back, so the page before does not start measuring
+    // under the box.
+    showFaultMessage(MeasuringPageFaults::message(
+        MeasuringPageFaults::Fault(model->fault()), tr("the projector aiming")));
     model->onPreviousPageClicked();
-    showFaultMessage(text);
 }
 
 void DisplayProjectorAngleFinderPageView::onWindowClosed()
