@@ -33,6 +33,15 @@ QList<DisplayOriginals *> owners;
 // Set while an owner puts a display back: that change is no change of the program's.
 thread_local bool restoring = false;
 
+// Marks the changes made while it lives as the owner's putting back.
+struct Restoring
+{
+    Restoring() { restoring = true; }
+    ~Restoring() { restoring = false; }
+    Restoring(const Restoring &) = delete;
+    Restoring &operator=(const Restoring &) = delete;
+};
+
 constexpr double kBacklightTolerance = 1e-3;
 
 Logger *displayLog()
@@ -146,6 +155,11 @@ int DisplayOriginals::entryOf(const DisplayDescription &display) const
     return -1;
 }
 
+int DisplayOriginals::entryAt(int displayIndex, DisplayDescription &display) const
+{
+    return describe(displayIndex, display) ? entryOf(display) : -1;
+}
+
 QString DisplayOriginals::nameOf(const Entry &entry) const
 {
     const QString name = entry.name.isEmpty() ? entry.identity.output : entry.name;
@@ -241,7 +255,7 @@ bool DisplayOriginals::isKept(int displayIndex) const
 {
     QMutexLocker lock(&_mutex);
     DisplayDescription display;
-    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    const int index = entryAt(displayIndex, display);
     return index >= 0 && _contents.entries.at(index).hasState;
 }
 
@@ -249,7 +263,7 @@ QString DisplayOriginals::originalProfile(int displayIndex) const
 {
     QMutexLocker lock(&_mutex);
     DisplayDescription display;
-    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    const int index = entryAt(displayIndex, display);
     return index >= 0 ? _contents.entries.at(index).profilePath : QString();
 }
 
@@ -257,7 +271,7 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
 {
     QMutexLocker lock(&_mutex);
     DisplayDescription display;
-    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    const int index = entryAt(displayIndex, display);
     if (index < 0)
         return;
     Entry &entry = _contents.entries[index];
@@ -283,7 +297,7 @@ void DisplayOriginals::noteChange(int displayIndex)
 {
     QMutexLocker lock(&_mutex);
     DisplayDescription display;
-    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    const int index = entryAt(displayIndex, display);
     if (index < 0 || !_contents.entries.at(index).hasState)
         return;
     Entry &entry = _contents.entries[index];
@@ -472,13 +486,14 @@ bool DisplayOriginals::restore(int displayIndex)
 {
     QMutexLocker lock(&_mutex);
     DisplayDescription display;
-    const int index = describe(displayIndex, display) ? entryOf(display) : -1;
+    const int index = entryAt(displayIndex, display);
     if (index < 0 || !_contents.entries.at(index).hasState)
         return true;
     Entry &entry = _contents.entries[index];
-    restoring = true;
-    const Result result = restoreState(entry, display);
-    restoring = false;
+    const Result result = [&] {
+        const Restoring putting;
+        return restoreState(entry, display);
+    }();
     // What the display shows now is the original, as far as the program left it.
     entry.left = readShows(display.id);
     save();
@@ -529,9 +544,10 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
         if (!which(*display))
             continue;
         if (entry.hasState) {
-            restoring = true;
-            const Result result = restoreState(entry, *display);
-            restoring = false;
+            const Result result = [&] {
+                const Restoring putting;
+                return restoreState(entry, *display);
+            }();
             switch (result) {
             case Result::Failed:
                 failed << i;
@@ -617,29 +633,33 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
     }
     if (starting) {
         _start.pending = false;
-        QStringList lines;
-        if (!_start.damagedAside.isEmpty())
-            lines << tr("The record of your displays' settings from the last run could not be "
-                        "read; it was kept aside. Please check your displays' profiles.");
-        if (!_start.putBack.isEmpty() || !_start.leftAlone.isEmpty() || !_start.waiting.isEmpty()
-            || (!_start.notAsItWas.isEmpty() && _start.damagedAside.isEmpty()))
-            lines << tr("The last run did not end normally; the displays it had changed were "
-                        "looked at again.");
-        if (!_start.putBack.isEmpty())
-            lines
-                << tr("Put back as they were: %1.").arg(_start.putBack.join(QStringLiteral(", ")));
-        if (!_start.leftAlone.isEmpty())
-            lines << tr("Left as you set them since: %1.")
-                         .arg(_start.leftAlone.join(QStringLiteral(", ")));
-        if (!_start.waiting.isEmpty())
-            lines << tr("Put back when connected again: %1.")
-                         .arg(_start.waiting.join(QStringLiteral(", ")));
-        if (!_start.notAsItWas.isEmpty())
-            lines << tr("Could not be put back as they were; please check their profiles: %1.")
-                         .arg(_start.notAsItWas.join(QStringLiteral(", ")));
-        _startMessage = lines.join(QLatin1Char('\n'));
+        _startMessage = startMessage();
     }
     return ok;
+}
+
+QString DisplayOriginals::startMessage() const
+{
+    QStringList lines;
+    if (!_start.damagedAside.isEmpty())
+        lines << tr("The record of your displays' settings from the last run could not be "
+                    "read; it was kept aside. Please check your displays' profiles.");
+    if (!_start.putBack.isEmpty() || !_start.leftAlone.isEmpty() || !_start.waiting.isEmpty()
+        || (!_start.notAsItWas.isEmpty() && _start.damagedAside.isEmpty()))
+        lines << tr("The last run did not end normally; the displays it had changed were "
+                    "looked at again.");
+    if (!_start.putBack.isEmpty())
+        lines << tr("Put back as they were: %1.").arg(_start.putBack.join(QStringLiteral(", ")));
+    if (!_start.leftAlone.isEmpty())
+        lines << tr("Left as you set them since: %1.")
+                     .arg(_start.leftAlone.join(QStringLiteral(", ")));
+    if (!_start.waiting.isEmpty())
+        lines << tr("Put back when connected again: %1.")
+                     .arg(_start.waiting.join(QStringLiteral(", ")));
+    if (!_start.notAsItWas.isEmpty())
+        lines << tr("Could not be put back as they were; please check their profiles: %1.")
+                     .arg(_start.notAsItWas.join(QStringLiteral(", ")));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void DisplayOriginals::dropOurLinearProfile(const QList<DisplayDescription> &displays)
@@ -652,10 +672,11 @@ void DisplayOriginals::dropOurLinearProfile(const QList<DisplayDescription> &dis
         const Shows now = readShows(display.id);
         if (!isLinearProfile(now.profilePath, now.profileDigest))
             continue;
-        restoring = true;
-        const bool ok = system.profileStore().setDefaultProfile(display.id, QString())
-            && system.gammaTables().setGammaTable(display.id, GammaTables::identity());
-        restoring = false;
+        const bool ok = [&] {
+            const Restoring putting;
+            return system.profileStore().setDefaultProfile(display.id, QString())
+                && system.gammaTables().setGammaTable(display.id, GammaTables::identity());
+        }();
         const QString name = display.name.isEmpty() ? display.outputName : display.name;
         displayLog()->message(
             QStringLiteral("%1 was left on the measuring profile; it goes without a profile%2.")

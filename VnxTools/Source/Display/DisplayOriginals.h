@@ -92,6 +92,8 @@ private:
     };
 
     int entryOf(const DisplayDescription &display) const;
+    // The entry of the display listed with that ID, which `display` receives; -1 without one.
+    int entryAt(int displayIndex, DisplayDescription &display) const;
     bool readOriginal(const DisplayDescription &display, Entry &entry) const;
     void noteChange(int displayIndex);
     // Restores the entries `which` selects among those whose display is connected.
@@ -103,6 +105,8 @@ private:
     void load();
     void save() const; // with _mutex held
     QString nameOf(const Entry &entry) const;
+    // What the first restore after an interrupted run tells the user.
+    QString startMessage() const;
 
     mutable QMutex _mutex;
     QString _recordPath;
