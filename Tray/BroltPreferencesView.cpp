@@ -3,11 +3,13 @@
 #include "AmbientLightReminderPeriodState.h"
 #include "AppModel.h"
 #include "BroltPreferencesModel.h"
+#include "ScreenPatchesPainter.h"
 #include "ui_BroltPreferences.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 
 BroltPreferencesView::BroltPreferencesView(BroltPreferencesModel *model, QWidget *parent)
     : QDialog(parent)
@@ -58,36 +60,48 @@ void BroltPreferencesView::setDisplayPosition(int position)
     _position = position;
 }
 
-void BroltPreferencesView::setDisplayArea(const QRect &area, int stacked)
+void BroltPreferencesView::setDisplayArea(int displayId, const QRect &area, int stacked)
 {
+    _displayId = displayId;
     _area = area;
     _stacked = stacked;
 }
 
 void BroltPreferencesView::placeOnDisplay()
 {
+    const QList<QScreen *> screens = QGuiApplication::screens();
     QRect area = _area;
     int stacked = _stacked;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (area.isEmpty() && _position >= 0 && _position < screens.size())
-        area = screens.at(_position)->availableGeometry();
-    // Inside the available part of the screen the display is on. A display the desktop shows
-    // on no screen (a simulated one) gets the main screen, set off from the dialogs before it.
-    const QScreen *shownOn = nullptr;
-    for (const QScreen *screen : screens) {
-        if (!area.isEmpty() && screen->geometry().contains(area.center())) {
-            shownOn = screen;
-            break;
+    // The screen the display is painted through. Where each display has an X screen of its own,
+    // every screen starts at 0,0: the display's desktop area cannot tell them apart.
+    QScreen *shownOn = ScreenPatchesPainter::screenOf(_displayId);
+    if (shownOn) {
+        if (!shownOn->geometry().contains(area.center()))
+            area = shownOn->geometry();
+    } else {
+        if (area.isEmpty() && _position >= 0 && _position < screens.size())
+            area = screens.at(_position)->availableGeometry();
+        for (QScreen *screen : screens) {
+            if (!area.isEmpty() && screen->geometry().contains(area.center())) {
+                shownOn = screen;
+                break;
+            }
         }
     }
+    // Inside the available part of that screen. A display the desktop shows on no screen (a
+    // simulated one) gets the main screen, set off from the dialogs before it.
     if (shownOn) {
         area &= shownOn->availableGeometry();
-    } else if (const QScreen *primary = QGuiApplication::primaryScreen()) {
-        area = primary->availableGeometry();
+    } else if ((shownOn = QGuiApplication::primaryScreen())) {
+        area = shownOn->availableGeometry();
         stacked = qMax(stacked, _position);
     }
     if (area.isEmpty())
         return;
+    // A position alone does not move a window to another X screen.
+    createWinId();
+    if (QWindow *handle = windowHandle(); handle && handle->screen() != shownOn)
+        handle->setScreen(shownOn);
     const QSize size = frameGeometry().size().expandedTo(sizeHint());
     const int offset = 32 * stacked;
     QPoint topLeft = area.topLeft()

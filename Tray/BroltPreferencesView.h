@@ -25,9 +25,11 @@ public:
     ~BroltPreferencesView() override;
 
     void setDisplayPosition(int position);
-    // Where the display is on the desktop; `stacked` dialogs before this one share that area,
-    // so this one is set off from them. An empty area: the screen of the display's position.
-    void setDisplayArea(const QRect &area, int stacked = 0);
+    // Which display the dialog is for and where it is on the desktop; `stacked` dialogs before
+    // this one share that area, so this one is set off from them. The dialog goes on the screen
+    // the display is painted through; with none, on the screen the area lies on, and with an
+    // empty area, on the screen of the display's position.
+    void setDisplayArea(int displayId, const QRect &area, int stacked = 0);
     void setEdition(SolutionEnum edition) { _edition = edition; }
     void showPreferences();
     void setAmbientGroupEnabled(bool enabled);
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<Ui::BroltPreferences> _ui;
     BroltPreferencesModel *_model;
     int _position = 0;
+    int _displayId = -1;
     QRect _area;
     int _stacked = 0;
     SolutionEnum _edition = SolutionNone;

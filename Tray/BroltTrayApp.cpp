@@ -517,7 +517,7 @@ void BroltTrayApp::buildDisplayModels()
 
         view->setDisplayPosition(i);
         const QRect area = areas.value(displayId);
-        view->setDisplayArea(area, int(placed.count(area)));
+        view->setDisplayArea(displayId, area, int(placed.count(area)));
         placed.append(area);
         // Each dialog's buttons answer for all of them.
         connect(view, &QDialog::accepted, this, &BroltTrayApp::saveViewState);

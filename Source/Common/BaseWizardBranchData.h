@@ -27,6 +27,9 @@ public:
     QString branchName;
     int currentStep = -1;
     int stepCount = -1;
+    // Set while the controller asks every page ahead whether it will show, to number the steps:
+    // what the user has not chosen yet is then expected to be missing.
+    bool countingSteps = false;
     QString deviceName = QStringLiteral("");
     QString profileName = QStringLiteral("");
     QString profilePath = QStringLiteral("");

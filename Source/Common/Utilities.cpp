@@ -90,11 +90,11 @@ Utilities::Utilities(BroltSettings *settings, QObject *parent)
         _soundPaths.insert(SoundOpenLid, QDir::cleanPath(folder + SOUND_OPENLID));
         _soundPaths.insert(SoundNextMeasurement, QDir::cleanPath(folder + SOUND_NEXT_MEASUREMENT));
     }
-    // The framework's answers also arrive while the event loop runs, not only when a view pumps.
+    // Off until asked for: every observer of the framework is a device wrapper, which takes its
+    // answers in from the event loop by itself; a second pump would only wake the program.
     if (QCoreApplication::instance()) {
         _eventPumpTimer = new QTimer(this);
         connect(_eventPumpTimer, &QTimer::timeout, this, &Utilities::processAllEvents);
-        _eventPumpTimer->start(EVENT_PUMP_INTERVAL_MS);
     }
 }
 

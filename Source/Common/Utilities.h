@@ -34,7 +34,6 @@ public:
     static const QString SOUND_NEXT_MEASUREMENT;
     static const QString TRAY_PROCESS_NAME;
     static const int USER_ACTIVITY_INTERVAL_MS = 30000;
-    static const int EVENT_PUMP_INTERVAL_MS = 50;
 
     // Takes ownership of the settings store.
     explicit Utilities(BroltSettings *settings, QObject *parent = nullptr);
@@ -90,7 +89,7 @@ public:
     void setUserActivityInterval(int milliseconds);
     void setUserActivityReporter(std::function<void()> reporter);
     // How often the event loop takes in the device framework's answers between the explicit
-    // processAllEvents calls; 0 stops it.
+    // processAllEvents calls; 0, the default, leaves that to the device wrappers' own pumps.
     void setEventPumpInterval(int milliseconds);
 
     static void XSysSleep(unsigned long milliseconds);

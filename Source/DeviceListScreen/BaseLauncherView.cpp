@@ -9,6 +9,7 @@
 #include "IUtilities.h"
 #include "LookResources.h"
 #include "MatrixXMLParser.h"
+#include "PageListFitter.h"
 #include "PreferencesModel.h"
 #include "PreferencesView.h"
 #include "SharedHelpWindow.h"
@@ -60,6 +61,9 @@ BaseLauncherView::BaseLauncherView(IBroltDriver *driver, IUtilities &utilities,
 
 BaseLauncherView::~BaseLauncherView()
 {
+    // The window still hands its focus away while QWidget takes it down, when this view is no
+    // longer one.
+    disconnect(qApp, &QApplication::focusChanged, this, &BaseLauncherView::onFocusChanged);
     if (mHelpWindow) {
         QSettings().setValue(HELP_GEOMETRY_KEY, mHelpWindow->saveGeometry());
         mHelpWindow->hide();
@@ -74,6 +78,7 @@ BaseLauncherView::~BaseLauncherView()
 void BaseLauncherView::initPage()
 {
     _ui->setupUi(this);
+    new PageListFitter(_ui->pageListArea, _ui->sidePanel, this);
 
     // The page list and the header write in the palette's light colour (the page shown stands on
     // a light plate of its own): their panels take a tone between the palette's dark and mid,

@@ -14,7 +14,10 @@ MonitorCalibrationLauncherModel::MonitorCalibrationLauncherModel(IWizardPageMode
         utilities, targetGeneration, dataExtraction, driver)
     , _displayData(displayData)
 {
-    _displayData.setAdvancedCalibration(advanced);
+    // At start-up no preset is chosen yet, so the choice has nowhere to go: the settings page
+    // makes it when it sets the preset up.
+    if (_displayData.hasCurrentPreset())
+        _displayData.setAdvancedCalibration(advanced);
 }
 
 BaseWizardBranchData *MonitorCalibrationLauncherModel::getBranchData()

@@ -2,6 +2,7 @@
 
 #include "BroltSettings.h"
 #include "ControlResourceHelper.h"
+#include "LookResources.h"
 #include "MonitorInfo.h"
 #include "PreferencesModel.h"
 #include "SharedHelpWindow.h"
@@ -116,11 +117,39 @@ void PreferencesView::showPage()
     for (DisplayRow &row : _rows)
         row.technologyChosen = false;
 
+    alignDisplayColumns();
     adjustSize();
     setWindowModality(Qt::NonModal);
     setFocusPolicy(Qt::StrongFocus);
     show();
     QTimer::singleShot(_matrixQueryDelay, this, &PreferencesView::on_QueryMatrices);
+}
+
+void PreferencesView::alignDisplayColumns()
+{
+    // The heads and the rows are laid out apart, so the first two columns get one width for both:
+    // the names' as wide as its head needs in the font the desktop gives, the boxes' as wide as
+    // their widest entry needs (the instrument's technologies come in after the dialog is shown),
+    // neither narrower than the form's. The last head takes what is left of the fixed-width
+    // window and wraps in it.
+    const int formNameWidth = 150;
+    const int formBoxWidth = 320;
+    const int nameWidth = qMax(formNameWidth, _ui->label_6->sizeHint().width());
+    int boxWidth = formBoxWidth;
+    for (DisplayRow &row : _rows) {
+        row.technology->setMinimumWidth(formBoxWidth);
+        row.technology->setMaximumWidth(QWIDGETSIZE_MAX);
+        LookResources::fitToEntries(row.technology);
+        boxWidth = qMax(boxWidth, row.technology->minimumWidth());
+    }
+    _ui->label_6->setFixedWidth(nameWidth);
+    _ui->label_8->setFixedWidth(boxWidth);
+    _ui->label_7->setWordWrap(true);
+    for (DisplayRow &row : _rows) {
+        row.name->setMinimumWidth(nameWidth);
+        row.name->setMaximumWidth(nameWidth);
+        row.technology->setFixedWidth(boxWidth);
+    }
 }
 
 void PreferencesView::initDisplayTypes()
@@ -183,6 +212,7 @@ void PreferencesView::onUpdateTechnologyType(CalibrationMatrixList calibrationMa
             = calibrationMatrices.findIndexFromName(monitors.at(n)->monitorMatrixCalibration);
         box->setCurrentIndex(index < 0 ? 0 : index);
     }
+    alignDisplayColumns();
 }
 
 void PreferencesView::on_btnOK_clicked()

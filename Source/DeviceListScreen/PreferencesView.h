@@ -43,6 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void alignDisplayColumns();
     struct DisplayRow
     {
         QWidget *widget = nullptr;

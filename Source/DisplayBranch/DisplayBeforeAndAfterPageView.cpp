@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -18,6 +19,32 @@ const QString DisplayBeforeAndAfterPageView::CUSTOM_IMAGE_KEY = QStringLiteral("
 
 namespace {
 const int WINDOW_REPAINT_DELAY_MS = 5;
+
+// Qt's own file dialog sizes its detail columns from sample entries in its font, not from the
+// column heads, which the desktop's fonts can make wider: each column is at least as wide as
+// its head needs.
+void fitColumnsToHeads(QFileDialog &dialog)
+{
+    dialog.ensurePolished();
+    for (QHeaderView *header : dialog.findChildren<QHeaderView *>()) {
+        for (int section = 0; section < header->count(); ++section) {
+            const int needed = header->sectionSizeHint(section);
+            if (header->sectionSize(section) < needed)
+                header->resizeSection(section, needed);
+        }
+    }
+}
+
+QString chooseExistingFile(
+    QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    fitColumnsToHeads(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
 
 QString storedCustomImage()
 {
@@ -30,10 +57,7 @@ DisplayBeforeAndAfterPageView::DisplayBeforeAndAfterPageView(BaseWizardPageModel
     : WizardViewWidget(areas)
     , _baseModel(baseModel)
     , _model(model)
-    , _chooseFile([](QWidget *parent, const QString &caption, const QString &folder,
-                      const QString &filter) {
-        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
-    })
+    , _chooseFile(chooseExistingFile)
 {
     setVisible(false);
     initPage();

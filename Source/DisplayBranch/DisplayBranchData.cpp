@@ -108,7 +108,11 @@ QList<DisplayPreset *> &DisplayBranchData::getDisplayPresetList()
     };
 
     DisplayPreset *easy = add(tr("Easy"), tr("Easy"), PRESET_KEYNAME_DEFAULT);
-    easy->setWhitePoint(projector ? WhitePointNative : WhitePointD65);
+    // A projector's native white is measured in the run: there is no value to fill in yet.
+    if (projector)
+        easy->whitePoint = WhitePointNative;
+    else
+        easy->setWhitePoint(WhitePointD65);
     easy->targetLuminance = projector ? -1.0 : 120.0;
     easy->nativeLuminance = projector;
     easy->printSimulation = !projector;
@@ -128,8 +132,10 @@ QList<DisplayPreset *> &DisplayBranchData::getDisplayPresetList()
     if (projector)
         return _displayPresets;
 
+    // The preset's own white: the value is given here, so the setter that fills in a standard
+    // white (and reports a missing one) is not used.
     auto customWhite = [](DisplayPreset *preset, double x, double y) {
-        preset->setWhitePoint(WhitePointYxy);
+        preset->whitePoint = WhitePointYxy;
         PatchMeasurementData white;
         white.yxy[0] = 1.0;
         white.yxy[1] = x;
@@ -178,7 +184,9 @@ bool DisplayBranchData::presetReadOk() const
 {
     if (_currentPreset)
         return true;
-    logError(LOG_SOURCE_LOCATION, QStringLiteral("No preset."));
+    // Numbering the steps asks the later pages before the settings page has chosen a preset.
+    if (!countingSteps)
+        logError(LOG_SOURCE_LOCATION, QStringLiteral("No preset."));
     return false;
 }
 

@@ -36,6 +36,9 @@ void DisplayCalibrationSettingsPageView::initPage()
     // The entries are set in bold: the boxes take the width their longest entry needs.
     for (QComboBox *box : {_ui->cbWhitePoint, _ui->cbWhitePointProjector})
         LookResources::fitToEntries(box);
+    // The luminance sentence keeps to one line while the row has room for it and wraps beside
+    // its box when the desktop's fonts make it longer: the row's spacer only takes what is left.
+    _ui->horizontalSpacer_5->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
     // Forms are built without by-name connection; the slots whose widgets this form has:
     connect(_ui->_cbxDisplaySetting, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &DisplayCalibrationSettingsPageView::on__cbxDisplaySetting_currentIndexChanged);

@@ -64,7 +64,7 @@ void DisplayMeasureAmbientPageView::initPage()
     pictureDone = picture(QStringLiteral("AmbientHowToDone"));
     pictureDiffuser = picture(QStringLiteral("AmbientDiffuser"));
     pictureNoDevice = picture(QStringLiteral("No_Device"));
-    pictureCurrent = pictureHowTo;
+    showPicture(pictureHowTo);
     setBranchTitleText(tr("Profile My Display"));
     if (parentModel)
         setBranchDeviceName(parentModel->getDeviceName());
@@ -115,7 +115,7 @@ void DisplayMeasureAmbientPageView::onReady()
 {
     ui->lblMeasureButtonLabel->clear();
     setMeasureLabelColor(ColourText);
-    pictureCurrent = pictureHowTo;
+    showPicture(pictureHowTo);
     setNextButtonEnabled(false);
     ui->btnMeasure->setEnabled(true);
     ui->lblWarning->hide();
@@ -128,7 +128,7 @@ void DisplayMeasureAmbientPageView::onMeasuring()
 {
     ui->lblMeasureButtonLabel->setText(tr("\nTintoro is measuring.  Please wait...\n"));
     setMeasureLabelColor(ColourHighlighted);
-    pictureCurrent = pictureHowTo;
+    showPicture(pictureHowTo);
     setNextButtonEnabled(false);
     ui->btnMeasure->setEnabled(false);
     ui->lblWarning->hide();
@@ -149,7 +149,7 @@ void DisplayMeasureAmbientPageView::onErrorDeviceNotConnected()
     ui->lblMeasureButtonLabel->setText(
         tr("\nTintoro Display not connected. Please connect now.\n"));
     setMeasureLabelColor(ColourText);
-    pictureCurrent = pictureNoDevice;
+    showPicture(pictureNoDevice);
     setNextButtonEnabled(false);
     ui->btnMeasure->setEnabled(false);
     ui->lblWarning->show();
@@ -162,7 +162,7 @@ void DisplayMeasureAmbientPageView::onErrorDeviceMode()
 {
     ui->lblMeasureButtonLabel->clear();
     setMeasureLabelColor(ColourText);
-    pictureCurrent = pictureDiffuser;
+    showPicture(pictureDiffuser);
     setNextButtonEnabled(false);
     ui->btnMeasure->setEnabled(false);
     ui->lblWarning->hide();
@@ -177,7 +177,7 @@ void DisplayMeasureAmbientPageView::onMeasuredErrorDeviceMode()
 {
     ui->lblMeasureButtonLabel->show();
     setMeasureLabelColor(ColourResult);
-    pictureCurrent = pictureDone;
+    showPicture(pictureDone);
     setNextButtonEnabled(true);
     setDefaultButton(nullptr);
     ui->btnMeasure->setEnabled(false);
@@ -197,7 +197,7 @@ void DisplayMeasureAmbientPageView::showResult(
 {
     ui->lblMeasureButtonLabel->setText(text);
     setMeasureLabelColor(colour);
-    pictureCurrent = pictureDone;
+    showPicture(pictureDone);
     setNextButtonEnabled(true);
     setDefaultButton(nullptr);
     ui->btnMeasure->setEnabled(true);
@@ -253,6 +253,18 @@ void DisplayMeasureAmbientPageView::onManualLuminance(bool manual)
             tr("Place your Tintoro on your work surface under the lighting conditions you "
                "normally use to view your printed output.  Be sure the ambient diffuser is in "
                "place over the instrument optics. Click \"Measure\" when you are ready."));
+}
+
+void DisplayMeasureAmbientPageView::showPicture(const QPixmap &picture)
+{
+    pictureCurrent = picture;
+    // The picture stands at the bottom left, where the video link's row is: the link keeps to
+    // its right, whatever the size of the link's text.
+    const int formMargin = 10;
+    QMargins margins = ui->videoLayout->contentsMargins();
+    margins.setLeft(formMargin + picture.width());
+    ui->videoLayout->setContentsMargins(margins);
+    update();
 }
 
 void DisplayMeasureAmbientPageView::paintEvent(QPaintEvent *event)

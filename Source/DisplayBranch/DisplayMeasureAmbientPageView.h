@@ -48,6 +48,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void showPicture(const QPixmap &picture);
     void initPage();
     void showResult(const QString &text, unsigned int colour, bool videoShown);
     static QString luxSentence(double lux);

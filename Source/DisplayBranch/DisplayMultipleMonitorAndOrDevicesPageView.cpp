@@ -11,6 +11,35 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+namespace {
+
+// The page has the fixed height of the window, while its texts take the height the desktop's
+// fonts give them: the gaps between the parts of `column` keep their designed height when there
+// is room and give it up before any text is squeezed, and its spacers only take what is left over.
+void letGapsYieldToText(QBoxLayout *column)
+{
+    const int gap = column->spacing();
+    column->setSpacing(0);
+    bool afterPart = false;
+    for (int index = 0; index < column->count(); ++index) {
+        QLayoutItem *item = column->itemAt(index);
+        if (QSpacerItem *spacer = item->spacerItem()) {
+            spacer->changeSize(0, 0, QSizePolicy::Minimum, spacer->sizePolicy().verticalPolicy());
+            continue;
+        }
+        if (afterPart) {
+            column->insertSpacerItem(
+                index, new QSpacerItem(0, gap, QSizePolicy::Minimum, QSizePolicy::Maximum));
+            ++index;
+        }
+        afterPart = true;
+    }
+    column->invalidate();
+}
+
+} // namespace
 
 DisplayMultipleMonitorAndOrDevicesPageView::DisplayMultipleMonitorAndOrDevicesPageView(
     BaseWizardPageModel *baseModel, DisplayMultipleMonitorAndOrDevicesPageModel *model,
@@ -38,6 +67,8 @@ void DisplayMultipleMonitorAndOrDevicesPageView::initPage()
     // the caption's column the longest caption and its value do not fit.
     _ui->gridLayout->removeItem(_ui->horizontalLayout_2);
     _ui->gridLayout->addLayout(_ui->horizontalLayout_2, 1, 0, 1, 2);
+    letGapsYieldToText(_ui->vboxLayout1);
+    letGapsYieldToText(_ui->verticalLayout);
     setBranchTitleTextForApplicationType(Utilities::appFlavor(), LCD);
     setPageTitleText(_ui->lblPageTitle->text());
     LookResources::loadImagePixmapFromFile(_laptopLarge, QStringLiteral("LaptopLarge"));

@@ -119,8 +119,12 @@ void WizardController::onRecalculatePageNumbers()
 {
     if (!_root)
         return;
-    if (_branchData)
-        _branchData->stepCount = 0;
+    BaseWizardBranchData *const data = _branchData;
+    const bool wasCounting = data && data->countingSteps;
+    if (data) {
+        data->stepCount = 0;
+        data->countingSteps = true;
+    }
     forEachNode(_root, [](WizardPageLauncher *node) {
         node->setFirstPage(false);
         node->setFirstBranchPage(false);
@@ -140,6 +144,8 @@ void WizardController::onRecalculatePageNumbers()
         first->setFirstPage(true);
     if (WizardPageLauncher *last = ends.toLast(true))
         last->setLastPage(true);
+    if (data)
+        data->countingSteps = wasCounting;
 }
 
 void WizardController::onPageCompleted(PageAction pageAction)

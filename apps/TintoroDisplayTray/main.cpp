@@ -41,8 +41,6 @@ int runTray(QtSingleApplication &app)
         return 1;
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    // The ambient sensor's driver fetches the device framework's answers at its own pace.
-    Utilities::getInstance()->setEventPumpInterval(0);
 
     // The logger and the helper outlive the tray object, which uses both until its last moment.
     auto logger = std::make_unique<BroltTrayLogger>(QStringLiteral("BroltTrayLogger.txt"));

@@ -3,6 +3,8 @@
 // screen's minimum showing time does not delay the menu and is not counted.
 //
 //   startup [runs]          (on an X server, or with QT_QPA_PLATFORM=offscreen)
+#include "../common/BenchHome.h"
+
 #include "BaseLauncherView.h"
 #include "FancyButtonWidget.h"
 #include "TintoroDisplayProgram.h"
@@ -96,23 +98,9 @@ int main(int argc, char **argv)
     std::vector<double> memory;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("STARTUP_BENCH_CHILD"), QStringLiteral("1"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-        QDir(home.path()).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-        env.insert(QStringLiteral("TINTORO_SIM_STATE"), home.filePath(QStringLiteral("runtime/sim")));
         // No update check at start-up: the benchmark measures the program, not the network.
-        QDir(home.path()).mkpath(QStringLiteral(".config/Varnex"));
-        QFile conf(home.filePath(QStringLiteral(".config/Varnex/TintoroDisplay.conf")));
-        if (conf.open(QIODevice::WriteOnly))
-            conf.write("[General]\ncheckUpdatesAtStartup=false\n");
-        conf.close();
+        QProcessEnvironment env = benchHome(home, "checkUpdatesAtStartup=false\n");
+        env.insert(QStringLiteral("STARTUP_BENCH_CHILD"), QStringLiteral("1"));
 
         QProcess child;
         child.setProcessEnvironment(env);

@@ -2,7 +2,7 @@
 // desktop has none) for a while with its real intervals, and reports what it cost: CPU time,
 // wake-ups (context switches of all its threads) and resident memory.
 //
-//   xvfb-run -a tray_idle [seconds per phase, default 60]
+//   xvfb-run -a tray_idle [seconds per phase, default 60] [phase...]
 //
 // Phase "start-up": the first minute after start, the initial check still 30 minutes away.
 // Phase "checking": the same with the initial check at once, so the 60 s display check runs.
@@ -10,11 +10,15 @@
 // benchmark's, with the initial check at once (the re-profile notification shows), every menu
 // opened and closed and the Preferences dialogs shown and dismissed: what the first windows
 // leave behind.
+// Phase "preferences": the same tray objects with the Preferences dialogs shown and left open,
+// as a user reading them would.
+#include "../common/BenchHome.h"
+#include "../common/ProcessCost.h"
+
 #include "BroltTrayApp.h"
 #include "BroltTrayAppHelper.h"
 #include "BroltTrayLogger.h"
 #include "TrayFactory.h"
-#include "Utilities.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,50 +39,8 @@
 #include <memory>
 
 namespace {
-struct Sample
-{
-    double cpuSeconds = 0;
-    qint64 contextSwitches = 0;
-    qint64 residentKiB = 0;
-    int threads = 0;
-};
-
-QByteArray readProc(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-qint64 statusField(const QByteArray &status, const QByteArray &field)
-{
-    for (const QByteArray &line : status.split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-Sample sample(qint64 pid)
-{
-    Sample s;
-    const QString root = QStringLiteral("/proc/%1").arg(pid);
-    // utime and stime are fields 14 and 15, counted after the command's closing bracket.
-    const QByteArray stat = readProc(root + QStringLiteral("/stat"));
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    s.cpuSeconds = (fields.value(11).toLongLong() + fields.value(12).toLongLong()) / tick;
-    s.residentKiB = statusField(readProc(root + QStringLiteral("/status")), "VmRSS");
-    const QStringList tasks
-        = QDir(root + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    s.threads = tasks.size();
-    for (const QString &task : tasks) {
-        const QByteArray status
-            = readProc(root + QStringLiteral("/task/") + task + QStringLiteral("/status"));
-        s.contextSwitches += statusField(status, "voluntary_ctxt_switches")
-            + statusField(status, "nonvoluntary_ctxt_switches");
-    }
-    return s;
-}
+using ProcessCost::sample;
+using ProcessCost::Sample;
 
 bool systemTrayOwned()
 {
@@ -90,15 +52,6 @@ bool systemTrayOwned()
         = XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != None;
     XCloseDisplay(display);
     return owned;
-}
-
-void writeSetting(const QString &home, const QString &line)
-{
-    const QString folder = home + QStringLiteral("/.config/Varnex");
-    QDir().mkpath(folder);
-    QFile file(folder + QStringLiteral("/TintoroDisplay.conf"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArrayLiteral("[General]\n") + line.toUtf8() + '\n');
 }
 
 // The program's own helper but for its name, which would be this benchmark's.
@@ -119,14 +72,14 @@ void openMenus(QMenu *menu, QList<QMenu *> &opened)
     }
 }
 
-// The tray as the program builds it, showing its windows once in the first seconds.
-int runTrayWithWindows(int argc, char *argv[])
+// The tray as the program builds it, showing its windows once in the first seconds; with
+// `keepPreferences` the Preferences dialogs stay open.
+int runTrayWithWindows(int argc, char *argv[], bool keepPreferences)
 {
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TrayFactory::prepareApplication();
-    Utilities::getInstance()->setEventPumpInterval(0);
     BroltTrayLogger logger(QStringLiteral("BroltTrayLogger.txt"));
     TrayHelper helper(&logger);
     std::unique_ptr<BroltTrayApp> tray(TrayFactory::getInstance()->createTrayApp(&helper, &logger));
@@ -139,7 +92,8 @@ int runTrayWithWindows(int argc, char *argv[])
             opened.at(i)->hide();
         tray->launchPreferences();
     });
-    QTimer::singleShot(3500, tray.get(), [&] { tray->dismissViews(); });
+    if (!keepPreferences)
+        QTimer::singleShot(3500, tray.get(), [&] { tray->dismissViews(); });
     const int result = QApplication::exec();
     tray.reset();
     return result;
@@ -149,18 +103,8 @@ bool runPhase(const QString &name, const QString &setting, int seconds, QTextStr
     const QStringList &arguments = {})
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("TINTORO_SIM_STATE"), home.path() + QStringLiteral("/runtime/sim"));
+    QProcessEnvironment env = benchHome(home, setting.toUtf8() + '\n');
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!setting.isEmpty())
-        writeSetting(home.path(), setting);
 
     QProcess tray;
     tray.setProcessEnvironment(env);
@@ -190,10 +134,12 @@ bool runPhase(const QString &name, const QString &setting, int seconds, QTextStr
                .arg(elapsed, 0, 'f', 1)
                .arg((after.cpuSeconds - before.cpuSeconds) * 1000, 0, 'f', 0)
                .arg((after.cpuSeconds - before.cpuSeconds) / elapsed * 100, 0, 'f', 3)
-               .arg(after.contextSwitches - before.contextSwitches)
-               .arg((after.contextSwitches - before.contextSwitches) * 60.0 / elapsed, 0, 'f', 1)
+               .arg(ProcessCost::wakeUps(before, after))
+               .arg(ProcessCost::wakeUps(before, after) * 60.0 / elapsed, 0, 'f', 1)
                .arg(after.residentKiB / 1024.0, 0, 'f', 1)
-               .arg(after.threads);
+               .arg(after.threads.size())
+        << QStringLiteral("    threads: %1\n")
+               .arg(ProcessCost::threadWakeUps(before, after, elapsed));
     out.flush();
     return true;
 }
@@ -202,12 +148,14 @@ bool runPhase(const QString &name, const QString &setting, int seconds, QTextStr
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--windows") == 0)
-        return runTrayWithWindows(argc, argv);
+        return runTrayWithWindows(argc, argv, false);
+    if (argc > 1 && qstrcmp(argv[1], "--preferences") == 0)
+        return runTrayWithWindows(argc, argv, true);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 60;
     if (seconds <= 0 || !qEnvironmentVariableIsSet("DISPLAY")) {
-        QTextStream(stderr) << "usage: xvfb-run -a tray_idle [seconds]\n";
+        QTextStream(stderr) << "usage: xvfb-run -a tray_idle [seconds] [phase...]\n";
         return 2;
     }
     QProcess trayHost;
@@ -217,11 +165,26 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 100 && !systemTrayOwned(); ++i)
             QThread::msleep(100);
     }
-    const bool ok = runPhase(QStringLiteral("start-up"), QString(), seconds, out)
-        && runPhase(
-            QStringLiteral("checking"), QStringLiteral("MenuIconShowDelay=0"), seconds, out)
-        && runPhase(QStringLiteral("windows"), QStringLiteral("MenuIconShowDelay=0"), seconds, out,
-            {QStringLiteral("--windows")});
+    struct Phase
+    {
+        QString name;
+        QString setting;
+        QStringList arguments;
+    };
+    const QString checkAtOnce = QStringLiteral("MenuIconShowDelay=0");
+    const QList<Phase> phases {{QStringLiteral("start-up"), QString(), {}},
+        {QStringLiteral("checking"), checkAtOnce, {}},
+        {QStringLiteral("windows"), checkAtOnce, {QStringLiteral("--windows")}},
+        {QStringLiteral("preferences"), checkAtOnce, {QStringLiteral("--preferences")}}};
+    // Phases named after the seconds run alone.
+    QStringList chosen;
+    for (int i = 2; i < argc; ++i)
+        chosen << QString::fromLocal8Bit(argv[i]);
+    bool ok = true;
+    for (const Phase &phase : phases) {
+        if (ok && (chosen.isEmpty() || chosen.contains(phase.name)))
+            ok = runPhase(phase.name, phase.setting, seconds, out, phase.arguments);
+    }
     trayHost.terminate();
     trayHost.waitForFinished();
     if (!ok)

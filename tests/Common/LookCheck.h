@@ -16,14 +16,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
 
 #include <algorithm>
@@ -172,7 +175,8 @@ class Reader
 public:
     QStringList faults;
 
-    void read(QWidget *window)
+    // Reads the window, or only `part` of it and what that holds.
+    void read(QWidget *window, QWidget *part = nullptr)
     {
         _picture = window->grab().toImage();
         _window = window;
@@ -180,8 +184,9 @@ public:
             readMenu(menu);
             return;
         }
-        QList<QWidget *> widgets = window->findChildren<QWidget *>();
-        widgets.prepend(window);
+        QWidget *root = part ? part : window;
+        QList<QWidget *> widgets = root->findChildren<QWidget *>();
+        widgets.prepend(root);
         for (QWidget *widget : widgets) {
             if (!seen(widget) || !coversItsPlace(widget))
                 continue;
@@ -454,7 +459,14 @@ private:
             const QRect rect = list->visualRect(index);
             if (text.isEmpty() || !rect.intersects(viewport->rect()))
                 continue;
-            const QSize needed = list->itemDelegate(index)->sizeHint(option, index);
+            QSize needed = list->itemDelegate(index)->sizeHint(option, index);
+            // A combo box's popup sizes its entries as menu entries, with room for icons and
+            // shortcuts it does not have: what must fit is the text, in the box's font.
+            if (list->inherits("QComboBoxListView") && list->parentWidget()) {
+                const auto *combo = qobject_cast<QComboBox *>(list->parentWidget()->parentWidget());
+                const QFontMetrics metrics(combo ? combo->font() : list->font());
+                needed = QSize(metrics.horizontalAdvance(text), metrics.height());
+            }
             // What the viewport shows of the item is what the user reads.
             QRect shown = rect.intersected(viewport->rect());
             if (list->horizontalScrollBar()->isVisible())
@@ -494,6 +506,15 @@ inline QStringList read(const QList<QWidget *> &windows)
     return reader.faults;
 }
 
+// The faults of one part of a window: what the part and the widgets in it show.
+inline QStringList readWithin(QWidget *window, QWidget *part)
+{
+    Reader reader;
+    if (window && part && seen(window))
+        reader.read(window, part);
+    return reader.faults;
+}
+
 // Every fault on a line of its own (a long list would be cut short in a failure message); true
 // when there is none.
 inline bool report(const QStringList &faults)
@@ -510,8 +531,14 @@ inline void keepPicture(QWidget *window, const QString &name)
     if (folder.isEmpty() || !window)
         return;
     QDir().mkpath(folder);
-    window->grab().save(
-        QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
+    // On X, what the server shows of the window itself; offscreen, what the window paints.
+    QPixmap picture;
+    QWindow *handle = window->windowHandle();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && handle && handle->isExposed())
+        picture = handle->screen()->grabWindow(window->winId());
+    if (picture.isNull())
+        picture = window->grab();
+    picture.save(QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
 }
 
 } // namespace LookCheck

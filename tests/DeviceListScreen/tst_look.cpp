@@ -5,8 +5,11 @@
 #include "AppModel.h"
 #include "BaseLauncherView.h"
 #include "BranchSelectorPageView.h"
+#include "DisplayBranchData.h"
+#include "DisplayMeasureAmbientPageView.h"
 #include "DisplayMeasurePatchesView.h"
 #include "DisplayMultipleMonitorAndOrDevicesPageView.h"
+#include "DisplayPreset.h"
 #include "FancyButtonWidget.h"
 #include "HelpWindowPlacement.h"
 #include "LauncherRig.h"
@@ -88,9 +91,33 @@ void showAlone(QWidget *view, const QList<WizardPageLauncher *> &pages)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
+// Whether the page paints anything of its own (an illustration) under the widget: the page drawn
+// without its children is one colour there.
+bool onPlainGround(QWidget *page, QWidget *widget)
+{
+    QPixmap ground(page->size());
+    ground.fill(Qt::transparent);
+    page->render(&ground, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QImage picture = ground.toImage();
+    const QRect place = QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()) & picture.rect();
+    const QRgb first = picture.pixel(place.topLeft());
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) {
+            if (picture.pixel(x, y) != first)
+                return false;
+        }
+    return true;
+}
+
 // Reads what the page shows and keeps its pictures.
 void readPage(const QString &name, const QString &picture, QWidget *mainWindow, QStringList &faults)
 {
+    for (QWidget *window : shownWindows())
+        for (auto *page : window->findChildren<BaseViewWidget *>()) {
+            auto *link = page->findChild<QWidget *>(QStringLiteral("videoLink"));
+            if (page->isVisible() && link && link->isVisible() && !onPlainGround(page, link))
+                faults << name + QStringLiteral(": the video link stands on the page's picture");
+        }
     for (const QString &fault : LookCheck::read(shownWindows()))
         faults << name + QStringLiteral(": ") + fault;
     int windowNumber = 0;
@@ -118,6 +145,10 @@ QList<QPair<QString, std::function<void()>>> otherStates(QWidget *view)
                            choice->onMatchInfoCorvelle(true);
                            choice->onMatchInfoAmbientMonitoring(true);
                        }});
+    }
+    if (auto *ambient = qobject_cast<DisplayMeasureAmbientPageView *>(view)) {
+        // Ready to measure: the video link is shown, beside the illustration.
+        states.append({QStringLiteral("ready"), [ambient] { ambient->onReady(); }});
     }
     if (auto *presets = view->findChild<QComboBox *>(QStringLiteral("_cbxDisplaySetting"))) {
         for (int index = 0; index < presets->count(); ++index)
@@ -191,6 +222,8 @@ private slots:
     void initTestCase();
     void pagesReadWhole_data();
     void pagesReadWhole();
+    void stepListReadsWhole_data();
+    void stepListReadsWhole();
     void patchWindowStatusReadsOnEveryPatch_data();
     void patchWindowStatusReadsOnEveryPatch();
     void dialogsReadWhole();
@@ -204,7 +237,10 @@ void LookTest::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
     BroltSettings::getInstance()->setCheckUpdatesAtStartup(false);
     // The desktop the texts are laid out for.
-    QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
+    // Offscreen, the desktop the texts were first laid out for; on X, whatever the server says.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
+    }
     AppModel::setStyleSheet();
 }
 
@@ -258,6 +294,77 @@ void LookTest::pagesReadWhole()
         qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }
 
+void LookTest::stepListReadsWhole_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("steps");
+    // Advanced settings with flare correction: every page that has a title shows it.
+    QTest::newRow("display") << "displayButton" << 10;
+    QTest::newRow("projector") << "projectorButton" << 5;
+}
+
+void LookTest::stepListReadsWhole()
+{
+    QFETCH(QString, device);
+    QFETCH(int, steps);
+    LauncherRig rig;
+    rig.start();
+    QTest::mouseClick(menuButton(rig.window, device), Qt::LeftButton);
+    auto *controller = dynamic_cast<WizardController *>(rig.launcherModel.controller());
+    auto *branch = dynamic_cast<DisplayBranchData *>(rig.launcherModel.getBranchData());
+    QVERIFY(controller && controller->currentLauncher() && branch);
+    QVERIFY(!branch->getDisplayPresetList().isEmpty());
+    branch->setDisplayPreset(branch->getDisplayPresetList().first()->keyName);
+    branch->setAdvancedCalibration(true);
+    branch->setFlareCorrection(true);
+    controller->onRecalculatePageNumbers();
+    WizardPageLauncher *root = controller->currentLauncher();
+    while (root->parentLauncher())
+        root = root->parentLauncher();
+    QList<WizardPageLauncher *> pages;
+    collectPages(root, pages);
+    auto *list = rig.window.findChild<QWidget *>(QStringLiteral("pageListArea"));
+    QVERIFY(list);
+    QStringList faults;
+    for (WizardPageLauncher *page : pages) {
+        auto *view = dynamic_cast<WizardViewWidget *>(page->view());
+        if (!view || !view->pageTitleLabel()->isVisibleTo(list))
+            continue;
+        // Each page highlighted in turn, the list as long as it gets.
+        showAlone(view, pages);
+        QStringList titles;
+        for (WizardPageLauncher *other : pages) {
+            auto *titled = dynamic_cast<WizardViewWidget *>(other->view());
+            if (titled && titled->pageTitleLabel()->isVisible())
+                titles << titled->pageTitleLabel()->text();
+        }
+        QVERIFY2(titles.size() == steps, qPrintable(titles.join(QLatin1String(", "))));
+        // The pages themselves are read by the walk through the run.
+        const QString name = pageName(page);
+        for (const QString &fault : LookCheck::readWithin(&rig.window, list))
+            faults << name + QStringLiteral(": ") + fault;
+        // The titles stand one under the other, none over another.
+        QRect last;
+        for (WizardPageLauncher *other : pages) {
+            auto *titled = dynamic_cast<WizardViewWidget *>(other->view());
+            if (!titled || !titled->pageTitleLabel()->isVisible())
+                continue;
+            QLabel *label = titled->pageTitleLabel();
+            const QRect place(label->mapTo(&rig.window, QPoint(0, 0)), label->size());
+            if (place.intersects(last) || !rig.window.rect().contains(place))
+                faults << name + QStringLiteral(": title \"") + label->text()
+                        + QStringLiteral("\" overlaps the one before or leaves the window");
+            last = place;
+        }
+        QTest::qWait(50);
+        LookCheck::keepPicture(
+            &rig.window, QStringLiteral("steps-") + device + QLatin1Char('-') + name);
+        view->hide();
+    }
+    QVERIFY2(LookCheck::report(faults),
+        qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
+}
+
 void LookTest::patchWindowStatusReadsOnEveryPatch_data()
 {
     QTest::addColumn<QColor>("patch");
@@ -299,7 +406,10 @@ void LookTest::dialogsReadWhole()
             preferences = widget;
     }
     QVERIFY(preferences);
-    QTest::qWait(50);
+    // Read once the instrument's technologies, the boxes' longest entries, are in.
+    auto *technologies = preferences->findChild<QComboBox *>(QStringLiteral("comboDispTechType1"));
+    QVERIFY(technologies);
+    QTRY_VERIFY(technologies->count() > 1);
     faults << LookCheck::read({preferences});
     LookCheck::keepPicture(preferences, QStringLiteral("preferences"));
     preferences->hide();

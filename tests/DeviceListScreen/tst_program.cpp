@@ -1,5 +1,6 @@
 // The real program, started by its own start-up function on an X server, driven by its widgets
 // from a script that runs inside its event loop.
+#include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
 #include "BaseLauncherView.h"
 #include "DisplayMeasurePatchesView.h"
@@ -46,20 +47,10 @@ int g_scriptResult = -1;
 bool g_profileMade = false;
 QStringList g_arguments;
 
-BaseLauncherView *mainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<BaseLauncherView *>(widget))
-            return window;
-    }
-    return nullptr;
-}
-
-QString stackPage()
-{
-    auto *stack = mainWindow()->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
-    return stack->currentWidget()->objectName();
-}
+using ProgramWidgets::currentPage;
+using ProgramWidgets::mainWindow;
+using ProgramWidgets::menuIsShown;
+using ProgramWidgets::turnDial;
 
 // The visible button of that name: old trees may still hold hidden ones.
 template<typename Button> Button *visibleButton(const QString &name)
@@ -87,19 +78,6 @@ QString logFile(const QString &name)
     return Utilities::getInstance()->getLogFolder() + name;
 }
 
-// The user turns the instrument's dial.
-void turnDial(const char *position)
-{
-    WorldState().updateSection(QStringLiteral("instrument"), [position](QJsonObject &state) {
-        state.insert(QStringLiteral("dial"), QLatin1String(position));
-    });
-}
-
-bool menuIsShown()
-{
-    return stackPage() == QLatin1String("customPages")
-        && visibleButton<FancyButtonWidget>(QStringLiteral("displayButton"));
-}
 } // namespace
 
 class ProgramWalk : public QObject
@@ -198,22 +176,6 @@ void ProgramWalk::helpMenuOpensPreferences()
 }
 
 namespace {
-// The display page the user is looking at: a page in the main window, or a window of its own on
-// the measured display.
-QWidget *currentDisplayPage()
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (!widget->isVisible() || !widget->isVisibleTo(widget->window()))
-            continue;
-        const QString type = QString::fromLatin1(widget->metaObject()->className());
-        if (type.startsWith(QLatin1String("Display")) && type.endsWith(QLatin1String("View")))
-            return widget;
-    }
-    return nullptr;
-}
-} // namespace
-
-namespace {
 // Saves the screen as the user sees it when TINTORO_PAGE_GRABS names a folder, to look at.
 void grabScreen(const QString &name)
 {
@@ -267,7 +229,7 @@ void ProgramWalk::calibratesTheDisplay()
     QStringList visited;
     for (int step = 0; step < 40 && !menuIsShown(); ++step) {
         QWidget *page = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((page = currentDisplayPage()) || menuIsShown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = currentPage()) || menuIsShown(), 20000);
         if (!page)
             break;
         visited << QString::fromLatin1(page->metaObject()->className());
@@ -278,7 +240,7 @@ void ProgramWalk::calibratesTheDisplay()
         if (auto *patches = qobject_cast<DisplayMeasurePatchesView *>(page)) {
             // The series runs by itself; its wait after each painted patch is cut short.
             patches->setSleeper([](unsigned long) {});
-            QTRY_VERIFY_WITH_TIMEOUT(currentDisplayPage() != page, 180000);
+            QTRY_VERIFY_WITH_TIMEOUT(currentPage() != page, 180000);
             continue;
         }
         if (QLatin1String(page->metaObject()->className()) == "DisplayMonitorAmbientPageView")
@@ -317,7 +279,7 @@ void ProgramWalk::calibratesTheDisplay()
         }
         QTRY_VERIFY_WITH_TIMEOUT(next->isEnabled(), 60000);
         QTest::mouseClick(next, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(currentDisplayPage() != page || menuIsShown(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(currentPage() != page || menuIsShown(), 120000);
     }
     qInfo("Pages walked: %s", qPrintable(visited.join(QLatin1String(", "))));
     QVERIFY2(menuIsShown(), qPrintable(visited.join(QLatin1String(", "))));

@@ -2,6 +2,7 @@
 // program (this executable, started again with "--program <row>") on a two-display simulated
 // world and drives it by its widgets; the program's script checks what it can see while it
 // runs, and this side compares the world before and after.
+#include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
 #include "BaseLauncherView.h"
 #include "CxfIO.h"
@@ -170,56 +171,12 @@ int g_cancelAfter = 0; // the series is cancelled after this many patches; 0: ne
 
 void closeMainWindow();
 
-BaseLauncherView *mainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<BaseLauncherView *>(widget))
-            return window;
-    }
-    return nullptr;
-}
-
-template<typename Widget> Widget *visible(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        for (Widget *widget : top->findChildren<Widget *>(name)) {
-            if (widget->isVisible())
-                return widget;
-        }
-    }
-    return nullptr;
-}
-
-bool menuIsShown()
-{
-    auto *stack = mainWindow()->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
-    return stack->currentWidget()->objectName() == QLatin1String("customPages")
-        && visible<FancyButtonWidget>(QStringLiteral("displayButton"));
-}
-
-QWidget *currentPage()
-{
-    for (QWidget *widget : QApplication::allWidgets()) {
-        if (!widget->isVisible() || !widget->isVisibleTo(widget->window()))
-            continue;
-        const QString type = QString::fromLatin1(widget->metaObject()->className());
-        if (type.startsWith(QLatin1String("Display")) && type.endsWith(QLatin1String("View")))
-            return widget;
-    }
-    return nullptr;
-}
-
-QString pageName(QWidget *page)
-{
-    return page ? QString::fromLatin1(page->metaObject()->className()) : QString();
-}
-
-void turnDial(const char *position)
-{
-    WorldState().updateSection(QStringLiteral("instrument"), [position](QJsonObject &state) {
-        state.insert(QStringLiteral("dial"), QLatin1String(position));
-    });
-}
+using ProgramWidgets::currentPage;
+using ProgramWidgets::mainWindow;
+using ProgramWidgets::menuIsShown;
+using ProgramWidgets::pageName;
+using ProgramWidgets::turnDial;
+using ProgramWidgets::visible;
 
 QJsonObject stateBefore()
 {

@@ -4,6 +4,7 @@
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
 #include "DisplayBranchData.h"
+#include "DisplayOriginals.h"
 #include "DisplayProfileManager.h"
 #include "DisplayProfileWrapper.h"
 #include "DisplaySimulation.h"
@@ -136,7 +137,11 @@ public:
                 return false;
             branch.originalProfilePath = originalPath;
         }
-        return world.setState(kDisplay, originalPath, GammaTables::identity());
+        // Linear curves for measuring, put on as the program's own change.
+        if (!world.setState(kDisplay, originalPath, GammaTables::identity()))
+            return false;
+        DisplayOriginals::noteProgramChange(kDisplay);
+        return true;
     }
 
     // What the patch series does: every round measured through the display as it is now.

@@ -6,12 +6,18 @@
 #include "DisplayPageFixture.h"
 #include "DisplayPreset.h"
 #include "EngineTestSupport.h"
+#include "FancyButtonWidget.h"
+#include "LauncherRig.h"
 #include "ProfileFileUtility.h"
+#include "ProgramWidgets.h"
 #include "WideWrapLabel.h"
 #include "WrapRadioButton.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -87,6 +93,40 @@ struct SettingsPage : DisplayPageFixture
     QScopedPointer<BaseWizardPagePresenter> basePresenter;
     QScopedPointer<DisplayCalibrationSettingsPagePresenter> presenter;
 };
+
+// The lines marked as errors that any of the program's logs gained since the tail was made.
+class LogFolderTail
+{
+public:
+    LogFolderTail()
+        : _folder(Utilities::getInstance()->getLogFolder())
+    {
+        for (const QFileInfo &file : QDir(_folder).entryInfoList(QDir::Files))
+            _sizes.insert(file.fileName(), file.size());
+    }
+
+    QStringList errorLines() const
+    {
+        QStringList lines;
+        for (const QFileInfo &file : QDir(_folder).entryInfoList(QDir::Files)) {
+            QFile log(file.filePath());
+            if (!log.open(QIODevice::ReadOnly) || !log.seek(_sizes.value(file.fileName())))
+                continue;
+            const QStringList added = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+            for (const QString &line : added) {
+                if (line.contains(QLatin1String("ERROR")))
+                    lines << file.fileName() + QStringLiteral(": ") + line;
+            }
+        }
+        return lines;
+    }
+
+private:
+    QString _folder;
+    QHash<QString, qint64> _sizes;
+};
+
+using ProgramWidgets::visible;
 
 // A finished run's record for the display, as the save page stores it.
 void storeRecord(DeviceProfileRecordManager &records, MonitorType run, const QString &preset,
@@ -466,6 +506,38 @@ private slots:
         QCOMPARE(page.view->pageTitleLabel()->text(), QStringLiteral("Choose Profile Settings"));
         for (const char *help : {"Profile_ChooseSettings.htm", "Projector_ChooseSettings.htm"})
             QVERIFY2(shipped(QStringLiteral("Info/EN"), QLatin1String(help)), help);
+    }
+
+    // Reached as a user reaches it, from the menu page through the display choice, the page
+    // opens without a word of error in any log: nothing is chosen yet, and that is no fault.
+    void opensWithoutErrorsInTheLog_data()
+    {
+        QTest::addColumn<QString>("menuButton");
+        QTest::newRow("display") << "displayButton";
+        QTest::newRow("projector") << "projectorButton";
+    }
+    void opensWithoutErrorsInTheLog()
+    {
+        QFETCH(QString, menuButton);
+        BroltSettings::getInstance()->setCheckUpdatesAtStartup(false);
+        const LogFolderTail logs;
+        LauncherRig rig;
+        rig.start();
+        auto *start = rig.window.findChild<FancyButtonWidget *>(menuButton);
+        QVERIFY(start);
+        QTest::mouseClick(start, Qt::LeftButton);
+        for (int page = 0; page < 3 && !visible<View>(QString()); ++page) {
+            QPushButton *next = visible<QPushButton>(QStringLiteral("btnNext"));
+            QVERIFY(next && next->isEnabled());
+            QTest::mouseClick(next, Qt::LeftButton);
+        }
+        View *page = visible<View>(QString());
+        QVERIFY(page);
+        QCOMPARE(page->pageTitleLabel()->text(), QStringLiteral("Choose Profile Settings"));
+        QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("_cbxDisplaySetting"))->currentText(),
+            QStringLiteral("Easy (Photo)"));
+        const QStringList errors = logs.errorLines();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
     }
 };
 

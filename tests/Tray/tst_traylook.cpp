@@ -1,12 +1,19 @@
-// The tray's menus, preferences and notification read at 96 dpi with the program's look: each
-// text fits its widget and stands out from its background.
+// The tray's menus, preferences and notification read with the program's look: each text fits
+// its widget and stands out from its background. Offscreen at 96 dpi; on an X server with one
+// screen per display, at the fonts and resolution the server gives, each display's dialog is
+// also on its own display's screen, named for it, and its popups are painted.
 #include "../Common/LookCheck.h"
 #include "../Common/TestHome.h"
+#include "../Common/XWindowCheck.h"
 #include "AppModel.h"
+#include "BroltPreferencesModel.h"
 #include "BroltPreferencesView.h"
+#include "IDisplayList.h"
+#include "SystemServices.h"
 #include "TrayTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QScreen>
 #include <QtTest>
@@ -20,7 +27,10 @@ private slots:
     void initTestCase()
     {
         enterResourceFolder();
-        QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
+        // Offscreen, the desktop the texts were first laid out for; on X, whatever the server says.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
+        }
         // As the tray program does at start in the display edition.
         AppModel::setStyleSheet();
     }
@@ -75,6 +85,84 @@ private slots:
             LookCheck::keepPicture(view, QStringLiteral("tray-preferences-") + view->windowTitle());
             view->hide();
         }
+        QVERIFY2(LookCheck::report(faults),
+            qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
+    }
+
+    void dialogsOnTheirOwnDisplaysScreens_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::newRow("re-profile reminder") << "cbProfileReminder";
+        QTest::newRow("ambient check") << "measureAmbientFrequency";
+    }
+    void dialogsOnTheirOwnDisplaysScreens()
+    {
+        QFETCH(QString, combo);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("what the X server shows: run on X");
+        const QList<DisplayDescription> displays
+            = SystemServices::instance().displayList().displays();
+        QVERIFY2(QGuiApplication::screens().size() >= 2 && displays.size() >= 2,
+            "a world of two displays, each on an X screen of its own");
+        for (const DisplayDescription &display : displays) {
+            writeRecord({display.name, true, QStringLiteral("LCD"), 40, 7});
+            // Monitoring on, so that both combo boxes can be opened.
+            SettingsStore::open()->setValue(
+                QStringLiteral("Devices/Displays/%1/AmbientMonitoringMode").arg(display.name), 2);
+        }
+        TrayUnderTest t;
+        t.tray->onInitialCheck();
+        if (QWidget *notification = notificationWindow())
+            notification->hide();
+        t.tray->launchPreferences();
+        const QList<BroltPreferencesView *> views = t.tray->preferencesViews();
+        QCOMPARE(views.size(), displays.size());
+        QStringList faults;
+        QSet<int> screensUsed;
+        for (int i = 0; i < views.size(); ++i) {
+            BroltPreferencesView *view = views.at(i);
+            BroltPreferencesModel *model = t.tray->preferencesModels().at(i);
+            const auto display = std::find_if(
+                displays.cbegin(), displays.cend(), [model](const DisplayDescription &each) {
+                    return each.id == model->getDisplayIndex();
+                });
+            QVERIFY(display != displays.cend());
+            QTRY_VERIFY(view->windowHandle() && view->windowHandle()->isExposed());
+            const XWindowCheck::WindowState state = XWindowCheck::stateOf(view);
+            const QString which = model->getDisplayName();
+            QVERIFY2(state.known && state.viewable, qPrintable(which));
+            QVERIFY2(state.screen == display->screenIndex,
+                qPrintable(QStringLiteral("%1 on X screen %2, its display on %3")
+                               .arg(which)
+                               .arg(state.screen)
+                               .arg(display->screenIndex)));
+            screensUsed << state.screen;
+            // The title a window manager shows names the display.
+            QVERIFY2(state.title.contains(display->name), qPrintable(state.title));
+            // Whole on its screen, and painted.
+            QVERIFY(view->windowHandle()->screen()->availableGeometry().contains(view->geometry()));
+            QVERIFY2(!XWindowCheck::oneColour(XWindowCheck::ownPicture(view)), qPrintable(which));
+            LookCheck::keepPicture(view, QStringLiteral("tray-x-") + which);
+
+            auto *box = view->findChild<QComboBox *>(combo);
+            QVERIFY(box && box->isEnabled());
+            box->showPopup();
+            QWidget *popup = QApplication::activePopupWidget();
+            QVERIFY(popup);
+            QTRY_VERIFY(popup->windowHandle() && popup->windowHandle()->isExposed());
+            const XWindowCheck::WindowState popupState = XWindowCheck::stateOf(popup);
+            QVERIFY(popupState.viewable);
+            QCOMPARE(popupState.screen, state.screen);
+            // The server may hold the popup's first frame a moment after it is exposed.
+            QTRY_VERIFY2(!XWindowCheck::oneColour(XWindowCheck::ownPicture(popup)),
+                qPrintable(which + QLatin1Char(' ') + combo));
+            faults << LookCheck::read({popup});
+            LookCheck::keepPicture(
+                popup, QStringLiteral("tray-x-") + which + QLatin1Char('-') + combo);
+            box->hidePopup();
+        }
+        QCOMPARE(screensUsed.size(), views.size());
+        t.tray->dismissViews();
         QVERIFY2(LookCheck::report(faults),
             qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
     }

@@ -1,0 +1,85 @@
+#include "XWindowCheck.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+
+// Last: Xlib's macros clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace XWindowCheck {
+
+namespace {
+
+struct DisplayCloser
+{
+    void operator()(Display *display) const { XCloseDisplay(display); }
+};
+
+// A connection of the test's own, apart from Qt's, so that a question never disturbs Qt's queue.
+std::unique_ptr<Display, DisplayCloser> connect()
+{
+    return std::unique_ptr<Display, DisplayCloser>(XOpenDisplay(nullptr));
+}
+
+} // namespace
+
+WindowState stateOf(QWidget *window)
+{
+    WindowState state;
+    auto display = connect();
+    if (!display || !window || !window->windowHandle())
+        return state;
+    XSync(display.get(), False);
+    XWindowAttributes attributes;
+    const Window id = Window(window->winId());
+    if (!XGetWindowAttributes(display.get(), id, &attributes))
+        return state;
+    state.known = true;
+    state.screen = XScreenNumberOfScreen(attributes.screen);
+    state.viewable = attributes.map_state == IsViewable;
+    const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
+    const Atom netName = XInternAtom(display.get(), "_NET_WM_NAME", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(
+            display.get(), id, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data)
+            == Success
+        && data) {
+        if (type == utf8 && format == 8)
+            state.title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(items));
+        XFree(data);
+    }
+    return state;
+}
+
+QImage ownPicture(QWidget *window)
+{
+    QScreen *screen = window->windowHandle() ? window->windowHandle()->screen() : nullptr;
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(window->winId()).toImage();
+}
+
+bool oneColour(const QImage &picture)
+{
+    if (picture.isNull())
+        return true;
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != first)
+                return false;
+        }
+    return true;
+}
+
+} // namespace XWindowCheck

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the X server itself says of a window: the X screen it is on, whether it is mapped, the
+// title a window manager would show, and the picture the server holds for that window alone.
+// Grabs of the root window show dialogs and menus black on the test server, so a window is only
+// ever judged by a grab of its own.
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace XWindowCheck {
+
+struct WindowState
+{
+    bool known = false; // the server knows the window
+    int screen = -1;
+    bool viewable = false;
+    QString title; // _NET_WM_NAME
+};
+
+WindowState stateOf(QWidget *window);
+
+// The window's own picture as the server holds it.
+QImage ownPicture(QWidget *window);
+
+// Whether every pixel of the picture is the same colour: nothing painted, or painted away.
+bool oneColour(const QImage &picture);
+
+} // namespace XWindowCheck
