@@ -11,6 +11,7 @@ packages=(
     qt5-image-formats-plugins
     libx11-dev libxrandr-dev x11-utils
     xvfb xauth dbus dbus-x11 trayer
+    x11-apps imagemagick xdotool
     fonts-liberation2
     python3
     clang

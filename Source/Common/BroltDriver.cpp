@@ -353,6 +353,11 @@ void BroltDriver::terminatePhase()
     enterMeasurementPhase();
 }
 
+void BroltDriver::abandonMeasurement(MeasurementDevice device)
+{
+    _wrapper->dropMeasurements(device);
+}
+
 bool BroltDriver::startMeasurement(MeasurementDevice device)
 {
     if (!isDeviceConnected(device))

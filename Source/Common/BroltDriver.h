@@ -76,6 +76,7 @@ public slots:
     bool setDeviceToMeasureEmissivePatch(MeasurementDevice device) override;
     bool setDeviceToMeasureAmbient(MeasurementDevice device) override;
     bool startMeasurement(MeasurementDevice device) override;
+    void abandonMeasurement(MeasurementDevice device) override;
     bool setCalibrationMatrix(MeasurementDevice device) override;
     void beginMeasurementPhase() override;
     void endMeasurementPhase() override;

@@ -42,6 +42,15 @@ void BroltMeasureThread::setReadingTimeout(int milliseconds)
 
 void BroltMeasureThread::initDevice() { }
 
+void BroltMeasureThread::abortReading()
+{
+    QMutexLocker lock(&_mutex);
+    if (!isRunning())
+        return;
+    _abort = true;
+    _condition.wakeAll();
+}
+
 void BroltMeasureThread::connectDriver()
 {
     auto driver = dynamic_cast<BroltDriver *>(&_driver);

@@ -33,6 +33,7 @@ public:
     void waitForThreadStop() override;
     void startThread(MeasurementDevice device, const MonitorInfo *monitor) override;
     void initDevice() override;
+    void abortReading() override;
 
     // How long a reading may take before it ends as failed; also bounds
     // waitForThreadStop.

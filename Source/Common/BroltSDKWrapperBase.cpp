@@ -155,6 +155,27 @@ bool BroltSDKWrapperBase::measure(MeasurementDevice device)
     return true;
 }
 
+void BroltSDKWrapperBase::dropMeasurements(MeasurementDevice device)
+{
+    QList<VnxDeviceCommandRef> &queue = _queues[device];
+    bool droppedFirst = false;
+    for (int i = queue.size() - 1; i >= 0; --i) {
+        if (textOf(VnxDeviceCommandGetCommandName(queue.at(i))) != COMMAND_MEASURE)
+            continue;
+        VnxRelease(queue.takeAt(i));
+        droppedFirst = droppedFirst || i == 0;
+    }
+    if (droppedFirst) {
+        // Without its receipt a late answer matches nothing; the commands behind it go on.
+        releaseReceipt(device);
+        _resends[device] = 0;
+        if (_timerDevice == device)
+            _responseTimer->stop();
+        processNextCommand(device);
+    }
+    updateEventPump();
+}
+
 bool BroltSDKWrapperBase::calibrate(MeasurementDevice device)
 {
     sendCommand(device, createCommand(QStringLiteral("Calibrate")));

@@ -51,6 +51,7 @@ public:
     bool enable(MeasurementDevice device) override;
     bool disableDevice(MeasurementDevice device) override;
     bool measure(MeasurementDevice device) override;
+    void dropMeasurements(MeasurementDevice device) override;
     bool calibrate(MeasurementDevice device) override;
     int getCalibrationStatus(MeasurementDevice device) override;
     bool setCurrentMode(QString mode, MeasurementDevice device) override;

@@ -47,6 +47,9 @@ public:
     virtual bool setDeviceToMeasureEmissivePatch(MeasurementDevice device) = 0;
     virtual bool setDeviceToMeasureAmbient(MeasurementDevice device) = 0;
     virtual bool startMeasurement(MeasurementDevice device) = 0;
+    // The reading asked for is no longer wanted (its page was left): it is not waited for,
+    // sent again or reported.
+    virtual void abandonMeasurement(MeasurementDevice device) = 0;
     virtual bool setCalibrationMatrix(MeasurementDevice device) = 0;
     virtual void beginMeasurementPhase() = 0;
     virtual void endMeasurementPhase() = 0;

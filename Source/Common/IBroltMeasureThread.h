@@ -13,4 +13,6 @@ public:
     virtual void waitForThreadStop() = 0;
     virtual void startThread(MeasurementDevice device, const MonitorInfo *monitor) = 0;
     virtual void initDevice() = 0;
+    // The reading under way is no longer wanted: the worker ends without reporting it.
+    virtual void abortReading() = 0;
 };

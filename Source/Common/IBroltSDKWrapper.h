@@ -23,6 +23,9 @@ public:
     virtual bool enable(MeasurementDevice device) = 0;
     virtual bool disableDevice(MeasurementDevice device) = 0;
     virtual bool measure(MeasurementDevice device) = 0;
+    // Gives up the readings asked for and not yet answered: they are not sent again, and a
+    // late answer to them is not reported.
+    virtual void dropMeasurements(MeasurementDevice device) = 0;
     virtual bool calibrate(MeasurementDevice device) = 0;
     virtual int getCalibrationStatus(MeasurementDevice device) = 0;
     virtual bool setCurrentMode(QString mode, MeasurementDevice device) = 0;

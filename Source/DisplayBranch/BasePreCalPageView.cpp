@@ -1,5 +1,6 @@
 #include "BasePreCalPageView.h"
 
+#include "MeasuringPageFaults.h"
 #include "MonitorCalibrationIndicatorWindow.h"
 #include "ScreenPatchesPainter.h"
 
@@ -26,6 +27,9 @@ void BasePreCalPageView::setVisible(bool visible)
         _areas.fullScreenWindow->show();
     }
     BaseViewWidget::setVisible(visible);
+    // The backdrop goes with the page: what comes next (a box, the wizard) is not hidden by it.
+    if (!visible && _areas.fullScreenWindow)
+        _areas.fullScreenWindow->hide();
 }
 
 void BasePreCalPageView::hideEvent(QHideEvent *event)
@@ -145,6 +149,13 @@ void BasePreCalPageView::showOverMeasuredMonitor(int screenIndex, const QPixmap 
     if (monitorWindow)
         monitorWindow->activateWindow();
     ScreenPatchesPainter::waitUntilOnScreen(this);
+}
+
+void BasePreCalPageView::showFaultMessage(const QString &text)
+{
+    if (isVisible())
+        hideFromMeasuredMonitor();
+    MeasuringPageFaults::showMessage(text, _areas.launcherView);
 }
 
 void BasePreCalPageView::hideFromMeasuredMonitor()

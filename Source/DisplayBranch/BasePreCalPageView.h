@@ -31,6 +31,11 @@ public:
     static QPixmap getMonitorImage(MonitorType monitorType, bool tessomIsLaptop);
     QColor measurementColor() const { return currentColor; }
 
+public slots:
+    // Takes the page off the measured monitor, then tells the user over the main window and
+    // waits for the answer.
+    void showFaultMessage(const QString &text);
+
 protected:
     void hideEvent(QHideEvent *event) override;
     // A close from the window manager (Alt+F4) is the user leaving: the window stays until the

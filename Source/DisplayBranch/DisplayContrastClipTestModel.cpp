@@ -187,9 +187,22 @@ void DisplayContrastClipTestModel::onFault(int fault)
     stopRequested = false;
     pendingAction = NO_ACTION;
     emit sgHidePage();
-    MeasuringPageFaults::showMessage(
-        MeasuringPageFaults::Fault(fault), tr("while the contrast was tested"));
+    emit sgFaultMessage(MeasuringPageFaults::message(
+        MeasuringPageFaults::Fault(fault), tr("the contrast clip test")));
     emit sgPageCompleted(PageActionPrevious);
+}
+
+void DisplayContrastClipTestModel::cancelMeasure()
+{
+    unregisterListeners();
+    if (driver) {
+        driver->abandonMeasurement(device());
+        driver->endMeasurementPhase();
+    }
+    index = 0;
+    stopRequested = false;
+    pendingAction = NO_ACTION;
+    onPreviousPageClicked();
 }
 
 void DisplayContrastClipTestModel::onPreviousPageClicked()

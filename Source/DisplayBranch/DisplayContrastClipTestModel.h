@@ -35,6 +35,8 @@ public:
     bool shouldShowPage(PageAction pageAction) override;
     void startMeasure();
     void stopMeasurePatches(bool goOn);
+    // The user closed the page's window: it goes back at once, the reading on its way given up.
+    void cancelMeasure();
     int getMonitorIndex() const;
     MonitorType getMonitorType() const;
     void setPatchWaitInterval(int milliseconds);
@@ -46,6 +48,8 @@ signals:
     void sgPageCompleted(PageAction pageAction);
     void sgDisplayColor(QColor color);
     void sgClipTestComplete();
+    // The test was cut short; the text says why, for the user once the page is down.
+    void sgFaultMessage(const QString &text);
 
 public slots:
     void onPageShown(PageAction pageAction) override;

@@ -31,6 +31,8 @@ DisplayContrastClipTestView::DisplayContrastClipTestView(BaseWizardPageModel *pa
         return;
     connect(model, &DisplayContrastClipTestModel::sgHidePage, this,
         &DisplayContrastClipTestView::onHidePage);
+    connect(model, &DisplayContrastClipTestModel::sgFaultMessage, this,
+        &DisplayContrastClipTestView::showFaultMessage);
     connect(model, &DisplayContrastClipTestModel::sgDisplayColor, this,
         &DisplayContrastClipTestView::onDisplayColor);
     connect(model, &DisplayContrastClipTestModel::sgClipTestComplete, this,
@@ -73,4 +75,10 @@ void DisplayContrastClipTestView::onClipTestComplete()
 void DisplayContrastClipTestView::onHidePage()
 {
     hideFromMeasuredMonitor();
+}
+
+void DisplayContrastClipTestView::onWindowClosed()
+{
+    if (model)
+        model->cancelMeasure();
 }

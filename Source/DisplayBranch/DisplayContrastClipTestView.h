@@ -20,6 +20,10 @@ public:
 
     void showPage(PageAction pageAction) override;
 
+protected:
+    // Closing the window leaves the page at once.
+    void onWindowClosed() override;
+
 private slots:
     void onHidePage();
     void onDisplayColor(QColor color);

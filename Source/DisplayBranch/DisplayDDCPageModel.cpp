@@ -8,15 +8,11 @@
 #include "VessondDisplayController.h"
 
 #include <IBroltDriver.h>
+#include <IBroltMeasureThread.h>
 #include <Logger.h>
 #include <MonitorInfo.h>
 
-#include <QApplication>
-#include <QMessageBox>
-
 namespace {
-const QString kMessageBoxTitle = QStringLiteral("TintoroDisplay");
-
 Logger *logger()
 {
     return Logger::getInstance(DISPLAY_LOGGER);
@@ -163,12 +159,17 @@ void DisplayDDCPageModel::onDeviceOffScreen()
         = !driver->isDeviceConnected(MeasuringPageSupport::measurementDevice(branchData));
     emit sgDDCError();
     if (unplugged)
-        MeasuringPageFaults::showMessage(MeasuringPageFaults::FaultUnplugged, whereText());
+        emit sgFaultMessage(
+            MeasuringPageFaults::message(MeasuringPageFaults::FaultUnplugged, measurementName()));
 }
 
 void DisplayDDCPageModel::cancelAdjustment()
 {
     stopAdjustment();
+    // Left at once: the reading under way is not waited for, nor sent again.
+    if (measureThread)
+        measureThread->abortReading();
+    driver->abandonMeasurement(MeasuringPageSupport::measurementDevice(branchData));
     emit sgDDCError();
 }
 
@@ -180,9 +181,9 @@ void DisplayDDCPageModel::stopAdjustment()
     controller->stopCalibration();
 }
 
-QString DisplayDDCPageModel::whereText()
+QString DisplayDDCPageModel::measurementName()
 {
-    return tr("while the display was adjusted automatically");
+    return tr("the automatic adjustment");
 }
 
 void DisplayDDCPageModel::onDisplayPatchForDDC(int red, int green, int blue)
@@ -199,14 +200,9 @@ void DisplayDDCPageModel::onMeasurementError(int code)
         = driver->isDeviceConnected(MeasuringPageSupport::measurementDevice(branchData))
         ? MeasuringPageFaults::faultOfErrorCode(code)
         : MeasuringPageFaults::FaultUnplugged;
-    if (fault != MeasuringPageFaults::FaultReadingFailed) {
-        MeasuringPageFaults::showMessage(fault, whereText());
-    } else {
-        QMessageBox box(QMessageBox::Warning, kMessageBoxTitle,
-            tr("The device encountered an error while taking measurements. Please try again."),
-            QMessageBox::Ok, QApplication::activeWindow());
-        box.exec();
-    }
+    emit sgFaultMessage(fault != MeasuringPageFaults::FaultReadingFailed
+            ? MeasuringPageFaults::message(fault, measurementName())
+            : tr("The device encountered an error while taking measurements. Please try again."));
     logger()->message(
         QStringLiteral("The device encountered an error while taking measurements. Error code: %1")
             .arg(code));

@@ -58,9 +58,11 @@ signals:
     void sgDDCError();
     void sgMeasurementError();
     void sgIsAppleDisplay(bool apple);
+    // The adjustment was cut short; the text says why, for the user once the page is down.
+    void sgFaultMessage(const QString &text);
 
 private:
-    static QString whereText();
+    static QString measurementName();
     bool isAppleDisplay(int monitorIndex) const;
     void startAdjustment();
     void connectController();

@@ -64,6 +64,8 @@ DisplayDDCPageView::DisplayDDCPageView(BaseWizardPageModel *parentModel, Display
         &DisplayDDCPageView::onMeasurementError);
     connect(
         model, &DisplayDDCPageModel::sgIsAppleDisplay, this, &DisplayDDCPageView::onIsAppleDisplay);
+    connect(
+        model, &DisplayDDCPageModel::sgFaultMessage, this, &DisplayDDCPageView::showFaultMessage);
 }
 
 void DisplayDDCPageView::setVisible(bool visible)

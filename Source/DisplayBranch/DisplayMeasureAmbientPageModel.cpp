@@ -140,7 +140,7 @@ void DisplayMeasureAmbientPageModel::onFault(int fault)
     // Back to what the instrument allows now, Measure included, and why nothing was learnt.
     onDeviceState();
     emit sgMeasurementFault(MeasuringPageFaults::message(
-        MeasuringPageFaults::Fault(fault), tr("while the room's light was measured")));
+        MeasuringPageFaults::Fault(fault), tr("the ambient light measurement")));
 }
 
 void DisplayMeasureAmbientPageModel::onFocusChanged(QWidget *old, QWidget *now)

@@ -201,6 +201,9 @@ void DisplayMeasureFlarePageModel::onFault(int fault)
 {
     if (!seriesRunning)
         return;
+    // Left at once: the reading on its way is not waited for.
+    if (fault == MeasuringPageFaults::FaultWindowClosed)
+        driver.abandonMeasurement(device());
     if (fault != MeasuringPageFaults::FaultUnplugged) {
         onMeasurementError(0);
         return;

@@ -181,7 +181,7 @@ QString DisplayMeasureFlarePageView::faultText() const
     // A failed reading keeps the page's own words, which offer to measure again.
     if (fault == MeasuringPageFaults::FaultReadingFailed)
         return QString();
-    return MeasuringPageFaults::message(fault, tr("while the flare was measured"));
+    return MeasuringPageFaults::message(fault, tr("the flare measurement"));
 }
 
 void DisplayMeasureFlarePageView::hidePointer()
@@ -245,7 +245,8 @@ void DisplayMeasureFlarePageView::onFlareMeasurementPartiallyComplete(int count,
 void DisplayMeasureFlarePageView::onFlareMeasurementCompleted(bool success)
 {
     endDarkScreen();
-    setNextButtonEnabled(true);
+    // Without flare readings the page has nothing to go on with; Measure takes them again.
+    setNextButtonEnabled(success);
     // The check mark means flare data for the profile; a failed series shows none.
     ui->greenCheckLabel->setVisible(success);
     if (success) {

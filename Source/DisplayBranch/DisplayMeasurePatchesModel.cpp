@@ -311,6 +311,14 @@ void DisplayMeasurePatchesModel::stopMeasurePatches()
     branchData.initDisplayProfileObject();
 }
 
+void DisplayMeasurePatchesModel::abandonSeries()
+{
+    stopMeasurePatches();
+    faults->stop();
+    if (patchesModel)
+        patchesModel->abandonMeasurePatches();
+}
+
 void DisplayMeasurePatchesModel::onNextPageClicked()
 {
     unregisterListeners();

@@ -40,6 +40,9 @@ public:
 
     void startMeasure();
     void stopMeasurePatches();
+    // Stops the series as Cancel does, without waiting for the reading on its way: it is given
+    // up. The page is then left with onPreviousPageClicked().
+    void abandonSeries();
     bool deviceOnScreen() const { return deviceIsOnScreen; }
     int getMonitorIndex() const;
     // What ended the last series against the user's will, as MeasuringPageFaults tells it;

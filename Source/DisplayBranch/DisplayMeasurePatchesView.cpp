@@ -2,6 +2,7 @@
 
 #include "DisplayMeasurePatchesModel.h"
 #include "MeasuringPageFaults.h"
+#include "MeasuringPageSupport.h"
 #include "ScreenPatchesPainter.h"
 
 #include <Utilities.h>
@@ -17,10 +18,11 @@
 
 DisplayMeasurePatchesView::DisplayMeasurePatchesView(BaseWizardPageModel *parentModel,
     DisplayMeasurePatchesModel *model, ScreenPatchesPainter *painter,
-    const BaseWizardPageComponentAreas &)
+    const BaseWizardPageComponentAreas &areas)
     : QWidget(nullptr)
     , model(model)
     , parentModel(parentModel)
+    , mainWindow(areas.launcherView)
     , painter(painter)
     , sleeper(&Utilities::XSysSleep)
 {
@@ -154,10 +156,12 @@ void DisplayMeasurePatchesView::showArrowCursor()
 
 void DisplayMeasurePatchesView::closeEvent(QCloseEvent *event)
 {
-    // The window goes when the series has ended, as after Cancel.
     event->ignore();
-    if (!seriesEnded && cancelButton->isEnabled())
-        cancelProcess();
+    if (seriesEnded)
+        return;
+    if (model)
+        model->abandonSeries();
+    OnPreviousPage();
 }
 
 void DisplayMeasurePatchesView::cancelProcess()
@@ -191,7 +195,7 @@ void DisplayMeasurePatchesView::onMeasurementDone(bool success)
     }
     cancelProcess();
     const auto fault = MeasuringPageFaults::Fault(model ? model->fault() : 0);
-    QString text = MeasuringPageFaults::message(fault, tr("while the display was measured"));
+    QString text = MeasuringPageFaults::message(fault, tr("the patch series"));
     if (text.isEmpty())
         text = model && model->deviceOnScreen()
             ? tr("Tintoro detected an error in measurements.")
@@ -200,7 +204,8 @@ void DisplayMeasurePatchesView::onMeasurementDone(bool success)
     QMessageBox box(QMessageBox::Critical, tr("Application Error"), text, QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("measurementErrorBox"));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.exec();
+    // Without parent, but where the user looks: on the main window's screen.
+    MeasuringPageSupport::execOnScreenOf(box, mainWindow);
     if (model)
         model->onPreviousPageClicked();
 }

@@ -50,7 +50,7 @@ public slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-    // Closing the window (Alt+F4) cancels the series.
+    // Closing the window (Alt+F4) cancels the series and leaves at once.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -59,6 +59,8 @@ private:
 
     DisplayMeasurePatchesModel *model;
     BaseWizardPageModel *parentModel;
+    // The wizard's main window: the error box stands on its screen.
+    QWidget *mainWindow;
     ScreenPatchesPainter *painter;
     QPushButton *cancelButton = nullptr;
     QLabel *statusLabel = nullptr;

@@ -234,9 +234,22 @@ void DisplayMeasurePreCalBrightnessModel::onFault(int fault)
     stopRequested = false;
     pendingAction = NO_ACTION;
     emit sgHidePage();
-    MeasuringPageFaults::showMessage(
-        MeasuringPageFaults::Fault(fault), tr("while the brightness was measured"));
+    emit sgFaultMessage(MeasuringPageFaults::message(
+        MeasuringPageFaults::Fault(fault), tr("the brightness measurement")));
     emit sgPageCompleted(PageActionPrevious);
+}
+
+void DisplayMeasurePreCalBrightnessModel::cancelMeasure()
+{
+    faults->stop();
+    unregisterListeners();
+    if (driver) {
+        driver->abandonMeasurement(device());
+        driver->endMeasurementPhase();
+    }
+    stopRequested = false;
+    pendingAction = NO_ACTION;
+    onPreviousPageClicked();
 }
 
 void DisplayMeasurePreCalBrightnessModel::calculateIndicator()

@@ -40,6 +40,8 @@ public:
     bool shouldShowPage(PageAction pageAction) override;
     void startMeasure();
     void stopMeasurePatches(bool goOn);
+    // The user closed the page's window: it goes back at once, the reading on its way given up.
+    void cancelMeasure();
     int getMonitorIndex() const;
     MonitorType getMonitorType() const;
     // How the wait before each reading is spent; by default the thread sleeps.
@@ -55,6 +57,8 @@ signals:
     void sgUpdateCurrentLuminance(int luminance);
     void sgUpdateTargetLuminance(int luminance);
     void sgEnableNextButton(bool enable);
+    // The loop was cut short; the text says why, for the user once the page is down.
+    void sgFaultMessage(const QString &text);
 
 public slots:
     void onPageShown(PageAction pageAction) override;

@@ -60,6 +60,8 @@ DisplayMeasurePreCalBrightnessView::DisplayMeasurePreCalBrightnessView(
         return;
     connect(model, &DisplayMeasurePreCalBrightnessModel::sgHidePage, this,
         &DisplayMeasurePreCalBrightnessView::onHidePage);
+    connect(model, &DisplayMeasurePreCalBrightnessModel::sgFaultMessage, this,
+        &DisplayMeasurePreCalBrightnessView::showFaultMessage);
     connect(model, &DisplayMeasurePreCalBrightnessModel::sgDisplayColor, this,
         &DisplayMeasurePreCalBrightnessView::onDisplayColor);
     connect(model, &DisplayMeasurePreCalBrightnessModel::sgUpdateBrightnessIndicator, this,
@@ -150,4 +152,10 @@ void DisplayMeasurePreCalBrightnessView::onHidePage()
 {
     hideFromMeasuredMonitor();
     luminanceBox->hide();
+}
+
+void DisplayMeasurePreCalBrightnessView::onWindowClosed()
+{
+    if (model)
+        model->cancelMeasure();
 }

@@ -211,9 +211,23 @@ void DisplayMeasurePreCalContrastModel::onFault(int fault)
     stopRequested = false;
     pendingAction = NO_ACTION;
     emit sgHidePage();
-    MeasuringPageFaults::showMessage(
-        MeasuringPageFaults::Fault(fault), tr("while the contrast was measured"));
+    emit sgFaultMessage(MeasuringPageFaults::message(
+        MeasuringPageFaults::Fault(fault), tr("the contrast measurement")));
     emit sgPageCompleted(PageActionPrevious);
+}
+
+void DisplayMeasurePreCalContrastModel::cancelMeasure()
+{
+    patchTimer->stop();
+    unregisterListeners();
+    if (driver) {
+        driver->abandonMeasurement(device());
+        driver->endMeasurementPhase();
+    }
+    index = 0;
+    stopRequested = false;
+    pendingAction = NO_ACTION;
+    onPreviousPageClicked();
 }
 
 void DisplayMeasurePreCalContrastModel::onPreviousPageClicked()

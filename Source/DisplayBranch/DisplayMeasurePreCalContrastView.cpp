@@ -38,6 +38,8 @@ DisplayMeasurePreCalContrastView::DisplayMeasurePreCalContrastView(BaseWizardPag
         return;
     connect(model, &DisplayMeasurePreCalContrastModel::sgHidePage, this,
         &DisplayMeasurePreCalContrastView::onHidePage);
+    connect(model, &DisplayMeasurePreCalContrastModel::sgFaultMessage, this,
+        &DisplayMeasurePreCalContrastView::showFaultMessage);
     connect(model, &DisplayMeasurePreCalContrastModel::sgDisplayColor, this,
         &DisplayMeasurePreCalContrastView::onDisplayColor);
     connect(model, &DisplayMeasurePreCalContrastModel::sgUpdateContrastIndicator, this,
@@ -85,4 +87,10 @@ void DisplayMeasurePreCalContrastView::onNextPageClicked()
 void DisplayMeasurePreCalContrastView::onHidePage()
 {
     hideFromMeasuredMonitor();
+}
+
+void DisplayMeasurePreCalContrastView::onWindowClosed()
+{
+    if (model)
+        model->cancelMeasure();
 }

@@ -166,14 +166,18 @@ void DisplayMeasureWhiteModel::onFault(int fault)
         onMeasurementError(0);
         return;
     }
-    unregisterPageShownListeners();
     if (fault == MeasuringPageFaults::FaultWindowClosed) {
+        // Left at once: the reading on its way is not waited for.
+        if (driver)
+            driver->abandonMeasurement(device());
+        unregisterPageShownListeners();
         onPreviousPageClicked();
         return;
     }
+    unregisterPageShownListeners();
     emit sgHidePage();
-    MeasuringPageFaults::showMessage(
-        MeasuringPageFaults::Fault(fault), tr("while the white was measured"));
+    emit sgFaultMessage(MeasuringPageFaults::message(
+        MeasuringPageFaults::Fault(fault), tr("the white measurement")));
     emit sgPageCompleted(PageActionPrevious);
 }
 

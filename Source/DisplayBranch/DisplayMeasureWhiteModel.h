@@ -40,6 +40,9 @@ signals:
     void sgDisplayColor(QColor color);
     // A reading failed; the page goes back once the user has read why.
     void sgMeasurementFailed();
+    // The reading was cut short otherwise; the text says why, for the user once the page is
+    // down.
+    void sgFaultMessage(const QString &text);
     void sgPageCompleted(PageAction pageAction);
     void sgRecalculatePageNumbers();
     void sgInitializeDeviceAndStep(QString deviceName, QString stepNumberText);

@@ -1,6 +1,7 @@
 #include "DisplayMeasureWhiteView.h"
 
 #include "DisplayMeasureWhiteModel.h"
+#include "MeasuringPageSupport.h"
 #include "ScreenPatchesPainter.h"
 
 #include <QMessageBox>
@@ -22,6 +23,8 @@ DisplayMeasureWhiteView::DisplayMeasureWhiteView(BaseWizardPageModel *parentMode
         model, &DisplayMeasureWhiteModel::sgHidePage, this, &DisplayMeasureWhiteView::onHidePage);
     connect(model, &DisplayMeasureWhiteModel::sgMeasurementFailed, this,
         &DisplayMeasureWhiteView::onMeasurementFailed);
+    connect(model, &DisplayMeasureWhiteModel::sgFaultMessage, this,
+        &DisplayMeasureWhiteView::showFaultMessage);
 }
 
 void DisplayMeasureWhiteView::showPage(PageAction pageAction)
@@ -62,8 +65,8 @@ void DisplayMeasureWhiteView::onMeasurementFailed()
     QMessageBox box(QMessageBox::Critical, tr("Application Error"),
         tr("Tintoro could not measure the white of your display. Check that the device is on the "
            "screen correctly and try again."),
-        QMessageBox::Ok);
+        QMessageBox::Ok, _areas.launcherView);
     box.setObjectName(QStringLiteral("whiteErrorBox"));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.exec();
+    MeasuringPageSupport::execOnScreenOf(box, _areas.launcherView);
 }

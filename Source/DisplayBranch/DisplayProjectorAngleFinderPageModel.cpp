@@ -112,9 +112,9 @@ void DisplayProjectorAngleFinderPageModel::onPageShown(PageAction)
 
 void DisplayProjectorAngleFinderPageModel::onPreviousPageClicked()
 {
-    // A pass left half way ends with the reading on its way.
+    // A pass left half way ends now; the reading on its way is given up, not sent again.
     if (patchesModel && !connections.isEmpty())
-        patchesModel->stopMeasurePatches();
+        patchesModel->abandonMeasurePatches();
     unregisterPageShownListeners();
     emit sgPageCompleted(PageActionPrevious);
 }

@@ -165,8 +165,10 @@ void DisplayProjectorAngleFinderPageView::onMeasurementDone(bool success)
         model->onNextPageClicked();
         return;
     }
-    MeasuringPageFaults::showMessage(
-        MeasuringPageFaults::Fault(model->fault()), tr("while the projector's aim was measured"));
+    // Answered before the wizard goes back, so the page before does not start measuring
+    // under the box.
+    showFaultMessage(MeasuringPageFaults::message(
+        MeasuringPageFaults::Fault(model->fault()), tr("the projector aiming")));
     model->onPreviousPageClicked();
 }
 

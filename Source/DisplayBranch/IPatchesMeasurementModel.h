@@ -15,4 +15,7 @@ public:
     virtual void measureSinglePatchDoNotUpdateDisplay(bool suspendAero) = 0;
     virtual void stopMeasurePatches() = 0;
     virtual void reset() = 0;
+    // Ends the series or single reading now, without waiting for the reading on its way: that
+    // reading is given up and nothing more is reported.
+    virtual void abandonMeasurePatches() = 0;
 };

@@ -1,12 +1,13 @@
 #include "MeasuringPageFaults.h"
 
+#include "MeasuringPageSupport.h"
+
 #include <BroltDriver.h>
 #include <BroltMeasureThread.h>
 #include <BroltSDKWrapperBase.h>
 #include <IBroltDriver.h>
 #include <Logger.h>
 
-#include <QApplication>
 #include <QMessageBox>
 
 MeasuringPageFaults::MeasuringPageFaults(QObject *parent)
@@ -81,37 +82,33 @@ MeasuringPageFaults::Fault MeasuringPageFaults::faultOfErrorCode(int code)
     }
 }
 
-QString MeasuringPageFaults::message(Fault fault, const QString &where)
+QString MeasuringPageFaults::message(Fault fault, const QString &what)
 {
     switch (fault) {
     case FaultReadingFailed:
-        return tr("The instrument could not take a reading %1. The measurement was stopped; "
-                  "please try again.")
-            .arg(where);
+        return tr("The instrument could not take a reading: %1 was stopped. Please try again.")
+            .arg(what);
     case FaultNoAnswer:
-        return tr("The instrument did not answer %1. The measurement was stopped; check its "
-                  "cable and try again.")
-            .arg(where);
+        return tr("The instrument did not answer: %1 was stopped. Check its cable and try "
+                  "again.")
+            .arg(what);
     case FaultUnplugged:
-        return tr("The instrument was unplugged %1. The measurement was stopped; connect it "
-                  "and try again.")
-            .arg(where);
+        return tr("The instrument was unplugged: %1 was lost. Connect it and try again.").arg(what);
     case FaultWindowClosed:
-        return tr("The measuring window was closed %1. The measurement was cancelled.").arg(where);
+        return tr("The measuring window was closed: %1 was cancelled.").arg(what);
     case FaultNone:
         break;
     }
     return QString();
 }
 
-void MeasuringPageFaults::showMessage(Fault fault, const QString &where, QWidget *parent)
+void MeasuringPageFaults::showMessage(const QString &text, QWidget *mainWindow)
 {
-    const QString text = message(fault, where);
     if (text.isEmpty())
         return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("TintoroDisplay"), text, QMessageBox::Ok,
-        parent ? parent : QApplication::activeWindow());
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("TintoroDisplay"), text, QMessageBox::Ok, mainWindow);
     box.setObjectName(QStringLiteral("measuringFaultBox"));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.exec();
+    MeasuringPageSupport::execOnScreenOf(box, mainWindow);
 }

@@ -11,8 +11,9 @@ class IBroltDriver;
 class QWidget;
 
 // What every measuring page listens for while its loop runs: a reading that failed, one the
-// instrument never answered, the instrument unplugged. It tells the page once per run, says to
-// the user what happened and where, and is quiet again once the page has stopped it.
+// instrument never answered, the instrument unplugged. It tells the page once per run, words
+// for the user what happened and which measurement it cost, and is quiet again once the page
+// has stopped it.
 class MeasuringPageFaults : public QObject
 {
     Q_OBJECT
@@ -40,10 +41,12 @@ public:
     void report(Fault fault);
 
     static Fault faultOfErrorCode(int code);
-    // What happened, where (a phrase such as "while the brightness was measured").
-    static QString message(Fault fault, const QString &where);
-    // Tells the user, above every other window; the page's full-screen window must be down.
-    static void showMessage(Fault fault, const QString &where, QWidget *parent = nullptr);
+    // What happened and what it cost, `what` naming the measurement (such as "the brightness
+    // measurement"); empty for no fault.
+    static QString message(Fault fault, const QString &what);
+    // Tells the user in a box over the wizard's main window and waits for the answer; the
+    // page's full-screen window must be down.
+    static void showMessage(const QString &text, QWidget *mainWindow);
 
 signals:
     void sgFault(int fault);

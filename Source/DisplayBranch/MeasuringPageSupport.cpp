@@ -9,7 +9,9 @@
 #include <MonitorInfo.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QWindow>
 
 namespace MeasuringPageSupport {
 
@@ -82,6 +84,21 @@ void setLabelColour(QLabel *label, unsigned int colour)
     QPalette palette = label->palette();
     palette.setColor(QPalette::All, QPalette::WindowText, QApplication::palette().color(role));
     label->setPalette(palette);
+}
+
+int execOnScreenOf(QDialog &dialog, QWidget *window)
+{
+    QWindow *target = window ? window->window()->windowHandle() : nullptr;
+    if (target && target->screen()) {
+        // A dialog is created on the primary screen and, being shown, moved to its parent's.
+        // Across X screens that move makes a new native window, which the X server maps while
+        // the dialog counts itself hidden: never painted, and waited on blind. Made on its
+        // screen before it is shown, it stays where it is.
+        dialog.createWinId();
+        if (QWindow *own = dialog.windowHandle())
+            own->setScreen(target->screen());
+    }
+    return dialog.exec();
 }
 
 } // namespace MeasuringPageSupport

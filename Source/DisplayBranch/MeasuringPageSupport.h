@@ -12,7 +12,9 @@ class DisplayBranchData;
 class IBroltDriver;
 class IColorTransform;
 class IBroltSettings;
+class QDialog;
 class QLabel;
+class QWidget;
 
 // What the measuring pages share: the run's instrument, its readiness for emissive readings,
 // when the pages that adjust the monitor by hand apply, and their pictures and label colours.
@@ -43,5 +45,9 @@ QPixmap picture(const QString &name);
 // The look's highlighted-text colour is white for dark selections; on the page the highlight
 // colour itself is what stands out.
 void setLabelColour(QLabel *label, unsigned int colour);
+
+// Shows the dialog modal on the X screen of `window` (the primary screen without one) and
+// returns its result once the user has answered it.
+int execOnScreenOf(QDialog &dialog, QWidget *window);
 
 } // namespace MeasuringPageSupport

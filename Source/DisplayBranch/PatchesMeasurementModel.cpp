@@ -103,6 +103,16 @@ void PatchesMeasurementModel::stopMeasurePatches()
     stopRequested = true;
 }
 
+void PatchesMeasurementModel::abandonMeasurePatches()
+{
+    unregisterPageShownListeners();
+    if (driver)
+        driver->abandonMeasurement(measurementDevice());
+    reset();
+    if (aeroSuspended)
+        enableAeroEffect(true);
+}
+
 void PatchesMeasurementModel::measureNextPatch(bool showColor)
 {
     if (showColor && readingsForCurrent == 0) {

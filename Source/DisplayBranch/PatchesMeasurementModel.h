@@ -38,6 +38,7 @@ public:
     void measureSinglePatchDoNotUpdateDisplay(bool suspendAero) override;
     void stopMeasurePatches() override;
     void reset() override;
+    void abandonMeasurePatches() override;
 
     // How the settle time is waited for; by default the thread sleeps.
     void setSleeper(const Sleeper &sleeper);

@@ -227,6 +227,48 @@ private slots:
         QVERIFY(sets.counts.isEmpty());
     }
 
+    // A page that leaves gives up its reading: not sent again, its late answer not handed out,
+    // and the commands behind it not held back.
+    void droppedReadingIsNeitherResentNorReported()
+    {
+        SimulatedWorldFixture world([](QJsonObject &w) {
+            QJsonObject instrument = w.value(QStringLiteral("instrument")).toObject();
+            instrument.insert(QStringLiteral("integrationTimeMs"), 250);
+            w.insert(QStringLiteral("instrument"), instrument);
+        });
+        QVERIFY(world.isValid());
+        FakeClock clock;
+        clock.install();
+        SetCollector sets;
+        auto wrapper = makeWrapper(sets);
+        QSignalSpy errors(wrapper.get(), &BroltSDKWrapperBase::sgMeasurementError);
+        InstrumentConversation conversation;
+
+        wrapper->measure(DeviceKeloD3);
+        wrapper->enable(DeviceKeloD3);
+        wrapper->measure(DeviceKeloD3);
+        InstrumentConversation::pump(); // the first reading is on its way, unanswered
+        QVERIFY(conversation.exchanges.isEmpty());
+        wrapper->dropMeasurements(DeviceKeloD3);
+        QCOMPARE(wrapper->queuedCommands(DeviceKeloD3), QStringList {"Enable"});
+
+        clock.now = 1000;
+        InstrumentConversation::pump();
+        QCOMPARE(conversation.commands(), QStringList({"Measure", "Enable"}));
+        QVERIFY(wrapper->queuedCommands(DeviceKeloD3).isEmpty());
+        wrapper->onDeviceResponseTimeout();
+        InstrumentConversation::pump();
+        QCOMPARE(conversation.commands(), QStringList({"Measure", "Enable"}));
+        QVERIFY(sets.counts.isEmpty());
+        QVERIFY(errors.isEmpty());
+
+        // The next reading is the page's own again.
+        wrapper->measure(DeviceKeloD3);
+        clock.now = 2000;
+        InstrumentConversation::pump();
+        QCOMPARE(sets.counts, QList<long> {1});
+    }
+
     void failedCommandIsFollowedByTheNext()
     {
         SimulatedWorldFixture world;

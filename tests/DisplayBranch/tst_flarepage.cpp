@@ -157,7 +157,8 @@ private slots:
             QStringLiteral("Error encountered while taking flare measurements. Click Measure to "
                            "re-take measurements."));
         QVERIFY(page.measure()->isEnabled());
-        QVERIFY(page.next()->isEnabled());
+        // Without flare readings the wizard does not go on; Measure takes them again.
+        QVERIFY(!page.next()->isEnabled());
         QCOMPARE(flareColours(rig.branch), 0);
     }
 

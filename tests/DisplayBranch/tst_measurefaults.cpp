@@ -6,6 +6,7 @@
 
 #include "../VessondDDC/DdcTestWorld.h"
 #include "../Wizard/WizardTestWindow.h"
+#include "BoxOnScreenWatch.h"
 #include "MeasuringRig.h"
 
 #include <AppleDisplayController.h>
@@ -44,11 +45,11 @@
 #include <VessondDisplayController.h>
 #include <WorldState.h>
 
-#include <QCloseEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -78,8 +79,35 @@ void adjustableMonitor(QJsonObject &world)
     DdcTestWorld::useEdid13(world);
 }
 
+// The launcher's windows every page is built with: the main window, shown on the X screen of
+// the display that is not measured (where the user keeps the wizard), and the dark full-screen
+// window that covers the measured screen while a page measures.
+struct LauncherWindows
+{
+    LauncherWindows()
+        : backdrop(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    {
+        backdrop.setObjectName(QStringLiteral("fullScreenWindow"));
+        backdrop.setBackgroundRole(QPalette::Dark);
+        backdrop.setAutoFillBackground(true);
+        mainWindow.setObjectName(QStringLiteral("mainWindow"));
+        mainWindow.areas.fullScreenWindow = &backdrop;
+        mainWindow.resize(960, 720);
+        if (QScreen *other = QGuiApplication::screens().value(1)) {
+            mainWindow.createWinId();
+            mainWindow.windowHandle()->setScreen(other);
+            mainWindow.move(other->geometry().topLeft() + QPoint(100, 100));
+        }
+        mainWindow.show();
+    }
+    const BaseWizardPageComponentAreas &areas() const { return mainWindow.areas; }
+
+    QWidget backdrop;
+    WizardTestWindow mainWindow;
+};
+
 // A page on the rig as the launcher builds it, seen as the user and the wizard see it.
-struct Harness
+struct Harness : LauncherWindows
 {
     virtual ~Harness() = default;
     virtual void show() = 0;
@@ -93,6 +121,8 @@ struct Harness
     virtual bool ended() const { return !completed.isEmpty(); }
     // What the page itself says, for pages that say it on the page rather than in a box.
     virtual QString pageText() const { return QString(); }
+    // The wizard's Next, for pages in the main window.
+    QAbstractButton *wizardNext() { return mainWindow.findChild<QPushButton *>("btnNext"); }
     // Objects whose timers must be still once the page has ended.
     virtual QList<QObject *> owners() = 0;
     // A worker of the page that must have ended.
@@ -113,7 +143,7 @@ struct PatchSeriesHarness : Harness
         : model(rig.branch, rig.driver.get(), BroltSettings::getInstance(),
             MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY), Utilities::getInstance(),
             rig.measurer.get())
-        , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+        , view(&rig.parentModel, &model, &rig.painter, areas())
     {
         view.setSleeper([](unsigned long) {});
         QObject::connect(&model, &DisplayMeasurePatchesModel::sgDisplayColor, &view,
@@ -140,7 +170,7 @@ template<typename Model, typename View> struct PanelHarness : Harness
     template<typename... Args>
     PanelHarness(MeasuringRig &rig, Args &&...args)
         : model(std::forward<Args>(args)...)
-        , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+        , view(&rig.parentModel, &model, &rig.painter, areas())
     {
         QObject::connect(&model, &Model::sgDisplayColor, &view, [this](QColor) { ++colours; });
         QObject::connect(&model, &Model::sgPageCompleted, &view,
@@ -221,7 +251,7 @@ struct WhiteHarness : Harness
 {
     explicit WhiteHarness(MeasuringRig &rig)
         : model(rig.branch, rig.driver.get(), &rig.transform)
-        , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+        , view(&rig.parentModel, &model, &rig.painter, areas())
     {
         model.setPatchWaitInterval(0);
         QObject::connect(&model, &DisplayMeasureWhiteModel::sgDisplayColor, &view,
@@ -244,7 +274,7 @@ struct ProjectorAimHarness : Harness
         : model(rig.branch, rig.driver.get(), BroltSettings::getInstance(), &rig.transform,
             MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY), nullptr, &utilities,
             new ModelConfiguration, rig.measurer.get())
-        , view(&rig.parentModel, &model, BaseWizardPageComponentAreas())
+        , view(&rig.parentModel, &model, areas())
     {
         using Model = DisplayProjectorAngleFinderPageModel;
         QObject::connect(&model, &Model::sgDisplayColor, &view, [this](QColor) { ++colours; });
@@ -267,7 +297,7 @@ struct MaxContrastHarness : Harness
 {
     explicit MaxContrastHarness(MeasuringRig &rig)
         : model(rig.branch, BroltSettings::getInstance())
-        , view(&rig.parentModel, &model, BaseWizardPageComponentAreas())
+        , view(&rig.parentModel, &model, areas())
     {
         QObject::connect(&model, &DisplayMaxContrastPageModel::sgPageCompleted, &view,
             [this](PageAction action) { completed.append(action); });
@@ -294,10 +324,8 @@ struct AmbientHarness : Harness
     explicit AmbientHarness(MeasuringRig &rig)
         : model(rig.branch, *rig.driver, BroltSettings::getInstance(), dial,
             MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY))
-        , view(&rig.parentModel, &model, mainWindow.areas)
+        , view(&rig.parentModel, &model, areas())
     {
-        mainWindow.resize(960, 720);
-        mainWindow.show();
         QObject::connect(
             &model, &DisplayMeasureAmbientPageModel::sgMeasuring, &model, [this] { ++colours; });
         QObject::connect(&model, &DisplayMeasureAmbientPageModel::sgPageCompleted, &model,
@@ -328,7 +356,6 @@ struct AmbientHarness : Harness
     QList<QObject *> owners() override { return {&model, &view}; }
 
     FakeDialModel dial;
-    WizardTestWindow mainWindow;
     DisplayMeasureAmbientPageModel model;
     DisplayMeasureAmbientPageView view;
 };
@@ -342,17 +369,10 @@ struct FlareHarness : Harness
         , view(&rig.parentModel, &model, areas())
     {
         rig.branch.setFlareCorrection(true);
-        mainWindow.resize(960, 720);
-        mainWindow.show();
         QObject::connect(&model, &DisplayMeasureFlarePageModel::sgMeasureInProgress, &model,
             [this](int, int) { ++colours; });
         QObject::connect(&model, &DisplayMeasureFlarePageModel::sgPageCompleted, &model,
             [this](PageAction action) { completed.append(action); });
-    }
-    const BaseWizardPageComponentAreas &areas()
-    {
-        mainWindow.areas.fullScreenWindow = &backdrop;
-        return mainWindow.areas;
     }
     void show() override
     {
@@ -370,8 +390,6 @@ struct FlareHarness : Harness
     QList<QObject *> owners() override { return {&model, &view}; }
 
     FakeDialModel dial;
-    QWidget backdrop;
-    WizardTestWindow mainWindow;
     DisplayMeasureFlarePageModel model;
     DisplayMeasureFlarePageView view;
 };
@@ -382,7 +400,7 @@ struct AdjustmentHarness : Harness
         : measureThread(*rig.driver)
         , brightness(&rig.branch, utility)
         , model(rig.branch, rig.driver.get(), &measureThread, &rig.transform, nullptr, &brightness)
-        , view(&rig.parentModel, &model, &rig.painter, BaseWizardPageComponentAreas())
+        , view(&rig.parentModel, &model, &rig.painter, areas())
     {
         measureThread.setReadingTimeout(3000);
         QObject::connect(&model, &DisplayDDCPageModel::sgDisplayPatchForDDC, &view,
@@ -461,14 +479,25 @@ class TestMeasureFaults : public QObject
         VnxOpaqueDeviceCenter::instance().reload();
     }
 
-    void inject(const QString &kind)
+    // Never answered, by default: not the first try, nor the driver's re-sends.
+    void inject(const QString &kind, int count = 5)
     {
         _world->updateState(InstrumentWorld::kSection, [&](QJsonObject &s) {
             s.insert(QStringLiteral("failures"),
                 QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", kind}, {"code", 8},
-                    // Never answered: not the first try, nor the driver's re-sends.
-                    {"count", kind == QLatin1String("unanswered") ? 5 : 1}}});
+                    {"count", kind == QLatin1String("unanswered") ? count : 1}}});
         });
+    }
+
+    // Sends of a reading the instrument has still to leave unanswered.
+    int unansweredLeft() const
+    {
+        const QJsonArray failures = _world->readState(InstrumentWorld::kSection)
+                                        .value(QStringLiteral("failures"))
+                                        .toArray();
+        return failures.isEmpty()
+            ? 0
+            : failures.first().toObject().value(QStringLiteral("count")).toInt();
     }
 
 private slots:
@@ -482,6 +511,10 @@ private slots:
         _world = std::make_unique<SimulatedWorldFixture>(&adjustableMonitor);
         QVERIFY(_world->isValid());
         SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
+        // The boxes are checked where the user meets them: on the X server, the wizard on
+        // another screen than the one measured.
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(QGuiApplication::screens().size() >= 2);
     }
 
     void cleanupTestCase()
@@ -500,10 +533,17 @@ private slots:
         QTest::addColumn<int>("action"); // where the wizard goes; -1: the page stays
         QTest::addColumn<QString>("told"); // what the user reads; empty: nothing
 
-        const QString failed = QStringLiteral("could not take a reading");
-        const QString silent = QStringLiteral("did not answer");
-        const QString unplugged = QStringLiteral("was unplugged");
         const int back = PageActionPrevious;
+        // What the user reads for a fault of the driver, naming the measurement it cost.
+        const auto failed = [](const char *what) {
+            return QStringLiteral("could not take a reading: %1 was stopped").arg(what);
+        };
+        const auto silent = [](const char *what) {
+            return QStringLiteral("did not answer: %1 was stopped").arg(what);
+        };
+        const auto unplugged = [](const char *what) {
+            return QStringLiteral("was unplugged: %1 was lost").arg(what);
+        };
         struct Page
         {
             const char *name;
@@ -511,25 +551,21 @@ private slots:
             bool back; // the panel's Back
             bool next; // the panel's Next, once the page has something to go on with
             bool cancel;
-            const char *where; // the words naming the page in its messages
+            const char *what; // the words naming the measurement in its messages
         };
         const QList<Page> pages = {
-            {"patch series", 3, false, false, true, "while the display was measured"},
-            {"brightness", 2, true, true, false, "while the brightness was measured"},
-            {"contrast", 2, true, true, false, "while the contrast was measured"},
-            {"clip test", 2, true, false, false, "while the contrast was tested"},
+            {"patch series", 3, false, false, true, "the patch series"},
+            {"brightness", 2, true, true, false, "the brightness measurement"},
+            {"contrast", 2, true, true, false, "the contrast measurement"},
+            {"clip test", 2, true, false, false, "the contrast clip test"},
         };
         for (const Page &p : pages) {
             const auto row = [&](const char *fault) -> QTestData & {
                 return QTest::addRow("%s: %s", p.name, fault) << QString::fromLatin1(p.name);
             };
-            const QString where = QString::fromLatin1(p.where);
-            row("failed reading") << int(FailedReading) << p.after << back
-                                  << failed + QLatin1Char(' ') + where;
-            row("no answer") << int(NoAnswer) << p.after << back
-                             << silent + QLatin1Char(' ') + where;
-            row("unplugged") << int(Unplugged) << p.after << back
-                             << unplugged + QLatin1Char(' ') + where;
+            row("failed reading") << int(FailedReading) << p.after << back << failed(p.what);
+            row("no answer") << int(NoAnswer) << p.after << back << silent(p.what);
+            row("unplugged") << int(Unplugged) << p.after << back << unplugged(p.what);
             row("window closed") << int(WindowClosed) << p.after << back << QString();
             if (p.cancel)
                 row("Cancel") << int(Cancel) << p.after << back << QString();
@@ -544,59 +580,55 @@ private slots:
             << "maximum contrast" << int(Back) << 0 << back << QString();
         QTest::newRow("maximum contrast: Next")
             << "maximum contrast" << int(Next) << 0 << int(PageActionNext) << QString();
-        const QString room = QStringLiteral(" while the room's light was measured");
+        const char *room = "the ambient light measurement";
         QTest::newRow("ambient: failed reading")
-            << "ambient" << int(FailedReading) << 0 << -1 << failed + room;
+            << "ambient" << int(FailedReading) << 0 << -1 << failed(room);
         QTest::newRow("ambient: no answer")
-            << "ambient" << int(NoAnswer) << 0 << -1 << silent + room;
+            << "ambient" << int(NoAnswer) << 0 << -1 << silent(room);
         QTest::newRow("ambient: unplugged")
             << "ambient" << int(Unplugged) << 0 << -1 << QStringLiteral("not connected");
         QTest::newRow("ambient: Back") << "ambient" << int(Back) << 1 << back << QString();
-        const QString aim = QStringLiteral(" while the projector's aim was measured");
+        const char *aim = "the projector aiming";
         QTest::newRow("projector aiming: failed reading")
-            << "projector aiming" << int(FailedReading) << 2 << back << failed + aim;
+            << "projector aiming" << int(FailedReading) << 2 << back << failed(aim);
         QTest::newRow("projector aiming: no answer")
-            << "projector aiming" << int(NoAnswer) << 2 << back << silent + aim;
+            << "projector aiming" << int(NoAnswer) << 2 << back << silent(aim);
         QTest::newRow("projector aiming: unplugged")
-            << "projector aiming" << int(Unplugged) << 2 << back << unplugged + aim;
+            << "projector aiming" << int(Unplugged) << 2 << back << unplugged(aim);
         QTest::newRow("projector aiming: window closed")
             << "projector aiming" << int(WindowClosed) << 2 << back << QString();
         // A single reading: the fault is there before the page asks.
+        const char *white = "the white measurement";
         QTest::newRow("white: failed reading")
             << "white" << int(FailedReading) << 0 << back
             << QStringLiteral("could not measure the white of your display");
-        QTest::newRow("white: no answer")
-            << "white" << int(NoAnswer) << 0 << back
-            << silent + QStringLiteral(" while the white was measured");
+        QTest::newRow("white: no answer") << "white" << int(NoAnswer) << 0 << back << silent(white);
         QTest::newRow("white: unplugged")
-            << "white" << int(Unplugged) << 0 << back
-            << unplugged + QStringLiteral(" while the white was measured");
+            << "white" << int(Unplugged) << 0 << back << unplugged(white);
         QTest::newRow("white: window closed")
             << "white" << int(WindowClosed) << 0 << back << QString();
         // The flare page stays, ready to measure again, and says why on the page.
+        const char *flare = "the flare measurement";
         QTest::newRow("flare: failed reading")
             << "flare" << int(FailedReading) << 2 << -1
             << QStringLiteral("Error encountered while taking flare measurements");
-        QTest::newRow("flare: no answer")
-            << "flare" << int(NoAnswer) << 2 << -1
-            << silent + QStringLiteral(" while the flare was measured");
+        QTest::newRow("flare: no answer") << "flare" << int(NoAnswer) << 2 << -1 << silent(flare);
         QTest::newRow("flare: unplugged")
-            << "flare" << int(Unplugged) << 2 << -1
-            << unplugged + QStringLiteral(" while the flare was measured");
+            << "flare" << int(Unplugged) << 2 << -1 << unplugged(flare);
         QTest::newRow("flare: window closed")
             << "flare" << int(WindowClosed) << 2 << -1
-            << QStringLiteral("window was closed while the flare was measured");
+            << QStringLiteral("window was closed: the flare measurement was cancelled");
         for (const char *display : {"DDC monitor", "backlight display"}) {
             const auto row = [&](const char *fault) -> QTestData & {
                 return QTest::addRow("adjustment, %s: %s", display, fault)
                     << QStringLiteral("adjustment, %1").arg(QLatin1String(display));
             };
-            const QString where = QStringLiteral(" while the display was adjusted automatically");
+            const char *adjustment = "the automatic adjustment";
             row("failed reading") << int(FailedReading) << 1 << back
                                   << QStringLiteral(
                                          "encountered an error while taking measurements");
-            row("no answer") << int(NoAnswer) << 1 << back << silent + where;
-            row("unplugged") << int(Unplugged) << 1 << back << unplugged + where;
+            row("no answer") << int(NoAnswer) << 1 << back << silent(adjustment);
+            row("unplugged") << int(Unplugged) << 1 << back << unplugged(adjustment);
             row("window closed") << int(WindowClosed) << 1 << back << QString();
         }
     }
@@ -610,9 +642,12 @@ private slots:
         QFETCH(QString, told);
 
         MeasuringRig rig(*_utilities);
-        // An unanswered reading is given up quickly, as the driver would after its re-sends.
-        rig.wrapper->setResponseTimeout(200);
-        rig.wrapper->setMaximumResends(1);
+        // An unanswered reading is given up quickly, as the driver would after its re-sends;
+        // but a closed window must not wait for that.
+        if (fault != WindowClosed) {
+            rig.wrapper->setResponseTimeout(200);
+            rig.wrapper->setMaximumResends(1);
+        }
         rig.branch.setDisplayPreset(DisplayBranchData::PRESET_KEYNAME_ADVANCED);
         rig.branch.setWhitePoint(WhitePointD65);
         rig.branch.setNativeLuminance(false);
@@ -653,9 +688,14 @@ private slots:
             _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
                 s.insert(QStringLiteral("dial"), QStringLiteral("ambient"));
             });
-        MessageBoxCloser closer;
+        QVERIFY(QTest::qWaitForWindowExposed(&harness->mainWindow));
+        BoxOnScreenWatch watch(&harness->mainWindow);
+        // The window is closed while a reading is on its way that would never be answered.
+        const int neverAnswered = 50;
         if (after == 0 && kinds.contains(fault))
             inject(kinds.value(fault));
+        else if (after == 0 && fault == WindowClosed)
+            inject(QStringLiteral("unanswered"), neverAnswered);
         harness->show();
         QVERIFY2(QTest::qWaitFor(
                      [&] { return harness->progress() >= after || harness->ended(); }, 20000),
@@ -671,12 +711,18 @@ private slots:
             if (after > 0)
                 inject(kinds.value(fault));
             break;
-        case WindowClosed: {
-            // As a window manager asks: the page decides what a close means.
-            QCloseEvent close;
-            QApplication::sendEvent(harness->window(), &close);
+        case WindowClosed:
+            if (after > 0)
+                inject(QStringLiteral("unanswered"), neverAnswered);
+            if (page != QLatin1String("maximum contrast"))
+                QVERIFY2(QTest::qWaitFor([&] { return unansweredLeft() < neverAnswered; }, 20000),
+                    "no reading went unanswered");
+            // As a window manager asks, through the X server: the page decides what a close
+            // means, and it means leaving now.
+            BoxOnScreenWatch::askToClose(harness->window());
+            QVERIFY2(QTest::qWaitFor([&] { return harness->ended(); }, 2000),
+                "closing the window did not end the page at once");
             break;
-        }
         default: {
             QAbstractButton *button = nullptr;
             QVERIFY2(
@@ -691,6 +737,12 @@ private slots:
         // Whatever the instrument still had to say arrives and changes nothing.
         settleInstrument();
         QTest::qWait(20);
+        if (fault == WindowClosed && page != QLatin1String("maximum contrast")) {
+            // The reading the page left is given up: nothing waits to send it again.
+            QVERIFY2(!rig.wrapper->queuedCommands(DeviceKeloD3).contains(QStringLiteral("Measure")),
+                qPrintable(rig.wrapper->queuedCommands(DeviceKeloD3).join(QLatin1Char(' '))));
+            QCOMPARE(unansweredLeft(), neverAnswered - 1);
+        }
 
         if (action < 0)
             QVERIFY(harness->completed.isEmpty());
@@ -698,18 +750,27 @@ private slots:
             QCOMPARE(harness->completed, QList<PageAction>({PageAction(action)}));
 
         QStringList heard;
-        for (const auto &box : qAsConst(closer.boxes))
-            heard.append(box.second);
+        for (const BoxOnScreenWatch::Box &box : qAsConst(watch.boxes)) {
+            heard.append(box.text);
+            QVERIFY2(box.problem.isEmpty(),
+                qPrintable(QStringLiteral("the box \"%1\": %2").arg(box.text, box.problem)));
+            // The series' error box stands alone; the others belong to the main window.
+            QCOMPARE(box.parent,
+                page == QLatin1String("patch series") ? QString() : QStringLiteral("mainWindow"));
+        }
         if (!harness->pageText().trimmed().isEmpty())
             heard.append(harness->pageText());
         if (told.isEmpty()) {
-            QVERIFY2(closer.boxes.isEmpty(), qPrintable(heard.join(QLatin1Char('|'))));
+            QVERIFY2(watch.boxes.isEmpty(), qPrintable(heard.join(QLatin1Char('|'))));
         } else {
             QVERIFY2(heard.join(QLatin1Char('|')).contains(told),
                 qPrintable(QStringLiteral("heard: %1").arg(heard.join(QLatin1Char('|')))));
         }
 
         QVERIFY(!fullScreenWindowShown());
+        // Without flare readings there is nothing to go on with.
+        if (page == QLatin1String("flare"))
+            QVERIFY(!harness->wizardNext()->isEnabled());
         if (page != QLatin1String("flare") && page != QLatin1String("ambient"))
             QVERIFY(!harness->window()->isVisible());
         if (QThread *worker = harness->worker())

@@ -451,8 +451,8 @@ private slots:
         // Says what happened, not that the readings were wrong.
         QCOMPARE(closer.boxes,
             (QList<QPair<QString, QString>> {{"Application Error",
-                "The instrument was unplugged while the display was measured. The measurement "
-                "was stopped; connect it and try again."}}));
+                "The instrument was unplugged: the patch series was lost. Connect it and try "
+                "again."}}));
         QCOMPARE(page.painted.size(), 6);
         QVERIFY(!rig.branch.deviceReady);
         QVERIFY(rig.branch.patchMeasurementInterrupted);

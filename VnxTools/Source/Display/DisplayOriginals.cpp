@@ -359,14 +359,12 @@ void DisplayOriginals::keepMonitorControls(
 bool DisplayOriginals::controlsKept(int displayIndex) const
 {
     QMutexLocker lock(&_mutex);
-    const auto seen = _seen.constFind(displayIndex);
-    if (seen == _seen.constEnd())
+    DisplayDescription display;
+    if (!describe(displayIndex, display))
         return false;
-    for (const Entry &entry : _contents.entries) {
-        if (entry.identity.output == seen->output && !entry.controls.isEmpty())
-            return true;
-    }
-    return false;
+    _seen.insert(display.id, DisplayOriginalsRecord::Identity::of(display));
+    const int index = entryOf(display);
+    return index >= 0 && !_contents.entries.at(index).controls.isEmpty();
 }
 
 void DisplayOriginals::setControlsWriter(ControlsWriter writer)

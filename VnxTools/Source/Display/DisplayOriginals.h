@@ -61,6 +61,7 @@ public:
     // list: the caller names the display's output.
     void keepMonitorControls(
         int displayIndex, const QString &outputName, const MonitorControls &controls);
+    // From the GUI thread.
     bool controlsKept(int displayIndex) const;
     // How kept controls are written back; restoreAll() calls it without holding the owner.
     void setControlsWriter(ControlsWriter writer);
@@ -108,7 +109,7 @@ private:
     DisplayOriginalsRecord::Contents _contents;
     bool _linearKnown = false; // whether the linear profile was there is known
     // Each listed display's identity, by display ID, as last seen from the GUI thread.
-    QMap<int, DisplayOriginalsRecord::Identity> _seen;
+    mutable QMap<int, DisplayOriginalsRecord::Identity> _seen;
     ControlsWriter _controlsWriter;
     StartReport _start;
     QString _startMessage;
