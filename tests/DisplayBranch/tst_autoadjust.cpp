@@ -751,6 +751,8 @@ private slots:
         QTemporaryDir folder;
         const QString record = folder.filePath(QStringLiteral("originals.json"));
         DisplayOriginals originals(record);
+        // As at a branch start: the displays are seen before a run keeps anything of them.
+        QVERIFY(originals.restoreAll());
         HeldLibrary writer(library);
         VessondDDCCalibratorThread::setWriteWait(writeWait);
         VessondDDCCalibratorThread::keepControlsIn(&originals, &writer);
@@ -790,7 +792,7 @@ private slots:
         // Bounded by the write wait; the margin only guards against a hang.
         QVERIFY2(restoring < 10 * writeWait, qPrintable(QString::number(restoring)));
         QVERIFY(library->writes.isEmpty());
-        QVERIFY(DisplayOriginals(record).controlsKept(0));
+        QVERIFY(originals.controlsKept(0));
 
         // The launcher factory goes while the library is still held, as at the end of the
         // program.
@@ -808,6 +810,13 @@ private slots:
         QVERIFY(worker && worker->isRunning());
         library->release();
         QVERIFY(QTest::qWaitFor([&] { return worker.isNull(); }));
+
+        // The next start finds the controls in the record and puts them back.
+        DisplayOriginals nextStart(record);
+        VessondDDCCalibratorThread::keepControlsIn(&nextStart, &writer);
+        QVERIFY(nextStart.restoreAll());
+        QCOMPARE(library->writes.size(), 1);
+        QCOMPARE(library->writes.first(), HeldLibrary::controls());
     }
 
     // A calibrator's end never ends its worker by force: one held inside the library runs on,
