@@ -27,6 +27,10 @@ void BasePreCalPageView::setVisible(bool visible)
         _areas.fullScreenWindow->show();
     }
     BaseViewWidget::setVisible(visible);
+    // Over the backdrop: made again for its new flags, the backdrop would otherwise stand above
+    // a page made before it, and the instrument read the backdrop.
+    if (visible && isWindow())
+        raise();
     // The backdrop goes with the page: what comes next (a box, the wizard) is not hidden by it.
     if (!visible && _areas.fullScreenWindow)
         _areas.fullScreenWindow->hide();

@@ -177,15 +177,19 @@ void DisplayContrastClipTestModel::onMeasurementThreadFinished()
     measureCurrent();
 }
 
-void DisplayContrastClipTestModel::onFault(int fault)
+void DisplayContrastClipTestModel::endLoop()
 {
-    patchTimer->stop();
     unregisterListeners();
     if (driver)
         driver->endMeasurementPhase();
     index = 0;
     stopRequested = false;
     pendingAction = NO_ACTION;
+}
+
+void DisplayContrastClipTestModel::onFault(int fault)
+{
+    endLoop();
     emit sgHidePage();
     emit sgFaultMessage(MeasuringPageFaults::message(
         MeasuringPageFaults::Fault(fault), tr("the contrast clip test")));
@@ -194,14 +198,9 @@ void DisplayContrastClipTestModel::onFault(int fault)
 
 void DisplayContrastClipTestModel::cancelMeasure()
 {
-    unregisterListeners();
-    if (driver) {
+    if (driver)
         driver->abandonMeasurement(device());
-        driver->endMeasurementPhase();
-    }
-    index = 0;
-    stopRequested = false;
-    pendingAction = NO_ACTION;
+    endLoop();
     onPreviousPageClicked();
 }
 

@@ -66,6 +66,8 @@ private slots:
     void takeMeasurement();
 
 private:
+    // The loop stops where it is: listeners off, the measuring phase over, nothing pending.
+    void endLoop();
     void measureCurrent();
     void unregisterListeners();
     MeasurementDevice device() const;

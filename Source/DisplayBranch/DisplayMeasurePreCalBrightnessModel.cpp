@@ -226,13 +226,19 @@ void DisplayMeasurePreCalBrightnessModel::finishAfterStop()
         onNextPageClicked();
 }
 
-void DisplayMeasurePreCalBrightnessModel::onFault(int fault)
+void DisplayMeasurePreCalBrightnessModel::endLoop()
 {
+    faults->stop();
     unregisterListeners();
     if (driver)
         driver->endMeasurementPhase();
     stopRequested = false;
     pendingAction = NO_ACTION;
+}
+
+void DisplayMeasurePreCalBrightnessModel::onFault(int fault)
+{
+    endLoop();
     emit sgHidePage();
     emit sgFaultMessage(MeasuringPageFaults::message(
         MeasuringPageFaults::Fault(fault), tr("the brightness measurement")));
@@ -241,14 +247,9 @@ void DisplayMeasurePreCalBrightnessModel::onFault(int fault)
 
 void DisplayMeasurePreCalBrightnessModel::cancelMeasure()
 {
-    faults->stop();
-    unregisterListeners();
-    if (driver) {
+    if (driver)
         driver->abandonMeasurement(device());
-        driver->endMeasurementPhase();
-    }
-    stopRequested = false;
-    pendingAction = NO_ACTION;
+    endLoop();
     onPreviousPageClicked();
 }
 

@@ -75,6 +75,8 @@ private slots:
     void onFault(int fault);
 
 private:
+    // The loop stops where it is: listeners off, the measuring phase over, nothing pending.
+    void endLoop();
     void init();
     void measure(const PatchInfo &patch);
     void finishAfterStop();

@@ -201,7 +201,7 @@ void DisplayMeasurePreCalContrastModel::finishAfterStop()
         onNextPageClicked();
 }
 
-void DisplayMeasurePreCalContrastModel::onFault(int fault)
+void DisplayMeasurePreCalContrastModel::endLoop()
 {
     patchTimer->stop();
     unregisterListeners();
@@ -210,6 +210,11 @@ void DisplayMeasurePreCalContrastModel::onFault(int fault)
     index = 0;
     stopRequested = false;
     pendingAction = NO_ACTION;
+}
+
+void DisplayMeasurePreCalContrastModel::onFault(int fault)
+{
+    endLoop();
     emit sgHidePage();
     emit sgFaultMessage(MeasuringPageFaults::message(
         MeasuringPageFaults::Fault(fault), tr("the contrast measurement")));
@@ -218,15 +223,9 @@ void DisplayMeasurePreCalContrastModel::onFault(int fault)
 
 void DisplayMeasurePreCalContrastModel::cancelMeasure()
 {
-    patchTimer->stop();
-    unregisterListeners();
-    if (driver) {
+    if (driver)
         driver->abandonMeasurement(device());
-        driver->endMeasurementPhase();
-    }
-    index = 0;
-    stopRequested = false;
-    pendingAction = NO_ACTION;
+    endLoop();
     onPreviousPageClicked();
 }
 

@@ -67,6 +67,8 @@ private slots:
     void takeMeasurement();
 
 private:
+    // The loop stops where it is: listeners off, the measuring phase over, nothing pending.
+    void endLoop();
     void finishAfterStop();
     void registerListeners();
     void unregisterListeners();

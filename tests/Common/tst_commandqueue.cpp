@@ -35,6 +35,14 @@ void injectFailures(SimulatedWorldFixture &world, const QString &json)
     });
 }
 
+// Each reading takes 250 ms of the framework's clock.
+void slowReadings(QJsonObject &w)
+{
+    QJsonObject instrument = w.value(QStringLiteral("instrument")).toObject();
+    instrument.insert(QStringLiteral("integrationTimeMs"), 250);
+    w.insert(QStringLiteral("instrument"), instrument);
+}
+
 QJsonArray failuresLeft(const SimulatedWorldFixture &world)
 {
     return world.readState(InstrumentWorld::kSection).value(QStringLiteral("failures")).toArray();
@@ -74,6 +82,23 @@ class TestCommandQueue : public QObject
         wrapper->initializeDriver();
         return wrapper;
     }
+
+    // A queue the test pumps by hand on a world whose readings take 250 ms of a clock the test
+    // moves: what it hands out, what it reports failed and what the instrument was sent.
+    struct SlowQueue
+    {
+        explicit SlowQueue(TestCommandQueue &test)
+            : world(&slowReadings)
+            , wrapper((clock.install(), test.makeWrapper(sets)))
+            , errors(wrapper.get(), &BroltSDKWrapperBase::sgMeasurementError)
+        { }
+        SimulatedWorldFixture world;
+        FakeClock clock;
+        SetCollector sets;
+        std::unique_ptr<BroltSDKWrapper> wrapper;
+        QSignalSpy errors;
+        InstrumentConversation conversation;
+    };
 
 private slots:
     void initTestCase()
@@ -147,36 +172,27 @@ private slots:
 
     void resendAfterTimeoutDropsTheLateAnswer()
     {
-        SimulatedWorldFixture world([](QJsonObject &w) {
-            QJsonObject instrument = w.value(QStringLiteral("instrument")).toObject();
-            instrument.insert(QStringLiteral("integrationTimeMs"), 250);
-            w.insert(QStringLiteral("instrument"), instrument);
-        });
-        QVERIFY(world.isValid());
-        FakeClock clock;
-        clock.install();
-        SetCollector sets;
-        auto wrapper = makeWrapper(sets);
-        QSignalSpy errors(wrapper.get(), &BroltSDKWrapperBase::sgMeasurementError);
-        InstrumentConversation conversation;
+        SlowQueue q(*this);
+        QVERIFY(q.world.isValid());
 
-        wrapper->measure(DeviceKeloD3);
-        wrapper->enable(DeviceKeloD3);
+        q.wrapper->measure(DeviceKeloD3);
+        q.wrapper->enable(DeviceKeloD3);
         InstrumentConversation::pump(); // the reading takes 250 ms: no answer yet
-        QVERIFY(conversation.exchanges.isEmpty());
-        wrapper->onDeviceResponseTimeout(); // the response timer gives up on the first send
-        clock.now = 1000;
+        QVERIFY(q.conversation.exchanges.isEmpty());
+        q.wrapper->onDeviceResponseTimeout(); // the response timer gives up on the first send
+        q.clock.now = 1000;
         InstrumentConversation::pump();
 
         // The instrument answered both sends; only the second one's answer completes it.
-        QCOMPARE(conversation.commands(), QStringList({"Measure", "Measure"}));
-        QVERIFY(!VnxEqual(conversation.exchanges[0].receipt, conversation.exchanges[1].receipt));
-        QCOMPARE(sets.counts, QList<long> {1});
-        QVERIFY(errors.isEmpty());
-        QCOMPARE(wrapper->queuedCommands(DeviceKeloD3), QStringList {"Enable"});
+        QCOMPARE(q.conversation.commands(), QStringList({"Measure", "Measure"}));
+        QVERIFY(
+            !VnxEqual(q.conversation.exchanges[0].receipt, q.conversation.exchanges[1].receipt));
+        QCOMPARE(q.sets.counts, QList<long> {1});
+        QVERIFY(q.errors.isEmpty());
+        QCOMPARE(q.wrapper->queuedCommands(DeviceKeloD3), QStringList {"Enable"});
         InstrumentConversation::pump();
-        QCOMPARE(conversation.commands(), QStringList({"Measure", "Measure", "Enable"}));
-        QCOMPARE(sets.counts, QList<long> {1});
+        QCOMPARE(q.conversation.commands(), QStringList({"Measure", "Measure", "Enable"}));
+        QCOMPARE(q.sets.counts, QList<long> {1});
     }
 
     void responseTimerResends()
@@ -231,42 +247,32 @@ private slots:
     // and the commands behind it not held back.
     void droppedReadingIsNeitherResentNorReported()
     {
-        SimulatedWorldFixture world([](QJsonObject &w) {
-            QJsonObject instrument = w.value(QStringLiteral("instrument")).toObject();
-            instrument.insert(QStringLiteral("integrationTimeMs"), 250);
-            w.insert(QStringLiteral("instrument"), instrument);
-        });
-        QVERIFY(world.isValid());
-        FakeClock clock;
-        clock.install();
-        SetCollector sets;
-        auto wrapper = makeWrapper(sets);
-        QSignalSpy errors(wrapper.get(), &BroltSDKWrapperBase::sgMeasurementError);
-        InstrumentConversation conversation;
+        SlowQueue q(*this);
+        QVERIFY(q.world.isValid());
 
-        wrapper->measure(DeviceKeloD3);
-        wrapper->enable(DeviceKeloD3);
-        wrapper->measure(DeviceKeloD3);
+        q.wrapper->measure(DeviceKeloD3);
+        q.wrapper->enable(DeviceKeloD3);
+        q.wrapper->measure(DeviceKeloD3);
         InstrumentConversation::pump(); // the first reading is on its way, unanswered
-        QVERIFY(conversation.exchanges.isEmpty());
-        wrapper->dropMeasurements(DeviceKeloD3);
-        QCOMPARE(wrapper->queuedCommands(DeviceKeloD3), QStringList {"Enable"});
+        QVERIFY(q.conversation.exchanges.isEmpty());
+        q.wrapper->dropMeasurements(DeviceKeloD3);
+        QCOMPARE(q.wrapper->queuedCommands(DeviceKeloD3), QStringList {"Enable"});
 
-        clock.now = 1000;
+        q.clock.now = 1000;
         InstrumentConversation::pump();
-        QCOMPARE(conversation.commands(), QStringList({"Measure", "Enable"}));
-        QVERIFY(wrapper->queuedCommands(DeviceKeloD3).isEmpty());
-        wrapper->onDeviceResponseTimeout();
+        QCOMPARE(q.conversation.commands(), QStringList({"Measure", "Enable"}));
+        QVERIFY(q.wrapper->queuedCommands(DeviceKeloD3).isEmpty());
+        q.wrapper->onDeviceResponseTimeout();
         InstrumentConversation::pump();
-        QCOMPARE(conversation.commands(), QStringList({"Measure", "Enable"}));
-        QVERIFY(sets.counts.isEmpty());
-        QVERIFY(errors.isEmpty());
+        QCOMPARE(q.conversation.commands(), QStringList({"Measure", "Enable"}));
+        QVERIFY(q.sets.counts.isEmpty());
+        QVERIFY(q.errors.isEmpty());
 
         // The next reading is the page's own again.
-        wrapper->measure(DeviceKeloD3);
-        clock.now = 2000;
+        q.wrapper->measure(DeviceKeloD3);
+        q.clock.now = 2000;
         InstrumentConversation::pump();
-        QCOMPARE(sets.counts, QList<long> {1});
+        QCOMPARE(q.sets.counts, QList<long> {1});
     }
 
     void failedCommandIsFollowedByTheNext()

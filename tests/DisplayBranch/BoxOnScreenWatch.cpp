@@ -82,6 +82,31 @@ unsigned long BoxOnScreenWatch::rootOf(QWidget *window)
     return windowAttributes(window, attributes) ? attributes.root : 0;
 }
 
+bool BoxOnScreenWatch::isAbove(QWidget *upper, QWidget *lower)
+{
+    Display *display = ownConnection();
+    const Window root = Window(rootOf(upper));
+    if (!display || !root)
+        return false;
+    Window rootReturn = 0;
+    Window parentReturn = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parentReturn, &children, &count))
+        return false;
+    // Bottom first.
+    int upperAt = -1;
+    int lowerAt = -1;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == nativeWindow(upper))
+            upperAt = int(i);
+        if (children[i] == nativeWindow(lower))
+            lowerAt = int(i);
+    }
+    XFree(children);
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
+}
+
 void BoxOnScreenWatch::askToClose(QWidget *window)
 {
     Display *display = ownConnection();

@@ -39,6 +39,8 @@ public:
     static unsigned long rootOf(QWidget *window);
     // Empty when the grab of the window's own X window is painted; else what it showed.
     static QString paintedProblem(QWidget *window);
+    // Whether the X server stacks `upper` above `lower` (both top-level, on one screen).
+    static bool isAbove(QWidget *upper, QWidget *lower);
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW), through the server.
     static void askToClose(QWidget *window);
 

@@ -84,6 +84,9 @@ void adjustableMonitor(QJsonObject &world)
 // window that covers the measured screen while a page measures.
 struct LauncherWindows
 {
+    // The screen the test puts the wizard on.
+    static int wizardScreen;
+
     LauncherWindows()
         : backdrop(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     {
@@ -93,10 +96,10 @@ struct LauncherWindows
         mainWindow.setObjectName(QStringLiteral("mainWindow"));
         mainWindow.areas.fullScreenWindow = &backdrop;
         mainWindow.resize(960, 720);
-        if (QScreen *other = QGuiApplication::screens().value(1)) {
+        if (QScreen *screen = QGuiApplication::screens().value(wizardScreen)) {
             mainWindow.createWinId();
-            mainWindow.windowHandle()->setScreen(other);
-            mainWindow.move(other->geometry().topLeft() + QPoint(100, 100));
+            mainWindow.windowHandle()->setScreen(screen);
+            mainWindow.move(screen->geometry().topLeft() + QPoint(100, 100));
         }
         mainWindow.show();
     }
@@ -105,6 +108,8 @@ struct LauncherWindows
     QWidget backdrop;
     WizardTestWindow mainWindow;
 };
+
+int LauncherWindows::wizardScreen = 1;
 
 // A page on the rig as the launcher builds it, seen as the user and the wizard see it.
 struct Harness : LauncherWindows
@@ -470,6 +475,7 @@ class TestMeasureFaults : public QObject
         _world->updateState(
             QStringLiteral("controls"), [](QJsonObject &s) { s.remove(QStringLiteral("lcd")); });
         WorldState(_world->stateFolder()).setBacklight(QStringLiteral("lcd"), 0.7);
+        WorldState(_world->stateFolder()).setBacklight(QStringLiteral("laptop"), 0.7);
         _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
             s.insert(QStringLiteral("display"), QStringLiteral("lcd"));
             s.insert(QStringLiteral("failures"), QJsonArray());
@@ -527,12 +533,23 @@ private slots:
 
     void everyPageEndsOnEveryFault_data()
     {
+        QTest::addColumn<int>("measured"); // the display measured: 0 the primary, 1 the other
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("after"); // readings asked for before the fault
         QTest::addColumn<int>("action"); // where the wizard goes; -1: the page stays
         QTest::addColumn<QString>("told"); // what the user reads; empty: nothing
 
+        struct Row
+        {
+            QString name;
+            QString page;
+            Fault fault;
+            int after;
+            int action;
+            QString told;
+        };
+        QList<Row> rows;
         const int back = PageActionPrevious;
         // What the user reads for a fault of the driver, naming the measurement it cost.
         const auto failed = [](const char *what) {
@@ -543,6 +560,11 @@ private slots:
         };
         const auto unplugged = [](const char *what) {
             return QStringLiteral("was unplugged: %1 was lost").arg(what);
+        };
+        const auto add = [&rows](const QString &page, const char *fault, Fault kind, int after,
+                             int action, const QString &told = QString()) {
+            rows.append({page + QLatin1String(": ") + QLatin1String(fault), page, kind, after,
+                action, told});
         };
         struct Page
         {
@@ -560,88 +582,103 @@ private slots:
             {"clip test", 2, true, false, false, "the contrast clip test"},
         };
         for (const Page &p : pages) {
-            const auto row = [&](const char *fault) -> QTestData & {
-                return QTest::addRow("%s: %s", p.name, fault) << QString::fromLatin1(p.name);
-            };
-            row("failed reading") << int(FailedReading) << p.after << back << failed(p.what);
-            row("no answer") << int(NoAnswer) << p.after << back << silent(p.what);
-            row("unplugged") << int(Unplugged) << p.after << back << unplugged(p.what);
-            row("window closed") << int(WindowClosed) << p.after << back << QString();
+            const QString name = QString::fromLatin1(p.name);
+            add(name, "failed reading", FailedReading, p.after, back, failed(p.what));
+            add(name, "no answer", NoAnswer, p.after, back, silent(p.what));
+            add(name, "unplugged", Unplugged, p.after, back, unplugged(p.what));
+            add(name, "window closed", WindowClosed, p.after, back);
             if (p.cancel)
-                row("Cancel") << int(Cancel) << p.after << back << QString();
+                add(name, "Cancel", Cancel, p.after, back);
             if (p.back)
-                row("Back") << int(Back) << p.after << back << QString();
+                add(name, "Back", Back, p.after, back);
             if (p.next)
-                row("Next") << int(Next) << p.after << int(PageActionNext) << QString();
+                add(name, "Next", Next, p.after, PageActionNext);
         }
-        QTest::newRow("maximum contrast: window closed")
-            << "maximum contrast" << int(WindowClosed) << 0 << back << QString();
-        QTest::newRow("maximum contrast: Back")
-            << "maximum contrast" << int(Back) << 0 << back << QString();
-        QTest::newRow("maximum contrast: Next")
-            << "maximum contrast" << int(Next) << 0 << int(PageActionNext) << QString();
+        const QString maximum = QStringLiteral("maximum contrast");
+        add(maximum, "window closed", WindowClosed, 0, back);
+        add(maximum, "Back", Back, 0, back);
+        add(maximum, "Next", Next, 0, PageActionNext);
         const char *room = "the ambient light measurement";
-        QTest::newRow("ambient: failed reading")
-            << "ambient" << int(FailedReading) << 0 << -1 << failed(room);
-        QTest::newRow("ambient: no answer")
-            << "ambient" << int(NoAnswer) << 0 << -1 << silent(room);
-        QTest::newRow("ambient: unplugged")
-            << "ambient" << int(Unplugged) << 0 << -1 << QStringLiteral("not connected");
-        QTest::newRow("ambient: Back") << "ambient" << int(Back) << 1 << back << QString();
+        const QString ambient = QStringLiteral("ambient");
+        add(ambient, "failed reading", FailedReading, 0, -1, failed(room));
+        add(ambient, "no answer", NoAnswer, 0, -1, silent(room));
+        add(ambient, "unplugged", Unplugged, 0, -1, QStringLiteral("not connected"));
+        add(ambient, "Back", Back, 1, back);
         const char *aim = "the projector aiming";
-        QTest::newRow("projector aiming: failed reading")
-            << "projector aiming" << int(FailedReading) << 2 << back << failed(aim);
-        QTest::newRow("projector aiming: no answer")
-            << "projector aiming" << int(NoAnswer) << 2 << back << silent(aim);
-        QTest::newRow("projector aiming: unplugged")
-            << "projector aiming" << int(Unplugged) << 2 << back << unplugged(aim);
-        QTest::newRow("projector aiming: window closed")
-            << "projector aiming" << int(WindowClosed) << 2 << back << QString();
+        const QString aiming = QStringLiteral("projector aiming");
+        add(aiming, "failed reading", FailedReading, 2, back, failed(aim));
+        add(aiming, "no answer", NoAnswer, 2, back, silent(aim));
+        add(aiming, "unplugged", Unplugged, 2, back, unplugged(aim));
+        add(aiming, "window closed", WindowClosed, 2, back);
         // A single reading: the fault is there before the page asks.
         const char *white = "the white measurement";
-        QTest::newRow("white: failed reading")
-            << "white" << int(FailedReading) << 0 << back
-            << QStringLiteral("could not measure the white of your display");
-        QTest::newRow("white: no answer") << "white" << int(NoAnswer) << 0 << back << silent(white);
-        QTest::newRow("white: unplugged")
-            << "white" << int(Unplugged) << 0 << back << unplugged(white);
-        QTest::newRow("white: window closed")
-            << "white" << int(WindowClosed) << 0 << back << QString();
+        const QString whitePage = QStringLiteral("white");
+        add(whitePage, "failed reading", FailedReading, 0, back,
+            QStringLiteral("could not measure the white of your display"));
+        add(whitePage, "no answer", NoAnswer, 0, back, silent(white));
+        add(whitePage, "unplugged", Unplugged, 0, back, unplugged(white));
+        add(whitePage, "window closed", WindowClosed, 0, back);
         // The flare page stays, ready to measure again, and says why on the page.
         const char *flare = "the flare measurement";
-        QTest::newRow("flare: failed reading")
-            << "flare" << int(FailedReading) << 2 << -1
-            << QStringLiteral("Error encountered while taking flare measurements");
-        QTest::newRow("flare: no answer") << "flare" << int(NoAnswer) << 2 << -1 << silent(flare);
-        QTest::newRow("flare: unplugged")
-            << "flare" << int(Unplugged) << 2 << -1 << unplugged(flare);
-        QTest::newRow("flare: window closed")
-            << "flare" << int(WindowClosed) << 2 << -1
-            << QStringLiteral("window was closed: the flare measurement was cancelled");
+        const QString flarePage = QStringLiteral("flare");
+        add(flarePage, "failed reading", FailedReading, 2, -1,
+            QStringLiteral("Error encountered while taking flare measurements"));
+        add(flarePage, "no answer", NoAnswer, 2, -1, silent(flare));
+        add(flarePage, "unplugged", Unplugged, 2, -1, unplugged(flare));
+        add(flarePage, "window closed", WindowClosed, 2, -1,
+            QStringLiteral("window was closed: the flare measurement was cancelled"));
         for (const char *display : {"DDC monitor", "backlight display"}) {
-            const auto row = [&](const char *fault) -> QTestData & {
-                return QTest::addRow("adjustment, %s: %s", display, fault)
-                    << QStringLiteral("adjustment, %1").arg(QLatin1String(display));
-            };
-            const char *adjustment = "the automatic adjustment";
-            row("failed reading") << int(FailedReading) << 1 << back
-                                  << QStringLiteral(
-                                         "encountered an error while taking measurements");
-            row("no answer") << int(NoAnswer) << 1 << back << silent(adjustment);
-            row("unplugged") << int(Unplugged) << 1 << back << unplugged(adjustment);
-            row("window closed") << int(WindowClosed) << 1 << back << QString();
+            const QString adjustment = QStringLiteral("adjustment, %1").arg(display);
+            const char *what = "the automatic adjustment";
+            add(adjustment, "failed reading", FailedReading, 1, back,
+                QStringLiteral("encountered an error while taking measurements"));
+            add(adjustment, "no answer", NoAnswer, 1, back, silent(what));
+            add(adjustment, "unplugged", Unplugged, 1, back, unplugged(what));
+            add(adjustment, "window closed", WindowClosed, 1, back);
+        }
+
+        // The wizard on the other screen; and the other screen measured, the wizard on the
+        // primary one (the second display speaks no DDC/CI).
+        for (int measured : {0, 1}) {
+            for (const Row &row : qAsConst(rows)) {
+                if (measured == 1 && row.page.contains(QLatin1String("DDC")))
+                    continue;
+                QTest::addRow("%s, %s", measured == 0 ? "primary measured" : "second measured",
+                    qPrintable(row.name))
+                    << measured << row.page << int(row.fault) << row.after << row.action
+                    << row.told;
+            }
         }
     }
 
     void everyPageEndsOnEveryFault()
     {
+        QFETCH(int, measured);
         QFETCH(QString, page);
         QFETCH(int, fault);
         QFETCH(int, after);
         QFETCH(int, action);
         QFETCH(QString, told);
 
+        // The instrument on the measured display, the wizard on the other one.
+        const QString measuredKey
+            = measured == 0 ? QStringLiteral("lcd") : QStringLiteral("laptop");
+        _world->updateState(InstrumentWorld::kSection,
+            [&](QJsonObject &s) { s.insert(QStringLiteral("display"), measuredKey); });
+        VnxOpaqueDeviceCenter::instance().reload();
+        LauncherWindows::wizardScreen = 1 - measured;
         MeasuringRig rig(*_utilities);
+        // The display list as the program has it: the primary first.
+        MonitorInfo primary;
+        primary.monitorDisplayName = QStringLiteral("ColorView 24");
+        primary.monitorIndex = 0;
+        if (measured == 1) {
+            rig.monitor.monitorDisplayName = QStringLiteral("Built-in Display");
+            rig.monitor.monitorIndex = 1;
+            rig.branch.monitorsInfo = {&primary, &rig.monitor};
+            rig.branch.setMonitorIndex(1);
+            rig.branch.deviceName = rig.monitor.monitorDisplayName;
+        }
         // An unanswered reading is given up quickly, as the driver would after its re-sends;
         // but a closed window must not wait for that.
         if (fault != WindowClosed) {
@@ -680,7 +717,7 @@ private slots:
             harness = std::make_unique<AdjustmentHarness>(rig, utility);
 
         QVector<quint16> curvesBefore;
-        QVERIFY(WorldState(_world->stateFolder()).gammaTable(QStringLiteral("lcd"), curvesBefore));
+        QVERIFY(WorldState(_world->stateFolder()).gammaTable(measuredKey, curvesBefore));
         const QHash<int, QString> kinds
             = {{FailedReading, "error"}, {NoAnswer, "unanswered"}, {Unplugged, "unplug"}};
 
@@ -701,6 +738,11 @@ private slots:
                      [&] { return harness->progress() >= after || harness->ended(); }, 20000),
             "the loop never got under way");
         QVERIFY2(!harness->ended(), "the page ended before the fault");
+        // What the instrument reads is the page, not the backdrop behind it.
+        if (harness->backdrop.isVisible() && harness->window() != &harness->backdrop)
+            QVERIFY(QTest::qWaitFor(
+                [&] { return BoxOnScreenWatch::isAbove(harness->window(), &harness->backdrop); },
+                2000));
         // Waiting for the instrument wakes the program only when there is something to do.
         const QStringList spinning = runningTimers(harness->owners(), true);
         QVERIFY2(spinning.isEmpty(), qPrintable(spinning.join(QLatin1String(", "))));
@@ -780,7 +822,7 @@ private slots:
         QVERIFY2(timers.isEmpty(), qPrintable(timers.join(QLatin1String(", "))));
 
         QVector<quint16> curvesAfter;
-        QVERIFY(WorldState(_world->stateFolder()).gammaTable(QStringLiteral("lcd"), curvesAfter));
+        QVERIFY(WorldState(_world->stateFolder()).gammaTable(measuredKey, curvesAfter));
         QCOMPARE(curvesAfter, curvesBefore);
     }
 };
