@@ -3,7 +3,7 @@
 // record says, no file outside the user's ICC folder and the program's data folder is written.
 #include "DisplayOriginals.h"
 #include "FuzzScratch.h"
-#include "ProfileFolders.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,14 +70,15 @@ QMap<QString, QByteArray> filesOutside()
         };
         QByteArray bytes;
         if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
-            ProfileFolders::readRegularFile(path, 1 << 20, bytes);
-        files.insert(path, QByteArray::number(status.st_mode) + ProfileFolders::digest(bytes));
+            RegularFile::read(path, 1 << 20, bytes);
+        files.insert(
+            path, QByteArray::number(status.st_mode) + DisplayOriginalsRecord::digest(bytes));
     }
     // The ICC folder's other files are the user's too.
     const QString planted = root() + QStringLiteral("/data/icc/notes.icc");
     QByteArray bytes;
-    ProfileFolders::readRegularFile(planted, 1 << 20, bytes);
-    files.insert(planted, ProfileFolders::digest(bytes));
+    RegularFile::read(planted, 1 << 20, bytes);
+    files.insert(planted, DisplayOriginalsRecord::digest(bytes));
     return files;
 }
 

@@ -1,7 +1,8 @@
 #include "UserIccFolder.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -10,7 +11,6 @@ namespace UserIccFolder {
 namespace {
 constexpr int kHeaderSize = 128;
 constexpr int kSignatureOffset = 36;
-constexpr qint64 kLargestProfile = 64 * 1024 * 1024;
 } // namespace
 
 QString path()
@@ -26,18 +26,23 @@ QString path()
     return folder;
 }
 
+bool isIccProfile(const QByteArray &bytes)
+{
+    const quint32 declaredSize
+        = bytes.size() < kHeaderSize ? 0 : qFromBigEndian<quint32>(bytes.constData());
+    return declaredSize >= quint32(kHeaderSize) && declaredSize <= quint32(bytes.size())
+        && bytes.mid(kSignatureOffset, 4) == "acsp";
+}
+
 bool readProfile(const QString &path, QByteArray *bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestProfile) {
-        qWarning("Profile %s cannot be read", qPrintable(path));
+    QByteArray data;
+    QString why;
+    if (!RegularFile::read(path, kLargestProfile, data, &why, RegularFile::Links::Follow)) {
+        qWarning("Profile %s cannot be read (%s)", qPrintable(path), qPrintable(why));
         return false;
     }
-    const QByteArray data = file.readAll();
-    const quint32 declaredSize
-        = data.size() < kHeaderSize ? 0 : qFromBigEndian<quint32>(data.constData());
-    if (declaredSize < quint32(kHeaderSize) || declaredSize > quint32(data.size())
-        || data.mid(kSignatureOffset, 4) != "acsp") {
+    if (!isIccProfile(data)) {
         qWarning("%s is no ICC profile", qPrintable(path));
         return false;
     }

@@ -2,8 +2,8 @@
 #include "DisplayProfileUtil.h"
 #include "DisplayTestWorld.h"
 #include "FileUtility.h"
-#include "ProfileFolders.h"
 #include "ProfilesDirectory.h"
+#include "RegularFile.h"
 #include "TestProfiles.h"
 
 #include "GammaTable.h"
@@ -91,7 +91,7 @@ private:
     static QByteArray bytesOf(const QString &path)
     {
         QByteArray bytes;
-        ProfileFolders::readRegularFile(path, 1 << 20, bytes);
+        RegularFile::read(path, 1 << 20, bytes);
         return bytes;
     }
     static double backlight(int display)
@@ -216,7 +216,7 @@ void TestDisplayOriginals::change(Change what)
     const auto plant = [&](const QString &path) {
         original.insert(QStringLiteral("profile"), path);
         entry.insert(QStringLiteral("ownBytes"),
-            QJsonArray {QString::fromLatin1(ProfileFolders::digest(bytesOf(path)))});
+            QJsonArray {QString::fromLatin1(DisplayOriginalsRecord::digest(bytesOf(path)))});
     };
     QJsonArray lut = original.value(QStringLiteral("lut")).toArray();
     // One (code, value) pair; built by append, as braces around a lone array would copy it.
@@ -273,8 +273,8 @@ void TestDisplayOriginals::change(Change what)
         plant(icc(QStringLiteral("notes.icc")));
         const QByteArray text = "not a profile at all, but the record says so";
         original.insert(QStringLiteral("profileBytes"), QString::fromLatin1(text.toBase64()));
-        original.insert(
-            QStringLiteral("profileDigest"), QString::fromLatin1(ProfileFolders::digest(text)));
+        original.insert(QStringLiteral("profileDigest"),
+            QString::fromLatin1(DisplayOriginalsRecord::digest(text)));
         break;
     }
     case LutWrongSize:
@@ -365,7 +365,7 @@ QMap<QString, QByteArray> TestDisplayOriginals::filesOutside() const
         if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
             continue;
         files.insert(path,
-            S_ISREG(status.st_mode) ? ProfileFolders::digest(bytesOf(path))
+            S_ISREG(status.st_mode) ? DisplayOriginalsRecord::digest(bytesOf(path))
                                     : QByteArray::number(status.st_mode));
     }
     return files;
@@ -378,7 +378,7 @@ QMap<QString, QByteArray> TestDisplayOriginals::iccFiles() const
     for (const QString &name : folder.entryList(QDir::Files | QDir::System)) {
         if (name != QFileInfo(m_own[1]).fileName()
             && name != ProfilesDirectory::LINEAR_DISPLAY_PROFILE)
-            files.insert(name, ProfileFolders::digest(bytesOf(folder.filePath(name))));
+            files.insert(name, DisplayOriginalsRecord::digest(bytesOf(folder.filePath(name))));
     }
     return files;
 }

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 class TestSimulatedServices : public QObject
 {
@@ -33,6 +34,7 @@ private slots:
     void gammaTableIsRefusedForNoDisplay();
     void defaultProfileCrossesProcesses();
     void defaultProfileMustBeAProfile();
+    void defaultProfileIsNeverADeviceOrPipe();
     void inhibitCrossesProcesses();
     void eachProcessHoldsItsOwnInhibit();
     void inhibitEndsWithItsHolder();
@@ -255,6 +257,27 @@ void TestSimulatedServices::defaultProfileMustBeAProfile()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no display 9")));
     QVERIFY(!store.setDefaultProfile(9, good));
     QCOMPARE(store.defaultProfile(0), good); // refused changes leave the default as it was
+}
+
+void TestSimulatedServices::defaultProfileIsNeverADeviceOrPipe()
+{
+    // Neither may stall the caller: a device is endless, a pipe's open waits for a writer.
+    IProfileStore &store = m_services->profileStore();
+    const QString good = store.userProfileFolder() + QStringLiteral("/good.icc");
+    QVERIFY(TestSupport::writeProfile(good, 3));
+    QVERIFY(store.setDefaultProfile(0, good));
+    const QString pipe = store.userProfileFolder() + QStringLiteral("/pipe.icc");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &path : {QStringLiteral("/dev/zero"), pipe}) {
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("not a regular file")));
+        QVERIFY2(!store.setDefaultProfile(0, path), qPrintable(path));
+    }
+    // A link to a profile is a profile: distributions link theirs.
+    const QString link = store.userProfileFolder() + QStringLiteral("/link.icc");
+    QVERIFY(QFile::link(good, link));
+    QVERIFY(store.setDefaultProfile(1, link));
+    QCOMPARE(store.defaultProfile(0), good);
 }
 
 void TestSimulatedServices::inhibitCrossesProcesses()

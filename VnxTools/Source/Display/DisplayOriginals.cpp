@@ -11,6 +11,7 @@
 #include "Logger.h"
 #include "ProfileFolders.h"
 #include "ProfilesDirectory.h"
+#include "RegularFile.h"
 #include "SystemServices.h"
 #include "UserIccFolder.h"
 
@@ -78,10 +79,9 @@ QByteArray linearProfileDigest()
 {
     QByteArray bytes;
     const QString linear = ProfilesDirectory::getInstance()->linearDisplayProfilePath;
-    if (linear.isEmpty()
-        || !ProfileFolders::readRegularFile(linear, ProfileFolders::kLargestProfile, bytes))
+    if (linear.isEmpty() || !RegularFile::read(linear, UserIccFolder::kLargestProfile, bytes))
         return QByteArray();
-    return ProfileFolders::digest(bytes);
+    return DisplayOriginalsRecord::digest(bytes);
 }
 
 // What the display shows now. A profile file that cannot be read has an empty digest.
@@ -92,9 +92,8 @@ DisplayOriginalsRecord::Shows readShows(int displayId)
     shows.profilePath = system.profileStore().defaultProfile(displayId);
     QByteArray bytes;
     if (!shows.profilePath.isEmpty()
-        && ProfileFolders::readRegularFile(
-            shows.profilePath, ProfileFolders::kLargestProfile, bytes))
-        shows.profileDigest = ProfileFolders::digest(bytes);
+        && RegularFile::read(shows.profilePath, UserIccFolder::kLargestProfile, bytes))
+        shows.profileDigest = DisplayOriginalsRecord::digest(bytes);
     GammaTable table;
     if (system.gammaTables().gammaTable(displayId, table))
         shows.lutDigest = DisplayOriginalsRecord::lutDigest(table);
@@ -184,8 +183,7 @@ bool DisplayOriginals::readOriginal(const DisplayDescription &display, Entry &en
     QByteArray bytes;
     QString why;
     if (!entry.profilePath.isEmpty()
-        && !ProfileFolders::readRegularFile(
-            entry.profilePath, ProfileFolders::kLargestProfile, bytes, &why)) {
+        && !RegularFile::read(entry.profilePath, UserIccFolder::kLargestProfile, bytes, &why)) {
         // Nothing that could be put back: the display counts as one without a profile.
         displayLog()->message(
             QStringLiteral("The default profile %1 of display %2 cannot be kept (%3).")
@@ -193,7 +191,7 @@ bool DisplayOriginals::readOriginal(const DisplayDescription &display, Entry &en
         entry.profilePath.clear();
     } else if (!entry.profilePath.isEmpty()) {
         entry.profilePath = QFileInfo(entry.profilePath).absoluteFilePath();
-        entry.profileDigest = ProfileFolders::digest(bytes);
+        entry.profileDigest = DisplayOriginalsRecord::digest(bytes);
         int keptElsewhere = 0;
         for (const Entry &other : _contents.entries) {
             if (other.identity.output != entry.identity.output)
@@ -201,7 +199,7 @@ bool DisplayOriginals::readOriginal(const DisplayDescription &display, Entry &en
         }
         if (bytes.size() <= DisplayOriginalsRecord::kLargestKeptProfile
             && keptElsewhere + bytes.size() <= DisplayOriginalsRecord::kLargestKeptBytes
-            && ProfileFolders::isDisplayProfile(bytes))
+            && DisplayOriginalsRecord::isDisplayProfile(bytes))
             entry.profileBytes = bytes;
     }
     entry.backlight = -1.0;
@@ -322,10 +320,9 @@ void DisplayOriginals::noteOwnFile(const QString &path)
     for (Entry &entry : _contents.entries) {
         if (!entry.hasState || entry.profilePath != absolute)
             continue;
-        if (bytes.isEmpty()
-            && !ProfileFolders::readRegularFile(absolute, ProfileFolders::kLargestProfile, bytes))
+        if (bytes.isEmpty() && !RegularFile::read(absolute, UserIccFolder::kLargestProfile, bytes))
             return;
-        const QByteArray digest = ProfileFolders::digest(bytes);
+        const QByteArray digest = DisplayOriginalsRecord::digest(bytes);
         if (digest != entry.profileDigest && !entry.ownBytes.contains(digest)) {
             entry.ownBytes.append(digest);
             while (entry.ownBytes.size() > 8)
@@ -411,18 +408,18 @@ DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
         };
         const bool gone
             = ::lstat(QFile::encodeName(target).constData(), &status) != 0 && errno == ENOENT;
-        if (!ProfileFolders::isInProfileFolder(target, &why)) {
+        if (!ProfileFolders::mayName(target, &why)) {
             without(why);
         } else if (gone) {
             // Deleted since; a file the user removed is not brought back.
             without(QStringLiteral("the file was deleted"));
-        } else if (!ProfileFolders::readRegularFile(
-                       target, ProfileFolders::kLargestProfile, bytes, &why)) {
+        } else if (!RegularFile::read(target, UserIccFolder::kLargestProfile, bytes, &why)) {
             without(why);
-        } else if (ProfileFolders::digest(bytes) != entry.profileDigest) {
+        } else if (DisplayOriginalsRecord::digest(bytes) != entry.profileDigest) {
             // Only a profile is ever written there by this program.
-            if (entry.ownBytes.contains(ProfileFolders::digest(bytes))
-                && !entry.profileBytes.isEmpty() && ProfileFolders::isDisplayProfile(bytes)) {
+            if (entry.ownBytes.contains(DisplayOriginalsRecord::digest(bytes))
+                && !entry.profileBytes.isEmpty()
+                && DisplayOriginalsRecord::isDisplayProfile(bytes)) {
                 // This program's profile took the original's file: the original goes back.
                 QSaveFile file(target);
                 if (!file.open(QIODevice::WriteOnly)
@@ -432,7 +429,7 @@ DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
                         LOG_SOURCE_LOCATION, QStringLiteral("Cannot write back %1").arg(target));
                     return Result::Failed;
                 }
-            } else if (ProfileFolders::isDisplayProfile(bytes)) {
+            } else if (DisplayOriginalsRecord::isDisplayProfile(bytes)) {
                 // Made again by the user under its name: theirs stays, with its own curves.
                 displayLog()->message(
                     QStringLiteral("%1 holds another profile than %2 had; it stays as it is.")
@@ -442,7 +439,7 @@ DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
             } else {
                 without(QStringLiteral("the file holds no display profile now"));
             }
-        } else if (!ProfileFolders::isDisplayProfile(bytes)) {
+        } else if (!DisplayOriginalsRecord::isDisplayProfile(bytes)) {
             without(QStringLiteral("the file holds no display profile"));
         }
     }
@@ -692,9 +689,8 @@ void DisplayOriginals::removeOurFiles(const QList<DisplayDescription> &displays)
         return;
     const QString path = linearProfileInIccFolder();
     QByteArray bytes;
-    if (path.isEmpty()
-        || !ProfileFolders::readRegularFile(path, ProfileFolders::kLargestProfile, bytes)
-        || ProfileFolders::digest(bytes) != linearProfileDigest())
+    if (path.isEmpty() || !RegularFile::read(path, UserIccFolder::kLargestProfile, bytes)
+        || DisplayOriginalsRecord::digest(bytes) != linearProfileDigest())
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     SystemServices &system = SystemServices::instance();

@@ -2,7 +2,10 @@
 
 #include "DisplayDescription.h"
 #include "ProfileFolders.h"
+#include "RegularFile.h"
+#include "UserIccFolder.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -73,7 +76,7 @@ bool readPath(const QJsonObject &object, QString &path, QString &why)
     if (path.isEmpty())
         return true;
     QString reason;
-    if (!ProfileFolders::isInProfileFolder(path, &reason)) {
+    if (!ProfileFolders::mayName(path, &reason)) {
         why = QStringLiteral("profile %1: %2").arg(path, reason);
         return false;
     }
@@ -116,8 +119,9 @@ bool readOriginal(const QJsonObject &object, DisplayOriginalsRecord::Entry &entr
         return false;
     }
     if (!entry.profileBytes.isEmpty()
-        && (entry.profilePath.isEmpty() || !ProfileFolders::isDisplayProfile(entry.profileBytes)
-            || ProfileFolders::digest(entry.profileBytes) != entry.profileDigest)) {
+        && (entry.profilePath.isEmpty()
+            || !DisplayOriginalsRecord::isDisplayProfile(entry.profileBytes)
+            || DisplayOriginalsRecord::digest(entry.profileBytes) != entry.profileDigest)) {
         why = QStringLiteral("profile bytes are no display profile of that digest");
         return false;
     }
@@ -294,7 +298,7 @@ DisplayOriginalsRecord::Identity DisplayOriginalsRecord::Identity::of(
     Identity identity;
     identity.output = display.outputName;
     if (!display.edid.isEmpty())
-        identity.edidDigest = ProfileFolders::digest(display.edid);
+        identity.edidDigest = DisplayOriginalsRecord::digest(display.edid);
     return identity;
 }
 
@@ -335,7 +339,7 @@ QByteArray DisplayOriginalsRecord::lutDigest(const GammaTable &lut)
         bytes.append(char(v & 0xff));
         bytes.append(char(v >> 8));
     }
-    return ProfileFolders::digest(bytes);
+    return DisplayOriginalsRecord::digest(bytes);
 }
 
 bool DisplayOriginalsRecord::isSavedControl(int code)
@@ -358,6 +362,17 @@ bool DisplayOriginalsRecord::isDigest(const QByteArray &hex)
     return true;
 }
 
+QByteArray DisplayOriginalsRecord::digest(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+bool DisplayOriginalsRecord::isDisplayProfile(const QByteArray &bytes)
+{
+    constexpr int kDeviceClassOffset = 12;
+    return UserIccFolder::isIccProfile(bytes) && bytes.mid(kDeviceClassOffset, 4) == "mntr";
+}
+
 DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
     const QString &path, Contents &contents, QStringList &refused, QString &problem)
 {
@@ -373,7 +388,7 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
         return Outcome::NoRecord;
     QByteArray bytes;
     QString why;
-    if (!ProfileFolders::readRegularFile(path, kLargestRecord, bytes, &why)) {
+    if (!RegularFile::read(path, kLargestRecord, bytes, &why)) {
         problem = why;
         return Outcome::Damaged;
     }

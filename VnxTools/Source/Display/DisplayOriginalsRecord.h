@@ -85,4 +85,8 @@ public:
     static bool isSavedControl(int code);
     static QByteArray lutDigest(const GammaTable &lut);
     static bool isDigest(const QByteArray &hex);
+    // SHA-256 of the bytes, as lower-case hex.
+    static QByteArray digest(const QByteArray &bytes);
+    // True when the bytes hold a display ('mntr') ICC profile.
+    static bool isDisplayProfile(const QByteArray &bytes);
 };

@@ -1,5 +1,7 @@
 #include "ProfileFolders.h"
 
+#include "UserIccFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -37,4 +39,34 @@ bool ProfileFolders::liesInAnyFolder(const QString &path, const QStringList &fol
             return true;
     }
     return false;
+}
+
+QStringList ProfileFolders::allProfileFolders()
+{
+    QStringList found;
+    for (const QString &folder : QStringList {UserIccFolder::path()} + systemProfileFolders()) {
+        const QString canonical
+            = folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty() && !found.contains(canonical))
+            found << canonical;
+    }
+    return found;
+}
+
+bool ProfileFolders::mayName(const QString &path, QString *why)
+{
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+        return refuse(QStringLiteral("not a plain absolute path"));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return refuse(QStringLiteral("its folder does not exist"));
+    const QStringList allowed = allProfileFolders();
+    if (allowed.contains(QFileInfo(folder).canonicalFilePath()) || liesInAnyFolder(folder, allowed))
+        return true;
+    return refuse(QStringLiteral("outside the profile folders"));
 }

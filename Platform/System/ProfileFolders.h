@@ -17,4 +17,13 @@ public:
 
     // True when `path` lies in any of `folders`.
     static bool liesInAnyFolder(const QString &path, const QStringList &folders);
+
+    // The user's profile folder and the machine-wide ones, resolved, without those that do not
+    // exist.
+    static QStringList allProfileFolders();
+
+    // True when `path`, read from a file, may name a profile: absolute, clean (no "." or ".."
+    // parts), its folder in allProfileFolders(). The file need not exist; its name is not
+    // resolved, so a link there is left for the reader to refuse. `why` says otherwise.
+    static bool mayName(const QString &path, QString *why = nullptr);
 };
