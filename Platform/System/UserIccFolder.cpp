@@ -1,8 +1,10 @@
 #include "UserIccFolder.h"
 
+#include "AtomicFile.h"
 #include "RegularFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -11,6 +13,8 @@ namespace UserIccFolder {
 namespace {
 constexpr int kHeaderSize = 128;
 constexpr int kSignatureOffset = 36;
+// Names tried before placing gives up: a folder with this many copies of one name is not usual.
+constexpr int kLargestNameNumber = 999;
 } // namespace
 
 QString path()
@@ -49,6 +53,45 @@ bool readProfile(const QString &path, QByteArray *bytes)
     if (bytes)
         *bytes = data;
     return true;
+}
+
+QString place(const QString &folder, const QString &fileName, const QByteArray &bytes, QString *why)
+{
+    const QFileInfo name(fileName);
+    if (folder.isEmpty() || name.fileName().isEmpty() || name.fileName() != fileName) {
+        if (why)
+            *why = QStringLiteral("no folder or file name");
+        return QString();
+    }
+    const QDir dir(folder);
+    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    for (int number = 1; number <= kLargestNameNumber; ++number) {
+        const QString candidate = dir.filePath(number == 1
+                ? fileName
+                : QStringLiteral("%1 %2%3").arg(name.completeBaseName()).arg(number).arg(suffix));
+        if (AtomicFile::exists(candidate)) {
+            QByteArray there;
+            if (AtomicFile::isRegularFile(candidate)
+                && RegularFile::read(candidate, kLargestProfile, there) && there == bytes)
+                return candidate;
+            continue;
+        }
+        QString reason;
+        if (AtomicFile::create(candidate, bytes,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                    | QFileDevice::ReadOther,
+                &reason))
+            return candidate;
+        // Taken meanwhile: the next name.
+        if (AtomicFile::exists(candidate))
+            continue;
+        if (why)
+            *why = reason;
+        return QString();
+    }
+    if (why)
+        *why = QStringLiteral("no free name for %1 in %2").arg(fileName, folder);
+    return QString();
 }
 
 } // namespace UserIccFolder

@@ -25,12 +25,12 @@ public:
     virtual int vessondDDCGetMonitorName(int x, int y, char *name) = 0;
     virtual bool vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id) = 0;
     // The monitor's adjustable controls as (VCP code, value); false without a monitor.
-    virtual bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, int>> &)
+    virtual bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, quint16>> &)
     {
         return false;
     }
     // Writes controls read before back; false without a monitor.
-    virtual bool vessondDDCWriteMonitorControls(int, int, const QVector<QPair<int, int>> &)
+    virtual bool vessondDDCWriteMonitorControls(int, int, const QVector<QPair<int, quint16>> &)
     {
         return false;
     }

@@ -42,12 +42,11 @@ bool findDisplay(int monitorIndex, DisplayDescription &found)
 }
 } // namespace
 
-bool VessondDDCCalibratorThread::writeControls(
-    IVessondDDCWrapper *wrapper, int displayId, const DisplayOriginals::MonitorControls &controls)
+bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
+    const DisplayDescription &display, DisplayOriginals::MonitorControls &controls, bool write)
 {
-    QPoint point;
-    if (!monitorPoint(displayId, point))
-        return false;
+    const QPoint point = display.geometry.topLeft() + QPoint(10, 10);
+    const int displayId = display.id;
     int waitMs = 0;
     {
         QMutexLocker lock(&stateMutex);
@@ -77,10 +76,11 @@ bool VessondDDCCalibratorThread::writeControls(
     // the monitor inventory without any; the next run starts it again with its own.
     if (!ready)
         ready = wrapper->vessondDDCInit(nullptr, nullptr);
-    const bool written
-        = ready && wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), controls);
+    const bool done = ready
+        && (write ? wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), controls)
+                  : wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls));
     libraryMutex.unlock();
-    return written;
+    return done;
 }
 
 void VessondDDCCalibratorThread::keepControlsIn(
@@ -89,9 +89,14 @@ void VessondDDCCalibratorThread::keepControlsIn(
     QMutexLocker lock(&stateMutex);
     originals = owner && wrapper ? owner : nullptr;
     if (originals) {
-        originals->setControlsWriter(
-            [wrapper](int displayId, const DisplayOriginals::MonitorControls &controls) {
-                return writeControls(wrapper, displayId, controls);
+        originals->setControlsAccess(
+            [wrapper](const DisplayDescription &display, DisplayOriginals::MonitorControls &now) {
+                return accessControls(wrapper, display, now, false);
+            },
+            [wrapper](const DisplayDescription &display,
+                const DisplayOriginals::MonitorControls &controls) {
+                DisplayOriginals::MonitorControls written = controls;
+                return accessControls(wrapper, display, written, true);
             });
     }
 }

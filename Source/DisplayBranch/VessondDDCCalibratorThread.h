@@ -8,6 +8,7 @@
 
 class CalTargetDisplayBrolt;
 class DisplayOriginals;
+struct DisplayDescription;
 class IVessondDDCWrapper;
 
 // One DDC run on the worker thread: the library is initialised (when this object's callbacks
@@ -51,8 +52,9 @@ protected:
     void onMeasurementError(int code) override;
 
 private:
-    static bool writeControls(
-        IVessondDDCWrapper *wrapper, int displayId, const QVector<QPair<int, int>> &controls);
+    // Reads the monitor's controls into `controls`, or writes them.
+    static bool accessControls(IVessondDDCWrapper *wrapper, const DisplayDescription &display,
+        QVector<QPair<int, quint16>> &controls, bool write);
     // With the program's state lock held.
     void abortLocked();
     // Takes the library for this run; false when it stayed busy or the run was stopped.

@@ -73,18 +73,18 @@ bool VessondDDCWrapper::vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigne
 }
 
 bool VessondDDCWrapper::vessondDDCReadMonitorControls(
-    int x, int y, QVector<QPair<int, int>> &controls)
+    int x, int y, QVector<QPair<int, quint16>> &controls)
 {
     VessondDDCControl read[VESSOND_DDC_MAX_CONTROLS];
     const int count = VessondDDCReadMonitorControls(x, y, read, VESSOND_DDC_MAX_CONTROLS);
     controls.clear();
     for (int i = 0; i < count; ++i)
-        controls.append(qMakePair(read[i].code, read[i].value));
+        controls.append(qMakePair(read[i].code, quint16(read[i].value)));
     return count > 0;
 }
 
 bool VessondDDCWrapper::vessondDDCWriteMonitorControls(
-    int x, int y, const QVector<QPair<int, int>> &controls)
+    int x, int y, const QVector<QPair<int, quint16>> &controls)
 {
     QVector<VessondDDCControl> written;
     for (const auto &control : controls)

@@ -30,9 +30,10 @@ public:
     int vessondDDCIsMonitorSupported(int x, int y) override;
     int vessondDDCGetMonitorName(int x, int y, char *name) override;
     bool vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id) override;
-    bool vessondDDCReadMonitorControls(int x, int y, QVector<QPair<int, int>> &controls) override;
+    bool vessondDDCReadMonitorControls(
+        int x, int y, QVector<QPair<int, quint16>> &controls) override;
     bool vessondDDCWriteMonitorControls(
-        int x, int y, const QVector<QPair<int, int>> &controls) override;
+        int x, int y, const QVector<QPair<int, quint16>> &controls) override;
     void vessondDDCRequestStop(bool stop) override;
 
     // The library's public status as the program's.

@@ -346,25 +346,41 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     const QString record = data.filePath(QStringLiteral("originals.json"));
     QList<QPair<int, Controls>> written;
     bool failNext = writeFailsOnce;
-    const auto writer = [&written, &failNext](int display, const Controls &controls) {
+    Controls monitor = before;
+    const auto reader = [&monitor](const DisplayDescription &, Controls &now) {
+        now = monitor;
+        return true;
+    };
+    const auto writer = [&written, &failNext, &monitor](
+                            const DisplayDescription &display, const Controls &controls) {
         if (failNext) {
             failNext = false;
             return false;
         }
-        written.append(qMakePair(display, controls));
+        written.append(qMakePair(display.id, controls));
+        for (const auto &control : controls) {
+            for (auto &shown : monitor) {
+                if (shown.first == control.first)
+                    shown.second = control.second;
+            }
+        }
         return true;
     };
 
     auto owner = std::make_unique<DisplayOriginals>(record);
-    owner->setControlsWriter(writer);
+    owner->setControlsAccess(reader, writer);
     QVERIFY(owner->keep(0));
     QString output = SystemServices::instance().displayList().displays().at(0).outputName;
     QVERIFY(!output.isEmpty());
     if (replaced)
         output += QStringLiteral("-before"); // another monitor was on that output
     owner->keepMonitorControls(0, output, before);
+    const Controls adjusted {{0x14, 11}, {0x10, 31}, {0x12, 47}};
+    owner->noteControlsLeaving(0, output, adjusted);
+    monitor = adjusted;
+    owner->noteControlsLeft(0, output, adjusted);
     // A second adjustment in the program finds the first one's controls on the monitor.
-    owner->keepMonitorControls(0, output, Controls {{0x14, 11}, {0x10, 31}, {0x12, 47}});
+    owner->keepMonitorControls(0, output, adjusted);
     // Controls of the monitor that was on the output are not display 0's.
     QCOMPARE(owner->controlsKept(0), !replaced);
     QVERIFY(!owner->controlsKept(1));
@@ -378,7 +394,7 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     if (crashed) {
         owner.reset();
         owner = std::make_unique<DisplayOriginals>(record);
-        owner->setControlsWriter(writer);
+        owner->setControlsAccess(reader, writer);
     }
     QVERIFY(owner->restoreAll());
     const QList<QPair<int, Controls>> expected = saved || replaced

@@ -169,7 +169,7 @@ struct HeldLibraryState
     bool stopAsked = false;
     bool inDiscovery = false;
     int stops = 0;
-    QList<QVector<QPair<int, int>>> writes;
+    QList<QVector<QPair<int, quint16>>> writes;
     bool wroteDuringDiscovery = false;
 
     void release()
@@ -192,9 +192,9 @@ public:
         : state(std::move(state))
     { }
 
-    static const QVector<QPair<int, int>> &controls()
+    static const QVector<QPair<int, quint16>> &controls()
     {
-        static const QVector<QPair<int, int>> userSettings {{0x10, 70}, {0x12, 45}};
+        static const QVector<QPair<int, quint16>> userSettings {{0x10, 70}, {0x12, 45}};
         return userSettings;
     }
 
@@ -217,12 +217,13 @@ public:
     int vessondDDCIsMonitorSupported(int, int) override { return 1; }
     int vessondDDCGetMonitorName(int, int, char *) override { return 0; }
     bool vessondDDCGetMonitorDirectDeviceID(int, int, unsigned long *) override { return false; }
-    bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, int>> &read) override
+    bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, quint16>> &read) override
     {
         read = controls();
         return true;
     }
-    bool vessondDDCWriteMonitorControls(int, int, const QVector<QPair<int, int>> &written) override
+    bool vessondDDCWriteMonitorControls(
+        int, int, const QVector<QPair<int, quint16>> &written) override
     {
         QMutexLocker lock(&state->mutex);
         state->writes.append(written);

@@ -116,11 +116,87 @@ DisplayOriginals::MonitorControls keptControls(const DisplayOriginals::MonitorCo
 {
     DisplayOriginals::MonitorControls kept;
     for (const auto &control : controls) {
-        if (DisplayOriginalsRecord::isSavedControl(control.first) && control.second >= 0
-            && control.second <= 65535)
+        if (DisplayOriginalsRecord::isSavedControl(control.first))
             kept.append(control);
     }
     return kept;
+}
+
+// What putting a monitor's controls back came to: the codes that are as they were (put back,
+// or never changed), those the user changed since, and whether any could not be written.
+struct ControlsOutcome
+{
+    QVector<int> done;
+    QVector<int> leftAlone;
+    bool failed = false;
+};
+
+quint16 valueOf(const DisplayOriginals::MonitorControls &controls, int code, bool &found)
+{
+    for (const auto &control : controls) {
+        if (control.first == code) {
+            found = true;
+            return control.second;
+        }
+    }
+    found = false;
+    return 0;
+}
+
+// Reads the monitor first: a control is written back only where the monitor still shows what
+// the program left; one the user set since stays.
+ControlsOutcome putBackControls(const DisplayOriginals::ControlsReader &reader,
+    const DisplayOriginals::ControlsWriter &writer, const DisplayDescription &display,
+    const QVector<DisplayOriginalsRecord::Control> &controls)
+{
+    ControlsOutcome outcome;
+    DisplayOriginals::MonitorControls now;
+    if (!reader || !writer || !reader(display, now)) {
+        outcome.failed = true;
+        return outcome;
+    }
+    const QString name = display.name.isEmpty() ? display.outputName : display.name;
+    DisplayOriginals::MonitorControls writes;
+    for (const DisplayOriginalsRecord::Control &control : controls) {
+        bool found = false;
+        const quint16 value = valueOf(now, control.code, found);
+        if (!found) {
+            displayLog()->message(QStringLiteral(
+                "The monitor of %1 no longer gives control 0x%2; it is not put back.")
+                                      .arg(name)
+                                      .arg(control.code, 2, 16, QLatin1Char('0')));
+            outcome.done << control.code;
+        } else if (value == control.original) {
+            outcome.done << control.code;
+        } else if (control.isProgramValue(value)) {
+            writes << qMakePair(control.code, control.original);
+        } else {
+            displayLog()->message(
+                QStringLiteral("Control 0x%1 of %2 was set to %3 since; it stays as it is.")
+                    .arg(control.code, 2, 16, QLatin1Char('0'))
+                    .arg(name)
+                    .arg(value));
+            outcome.leftAlone << control.code;
+        }
+    }
+    if (writes.isEmpty())
+        return outcome;
+    if (writer(display, writes)) {
+        for (const auto &write : qAsConst(writes))
+            outcome.done << write.first;
+        return outcome;
+    }
+    // Some may have taken: those are done, the others stay kept.
+    DisplayOriginals::MonitorControls after;
+    const bool read = reader(display, after);
+    for (const auto &write : qAsConst(writes)) {
+        bool found = false;
+        if (read && valueOf(after, write.first, found) == write.second && found)
+            outcome.done << write.first;
+        else
+            outcome.failed = true;
+    }
+    return outcome;
 }
 
 } // namespace
@@ -334,13 +410,8 @@ void DisplayOriginals::noteOwnFile(const QString &path)
         save();
 }
 
-void DisplayOriginals::keepMonitorControls(
-    int displayIndex, const QString &outputName, const MonitorControls &controls)
+int DisplayOriginals::controlsEntry(int displayIndex, const QString &outputName, bool create)
 {
-    const MonitorControls kept = keptControls(controls);
-    if (kept.isEmpty())
-        return;
-    QMutexLocker lock(&_mutex);
     DisplayOriginalsRecord::Identity identity;
     const auto seen = _seen.constFind(displayIndex);
     if (seen != _seen.constEnd() && seen->output == outputName) {
@@ -349,22 +420,77 @@ void DisplayOriginals::keepMonitorControls(
         identity.output = outputName;
         identity.edidKnown = false;
     }
-    for (Entry &entry : _contents.entries) {
-        if (entry.identity.output != outputName
-            || (entry.identity.edidKnown && identity.edidKnown
+    for (int i = 0; i < _contents.entries.size(); ++i) {
+        const Entry &entry = _contents.entries.at(i);
+        if (entry.identity.output == outputName
+            && !(entry.identity.edidKnown && identity.edidKnown
                 && entry.identity.edidDigest != identity.edidDigest))
-            continue;
-        if (entry.controls.isEmpty()) {
-            entry.controls = kept;
-            save();
-        }
-        return;
+            return i;
     }
+    if (!create)
+        return -1;
     Entry entry;
     entry.identity = identity;
-    entry.controls = kept;
     _contents.entries.append(entry);
+    return _contents.entries.size() - 1;
+}
+
+void DisplayOriginals::keepMonitorControls(
+    int displayIndex, const QString &outputName, const MonitorControls &controls)
+{
+    const MonitorControls kept = keptControls(controls);
+    if (kept.isEmpty())
+        return;
+    QMutexLocker lock(&_mutex);
+    Entry &entry = _contents.entries[controlsEntry(displayIndex, outputName, true)];
+    if (!entry.controls.isEmpty())
+        return;
+    for (const auto &control : kept) {
+        DisplayOriginalsRecord::Control c;
+        c.code = control.first;
+        c.original = control.second;
+        c.left = control.second; // nothing changed yet
+        entry.controls.append(c);
+    }
     save();
+}
+
+void DisplayOriginals::noteControls(
+    int displayIndex, const QString &outputName, const MonitorControls &controls, bool written)
+{
+    QMutexLocker lock(&_mutex);
+    const int index = controlsEntry(displayIndex, outputName, false);
+    if (index < 0)
+        return;
+    bool changed = false;
+    for (DisplayOriginalsRecord::Control &control : _contents.entries[index].controls) {
+        for (const auto &value : controls) {
+            if (value.first != control.code)
+                continue;
+            if (written) {
+                control.left = value.second;
+                control.leaving = -1;
+            } else {
+                control.leaving = value.second;
+            }
+            changed = true;
+        }
+    }
+    // Before the write goes out, so that a crash in between still knows the value as ours.
+    if (changed)
+        save();
+}
+
+void DisplayOriginals::noteControlsLeaving(
+    int displayIndex, const QString &outputName, const MonitorControls &controls)
+{
+    noteControls(displayIndex, outputName, controls, false);
+}
+
+void DisplayOriginals::noteControlsLeft(
+    int displayIndex, const QString &outputName, const MonitorControls &controls)
+{
+    noteControls(displayIndex, outputName, controls, true);
 }
 
 bool DisplayOriginals::controlsKept(int displayIndex) const
@@ -378,9 +504,10 @@ bool DisplayOriginals::controlsKept(int displayIndex) const
     return index >= 0 && !_contents.entries.at(index).controls.isEmpty();
 }
 
-void DisplayOriginals::setControlsWriter(ControlsWriter writer)
+void DisplayOriginals::setControlsAccess(ControlsReader reader, ControlsWriter writer)
 {
     QMutexLocker lock(&_mutex);
+    _controlsReader = std::move(reader);
     _controlsWriter = std::move(writer);
 }
 
@@ -516,9 +643,8 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
 
     struct Pending
     {
-        DisplayOriginalsRecord::Identity identity;
-        int displayId;
-        MonitorControls controls;
+        DisplayDescription display;
+        QVector<DisplayOriginalsRecord::Control> controls;
     };
     QList<Pending> writes;
     QList<int> failed; // indexes into the entries
@@ -568,32 +694,37 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
             changed = true;
         }
         if (!entry.controls.isEmpty())
-            writes.append(Pending {entry.identity, display->id, entry.controls});
+            writes.append(Pending {*display, entry.controls});
     }
 
     // The writer waits for an adjustment still running, which keeps controls through us.
+    const ControlsReader reader = _controlsReader;
     const ControlsWriter writer = _controlsWriter;
     lock.unlock();
-    QList<bool> written;
+    QList<ControlsOutcome> outcomes;
     for (const Pending &pending : qAsConst(writes))
-        written << (writer && writer(pending.displayId, pending.controls));
+        outcomes << putBackControls(reader, writer, pending.display, pending.controls);
     lock.relock();
     for (int w = 0; w < writes.size(); ++w) {
-        for (int i = 0; i < _contents.entries.size(); ++i) {
-            Entry &entry = _contents.entries[i];
-            if (entry.identity.output != writes.at(w).identity.output
-                || entry.controls != writes.at(w).controls)
-                continue;
-            if (written.at(w)) {
-                entry.controls.clear();
-            } else {
-                displayLog()->error(LOG_SOURCE_LOCATION,
-                    QStringLiteral("Cannot put back the controls of %1.").arg(nameOf(entry)));
-                if (!failed.contains(i))
-                    failed << i;
-            }
-            changed = true;
+        const ControlsOutcome &outcome = outcomes.at(w);
+        const int i = entryOf(writes.at(w).display);
+        if (i < 0)
+            continue;
+        Entry &entry = _contents.entries[i];
+        for (int c = entry.controls.size() - 1; c >= 0; --c) {
+            const int code = entry.controls.at(c).code;
+            if (outcome.done.contains(code) || outcome.leftAlone.contains(code))
+                entry.controls.remove(c);
         }
+        if (!outcome.leftAlone.isEmpty() && starting && !_start.leftAlone.contains(nameOf(entry)))
+            _start.leftAlone << nameOf(entry);
+        if (outcome.failed) {
+            displayLog()->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("Cannot put back the controls of %1.").arg(nameOf(entry)));
+            if (!failed.contains(i))
+                failed << i;
+        }
+        changed = true;
     }
 
     bool ok = true;

@@ -25,9 +25,15 @@ class DisplayOriginals
 {
 public:
     // A monitor's own controls as (VCP code, value).
-    using MonitorControls = QVector<QPair<int, int>>;
-    // Writes a display's controls back; false when they could not be written.
-    using ControlsWriter = std::function<bool(int displayId, const MonitorControls &controls)>;
+    using MonitorControls = QVector<QPair<int, quint16>>;
+    // How a display's monitor is reached, by the display's output and E-EDID: the reader gives
+    // the controls the monitor has now; the writer is true only when every value took (the
+    // monitor reads back what was written). Both may take long on a slow monitor; they are
+    // called without holding the owner, also off the GUI thread.
+    using ControlsReader
+        = std::function<bool(const DisplayDescription &display, MonitorControls &controls)>;
+    using ControlsWriter
+        = std::function<bool(const DisplayDescription &display, const MonitorControls &controls)>;
 
     // `recordPath` empty: the originals are kept in memory only. A record left by an earlier
     // process is read here and restored by the next restoreAll().
@@ -61,10 +67,17 @@ public:
     // list: the caller names the display's output.
     void keepMonitorControls(
         int displayIndex, const QString &outputName, const MonitorControls &controls);
+    // The adjustment is about to write these values (leaving), and the monitor read back these
+    // after its writes (left): what the program leaves on the monitor, so that a value the user
+    // sets since is told from the program's own. From the worker thread too.
+    void noteControlsLeaving(
+        int displayIndex, const QString &outputName, const MonitorControls &controls);
+    void noteControlsLeft(
+        int displayIndex, const QString &outputName, const MonitorControls &controls);
     // From the GUI thread.
     bool controlsKept(int displayIndex) const;
-    // How kept controls are written back; restoreAll() calls it without holding the owner.
-    void setControlsWriter(ControlsWriter writer);
+    // How kept controls are read and written back.
+    void setControlsAccess(ControlsReader reader, ControlsWriter writer);
 
     // Puts one display back and keeps it; true when nothing failed.
     bool restore(int displayIndex);
@@ -95,6 +108,11 @@ private:
     // The entry of the display listed with that ID, which `display` receives; -1 without one.
     int entryAt(int displayIndex, DisplayDescription &display) const;
     bool readOriginal(const DisplayDescription &display, Entry &entry) const;
+    // The entry whose monitor controls the adjustment of `displayIndex` on `outputName` keeps;
+    // -1 without one, unless `create`.
+    int controlsEntry(int displayIndex, const QString &outputName, bool create);
+    void noteControls(
+        int displayIndex, const QString &outputName, const MonitorControls &controls, bool written);
     void noteChange(int displayIndex);
     // Restores the entries `which` selects among those whose display is connected.
     bool restoreWhere(const std::function<bool(const DisplayDescription &)> &which);
@@ -114,6 +132,7 @@ private:
     bool _linearKnown = false; // whether the linear profile was there is known
     // Each listed display's identity, by display ID, as last seen from the GUI thread.
     mutable QMap<int, DisplayOriginalsRecord::Identity> _seen;
+    ControlsReader _controlsReader;
     ControlsWriter _controlsWriter;
     StartReport _start;
     QString _startMessage;

@@ -22,20 +22,26 @@
 
 namespace {
 
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
+// Records of the version before keep no values the program left on a monitor.
+constexpr int kEarlierVersion = 2;
 // More than a record takes with every kept profile's bytes in base64.
 constexpr qint64 kLargestRecord = 2 * DisplayOriginalsRecord::kLargestKeptBytes;
-// Objects and values a record of kLargestEntryCount displays can hold at most (an entry has
-// four objects and two sets of curves), counted before parsing so that a record of a million
-// entries is refused at once.
-constexpr int kLargestObjectCount = 8 * DisplayOriginalsRecord::kLargestEntryCount;
-constexpr int kLargestValueCount
-    = DisplayOriginalsRecord::kLargestEntryCount * (GammaTables::kEntries + 64);
-constexpr int kLargestOwnBytes = 8;
 constexpr int kLargestControls = 10;
+// Objects and values a record of kLargestEntryCount displays can hold at most (an entry has
+// four objects, one per monitor control, and two sets of curves), counted before parsing so
+// that a record of a million entries is refused at once.
+constexpr int kLargestObjectCount
+    = (8 + kLargestControls) * DisplayOriginalsRecord::kLargestEntryCount;
+constexpr int kLargestValueCount
+    = DisplayOriginalsRecord::kLargestEntryCount * (GammaTables::kEntries + 128);
+constexpr int kLargestOwnBytes = 8;
 constexpr int kLargestName = 256;
 // Controls the DDC library reads before its adjustment and writes back after.
 constexpr int kSavedControls[] = {0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
+constexpr int kBrightness = 0x10;
+constexpr int kContrast = 0x12;
+constexpr int kBacklight = 0x13;
 
 QString key(const char *name)
 {
@@ -165,7 +171,46 @@ bool readShows(const QJsonObject &object, DisplayOriginalsRecord::Shows &shows, 
     return true;
 }
 
-bool readControls(const QJsonValue &value, QVector<QPair<int, int>> &controls, QString &why)
+// A control as this version writes it ({"code", "original", "left", "leaving"}) or as the
+// version before did ([code, value], nothing known of what the program left).
+bool readControl(const QJsonValue &value, DisplayOriginalsRecord::Control &control)
+{
+    int code = 0;
+    int original = 0;
+    if (value.isArray()) {
+        const QJsonArray codeValue = value.toArray();
+        if (codeValue.size() != 2 || !wholeNumber(codeValue.at(0), 0, 255, code)
+            || !wholeNumber(codeValue.at(1), 0, 65535, original))
+            return false;
+    } else {
+        const QJsonObject object = value.toObject();
+        if (!value.isObject() || !wholeNumber(object.value(key("code")), 0, 255, code)
+            || !wholeNumber(object.value(key("original")), 0, 65535, original))
+            return false;
+        const std::pair<const char *, int *> known[]
+            = {{"left", &control.left}, {"leaving", &control.leaving}};
+        for (const auto &value : known) {
+            const QJsonValue v = object.value(key(value.first));
+            if (!v.isUndefined() && !wholeNumber(v, 0, 65535, *value.second))
+                return false;
+        }
+    }
+    control.code = code;
+    control.original = quint16(original);
+    return true;
+}
+
+int originalOf(const QVector<DisplayOriginalsRecord::Control> &controls, int code)
+{
+    for (const auto &control : controls) {
+        if (control.code == code)
+            return control.original;
+    }
+    return -1;
+}
+
+bool readControls(
+    const QJsonValue &value, QVector<DisplayOriginalsRecord::Control> &controls, QString &why)
 {
     if (value.isUndefined())
         return true;
@@ -174,28 +219,29 @@ bool readControls(const QJsonValue &value, QVector<QPair<int, int>> &controls, Q
         why = QStringLiteral("monitor controls unreadable");
         return false;
     }
-    for (const QJsonValue &pair : array) {
-        const QJsonArray codeValue = pair.toArray();
-        int code = 0;
-        int v = 0;
-        if (codeValue.size() != 2 || !wholeNumber(codeValue.at(0), 0, 255, code)
-            || !wholeNumber(codeValue.at(1), 0, 65535, v)) {
+    for (const QJsonValue &item : array) {
+        DisplayOriginalsRecord::Control control;
+        if (!readControl(item, control)) {
             why = QStringLiteral("monitor control out of range");
             return false;
         }
-        if (!DisplayOriginalsRecord::isSavedControl(code)) {
+        if (!DisplayOriginalsRecord::isSavedControl(control.code)) {
             why = QStringLiteral("monitor control 0x%1 is none the program keeps")
-                      .arg(code, 2, 16, QLatin1Char('0'));
+                      .arg(control.code, 2, 16, QLatin1Char('0'));
             return false;
         }
-        for (const auto &seen : qAsConst(controls)) {
-            if (seen.first == code) {
-                why = QStringLiteral("monitor control 0x%1 twice")
-                          .arg(code, 2, 16, QLatin1Char('0'));
-                return false;
-            }
+        if (originalOf(controls, control.code) >= 0) {
+            why = QStringLiteral("monitor control 0x%1 twice")
+                      .arg(control.code, 2, 16, QLatin1Char('0'));
+            return false;
         }
-        controls.append(qMakePair(code, v));
+        controls.append(control);
+    }
+    // Like a backlight of 0, a monitor without light is never a state to go back to.
+    if ((originalOf(controls, kBrightness) == 0 && originalOf(controls, kContrast) == 0)
+        || originalOf(controls, kBacklight) == 0) {
+        why = QStringLiteral("monitor controls that leave the screen dark");
+        return false;
     }
     return true;
 }
@@ -283,8 +329,14 @@ QJsonObject entryObject(const DisplayOriginalsRecord::Entry &entry)
     }
     if (!entry.controls.isEmpty()) {
         QJsonArray controls;
-        for (const auto &control : entry.controls)
-            controls.append(QJsonArray {control.first, control.second});
+        for (const auto &control : entry.controls) {
+            QJsonObject item {{key("code"), control.code}, {key("original"), control.original}};
+            if (control.left >= 0)
+                item.insert(key("left"), control.left);
+            if (control.leaving >= 0)
+                item.insert(key("leaving"), control.leaving);
+            controls.append(item);
+        }
         object.insert(key("controls"), controls);
     }
     return object;
@@ -403,7 +455,8 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
         return Outcome::Damaged;
     }
     const QJsonObject root = document.object();
-    if (root.value(key("version")).toInt(-1) != kVersion) {
+    const int version = root.value(key("version")).toInt(-1);
+    if (version != kVersion && version != kEarlierVersion) {
         problem = QStringLiteral("not a record of this version");
         return Outcome::Damaged;
     }

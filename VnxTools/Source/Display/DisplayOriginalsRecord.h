@@ -42,6 +42,28 @@ public:
         bool sameProfileAndCurves(const Shows &other) const;
     };
 
+    // One monitor control kept: its value before the program changed it, the value the
+    // program left on it as the monitor read it back, and a value the program was writing when
+    // it stopped (a crash between the write and its read-back). Below 0: not known.
+    struct Control
+    {
+        int code = 0;
+        quint16 original = 0;
+        int left = -1;
+        int leaving = -1;
+
+        bool operator==(const Control &other) const
+        {
+            return code == other.code && original == other.original && left == other.left
+                && leaving == other.leaving;
+        }
+        // Whether the monitor showing `value` shows what the program left there.
+        bool isProgramValue(int value) const
+        {
+            return (left < 0 && leaving < 0) || value == left || value == leaving;
+        }
+    };
+
     struct Entry
     {
         Identity identity;
@@ -54,7 +76,7 @@ public:
         double backlight = -1.0; // below 0: the display has no backlight control
         Shows left; // what the program put on the display last
         QList<QByteArray> ownBytes; // digests of bytes the program wrote over profilePath
-        QVector<QPair<int, int>> controls; // the monitor's own (VCP code, value)
+        QVector<Control> controls; // the monitor's own
         int failures = 0; // tries that the present display refused
     };
 
