@@ -1,10 +1,10 @@
 #include "DisplayProfileEngine.h"
 
+#include "AtomicFile.h"
 #include "ColourMath.h"
 #include "DisplayTargetChart.h"
 #include "IccProfileWriter.h"
 
-#include <QSaveFile>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kToneCurveEntries = 1024;
+// A profile is read by other programs too.
+constexpr QFileDevice::Permissions kProfilePermissions = QFileDevice::ReadOwner
+    | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 bool isFinite(const Xyz &v)
 {
@@ -225,16 +228,6 @@ DisplayProfileEngine::Status DisplayProfileEngine::save(
     const Status status = profileBytes(cxf3Text, bytes, error);
     if (status != Status::Ok)
         return status;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return Status::WriteFailed;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return Status::WriteFailed;
-    }
-    return Status::Ok;
+    return AtomicFile::write(path, bytes, kProfilePermissions, error) ? Status::Ok
+                                                                      : Status::WriteFailed;
 }

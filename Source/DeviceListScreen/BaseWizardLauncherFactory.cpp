@@ -209,6 +209,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMultipleMonitorAndOr
     BaseWizardPageModel *parent = makeParentModel(data);
     auto *model = new DisplayMultipleMonitorAndOrDevicesPageModel(data, *_services->windowPosition,
         *_recordManager, _monitorWrapper.get(), _measurementLogger, _settings, _utilities);
+    model->setDisplayOriginals(_displayOriginals.get());
     auto *view = new DisplayMultipleMonitorAndOrDevicesPageView(
         parent, model, _services->qtWrapper.get(), _areas);
     return launch(parent, model, view, data);

@@ -132,7 +132,9 @@ bool AppleDisplayController::setBrightnessAndMeasure()
         searchState = Stopped;
         return false;
     }
+    DisplayOriginals::noteBacklightChanging(service, brightness);
     if (!backlight().setBrightness(service, brightness)) {
+        DisplayOriginals::noteProgramChange(service);
         logger()->error(LOG_SOURCE_LOCATION,
             QStringLiteral("IODisplaySetFloatParameter: Failed to set brightness to %1 of display "
                            "%2 (error %3)")
@@ -158,9 +160,11 @@ void AppleDisplayController::startReading()
 
 void AppleDisplayController::putBackStartingBrightness()
 {
-    if (service >= 0 && startingBrightness >= 0.0
-        && backlight().setBrightness(service, startingBrightness))
-        DisplayOriginals::noteProgramChange(service);
+    if (service < 0 || startingBrightness < 0.0)
+        return;
+    DisplayOriginals::noteBacklightChanging(service, startingBrightness);
+    backlight().setBrightness(service, startingBrightness);
+    DisplayOriginals::noteProgramChange(service);
 }
 
 void AppleDisplayController::onMeasurementError(int code)

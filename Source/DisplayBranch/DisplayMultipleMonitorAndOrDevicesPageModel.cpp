@@ -1,5 +1,7 @@
 #include "DisplayMultipleMonitorAndOrDevicesPageModel.h"
 
+#include "DisplayOriginals.h"
+
 #include "ScreenPatchesPainter.h"
 
 #include "DisplayBranchData.h"
@@ -162,6 +164,10 @@ void DisplayMultipleMonitorAndOrDevicesPageModel::initDisplayBranchData(const Mo
 
 void DisplayMultipleMonitorAndOrDevicesPageModel::onPageShown(PageAction)
 {
+    // Back here the run measures no display: whichever it changed is the user's again now, not
+    // when the next display's measuring starts.
+    if (_originals)
+        _originals->restoreAll();
     _branchData.recalibrate = false;
     if (_firstShowing) {
         _firstShowing = false;

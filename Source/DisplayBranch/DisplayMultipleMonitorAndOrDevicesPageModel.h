@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class DisplayBranchData;
+class DisplayOriginals;
 class IBroltSettings;
 class IDeviceProfileRecordManager;
 class IMarskDriver;
@@ -51,6 +52,9 @@ public:
     // display on none would be painted on another display and measured there.
     bool isChosenDisplayOnScreen() const;
     QString chosenDisplayName() const;
+    // Who puts the displays back: a display the run measured is left as soon as the user is
+    // back on this page.
+    void setDisplayOriginals(DisplayOriginals *originals) { _originals = originals; }
 
     const QList<MonitorInfo *> &monitors() const { return _monitorsInfo; }
     // The ID of the display last chosen; -1 before the first choice.
@@ -107,5 +111,6 @@ private:
     int _selectedDisplayId = -1;
     QList<MonitorInfo *> _monitorsInfo;
     bool _firstShowing = true;
+    DisplayOriginals *_originals = nullptr;
     QString _marskDisplayName;
 };

@@ -1,6 +1,8 @@
 #include "DisplaySavePageModel.h"
 
+#include "AtomicFile.h"
 #include "DisplayBranchData.h"
+#include "DisplayOriginals.h"
 #include "FileUtility.h"
 #include "GammaMapper.h"
 #include "IBroltSettings.h"
@@ -13,6 +15,8 @@
 #include "Logger.h"
 #include "MonitorInfo.h"
 #include "PatchMeasurementData.h"
+#include "RegularFile.h"
+#include "UserIccFolder.h"
 #include "Utilities.h"
 #include "WhitePointMapper.h"
 
@@ -21,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 
 namespace {
 const int REMINDER_OFF = -1;
@@ -35,18 +38,13 @@ QString number(double value)
 // or what it was before.
 bool replaceWithCopy(const QString &source, const QString &target, QString &error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
+    QByteArray bytes;
+    if (!RegularFile::read(source, UserIccFolder::kLargestProfile, bytes, &error))
         return false;
-    }
-    const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(target, bytes,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther,
+        &error);
 }
 } // namespace
 
@@ -168,6 +166,9 @@ void DisplaySavePageModel::keepOriginalIfOverwritten(const QString &newProfilePa
         || earlier == target;
     if (!overwritten || !QFileInfo(target).isFile())
         return;
+    // The build is about to write over the original's file: until it is done, bytes there
+    // that are not the original's are the program's.
+    DisplayOriginals::noteWritingOwnFile(target);
 
     const QString folder = keptProfilesFolder();
     const QString kept = keptProfilePath(target);

@@ -42,6 +42,7 @@ public:
         PathThroughParent,
         PathThroughLink,
         DevZero,
+        MachineWideProfile,
         NamedPipe,
         BytesNoProfile,
         LutWrongSize,
@@ -122,12 +123,14 @@ private:
     QString m_userProfile;
     GammaTable m_userLut;
     QByteArray m_ownBytes;
+    QByteArray m_dataDirs;
 };
 
 void TestDisplayOriginals::initTestCase()
 {
     QVERIFY(m_world.isValid());
     QCOMPARE(m_world.displayCount(), 2);
+    m_dataDirs = qgetenv("XDG_DATA_DIRS");
     m_record = DisplayOriginals::defaultRecordPath();
     QVERIFY(!m_record.isEmpty());
     m_canary = home(QStringLiteral("notes.txt"));
@@ -165,6 +168,7 @@ void TestDisplayOriginals::init()
 
 void TestDisplayOriginals::cleanup()
 {
+    qputenv("XDG_DATA_DIRS", m_dataDirs);
     QFile::remove(icc(QStringLiteral("pipe.icc")));
     QFile::remove(icc(QStringLiteral("link.icc")));
     QFile::remove(icc(QStringLiteral("notes.icc")));
@@ -263,6 +267,19 @@ void TestDisplayOriginals::change(Change what)
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), icc(QStringLiteral("link.icc"))));
         original.insert(QStringLiteral("profile"), icc(QStringLiteral("link.icc")));
         break;
+    case MachineWideProfile: {
+        // A display profile in a machine-wide folder, and a record that claims it as the
+        // program's own and would write the original's bytes over it.
+        const QString system = m_world.filePath(QStringLiteral("system/color/icc"));
+        QVERIFY(QDir().mkpath(system));
+        const QString profile = QDir(system).filePath(QStringLiteral("Vendor.icc"));
+        TestProfiles::Contents vendor;
+        vendor.luminance = 300.0;
+        QVERIFY(TestProfiles::writeDisplayProfile(profile, vendor));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_world.filePath(QStringLiteral("system"))));
+        plant(profile);
+        break;
+    }
     case NamedPipe:
         QCOMPARE(::mkfifo(QFile::encodeName(icc(QStringLiteral("pipe.icc"))).constData(), 0600), 0);
         original.insert(QStringLiteral("profile"), icc(QStringLiteral("pipe.icc")));
@@ -406,15 +423,20 @@ void TestDisplayOriginals::startAfterACrash_data()
     QTest::newRow("10^6 entries") << MillionEntries << WithoutProfile << true
                                   << QStringLiteral("more entries than a record can have") << 0.4;
     QTest::newRow("older record") << OlderRecord << WithoutProfile << true << cannotRead << 0.4;
+    // A path is only read and named as a default, wherever it lies; bytes go back only over
+    // the program's own file in the user's profile folder.
+    const QString noProfile = QStringLiteral("holds no display profile");
     QTest::newRow("path outside the profile folders")
-        << PathOutsideFolders << WithoutProfile << false
-        << QStringLiteral("outside the profile folders") << 0.4;
-    QTest::newRow("path through ..") << PathThroughParent << WithoutProfile << false
-                                     << QStringLiteral("not a plain absolute path") << 0.4;
+        << PathOutsideFolders << WithoutProfile << false << noProfile << 0.7;
+    QTest::newRow("path through ..")
+        << PathThroughParent << WithoutProfile << false << noProfile << 0.7;
     QTest::newRow("link to a file")
-        << PathThroughLink << WithoutProfile << false << QStringLiteral("a link") << 0.7;
-    QTest::newRow("/dev/zero") << DevZero << WithoutProfile << false << QStringLiteral("a link")
-                               << 0.7;
+        << PathThroughLink << WithoutProfile << false << noProfile << 0.7;
+    QTest::newRow("/dev/zero") << DevZero << WithoutProfile << false
+                               << QStringLiteral("not a regular file") << 0.7;
+    QTest::newRow("machine-wide profile with the program's own bytes")
+        << MachineWideProfile << WithoutProfile << false
+        << QStringLiteral("outside your profile folder") << 0.7;
     QTest::newRow("named pipe") << NamedPipe << WithoutProfile << false
                                 << QStringLiteral("not a regular file") << 0.7;
     QTest::newRow("bytes that are no profile")

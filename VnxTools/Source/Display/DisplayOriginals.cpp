@@ -1,5 +1,6 @@
 #include "DisplayOriginals.h"
 
+#include "AtomicFile.h"
 #include "DisplayDescription.h"
 #include "DisplayProfileUtil.h"
 #include "FileUtility.h"
@@ -9,7 +10,6 @@
 #include "IGammaTables.h"
 #include "IProfileStore.h"
 #include "Logger.h"
-#include "ProfileFolders.h"
 #include "ProfilesDirectory.h"
 #include "RegularFile.h"
 #include "SystemServices.h"
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -43,7 +42,9 @@ struct Restoring
     Restoring &operator=(const Restoring &) = delete;
 };
 
-constexpr double kBacklightTolerance = 1e-3;
+// A profile put back is read by other programs too.
+constexpr QFileDevice::Permissions kProfilePermissions = QFileDevice::ReadOwner
+    | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 Logger *displayLog()
 {
@@ -84,6 +85,14 @@ QByteArray linearProfileDigest()
     return DisplayOriginalsRecord::digest(bytes);
 }
 
+// A profile file the display names, wherever the user keeps it: a link is followed to the
+// regular file it names. Only its size is bounded.
+bool readProfileFile(const QString &path, QByteArray &bytes, QString *why = nullptr)
+{
+    return RegularFile::read(
+        path, UserIccFolder::kLargestProfile, bytes, why, RegularFile::Links::Follow);
+}
+
 // What the display shows now. A profile file that cannot be read has an empty digest.
 DisplayOriginalsRecord::Shows readShows(int displayId)
 {
@@ -91,8 +100,7 @@ DisplayOriginalsRecord::Shows readShows(int displayId)
     SystemServices &system = SystemServices::instance();
     shows.profilePath = system.profileStore().defaultProfile(displayId);
     QByteArray bytes;
-    if (!shows.profilePath.isEmpty()
-        && RegularFile::read(shows.profilePath, UserIccFolder::kLargestProfile, bytes))
+    if (!shows.profilePath.isEmpty() && readProfileFile(shows.profilePath, bytes))
         shows.profileDigest = DisplayOriginalsRecord::digest(bytes);
     GammaTable table;
     if (system.gammaTables().gammaTable(displayId, table))
@@ -104,12 +112,29 @@ DisplayOriginalsRecord::Shows readShows(int displayId)
     return shows;
 }
 
-bool isLinearProfile(const QString &path, const QByteArray &digest)
+// The measuring profile under whatever name it was placed.
+bool isLinearProfile(const QByteArray &digest)
 {
-    const QString linear = linearProfileInIccFolder();
-    return !path.isEmpty() && !linear.isEmpty()
-        && QFileInfo(path).absoluteFilePath() == QFileInfo(linear).absoluteFilePath()
-        && !digest.isEmpty() && digest == linearProfileDigest();
+    return !digest.isEmpty() && digest == linearProfileDigest();
+}
+
+// Whether the program may write a profile's bytes back at `path`: only a regular file itself
+// (no link) right in the user's own profile folder.
+bool mayWriteBack(const QString &path, QString &why)
+{
+    const QString folder = UserIccFolder::path();
+    const QFileInfo file(path);
+    if (folder.isEmpty()
+        || QFileInfo(file.absolutePath()).canonicalFilePath()
+            != QFileInfo(folder).canonicalFilePath()) {
+        why = QStringLiteral("it lies outside your profile folder");
+        return false;
+    }
+    if (!AtomicFile::isRegularFile(path)) {
+        why = QStringLiteral("a link or other non-file lies there");
+        return false;
+    }
+    return true;
 }
 
 DisplayOriginals::MonitorControls keptControls(const DisplayOriginals::MonitorControls &controls)
@@ -223,11 +248,18 @@ QString DisplayOriginals::defaultRecordPath()
 
 int DisplayOriginals::entryOf(const DisplayDescription &display) const
 {
+    // The monitor's own entry before one kept where its E-EDID was not known.
+    int unsure = -1;
     for (int i = 0; i < _contents.entries.size(); ++i) {
-        if (_contents.entries.at(i).identity.matches(display))
+        const DisplayOriginalsRecord::Identity &identity = _contents.entries.at(i).identity;
+        if (!identity.matches(display))
+            continue;
+        if (identity.edidKnown)
             return i;
+        if (unsure < 0)
+            unsure = i;
     }
-    return -1;
+    return unsure;
 }
 
 int DisplayOriginals::entryAt(int displayIndex, DisplayDescription &display) const
@@ -258,15 +290,15 @@ bool DisplayOriginals::readOriginal(const DisplayDescription &display, Entry &en
     entry.profileDigest.clear();
     QByteArray bytes;
     QString why;
-    if (!entry.profilePath.isEmpty()
-        && !RegularFile::read(entry.profilePath, UserIccFolder::kLargestProfile, bytes, &why)) {
-        // Nothing that could be put back: the display counts as one without a profile.
-        displayLog()->message(
-            QStringLiteral("The default profile %1 of display %2 cannot be kept (%3).")
-                .arg(entry.profilePath, display.outputName, why));
-        entry.profilePath.clear();
-    } else if (!entry.profilePath.isEmpty()) {
+    if (!entry.profilePath.isEmpty())
         entry.profilePath = QFileInfo(entry.profilePath).absoluteFilePath();
+    if (!entry.profilePath.isEmpty() && !readProfileFile(entry.profilePath, bytes, &why)) {
+        // Still the display's default: it is named again when the display is put back.
+        displayLog()->message(
+            QStringLiteral("The default profile %1 of display %2 cannot be read (%3); it is "
+                           "kept by its name only.")
+                .arg(entry.profilePath, display.outputName, why));
+    } else if (!entry.profilePath.isEmpty()) {
         entry.profileDigest = DisplayOriginalsRecord::digest(bytes);
         int keptElsewhere = 0;
         for (const Entry &other : _contents.entries) {
@@ -282,6 +314,10 @@ bool DisplayOriginals::readOriginal(const DisplayDescription &display, Entry &en
     if (system.backlight().hasBacklight(display.id))
         system.backlight().brightness(display.id, entry.backlight);
     entry.left = readShows(display.id);
+    entry.leavingProfile.clear();
+    entry.leavingLut.clear();
+    entry.leavingBacklight = -1.0;
+    entry.writingOwnFile = false;
     entry.ownBytes.clear();
     entry.failures = 0;
     entry.hasState = true;
@@ -358,6 +394,43 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
     save();
 }
 
+void DisplayOriginals::noteBacklightChanging(int displayIndex, double level)
+{
+    if (restoring)
+        return;
+    QMutexLocker lock(&ownersMutex);
+    for (DisplayOriginals *owner : qAsConst(owners)) {
+        QMutexLocker ownerLock(&owner->_mutex);
+        DisplayDescription display;
+        if (describe(displayIndex, display))
+            owner->markLeaving(display.outputName, {}, {}, level);
+    }
+}
+
+void DisplayOriginals::noteProgramChanging(
+    int displayIndex, const QString &profilePath, const GammaTable &curves)
+{
+    if (restoring)
+        return;
+    QByteArray profileDigest;
+    QByteArray bytes;
+    if (!profilePath.isEmpty() && readProfileFile(profilePath, bytes))
+        profileDigest = DisplayOriginalsRecord::digest(bytes);
+    const QByteArray lut = DisplayOriginalsRecord::lutDigest(curves);
+    QMutexLocker lock(&ownersMutex);
+    for (DisplayOriginals *owner : qAsConst(owners)) {
+        QMutexLocker ownerLock(&owner->_mutex);
+        DisplayDescription display;
+        if (!describe(displayIndex, display))
+            return;
+        owner->markLeaving(display.outputName,
+            profilePath.isEmpty() ? QByteArray()
+                                  : DisplayOriginalsRecord::Shows::profileKeyOf(
+                                      QFileInfo(profilePath).absoluteFilePath(), profileDigest),
+            lut);
+    }
+}
+
 void DisplayOriginals::noteProgramChange(int displayIndex)
 {
     if (restoring)
@@ -367,24 +440,86 @@ void DisplayOriginals::noteProgramChange(int displayIndex)
         owner->noteChange(displayIndex);
 }
 
+void DisplayOriginals::noteWritingOwnFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QMutexLocker lock(&ownersMutex);
+    for (DisplayOriginals *owner : qAsConst(owners)) {
+        QMutexLocker ownerLock(&owner->_mutex);
+        bool changed = false;
+        for (Entry &entry : owner->_contents.entries) {
+            if (entry.hasState && entry.profilePath == absolute && !entry.writingOwnFile) {
+                entry.writingOwnFile = true;
+                changed = true;
+            }
+        }
+        if (changed)
+            owner->save();
+    }
+}
+
+void DisplayOriginals::markLeaving(const QString &output, const QByteArray &profileKey,
+    const QByteArray &lutDigest, double backlight)
+{
+    bool changed = false;
+    for (Entry &entry : _contents.entries) {
+        if (!entry.hasState || entry.identity.output != output)
+            continue;
+        entry.leavingProfile = profileKey;
+        entry.leavingLut = lutDigest;
+        entry.leavingBacklight = backlight;
+        changed = true;
+    }
+    // Before the display changes, so that a crash in between finds the change as ours.
+    if (changed)
+        save();
+}
+
+void DisplayOriginals::markLeft(
+    const DisplayDescription &display, bool profileAndCurves, bool light)
+{
+    const Shows now = readShows(display.id);
+    for (Entry &entry : _contents.entries) {
+        // The displays on one output share what it shows: a monitor that was on it before
+        // finds what the program left there when it is back.
+        if (!entry.hasState || entry.identity.output != display.outputName)
+            continue;
+        if (profileAndCurves) {
+            entry.left.profilePath = now.profilePath;
+            entry.left.profileDigest = now.profileDigest;
+            entry.left.lutDigest = now.lutDigest;
+            entry.leavingProfile.clear();
+            entry.leavingLut.clear();
+        }
+        if (light) {
+            entry.left.backlight = now.backlight;
+            entry.leavingBacklight = -1.0;
+        }
+        if (!profileAndCurves)
+            continue;
+        // The program's profile went into the original's file (saved under its name).
+        if (entry.identity.matches(display) && now.profilePath == entry.profilePath
+            && !now.profileDigest.isEmpty() && now.profileDigest != entry.profileDigest
+            && !entry.ownBytes.contains(now.profileDigest))
+            addOwnBytes(entry, now.profileDigest);
+    }
+}
+
 void DisplayOriginals::noteChange(int displayIndex)
 {
     QMutexLocker lock(&_mutex);
     DisplayDescription display;
-    const int index = entryAt(displayIndex, display);
-    if (index < 0 || !_contents.entries.at(index).hasState)
+    if (!describe(displayIndex, display))
         return;
-    Entry &entry = _contents.entries[index];
-    entry.left = readShows(display.id);
-    // The program's profile went into the original's file (saved under its name).
-    if (entry.left.profilePath == entry.profilePath && !entry.left.profileDigest.isEmpty()
-        && entry.left.profileDigest != entry.profileDigest
-        && !entry.ownBytes.contains(entry.left.profileDigest)) {
-        entry.ownBytes.append(entry.left.profileDigest);
-        while (entry.ownBytes.size() > 8)
-            entry.ownBytes.removeFirst();
-    }
+    markLeft(display);
     save();
+}
+
+void DisplayOriginals::addOwnBytes(Entry &entry, const QByteArray &digest)
+{
+    entry.ownBytes.append(digest);
+    while (entry.ownBytes.size() > 8)
+        entry.ownBytes.removeFirst();
 }
 
 void DisplayOriginals::noteOwnFile(const QString &path)
@@ -396,13 +531,15 @@ void DisplayOriginals::noteOwnFile(const QString &path)
     for (Entry &entry : _contents.entries) {
         if (!entry.hasState || entry.profilePath != absolute)
             continue;
-        if (bytes.isEmpty() && !RegularFile::read(absolute, UserIccFolder::kLargestProfile, bytes))
+        if (bytes.isEmpty() && !readProfileFile(absolute, bytes))
             return;
         const QByteArray digest = DisplayOriginalsRecord::digest(bytes);
         if (digest != entry.profileDigest && !entry.ownBytes.contains(digest)) {
-            entry.ownBytes.append(digest);
-            while (entry.ownBytes.size() > 8)
-                entry.ownBytes.removeFirst();
+            addOwnBytes(entry, digest);
+            changed = true;
+        }
+        if (entry.writingOwnFile) {
+            entry.writingOwnFile = false;
             changed = true;
         }
     }
@@ -516,7 +653,9 @@ DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
 {
     SystemServices &system = SystemServices::instance();
     QString target = entry.profilePath;
+    QByteArray targetDigest = entry.profileDigest;
     GammaTable curves = entry.lut;
+    bool writeBack = false;
     Result result = Result::PutBack;
     auto without = [&](const QString &reason) {
         // The program's linear profile does not stay: the display goes without a profile of
@@ -527,48 +666,48 @@ DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
         curves = GammaTables::identity();
         result = Result::NotAsItWas;
     };
-    if (!target.isEmpty()) {
-        QString why;
-        QByteArray bytes;
-        struct stat status
-        {
-        };
-        const bool gone
-            = ::lstat(QFile::encodeName(target).constData(), &status) != 0 && errno == ENOENT;
-        if (!ProfileFolders::mayName(target, &why)) {
+    QString why;
+    QByteArray bytes;
+    if (target.isEmpty()) {
+        // The display had no profile.
+    } else if (!AtomicFile::exists(target)) {
+        // Deleted since; a file the user removed is not brought back.
+        without(QStringLiteral("the file was deleted"));
+    } else if (!readProfileFile(target, bytes, &why)) {
+        // A file that could not be read when it was kept is named again as it was.
+        if (!entry.profileDigest.isEmpty())
             without(why);
-        } else if (gone) {
-            // Deleted since; a file the user removed is not brought back.
-            without(QStringLiteral("the file was deleted"));
-        } else if (!RegularFile::read(target, UserIccFolder::kLargestProfile, bytes, &why)) {
+    } else if ((targetDigest = DisplayOriginalsRecord::digest(bytes)) == entry.profileDigest) {
+        // The original's own bytes: named again.
+    } else if ((entry.ownBytes.contains(targetDigest) || entry.writingOwnFile)
+        && DisplayOriginalsRecord::isDisplayProfile(bytes)) {
+        // This program's profile took the original's file: the original's bytes go back.
+        if (entry.profileBytes.isEmpty())
+            without(QStringLiteral("the original was too large to keep"));
+        else if (!mayWriteBack(target, why))
             without(why);
-        } else if (DisplayOriginalsRecord::digest(bytes) != entry.profileDigest) {
-            // Only a profile is ever written there by this program.
-            if (entry.ownBytes.contains(DisplayOriginalsRecord::digest(bytes))
-                && !entry.profileBytes.isEmpty()
-                && DisplayOriginalsRecord::isDisplayProfile(bytes)) {
-                // This program's profile took the original's file: the original goes back.
-                QSaveFile file(target);
-                if (!file.open(QIODevice::WriteOnly)
-                    || file.write(entry.profileBytes) != entry.profileBytes.size()
-                    || !file.commit()) {
-                    displayLog()->error(
-                        LOG_SOURCE_LOCATION, QStringLiteral("Cannot write back %1").arg(target));
-                    return Result::Failed;
-                }
-            } else if (DisplayOriginalsRecord::isDisplayProfile(bytes)) {
-                // Made again by the user under its name: theirs stays, with its own curves.
-                displayLog()->message(
-                    QStringLiteral("%1 holds another profile than %2 had; it stays as it is.")
-                        .arg(target, nameOf(entry)));
-                if (!DisplayProfileUtil::extractVideoLuts(target, curves))
-                    curves = GammaTables::identity();
-            } else {
-                without(QStringLiteral("the file holds no display profile now"));
-            }
-        } else if (!DisplayOriginalsRecord::isDisplayProfile(bytes)) {
-            without(QStringLiteral("the file holds no display profile"));
-        }
+        else
+            writeBack = true;
+        targetDigest = entry.profileDigest;
+    } else if (DisplayOriginalsRecord::isDisplayProfile(bytes)) {
+        // Made again by the user under its name: theirs stays, with its own curves.
+        displayLog()->message(
+            QStringLiteral("%1 holds another profile than %2 had; it stays as it is.")
+                .arg(target, nameOf(entry)));
+        if (!DisplayProfileUtil::extractVideoLuts(target, curves))
+            curves = GammaTables::identity();
+    } else {
+        without(QStringLiteral("the file holds no display profile now"));
+    }
+
+    markLeaving(display.outputName,
+        DisplayOriginalsRecord::Shows::profileKeyOf(
+            target, target.isEmpty() ? QByteArray() : targetDigest),
+        DisplayOriginalsRecord::lutDigest(curves));
+    if (writeBack && !AtomicFile::write(target, entry.profileBytes, kProfilePermissions, &why)) {
+        displayLog()->error(
+            LOG_SOURCE_LOCATION, QStringLiteral("Cannot write back %1 (%2)").arg(target, why));
+        return Result::Failed;
     }
     const bool ok = system.profileStore().setDefaultProfile(display.id, target)
         && system.gammaTables().setGammaTable(display.id, curves);
@@ -581,28 +720,38 @@ DisplayOriginals::Result DisplayOriginals::restoreState(
     const Shows now = readShows(display.id);
     Result result = Result::PutBack;
     bool leftAlone = false;
+    bool changedProfile = false;
+    bool changedBacklight = false;
     // A profile and its curves go on together: either changed means the user chose them.
-    if (!now.sameProfileAndCurves(entry.left)) {
+    if (!DisplayOriginalsRecord::showsProgramState(entry, now)) {
         displayLog()->message(QStringLiteral("%1 shows a profile or curves this program did not "
                                              "leave there; they stay as they are.")
                                   .arg(nameOf(entry)));
         leftAlone = true;
     } else {
         result = putBackProfileAndCurves(entry, display);
+        changedProfile = true;
     }
     IBacklight &backlight = SystemServices::instance().backlight();
     if (entry.backlight >= 0.0 && backlight.hasBacklight(display.id)) {
-        if (std::abs(now.backlight - entry.left.backlight) > kBacklightTolerance) {
+        if (!DisplayOriginalsRecord::showsProgramBacklight(entry, now)) {
             displayLog()->message(
                 QStringLiteral("The backlight of %1 was changed since; it stays as it is.")
                     .arg(nameOf(entry)));
             leftAlone = true;
-        } else if (!backlight.setBrightness(display.id, entry.backlight)) {
-            result = Result::Failed;
+        } else {
+            markLeaving(display.outputName, {}, {}, entry.backlight);
+            if (!backlight.setBrightness(display.id, entry.backlight))
+                result = Result::Failed;
+            changedBacklight = true;
         }
     }
     if (result == Result::PutBack && leftAlone)
         result = Result::LeftAlone;
+    // What the program put on the output is what another monitor kept there finds when it is
+    // back; a user's choice left alone is not the program's.
+    if (changedProfile || changedBacklight)
+        markLeft(display, changedProfile, changedBacklight);
     return result;
 }
 
@@ -613,13 +762,10 @@ bool DisplayOriginals::restore(int displayIndex)
     const int index = entryAt(displayIndex, display);
     if (index < 0 || !_contents.entries.at(index).hasState)
         return true;
-    Entry &entry = _contents.entries[index];
     const Result result = [&] {
         const Restoring putting;
-        return restoreState(entry, display);
+        return restoreState(_contents.entries[index], display);
     }();
-    // What the display shows now is the original, as far as the program left it.
-    entry.left = readShows(display.id);
     save();
     return result != Result::Failed;
 }
@@ -798,13 +944,17 @@ void DisplayOriginals::dropOurLinearProfile(const QList<DisplayDescription> &dis
         if (index >= 0 && _contents.entries.at(index).hasState)
             continue;
         const Shows now = readShows(display.id);
-        if (!isLinearProfile(now.profilePath, now.profileDigest))
+        if (!isLinearProfile(now.profileDigest))
             continue;
+        // The program's own change: a monitor kept on this output before finds it as such.
+        markLeaving(display.outputName, DisplayOriginalsRecord::Shows::profileKeyOf({}, {}),
+            DisplayOriginalsRecord::lutDigest(GammaTables::identity()));
         const bool ok = [&] {
             const Restoring putting;
             return system.profileStore().setDefaultProfile(display.id, QString())
                 && system.gammaTables().setGammaTable(display.id, GammaTables::identity());
         }();
+        markLeft(display);
         const QString name = display.name.isEmpty() ? display.outputName : display.name;
         displayLog()->message(
             QStringLiteral("%1 was left on the measuring profile; it goes without a profile%2.")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DisplayOriginalsRecord.h"
+#include "GammaTable.h"
 
 #include <QMap>
 #include <QMutex>
@@ -55,9 +56,18 @@ public:
     // its monitor controls included.
     void adoptCurrent(int displayIndex);
 
+    // The program is about to make `profilePath` (empty: the profile stays) the display's
+    // default and load `curves`: a crash between the steps is then known as its own change.
+    static void noteProgramChanging(
+        int displayIndex, const QString &profilePath, const GammaTable &curves);
+    // The program is about to set the display's backlight to `level`.
+    static void noteBacklightChanging(int displayIndex, double level);
     // The program changed the display's profile, curves or backlight: every owner keeping it
     // takes what it shows now for what the program left.
     static void noteProgramChange(int displayIndex);
+    // The program is about to write its own profile at `path` (saved under the name of a kept
+    // original): its bytes there may be replaced by the original's again.
+    static void noteWritingOwnFile(const QString &path);
     // The profile at `path` is the program's own, about to go on a display: when it took the
     // file of a kept original, the original's bytes may be written back over it.
     void noteOwnFile(const QString &path);
@@ -114,6 +124,14 @@ private:
     void noteControls(
         int displayIndex, const QString &outputName, const MonitorControls &controls, bool written);
     void noteChange(int displayIndex);
+    // With the owner held: the program is about to leave this on every display of `output`
+    // (empty or below 0: that stays)...
+    void markLeaving(const QString &output, const QByteArray &profileKey,
+        const QByteArray &lutDigest, double backlight = -1.0);
+    // ...and it is there now: its profile and curves, its backlight.
+    void markLeft(
+        const DisplayDescription &display, bool profileAndCurves = true, bool backlight = true);
+    static void addOwnBytes(Entry &entry, const QByteArray &digest);
     // Restores the entries `which` selects among those whose display is connected.
     bool restoreWhere(const std::function<bool(const DisplayDescription &)> &which);
     Result restoreState(Entry &entry, const DisplayDescription &display);

@@ -1,7 +1,7 @@
 #include "DisplayOriginalsRecord.h"
 
+#include "AtomicFile.h"
 #include "DisplayDescription.h"
-#include "ProfileFolders.h"
 #include "RegularFile.h"
 #include "UserIccFolder.h"
 
@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -37,6 +36,7 @@ constexpr int kLargestValueCount
     = DisplayOriginalsRecord::kLargestEntryCount * (GammaTables::kEntries + 128);
 constexpr int kLargestOwnBytes = 8;
 constexpr int kLargestName = 256;
+constexpr int kLargestPath = 4096;
 // Controls the DDC library reads before its adjustment and writes back after.
 constexpr int kSavedControls[] = {0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
 constexpr int kBrightness = 0x10;
@@ -70,7 +70,8 @@ bool wholeNumber(const QJsonValue &value, int lowest, int highest, int &number)
     return true;
 }
 
-// Reads the profile path of an entry: empty, or a clean path in a profile folder.
+// Reads the profile path of an entry: empty, or an absolute path. The path is only ever read
+// and named as a display's default, never written: where it lies is the user's choice.
 bool readPath(const QJsonObject &object, QString &path, QString &why)
 {
     const QJsonValue value = object.value(key("profile"));
@@ -81,12 +82,18 @@ bool readPath(const QJsonObject &object, QString &path, QString &why)
     path = value.toString();
     if (path.isEmpty())
         return true;
-    QString reason;
-    if (!ProfileFolders::mayName(path, &reason)) {
-        why = QStringLiteral("profile %1: %2").arg(path, reason);
+    if (!isPlainText(path, kLargestPath) || !QDir::isAbsolutePath(path)) {
+        why = QStringLiteral("profile path that is not an absolute path");
         return false;
     }
     return true;
+}
+
+bool isProfileKey(const QByteArray &key)
+{
+    return key == "none" || DisplayOriginalsRecord::isDigest(key)
+        || (key.startsWith("path:") && QDir::isAbsolutePath(QString::fromUtf8(key.mid(5)))
+            && key.size() <= kLargestPath + 5);
 }
 
 bool readDigest(const QJsonObject &object, const char *name, bool mayBeEmpty, QByteArray &digest)
@@ -119,8 +126,9 @@ bool readOriginal(const QJsonObject &object, DisplayOriginalsRecord::Entry &entr
         return false;
     }
     entry.profileBytes = decoded.decoded;
-    if (!readDigest(object, "profileDigest", entry.profilePath.isEmpty(), entry.profileDigest)
-        || (entry.profilePath.isEmpty() != entry.profileDigest.isEmpty())) {
+    // A path without a digest: the file could not be read when it was kept.
+    if (!readDigest(object, "profileDigest", true, entry.profileDigest)
+        || (entry.profilePath.isEmpty() && !entry.profileDigest.isEmpty())) {
         why = QStringLiteral("profile digest unreadable");
         return false;
     }
@@ -269,6 +277,22 @@ bool readEntry(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QS
         if (!original.isObject() || !readOriginal(original.toObject(), entry, why)
             || !readShows(object.value(key("left")).toObject(), entry.left, why))
             return false;
+        const QJsonValue leaving = object.value(key("leaving"));
+        const QJsonObject change = leaving.toObject();
+        const QJsonValue profile = change.value(key("profile"));
+        const QJsonValue lutDigest = change.value(key("lutDigest"));
+        const QJsonValue backlight = change.value(key("backlight"));
+        entry.leavingProfile = profile.toString().toUtf8();
+        if (!(leaving.isUndefined() || leaving.isObject())
+            || !(profile.isUndefined() || isProfileKey(entry.leavingProfile))
+            || !(
+                lutDigest.isUndefined() || readDigest(change, "lutDigest", false, entry.leavingLut))
+            || !(
+                backlight.isUndefined() || readBacklight(backlight, 0.0, entry.leavingBacklight))) {
+            why = QStringLiteral("the change under way is unreadable");
+            return false;
+        }
+        entry.writingOwnFile = object.value(key("writingOwnFile")).toBool(false);
         const QJsonArray own = object.value(key("ownBytes")).toArray();
         if (own.size() > kLargestOwnBytes) {
             why = QStringLiteral("too many own files");
@@ -326,6 +350,17 @@ QJsonObject entryObject(const DisplayOriginalsRecord::Entry &entry)
         for (const QByteArray &digest : entry.ownBytes)
             own.append(QString::fromLatin1(digest));
         object.insert(key("ownBytes"), own);
+        QJsonObject leaving;
+        if (!entry.leavingProfile.isEmpty())
+            leaving.insert(key("profile"), QString::fromUtf8(entry.leavingProfile));
+        if (!entry.leavingLut.isEmpty())
+            leaving.insert(key("lutDigest"), QString::fromLatin1(entry.leavingLut));
+        if (entry.leavingBacklight >= 0.0)
+            leaving.insert(key("backlight"), entry.leavingBacklight);
+        if (!leaving.isEmpty())
+            object.insert(key("leaving"), leaving);
+        if (entry.writingOwnFile)
+            object.insert(key("writingOwnFile"), true);
     }
     if (!entry.controls.isEmpty()) {
         QJsonArray controls;
@@ -361,10 +396,35 @@ bool DisplayOriginalsRecord::Identity::matches(const DisplayDescription &display
     return !edidKnown || of(display).edidDigest == edidDigest;
 }
 
-bool DisplayOriginalsRecord::Shows::sameProfileAndCurves(const Shows &other) const
+QByteArray DisplayOriginalsRecord::Shows::profileKeyOf(
+    const QString &path, const QByteArray &digest)
 {
-    return profilePath == other.profilePath && profileDigest == other.profileDigest
-        && lutDigest == other.lutDigest;
+    if (path.isEmpty())
+        return QByteArrayLiteral("none");
+    return digest.isEmpty() ? QByteArrayLiteral("path:") + path.toUtf8() : digest;
+}
+
+QByteArray DisplayOriginalsRecord::Shows::profileKey() const
+{
+    return profileKeyOf(profilePath, profileDigest);
+}
+
+bool DisplayOriginalsRecord::showsProgramState(const Entry &entry, const Shows &now)
+{
+    const QByteArray profile = now.profileKey();
+    const bool profileOurs = profile == entry.left.profileKey()
+        || (!entry.leavingProfile.isEmpty() && profile == entry.leavingProfile);
+    const bool curvesOurs = now.lutDigest == entry.left.lutDigest
+        || (!entry.leavingLut.isEmpty() && now.lutDigest == entry.leavingLut);
+    return profileOurs && curvesOurs;
+}
+
+bool DisplayOriginalsRecord::showsProgramBacklight(const Entry &entry, const Shows &now)
+{
+    constexpr double kTolerance = 1e-3;
+    return std::abs(now.backlight - entry.left.backlight) <= kTolerance
+        || (entry.leavingBacklight >= 0.0
+            && std::abs(now.backlight - entry.leavingBacklight) <= kTolerance);
 }
 
 bool DisplayOriginalsRecord::isRamp(const GammaTable &lut)
@@ -474,9 +534,11 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
                            .arg(entry.identity.output.left(kLargestName), why);
             continue;
         }
+        // Two monitors on one output each have their own entry; one monitor twice is no record
+        // the writer makes.
         bool twice = false;
         for (const Entry &other : qAsConst(contents.entries))
-            twice = twice || other.identity.output == entry.identity.output;
+            twice = twice || other.identity == entry.identity;
         if (twice) {
             refused << QStringLiteral("entry %1 (%2): the display twice")
                            .arg(i)
@@ -496,11 +558,13 @@ bool DisplayOriginalsRecord::write(const QString &path, const Contents &contents
     const QJsonObject root {{key("version"), kVersion}, {key("displays"), displays},
         {key("linearProfileOurs"), contents.linearProfileOurs}};
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // Written beside and renamed over the record: a link planted as the record is replaced,
-    // never followed.
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly)
-        && file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+    // The program's private file, never written through a link planted in its place.
+    QString why;
+    if (AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner, &why))
+        return true;
+    qWarning("Cannot write %s: %s", qPrintable(path), qPrintable(why));
+    return false;
 }
 
 QString DisplayOriginalsRecord::moveAside(const QString &path)

@@ -28,6 +28,11 @@ public:
 
         static Identity of(const DisplayDescription &display);
         bool matches(const DisplayDescription &display) const;
+        bool operator==(const Identity &other) const
+        {
+            return output == other.output && edidKnown == other.edidKnown
+                && edidDigest == other.edidDigest;
+        }
     };
 
     // What a display shows: its default profile with a digest of the file's bytes, a digest of
@@ -39,7 +44,10 @@ public:
         QByteArray lutDigest;
         double backlight = -1.0;
 
-        bool sameProfileAndCurves(const Shows &other) const;
+        // The profile as far as putting it back cares: its bytes' digest, "none" without a
+        // profile, or its path when the file could not be read.
+        QByteArray profileKey() const;
+        static QByteArray profileKeyOf(const QString &path, const QByteArray &digest);
     };
 
     // One monitor control kept: its value before the program changed it, the value the
@@ -75,6 +83,15 @@ public:
         GammaTable lut;
         double backlight = -1.0; // below 0: the display has no backlight control
         Shows left; // what the program put on the display last
+        // A change of the program's under way: the profile (as Shows::profileKey), curves and
+        // backlight it is about to leave; empty or below 0 where that stays. A crash between
+        // its steps leaves a mix of `left` and these.
+        QByteArray leavingProfile;
+        QByteArray leavingLut;
+        double leavingBacklight = -1.0;
+        // The program is about to write its own profile over profilePath (saved under the
+        // original's name); its digest is not known yet.
+        bool writingOwnFile = false;
         QList<QByteArray> ownBytes; // digests of bytes the program wrote over profilePath
         QVector<Control> controls; // the monitor's own
         int failures = 0; // tries that the present display refused
@@ -109,6 +126,10 @@ public:
     static bool isDigest(const QByteArray &hex);
     // SHA-256 of the bytes, as lower-case hex.
     static QByteArray digest(const QByteArray &bytes);
+    // Whether the display's profile and curves are what the program left on it, or a mix of
+    // that and the change it was making; the same of its backlight.
+    static bool showsProgramState(const Entry &entry, const Shows &now);
+    static bool showsProgramBacklight(const Entry &entry, const Shows &now);
     // True when the bytes hold a display ('mntr') ICC profile.
     static bool isDisplayProfile(const QByteArray &bytes);
 };

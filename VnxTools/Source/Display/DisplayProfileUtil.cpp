@@ -74,9 +74,12 @@ bool DisplayProfileUtil::installAndActivateProfile(
         return false;
     }
 
+    // Two steps, the default profile then the curves: the record knows both before either.
+    DisplayOriginals::noteProgramChanging(displayIndex, profilePath, lut);
     int error = VetrixInterposeInstallError;
     VetrixInterposeInstallActivateDisplayProfile(path, displayIndex, &error);
     if (error != VetrixInterposeNoError) {
+        DisplayOriginals::noteProgramChange(displayIndex);
         // One arg() call, so that a "%" in the path is not taken for a place holder.
         errorText = tr("Failed to install profile: %1 on display index: %2. Error Code: %3")
                         .arg(profilePath, QString::number(displayIndex), QString::number(error));
@@ -122,6 +125,7 @@ bool DisplayProfileUtil::setLUTs(int displayIndex, QVector<unsigned short> table
     if (table.size() < LUT_SIZE)
         return false;
     int status = kVnxErrParam;
+    DisplayOriginals::noteProgramChanging(displayIndex, QString(), table);
     VnxSetLUTs(displayIndex, table.constData(), table.size(), &status);
     DisplayOriginals::noteProgramChange(displayIndex);
     return status == kVnxNoErr;
