@@ -65,6 +65,31 @@ bool DisplayTestWorld::keepOnlyDisplays(const QList<int> &displayIndexes)
     });
 }
 
+bool DisplayTestWorld::useMonitors(const QVector<int> &monitorOf, const QList<int> &connected)
+{
+    return useEditedWorld([&](QJsonArray &displays) {
+        QJsonArray kept;
+        for (int i = 0; i < displays.size(); ++i) {
+            QJsonObject display = displays.at(i).toObject();
+            const int monitor = i < monitorOf.size() ? monitorOf.at(i) : 0;
+            if (monitor > 0) {
+                QByteArray edid = QByteArray::fromHex(
+                    display.value(QStringLiteral("edid")).toString().toLatin1());
+                // The serial number (bytes 12 to 15), and the block's checksum made whole again.
+                edid[12] = char(edid.at(12) + monitor);
+                int sum = 0;
+                for (int b = 0; b < 127; ++b)
+                    sum += quint8(edid.at(b));
+                edid[127] = char((256 - sum % 256) % 256);
+                display.insert(QStringLiteral("edid"), QString::fromLatin1(edid.toHex()));
+            }
+            if (connected.contains(i))
+                kept.append(display);
+        }
+        displays = kept;
+    });
+}
+
 bool DisplayTestWorld::useEditedWorld(const std::function<void(QJsonArray &)> &edit)
 {
     QFile original(filePath(QStringLiteral("world.json")));

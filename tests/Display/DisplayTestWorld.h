@@ -28,6 +28,10 @@ public:
     bool moveDisplaysOffScreens(const QPoint &offset);
     // Only the displays with those indexes stay connected; the services start over.
     bool keepOnlyDisplays(const QList<int> &displayIndexes);
+    // Another monitor on a display's output: monitorOf[i] > 0 gives display i an E-EDID of
+    // another serial number, the same output; only the displays in `connected` stay. The
+    // services start over.
+    bool useMonitors(const QVector<int> &monitorOf, const QList<int> &connected);
     // Back to the world the test started with.
     void restoreWorld();
     // The user's ICC folder, where installed profiles land.

@@ -1,4 +1,5 @@
 #include "DisplayOriginals.h"
+#include "DisplayOriginalsRecord.h"
 #include "DisplayProfileUtil.h"
 #include "DisplayTestWorld.h"
 #include "FileUtility.h"
@@ -9,6 +10,8 @@
 #include "GammaTable.h"
 #include "IBacklight.h"
 #include "IDisplayList.h"
+#include "IGammaTables.h"
+#include "IProfileStore.h"
 #include "SystemServices.h"
 #include "WorldState.h"
 
@@ -82,6 +85,13 @@ private slots:
     void refusedRestoreIsGivenUpAfterOneMoreStart();
     void displayLeftIsPutBackAtOnce();
     void homeLeavesAProfileChosenInAnotherTool();
+    void defaultWhereverItLives_data();
+    void defaultWhereverItLives();
+    void monitorsSharingAnOutputEachGetTheirOwn();
+    void crashBetweenTheStepsOfAChange_data();
+    void crashBetweenTheStepsOfAChange();
+    void linkPlantedAfterTheStartIsNotWrittenThrough_data();
+    void linkPlantedAfterTheStartIsNotWrittenThrough();
 
 private:
     QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
@@ -114,6 +124,13 @@ private:
     // one, with digests.
     QMap<QString, QByteArray> iccFiles() const;
     QString displayLog() const;
+    // The profile the program measures with, as the install shim puts it into the ICC folder.
+    QString linearInIccFolder() const;
+    // What the program does to activate a profile, step by step; `curves` false: the process
+    // ends after the default profile was set, before the curves.
+    void programActivates(int display, const QString &profile, const GammaTable &lut, bool curves);
+    // The record as the next start reads it: every entry taken.
+    void verifyRecordReadsWhole() const;
 
     DisplayTestWorld m_world;
     QString m_record;
@@ -615,6 +632,224 @@ void TestDisplayOriginals::homeLeavesAProfileChosenInAnotherTool()
     QVERIFY(owner.restoreAll());
     QCOMPARE(m_world.defaultProfile(1), m_userProfile);
     QCOMPARE(m_world.lut(1), m_userLut);
+}
+
+QString TestDisplayOriginals::linearInIccFolder() const
+{
+    const QString linear = icc(ProfilesDirectory::LINEAR_DISPLAY_PROFILE);
+    if (!QFile::exists(linear))
+        QFile::copy(ProfilesDirectory::getInstance()->linearDisplayProfilePath, linear);
+    return linear;
+}
+
+void TestDisplayOriginals::programActivates(
+    int display, const QString &profile, const GammaTable &lut, bool curves)
+{
+    SystemServices &system = SystemServices::instance();
+    DisplayOriginals::noteProgramChanging(display, profile, lut);
+    QVERIFY(system.profileStore().setDefaultProfile(display, profile));
+    if (!curves)
+        return;
+    QVERIFY(system.gammaTables().setGammaTable(display, lut));
+    DisplayOriginals::noteProgramChange(display);
+}
+
+void TestDisplayOriginals::verifyRecordReadsWhole() const
+{
+    DisplayOriginalsRecord::Contents contents;
+    QStringList refused;
+    QString problem;
+    const auto outcome = DisplayOriginalsRecord::read(m_record, contents, refused, problem);
+    QVERIFY2(outcome != DisplayOriginalsRecord::Outcome::Damaged, qPrintable(problem));
+    QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+}
+
+void TestDisplayOriginals::defaultWhereverItLives_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("crash");
+    for (const char *where : {"link into the profile folder", "link to ~/Profiles", "~/Profiles"}) {
+        QTest::addRow("%s, put back in the same run", where) << QString::fromLatin1(where) << false;
+        QTest::addRow("%s, put back after a crash", where) << QString::fromLatin1(where) << true;
+    }
+}
+
+void TestDisplayOriginals::defaultWhereverItLives()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, crash);
+    const QString profiles = home(QStringLiteral("Profiles"));
+    QVERIFY(QDir().mkpath(profiles));
+    const QString studio = where.startsWith(QLatin1String("link into"))
+        ? icc(QStringLiteral("Studio.icc"))
+        : QDir(profiles).filePath(QStringLiteral("Studio.icc"));
+    TestProfiles::Contents contents;
+    contents.vcgt = DisplayTestWorld::scaledLut(0.9, 0.8, 0.7);
+    QVERIFY(TestProfiles::writeDisplayProfile(studio, contents));
+    const QByteArray studioBytes = bytesOf(studio);
+    QString current = studio;
+    if (where.startsWith(QLatin1String("link"))) {
+        current = icc(QStringLiteral("Current.icc"));
+        QFile::remove(current);
+        QVERIFY(QFile::link(studio, current));
+    }
+    QVERIFY(m_world.setState(1, current, contents.vcgt));
+    auto cleanFiles = qScopeGuard([&] {
+        QFile::remove(icc(QStringLiteral("Current.icc")));
+        QFile::remove(studio);
+    });
+
+    auto owner = std::make_unique<DisplayOriginals>(m_record);
+    QVERIFY(owner->keep(1));
+    QCOMPARE(owner->originalProfile(1), current);
+    QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+    if (crash) {
+        owner = std::make_unique<DisplayOriginals>(m_record);
+        verifyRecordReadsWhole();
+    }
+    QVERIFY(owner->restoreAll());
+
+    QCOMPARE(m_world.defaultProfile(1), current);
+    QCOMPARE(m_world.lut(1), contents.vcgt);
+    QCOMPARE(bytesOf(studio), studioBytes);
+    if (current != studio)
+        QCOMPARE(QFileInfo(current).symLinkTarget(), studio);
+    QVERIFY(!QFile::exists(m_record));
+    if (crash)
+        QVERIFY(owner->takeStartMessage().contains(QStringLiteral("Put back as they were")));
+}
+
+void TestDisplayOriginals::monitorsSharingAnOutputEachGetTheirOwn()
+{
+    // Monitor A on display 1's output is measured and the process ends; monitor B takes its
+    // place, is measured and the process ends again; each comes back to its own state.
+    const QVector<int> a {0, 0};
+    const QVector<int> b {0, 1};
+    const QList<int> both {0, 1};
+    auto crashedMeasuring = [&] {
+        DisplayOriginals owner(m_record);
+        QVERIFY(owner.restoreAll());
+        QVERIFY(owner.keep(1));
+        QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+        verifyRecordReadsWhole();
+    };
+    crashedMeasuring();
+    QVERIFY(m_world.useMonitors(b, both));
+    // B finds the measuring profile A's run left: it goes, as the program's own doing.
+    const GammaTable bOriginal = GammaTables::identity();
+    crashedMeasuring();
+    QCOMPARE(m_world.defaultProfile(1), linearInIccFolder());
+
+    QVERIFY(m_world.useMonitors(a, both));
+    {
+        DisplayOriginals owner(m_record);
+        QVERIFY(owner.restoreAll());
+        QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+        QCOMPARE(m_world.lut(1), m_ownLut[1]);
+        const QString message = owner.takeStartMessage();
+        QVERIFY2(message.contains(QStringLiteral("Put back as they were")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("as you set them")), qPrintable(message));
+        verifyRecordReadsWhole();
+    }
+    QVERIFY(QFile::exists(m_record)); // B's entry waits for B
+    QVERIFY(m_world.useMonitors(b, both));
+    {
+        DisplayOriginals owner(m_record);
+        QVERIFY(owner.restoreAll());
+        QCOMPARE(m_world.defaultProfile(1), QString());
+        QCOMPARE(m_world.lut(1), bOriginal);
+    }
+    QVERIFY(!QFile::exists(m_record));
+    QCOMPARE(bytesOf(m_own[1]), m_ownBytes);
+}
+
+void TestDisplayOriginals::crashBetweenTheStepsOfAChange_data()
+{
+    QTest::addColumn<bool>("overOriginal"); // the profile is saved under the original's name
+    QTest::addColumn<int>("steps"); // 1 file written, 2 default set, 3 curves loaded too
+    QTest::newRow("series start, profile set, curves not") << false << 2;
+    QTest::newRow("save over the original, file written") << true << 1;
+    QTest::newRow("save over the original, profile set, curves not") << true << 2;
+    QTest::newRow("save over the original, activated") << true << 3;
+}
+
+void TestDisplayOriginals::crashBetweenTheStepsOfAChange()
+{
+    QFETCH(bool, overOriginal);
+    QFETCH(int, steps);
+    {
+        DisplayOriginals owner(m_record);
+        QVERIFY(owner.keep(1));
+        const GammaTable identity = GammaTables::identity();
+        if (!overOriginal) {
+            programActivates(1, linearInIccFolder(), identity, steps > 2);
+        } else {
+            QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+            // "Overwrite? Yes": the new profile takes the original's file.
+            DisplayOriginals::noteWritingOwnFile(m_own[1]);
+            TestProfiles::Contents made;
+            made.vcgt = DisplayTestWorld::scaledLut(0.6, 0.6, 0.6);
+            made.luminance = 110.0;
+            QVERIFY(TestProfiles::writeDisplayProfile(m_own[1], made));
+            if (steps > 1) {
+                owner.noteOwnFile(m_own[1]);
+                programActivates(1, m_own[1], made.vcgt, steps > 2);
+            }
+        }
+        QVERIFY(bytesOf(m_own[1]) != m_ownBytes || !overOriginal);
+        // The process ends here.
+    }
+    verifyRecordReadsWhole();
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.restoreAll());
+    QCOMPARE(bytesOf(m_own[1]), m_ownBytes);
+    QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+    QCOMPARE(m_world.lut(1), m_ownLut[1]);
+    QVERIFY(owner.takeStartMessage().contains(QStringLiteral("Put back as they were")));
+}
+
+void TestDisplayOriginals::linkPlantedAfterTheStartIsNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("atRecord"); // else at the original's file
+    QTest::newRow("at the record") << true;
+    QTest::newRow("at the original's file") << false;
+}
+
+void TestDisplayOriginals::linkPlantedAfterTheStartIsNotWrittenThrough()
+{
+    QFETCH(bool, atRecord);
+    const QString profiles = home(QStringLiteral("Profiles"));
+    QVERIFY(QDir().mkpath(profiles));
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.keep(1));
+    QString target = m_canary;
+    if (atRecord) {
+        QVERIFY(QFile::remove(m_record));
+        QVERIFY(QFile::link(m_canary, m_record));
+    } else {
+        // The program saved under the original's name; then a link to a copy of its bytes
+        // takes the file's place, where the write-back would go.
+        DisplayOriginals::noteWritingOwnFile(m_own[1]);
+        TestProfiles::Contents made;
+        made.luminance = 90.0;
+        QVERIFY(TestProfiles::writeDisplayProfile(m_own[1], made));
+        owner.noteOwnFile(m_own[1]);
+        target = QDir(profiles).filePath(QStringLiteral("copy.icc"));
+        QFile::remove(target);
+        QVERIFY(QFile::copy(m_own[1], target));
+        QVERIFY(QFile::remove(m_own[1]));
+        QVERIFY(QFile::link(target, m_own[1]));
+    }
+    const QByteArray before = bytesOf(target);
+    QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+    // Neither followed nor replaced by the program's own file.
+    QVERIFY(QFileInfo(atRecord ? m_record : m_own[1]).isSymLink());
+    QCOMPARE(bytesOf(target), before);
+    owner.restoreAll();
+    QCOMPARE(bytesOf(target), before);
+    QFile::remove(atRecord ? m_record : m_own[1]);
+    if (!atRecord)
+        QVERIFY(QFile::copy(target, m_own[1]));
 }
 
 QTEST_MAIN(TestDisplayOriginals)

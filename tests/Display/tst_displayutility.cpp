@@ -128,8 +128,8 @@ void TestDisplayUtility::initTestCase()
     TestProfiles::Contents dip = dark;
     dip.vcgt[256 + 100] = dip.vcgt[256 + 99] - 1;
     QVERIFY(TestProfiles::writeDisplayProfile(file(QStringLiteral("dip.icc")), dip));
-    QVERIFY(
-        TestProfiles::writeDisplayProfile(file(QStringLiteral("nolut.icc")), TestProfiles::Contents()));
+    QVERIFY(TestProfiles::writeDisplayProfile(
+        file(QStringLiteral("nolut.icc")), TestProfiles::Contents()));
 
     const QByteArray srgb = readAll(ProfilesDirectory::getInstance()->rgbProfilePath);
     QVERIFY(!srgb.isEmpty());
