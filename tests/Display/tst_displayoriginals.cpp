@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -92,6 +93,8 @@ private slots:
     void crashBetweenTheStepsOfAChange();
     void linkPlantedAfterTheStartIsNotWrittenThrough_data();
     void linkPlantedAfterTheStartIsNotWrittenThrough();
+    void randomRunsEndOnTheOriginalOrTheUsersChoice_data();
+    void randomRunsEndOnTheOriginalOrTheUsersChoice();
 
 private:
     QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
@@ -850,6 +853,193 @@ void TestDisplayOriginals::linkPlantedAfterTheStartIsNotWrittenThrough()
     QFile::remove(atRecord ? m_record : m_own[1]);
     if (!atRecord)
         QVERIFY(QFile::copy(target, m_own[1]));
+}
+
+void TestDisplayOriginals::randomRunsEndOnTheOriginalOrTheUsersChoice_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 16; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random runs over two outputs, each with two monitors that take turns on it: the program
+// keeps displays, changes them (whole, interrupted, curves only), the user chooses profiles,
+// monitors are swapped and unplugged, the process is killed, Home is pressed. A model says
+// what each monitor must show whenever the program puts it back: its original, or the
+// user's later choice. Every record written must read back whole.
+void TestDisplayOriginals::randomRunsEndOnTheOriginalOrTheUsersChoice()
+{
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    struct State
+    {
+        QString profile;
+        GammaTable lut;
+        bool operator==(const State &other) const
+        {
+            return profile == other.profile && lut == other.lut;
+        }
+    };
+    struct Expected
+    {
+        bool pending = false;
+        State original;
+        bool userChanged = false;
+        State user;
+    };
+    Expected expected[2][2]; // [output][monitor]
+    QVector<int> monitor {0, 0};
+    bool secondConnected = true;
+    int userChoices = 0;
+    const QString linear = linearInIccFolder();
+    QByteArray linearBytes = bytesOf(linear);
+    QString trace;
+
+    const auto connected = [&] { return secondConnected ? QList<int> {0, 1} : QList<int> {0}; };
+    const auto stateOf = [&](int output) {
+        return State {m_world.defaultProfile(output), m_world.lut(output)};
+    };
+    // What the outputs showed before the program put displays back.
+    State before[2];
+    const auto snapshot = [&] {
+        for (int output : connected())
+            before[output] = stateOf(output);
+    };
+    const auto programChanged = [&](int output) {
+        for (Expected &e : expected[output])
+            e.userChanged = false;
+    };
+    const auto resolve = [&](int output) {
+        Expected &e = expected[output][monitor[output]];
+        if (!e.pending)
+            return;
+        // Putting this monitor back changed the output: a choice made there for another
+        // monitor is gone, and that one gets its own original when it is back.
+        if (!(stateOf(output) == before[output]))
+            programChanged(output);
+        const State want = e.userChanged ? e.user : e.original;
+        const State now = stateOf(output);
+        QVERIFY2(now == want,
+            qPrintable(QStringLiteral("output %1 monitor %2 shows %3, not %4; steps:\n%5")
+                           .arg(output)
+                           .arg(monitor[output])
+                           .arg(now.profile, want.profile, trace)));
+        e.pending = false;
+    };
+    const auto anyPending = [&] {
+        for (const auto &output : expected) {
+            for (const Expected &e : output) {
+                if (e.pending)
+                    return true;
+            }
+        }
+        return false;
+    };
+    std::unique_ptr<DisplayOriginals> owner;
+    const auto start = [&] {
+        // A start with a record drops the measuring profile from a display no entry puts back.
+        const bool record = anyPending();
+        owner = std::make_unique<DisplayOriginals>(m_record);
+        verifyRecordReadsWhole();
+        for (int output : connected()) {
+            if (record && !expected[output][monitor[output]].pending
+                && bytesOf(m_world.defaultProfile(output)) == linearBytes)
+                programChanged(output);
+        }
+        snapshot();
+        owner->restoreAll();
+        for (int output : connected()) {
+            if (record && !expected[output][monitor[output]].pending
+                && bytesOf(m_world.defaultProfile(output)) == linearBytes)
+                QFAIL(qPrintable(
+                    QStringLiteral("output %1 left on the measuring profile").arg(output)));
+            resolve(output);
+        }
+    };
+    start();
+
+    for (int step = 0; step < 16 && !QTest::currentTestFailed(); ++step) {
+        const int output = secondConnected ? random.bounded(2) : 0;
+        Expected &e = expected[output][monitor[output]];
+        const int what = random.bounded(14);
+        trace += QStringLiteral("%1 on output %2 (monitor %3)\n")
+                     .arg(what)
+                     .arg(output)
+                     .arg(monitor[output]);
+        if (what < 3) { // the run takes this display
+            if (!e.pending) {
+                e = Expected();
+                e.pending = true;
+                e.original = stateOf(output);
+            }
+            snapshot();
+            QVERIFY(owner->keep(output));
+            for (int other : connected()) {
+                if (other != output)
+                    resolve(other);
+            }
+        } else if (what < 6) { // the program changes the display it measures
+            if (!e.pending)
+                continue;
+            programChanged(output);
+            if (what == 3)
+                programActivates(output, linear, GammaTables::identity(), true);
+            else if (what == 4)
+                QVERIFY(DisplayProfileUtil::setLUTs(
+                    output, DisplayTestWorld::scaledLut(0.5, 0.6, 0.7)));
+            else
+                QVERIFY(DisplayProfileUtil::setLinearLUTs(output));
+        } else if (what == 6) { // killed between the two steps of a change
+            if (!e.pending)
+                continue;
+            programChanged(output);
+            programActivates(output, linear, DisplayTestWorld::scaledLut(0.4, 0.4, 0.4), false);
+            owner.reset();
+            start();
+        } else if (what < 9) { // the user chooses another profile in another tool
+            const double scale = 0.9 - 0.01 * ++userChoices;
+            TestProfiles::Contents chosen;
+            chosen.vcgt = DisplayTestWorld::scaledLut(scale, scale, scale);
+            const QString path = icc(QStringLiteral("user-%1.icc").arg(userChoices));
+            QVERIFY(TestProfiles::writeDisplayProfile(path, chosen));
+            QVERIFY(m_world.setState(output, path, chosen.vcgt));
+            for (Expected &kept : expected[output]) {
+                if (kept.pending) {
+                    kept.userChanged = true;
+                    kept.user = State {path, chosen.vcgt};
+                }
+            }
+        } else if (what < 11) { // killed
+            owner.reset();
+            start();
+        } else if (what == 11) { // Home
+            snapshot();
+            QVERIFY(owner->restoreAll());
+            for (int each : connected())
+                resolve(each);
+        } else if (what == 12) { // another monitor on the output
+            monitor[output] ^= 1;
+            QVERIFY(m_world.useMonitors(monitor, connected()));
+        } else { // the second display unplugged or plugged in
+            secondConnected = !secondConnected;
+            QVERIFY(m_world.useMonitors(monitor, connected()));
+        }
+        verifyRecordReadsWhole();
+    }
+    // Every monitor comes back once more, each after a start.
+    for (const QVector<int> &last : {QVector<int> {0, 0}, QVector<int> {1, 1}}) {
+        owner.reset();
+        monitor = last;
+        secondConnected = true;
+        QVERIFY(m_world.useMonitors(monitor, connected()));
+        start();
+    }
+    QVERIFY2(!anyPending(), qPrintable(trace));
+    QVERIFY(!QFile::exists(m_record));
+    owner.reset();
+    m_world.restoreWorld();
+    for (int i = 1; i <= userChoices; ++i)
+        QFile::remove(icc(QStringLiteral("user-%1.icc").arg(i)));
 }
 
 QTEST_MAIN(TestDisplayOriginals)

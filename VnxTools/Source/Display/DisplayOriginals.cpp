@@ -42,6 +42,7 @@ struct Restoring
     Restoring &operator=(const Restoring &) = delete;
 };
 
+constexpr double kBacklightTolerance = 1e-3;
 // A profile put back is read by other programs too.
 constexpr QFileDevice::Permissions kProfilePermissions = QFileDevice::ReadOwner
     | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
@@ -403,7 +404,7 @@ void DisplayOriginals::noteBacklightChanging(int displayIndex, double level)
         QMutexLocker ownerLock(&owner->_mutex);
         DisplayDescription display;
         if (describe(displayIndex, display))
-            owner->markLeaving(display.outputName, {}, {}, level);
+            owner->markLeaving(display, {}, {}, level);
     }
 }
 
@@ -423,7 +424,7 @@ void DisplayOriginals::noteProgramChanging(
         DisplayDescription display;
         if (!describe(displayIndex, display))
             return;
-        owner->markLeaving(display.outputName,
+        owner->markLeaving(display,
             profilePath.isEmpty() ? QByteArray()
                                   : DisplayOriginalsRecord::Shows::profileKeyOf(
                                       QFileInfo(profilePath).absoluteFilePath(), profileDigest),
@@ -458,13 +459,24 @@ void DisplayOriginals::noteWritingOwnFile(const QString &path)
     }
 }
 
-void DisplayOriginals::markLeaving(const QString &output, const QByteArray &profileKey,
+void DisplayOriginals::markLeaving(const DisplayDescription &display, const QByteArray &profileKey,
     const QByteArray &lutDigest, double backlight)
 {
+    // What the display shows is what the program changes from: whatever the user chose there
+    // before, a mix of it and the change is the program's doing.
+    const Shows now = readShows(display.id);
+    const bool profileAndCurves = !profileKey.isEmpty() || !lutDigest.isEmpty();
     bool changed = false;
     for (Entry &entry : _contents.entries) {
-        if (!entry.hasState || entry.identity.output != output)
+        if (!entry.hasState || entry.identity.output != display.outputName)
             continue;
+        if (profileAndCurves) {
+            entry.left.profilePath = now.profilePath;
+            entry.left.profileDigest = now.profileDigest;
+            entry.left.lutDigest = now.lutDigest;
+        }
+        if (backlight >= 0.0)
+            entry.left.backlight = now.backlight;
         entry.leavingProfile = profileKey;
         entry.leavingLut = lutDigest;
         entry.leavingBacklight = backlight;
@@ -649,8 +661,9 @@ void DisplayOriginals::setControlsAccess(ControlsReader reader, ControlsWriter w
 }
 
 DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
-    Entry &entry, const DisplayDescription &display)
+    Entry &entry, const DisplayDescription &display, bool &changed)
 {
+    changed = false;
     SystemServices &system = SystemServices::instance();
     QString target = entry.profilePath;
     QByteArray targetDigest = entry.profileDigest;
@@ -700,10 +713,16 @@ DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
         without(QStringLiteral("the file holds no display profile now"));
     }
 
-    markLeaving(display.outputName,
-        DisplayOriginalsRecord::Shows::profileKeyOf(
-            target, target.isEmpty() ? QByteArray() : targetDigest),
-        DisplayOriginalsRecord::lutDigest(curves));
+    const QByteArray profileKey = DisplayOriginalsRecord::Shows::profileKeyOf(
+        target, target.isEmpty() ? QByteArray() : targetDigest);
+    const QByteArray lutDigest = DisplayOriginalsRecord::lutDigest(curves);
+    const Shows now = readShows(display.id);
+    // Already so: nothing is changed, and nothing the user chose there becomes the program's.
+    if (!writeBack && now.profilePath == target && now.profileKey() == profileKey
+        && now.lutDigest == lutDigest)
+        return result;
+    changed = true;
+    markLeaving(display, profileKey, lutDigest);
     if (writeBack && !AtomicFile::write(target, entry.profileBytes, kProfilePermissions, &why)) {
         displayLog()->error(
             LOG_SOURCE_LOCATION, QStringLiteral("Cannot write back %1 (%2)").arg(target, why));
@@ -729,8 +748,7 @@ DisplayOriginals::Result DisplayOriginals::restoreState(
                                   .arg(nameOf(entry)));
         leftAlone = true;
     } else {
-        result = putBackProfileAndCurves(entry, display);
-        changedProfile = true;
+        result = putBackProfileAndCurves(entry, display, changedProfile);
     }
     IBacklight &backlight = SystemServices::instance().backlight();
     if (entry.backlight >= 0.0 && backlight.hasBacklight(display.id)) {
@@ -739,8 +757,8 @@ DisplayOriginals::Result DisplayOriginals::restoreState(
                 QStringLiteral("The backlight of %1 was changed since; it stays as it is.")
                     .arg(nameOf(entry)));
             leftAlone = true;
-        } else {
-            markLeaving(display.outputName, {}, {}, entry.backlight);
+        } else if (std::abs(now.backlight - entry.backlight) > kBacklightTolerance) {
+            markLeaving(display, {}, {}, entry.backlight);
             if (!backlight.setBrightness(display.id, entry.backlight))
                 result = Result::Failed;
             changedBacklight = true;
@@ -947,7 +965,7 @@ void DisplayOriginals::dropOurLinearProfile(const QList<DisplayDescription> &dis
         if (!isLinearProfile(now.profileDigest))
             continue;
         // The program's own change: a monitor kept on this output before finds it as such.
-        markLeaving(display.outputName, DisplayOriginalsRecord::Shows::profileKeyOf({}, {}),
+        markLeaving(display, DisplayOriginalsRecord::Shows::profileKeyOf({}, {}),
             DisplayOriginalsRecord::lutDigest(GammaTables::identity()));
         const bool ok = [&] {
             const Restoring putting;

@@ -124,9 +124,9 @@ private:
     void noteControls(
         int displayIndex, const QString &outputName, const MonitorControls &controls, bool written);
     void noteChange(int displayIndex);
-    // With the owner held: the program is about to leave this on every display of `output`
-    // (empty or below 0: that stays)...
-    void markLeaving(const QString &output, const QByteArray &profileKey,
+    // With the owner held: the program is about to leave this on the display's output (empty
+    // or below 0: that stays)...
+    void markLeaving(const DisplayDescription &display, const QByteArray &profileKey,
         const QByteArray &lutDigest, double backlight = -1.0);
     // ...and it is there now: its profile and curves, its backlight.
     void markLeft(
@@ -135,7 +135,8 @@ private:
     // Restores the entries `which` selects among those whose display is connected.
     bool restoreWhere(const std::function<bool(const DisplayDescription &)> &which);
     Result restoreState(Entry &entry, const DisplayDescription &display);
-    Result putBackProfileAndCurves(Entry &entry, const DisplayDescription &display);
+    // `changed`: whether anything had to change on the display.
+    Result putBackProfileAndCurves(Entry &entry, const DisplayDescription &display, bool &changed);
     void dropOurLinearProfile(const QList<DisplayDescription> &displays);
     void removeOurFiles(const QList<DisplayDescription> &displays);
     void load();
