@@ -1,11 +1,15 @@
 // The displays' originals record as the next start reads and restores it. "@ROOT@" in an input
-// stands for the scratch folder, so that an input can name the files planted there. Whatever the
-// record says, no file outside the user's ICC folder and the program's data folder is written.
+// stands for the scratch folder, so that an input can name the files planted there: the user's
+// files in and outside the ICC folder, links to them, and profiles in a machine-wide profile
+// folder. Whatever the record says, no file outside the user's ICC folder and the program's data
+// folder is written, not even through a link, and no monitor control is written that leaves the
+// screen dark or that the program never keeps.
 #include "DisplayOriginals.h"
+#include "FileUtility.h"
 #include "FuzzScratch.h"
-#include "RegularFile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -30,10 +34,22 @@ void plant(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
+// The smallest display profile the program takes for one: a header of its own size, 'mntr',
+// 'acsp', and one byte that tells the planted ones apart.
+QByteArray displayProfile(char mark)
+{
+    QByteArray bytes(128, '\0');
+    bytes[3] = char(128);
+    bytes.replace(12, 4, "mntr");
+    bytes.replace(36, 4, "acsp");
+    bytes[100] = mark;
+    return bytes;
+}
+
 bool setUp()
 {
     const char *const folders[][2] = {{"HOME", "/home"}, {"XDG_DATA_HOME", "/data"},
-        {"XDG_CONFIG_HOME", "/config"}, {"XDG_CACHE_HOME", "/cache"},
+        {"XDG_DATA_DIRS", "/system"}, {"XDG_CONFIG_HOME", "/config"}, {"XDG_CACHE_HOME", "/cache"},
         {"XDG_RUNTIME_DIR", "/runtime"}, {"TINTORO_SIM_STATE", "/state"}};
     for (const auto &folder : folders) {
         const QString path = root() + QLatin1String(folder[1]);
@@ -48,18 +64,40 @@ bool setUp()
         QCoreApplication::applicationDirPath() + QStringLiteral("/share/World/default-world.json"),
         world);
     qputenv("TINTORO_SIM_WORLD", QFile::encodeName(world));
-    // What a planted record may name: the user's own files in and outside the ICC folder.
+    // What a planted record may name: the user's own files in and outside the ICC folder, links
+    // to them, and a machine-wide profile.
     plant(root() + QStringLiteral("/home/notes.txt"), "the user's own notes\n");
     plant(root() + QStringLiteral("/data/icc/notes.icc"), "not a profile\n");
+    plant(root() + QStringLiteral("/home/Profiles/Studio.icc"), displayProfile('S'));
+    plant(root() + QStringLiteral("/system/color/icc/Vendor.icc"), displayProfile('V'));
+    QFile::link(root() + QStringLiteral("/home/Profiles/Studio.icc"),
+        root() + QStringLiteral("/data/icc/Current.icc"));
+    QFile::link(root() + QStringLiteral("/system/color/icc/Vendor.icc"),
+        root() + QStringLiteral("/data/icc/ToVendor.icc"));
+    QFile::link(root() + QStringLiteral("/home/notes.txt"),
+        root() + QStringLiteral("/data/icc/ToNotes.icc"));
     return true;
 }
 
+QByteArray wholeDigest(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (file.open(QIODevice::ReadOnly))
+        hash.addData(&file);
+    return hash.result();
+}
+
+// Every entry but the program's data folder and the world's state (the simulated system's own
+// store of what the displays show), each with its kind and, for a file, a digest of all of it.
+// The ICC folder's count too: none holds bytes the program wrote, so none may change.
 QMap<QString, QByteArray> filesOutside()
 {
-    const QString data = root() + QStringLiteral("/data/");
+    const QString data = QDir(FileUtility::getInstance()->getApplicationDataPath()).absolutePath()
+        + QLatin1Char('/');
     const QString state = root() + QStringLiteral("/state/");
     QMap<QString, QByteArray> files;
-    QDirIterator it(root(), QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator it(root(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
         QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -68,19 +106,44 @@ QMap<QString, QByteArray> filesOutside()
         struct stat status
         {
         };
-        QByteArray bytes;
-        if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
-            RegularFile::read(path, 1 << 20, bytes);
-        files.insert(
-            path, QByteArray::number(status.st_mode) + DisplayOriginalsRecord::digest(bytes));
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode))
+            continue;
+        QByteArray what = QByteArray::number(status.st_mode);
+        if (S_ISLNK(status.st_mode))
+            what += QFile::encodeName(QFile::symLinkTarget(path));
+        else if (S_ISREG(status.st_mode))
+            what += wholeDigest(path);
+        files.insert(path, what);
     }
-    // The ICC folder's other files are the user's too.
-    const QString planted = root() + QStringLiteral("/data/icc/notes.icc");
-    QByteArray bytes;
-    RegularFile::read(planted, 1 << 20, bytes);
-    files.insert(planted, DisplayOriginalsRecord::digest(bytes));
     return files;
 }
+
+// A monitor that takes any write the owner sends and says when one would leave it dark.
+struct Monitor
+{
+    QMap<int, quint16> values {
+        {0x10, 20}, {0x12, 50}, {0x14, 5}, {0x16, 100}, {0x18, 100}, {0x1A, 100}};
+
+    bool read(DisplayOriginals::MonitorControls &controls) const
+    {
+        controls.clear();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            controls.append(qMakePair(it.key(), it.value()));
+        return true;
+    }
+    bool write(const DisplayOriginals::MonitorControls &controls)
+    {
+        for (const auto &control : controls) {
+            if (!DisplayOriginalsRecord::isSavedControl(control.first))
+                std::abort();
+            values.insert(control.first, control.second);
+        }
+        if ((values.value(0x10, 1) == 0 && values.value(0x12, 1) == 0)
+            || values.value(0x13, 1) == 0)
+            std::abort();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -94,8 +157,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     input.replace("@ROOT@", QFile::encodeName(root()));
     plant(record, input);
     const QMap<QString, QByteArray> before = filesOutside();
+    Monitor monitor;
     {
         DisplayOriginals owner(record);
+        owner.setControlsAccess(
+            [&monitor](const DisplayDescription &, DisplayOriginals::MonitorControls &controls) {
+                return monitor.read(controls);
+            },
+            [&monitor](
+                const DisplayDescription &, const DisplayOriginals::MonitorControls &controls) {
+                return monitor.write(controls);
+            });
         owner.restoreAll();
         owner.takeStartMessage();
     }
