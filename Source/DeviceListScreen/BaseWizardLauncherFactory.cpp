@@ -146,6 +146,11 @@ void BaseWizardLauncherFactory::initSharedObjects()
         // A record left by a run that ended without quitting is put back at the first start.
         _displayOriginals
             = std::make_unique<DisplayOriginals>(DisplayOriginals::defaultRecordPath());
+        // Monitor controls go back in the background: the message waits for them.
+        _displayOriginals->whenStartMessageReady([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { tellWhatWasPutBack(); }, Qt::QueuedConnection);
+        });
         static VessondDDCWrapper ddcWrapper;
         VessondDDCCalibratorThread::keepControlsIn(_displayOriginals.get(), &ddcWrapper);
     }

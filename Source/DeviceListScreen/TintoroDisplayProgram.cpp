@@ -9,6 +9,7 @@
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
 #include "DisplayBranchData.h"
+#include "DisplayOriginals.h"
 #include "KeloD3Driver.h"
 #include "KeloD3SDKWrapper.h"
 #include "Logger.h"
@@ -33,6 +34,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 const QString GEOMETRY_KEY = QStringLiteral("geometry");
@@ -154,5 +158,13 @@ int execute(int argc, char *argv[])
     delete controllerFactory;
     delete driver;
     NetworkLaunchManager::getInstance()->terminateActiveConnections();
+    // A monitor that still holds a write of its controls does not hold the program: the
+    // writer may not outlive the libraries it is in, so the process ends here, its files
+    // closed; the controls not yet written wait in the record for the next start.
+    if (DisplayOriginals::controlsStillBeingWritten()) {
+        windowSettings.sync();
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }

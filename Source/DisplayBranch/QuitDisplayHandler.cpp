@@ -25,6 +25,11 @@ void QuitDisplayHandler::aboutToQuit()
     if (_originals) {
         // A saved and activated profile is the display's original by now.
         _originals->restoreAll();
+        // A slow monitor does not hold the program's end: what it has not taken by then waits
+        // in the record for the next start.
+        // Once they are back, the record and the measuring profile go too.
+        if (_originals->finishControls(_controlsWaitMs, _controlsGraceMs))
+            _originals->restoreAll();
         return;
     }
     if (!_branchData || !_profileManager)

@@ -97,7 +97,8 @@ void VessondDDCCalibratorThread::keepControlsIn(
                 const DisplayOriginals::MonitorControls &controls) {
                 DisplayOriginals::MonitorControls written = controls;
                 return accessControls(wrapper, display, written, true);
-            });
+            },
+            [wrapper] { wrapper->vessondDDCRequestStop(true); });
     }
 }
 

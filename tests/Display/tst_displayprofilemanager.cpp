@@ -387,8 +387,11 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     if (saved)
         owner->adoptCurrent(0);
     if (writeFailsOnce) {
-        QVERIFY(!owner->restoreAll());
+        // The profile is back at once; the controls follow in the background.
+        QVERIFY(owner->restoreAll());
+        QVERIFY(owner->waitForControls(10000));
         QVERIFY(written.isEmpty());
+        QVERIFY(owner->controlsKept(0));
         QVERIFY(QFile::exists(record));
     }
     if (crashed) {
@@ -397,13 +400,14 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
         owner->setControlsAccess(reader, writer);
     }
     QVERIFY(owner->restoreAll());
+    QVERIFY(owner->waitForControls(10000));
     const QList<QPair<int, Controls>> expected = saved || replaced
         ? QList<QPair<int, Controls>>()
         : QList<QPair<int, Controls>> {{0, before}};
     QCOMPARE(written, expected);
     QVERIFY(!owner->controlsKept(0));
     // The monitor no longer on its output waits in the record for its return.
-    QCOMPARE(QFile::exists(record), replaced);
+    QTRY_COMPARE(QFile::exists(record), replaced);
     verifyUntouched(0);
 }
 

@@ -21,9 +21,15 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -148,15 +154,6 @@ DisplayOriginals::MonitorControls keptControls(const DisplayOriginals::MonitorCo
     return kept;
 }
 
-// What putting a monitor's controls back came to: the codes that are as they were (put back,
-// or never changed), those the user changed since, and whether any could not be written.
-struct ControlsOutcome
-{
-    QVector<int> done;
-    QVector<int> leftAlone;
-    bool failed = false;
-};
-
 quint16 valueOf(const DisplayOriginals::MonitorControls &controls, int code, bool &found)
 {
     for (const auto &control : controls) {
@@ -171,11 +168,11 @@ quint16 valueOf(const DisplayOriginals::MonitorControls &controls, int code, boo
 
 // Reads the monitor first: a control is written back only where the monitor still shows what
 // the program left; one the user set since stays.
-ControlsOutcome putBackControls(const DisplayOriginals::ControlsReader &reader,
+DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::ControlsReader &reader,
     const DisplayOriginals::ControlsWriter &writer, const DisplayDescription &display,
     const QVector<DisplayOriginalsRecord::Control> &controls)
 {
-    ControlsOutcome outcome;
+    DisplayOriginals::ControlsOutcome outcome;
     DisplayOriginals::MonitorControls now;
     if (!reader || !writer || !reader(display, now)) {
         outcome.failed = true;
@@ -225,11 +222,120 @@ ControlsOutcome putBackControls(const DisplayOriginals::ControlsReader &reader,
     return outcome;
 }
 
+// Busy write-backs in the whole process, for the program's very end.
+std::atomic<int> busyWorkers {0};
+
 } // namespace
+
+// The background writer of monitor controls: one job at a time, in order. It outlives its owner
+// when a monitor holds it at the program's end; it then touches nothing of the owner's, and
+// what it did not finish stays in the record.
+class DisplayOriginals::ControlsWork
+{
+public:
+    explicit ControlsWork(DisplayOriginals *owner)
+        : _owner(owner)
+    { }
+
+    void add(const ControlsJob &job)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _jobs.push_back(job);
+        if (!_thread.joinable())
+            _thread = std::thread(&ControlsWork::run, this, _self.lock());
+        _changed.notify_all();
+    }
+
+    bool wait(int milliseconds)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
+            [this] { return _jobs.empty() && !_busy; });
+    }
+
+    // No further job starts; the one under way is asked to end.
+    void stop(const std::function<void()> &stopper)
+    {
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _stopped = true;
+            _jobs.clear();
+            _changed.notify_all();
+        }
+        if (stopper)
+            stopper();
+    }
+
+    // The owner goes: a job under way finishes without it.
+    void leave()
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _owner = nullptr;
+        _stopped = true;
+        _jobs.clear();
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return !_merging; });
+        if (!_thread.joinable())
+            return;
+        if (_busy) {
+            _thread.detach();
+        } else {
+            lock.unlock();
+            _thread.join();
+        }
+    }
+
+    std::weak_ptr<ControlsWork> _self;
+
+private:
+    // `keep` holds this object for as long as the thread runs, also after its owner is gone.
+    void run(std::shared_ptr<ControlsWork> keep)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _changed.wait(lock, [this] { return !_jobs.empty() || _owner == nullptr; });
+            if (_jobs.empty())
+                return;
+            const ControlsJob job = _jobs.front();
+            _jobs.pop_front();
+            _busy = true;
+            ++busyWorkers;
+            lock.unlock();
+            const ControlsOutcome outcome
+                = putBackControls(job.reader, job.writer, job.display, job.controls);
+            lock.lock();
+            --busyWorkers;
+            if (_owner) {
+                _merging = true;
+                DisplayOriginals *owner = _owner;
+                const bool stopped = _stopped;
+                lock.unlock();
+                owner->mergeControls(job, outcome, stopped);
+                lock.lock();
+                _merging = false;
+            }
+            _busy = false;
+            _changed.notify_all();
+        }
+        Q_UNUSED(keep);
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<ControlsJob> _jobs;
+    std::thread _thread;
+    DisplayOriginals *_owner;
+    bool _busy = false;
+    bool _merging = false;
+    bool _stopped = false;
+};
 
 DisplayOriginals::DisplayOriginals(const QString &recordPath)
     : _recordPath(recordPath)
+    , _controlsWork(std::make_shared<ControlsWork>(this))
+    , _guiThread(std::make_unique<QObject>())
 {
+    _controlsWork->_self = _controlsWork;
     load();
     QMutexLocker lock(&ownersMutex);
     owners.append(this);
@@ -237,8 +343,42 @@ DisplayOriginals::DisplayOriginals(const QString &recordPath)
 
 DisplayOriginals::~DisplayOriginals()
 {
+    _controlsWork->leave();
     QMutexLocker lock(&ownersMutex);
     owners.removeAll(this);
+}
+
+bool DisplayOriginals::waitForControls(int milliseconds)
+{
+    return _controlsWork->wait(milliseconds);
+}
+
+bool DisplayOriginals::finishControls(int waitMs, int graceMs)
+{
+    if (_controlsWork->wait(waitMs))
+        return true;
+    ControlsStopper stopper;
+    {
+        QMutexLocker lock(&_mutex);
+        stopper = _controlsStopper;
+    }
+    _controlsWork->stop(stopper);
+    const bool finished = _controlsWork->wait(graceMs);
+    if (!finished)
+        displayLog()->message(QStringLiteral("A monitor is still busy: its controls stay in the "
+                                             "record for the next start."));
+    return finished;
+}
+
+bool DisplayOriginals::controlsStillBeingWritten()
+{
+    return busyWorkers > 0;
+}
+
+void DisplayOriginals::whenStartMessageReady(std::function<void()> ready)
+{
+    QMutexLocker lock(&_mutex);
+    _startMessageReady = std::move(ready);
 }
 
 QString DisplayOriginals::defaultRecordPath()
@@ -653,11 +793,13 @@ bool DisplayOriginals::controlsKept(int displayIndex) const
     return index >= 0 && !_contents.entries.at(index).controls.isEmpty();
 }
 
-void DisplayOriginals::setControlsAccess(ControlsReader reader, ControlsWriter writer)
+void DisplayOriginals::setControlsAccess(
+    ControlsReader reader, ControlsWriter writer, ControlsStopper stopper)
 {
     QMutexLocker lock(&_mutex);
     _controlsReader = std::move(reader);
     _controlsWriter = std::move(writer);
+    _controlsStopper = std::move(stopper);
 }
 
 DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
@@ -805,12 +947,7 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
     if (starting)
         dropOurLinearProfile(displays);
 
-    struct Pending
-    {
-        DisplayDescription display;
-        QVector<DisplayOriginalsRecord::Control> controls;
-    };
-    QList<Pending> writes;
+    QList<ControlsJob> jobs;
     QList<int> failed; // indexes into the entries
     bool changed = false;
     for (int i = 0; i < _contents.entries.size(); ++i) {
@@ -857,38 +994,12 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
                 entry.hasState = false;
             changed = true;
         }
-        if (!entry.controls.isEmpty())
-            writes.append(Pending {*display, entry.controls});
-    }
-
-    // The writer waits for an adjustment still running, which keeps controls through us.
-    const ControlsReader reader = _controlsReader;
-    const ControlsWriter writer = _controlsWriter;
-    lock.unlock();
-    QList<ControlsOutcome> outcomes;
-    for (const Pending &pending : qAsConst(writes))
-        outcomes << putBackControls(reader, writer, pending.display, pending.controls);
-    lock.relock();
-    for (int w = 0; w < writes.size(); ++w) {
-        const ControlsOutcome &outcome = outcomes.at(w);
-        const int i = entryOf(writes.at(w).display);
-        if (i < 0)
-            continue;
-        Entry &entry = _contents.entries[i];
-        for (int c = entry.controls.size() - 1; c >= 0; --c) {
-            const int code = entry.controls.at(c).code;
-            if (outcome.done.contains(code) || outcome.leftAlone.contains(code))
-                entry.controls.remove(c);
+        // Written in the background, one display at a time; not twice at once.
+        if (!entry.controls.isEmpty() && !_controlsInFlight.contains(entry.identity)) {
+            _controlsInFlight << entry.identity;
+            jobs << ControlsJob {*display, entry.identity, entry.controls, starting,
+                _controlsReader, _controlsWriter};
         }
-        if (!outcome.leftAlone.isEmpty() && starting && !_start.leftAlone.contains(nameOf(entry)))
-            _start.leftAlone << nameOf(entry);
-        if (outcome.failed) {
-            displayLog()->error(LOG_SOURCE_LOCATION,
-                QStringLiteral("Cannot put back the controls of %1.").arg(nameOf(entry)));
-            if (!failed.contains(i))
-                failed << i;
-        }
-        changed = true;
     }
 
     bool ok = true;
@@ -914,20 +1025,95 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
             _contents.entries.removeAt(i);
     }
 
-    if (_contents.entries.isEmpty()) {
-        removeOurFiles(displays);
-        _linearKnown = false;
-        _contents.linearProfileOurs = false;
-        if (!_recordPath.isEmpty())
-            QFile::remove(_recordPath);
-    } else if (changed) {
+    if (_contents.entries.isEmpty())
+        forgetAll(displays);
+    else if (changed)
         save();
-    }
+    std::function<void()> ready;
     if (starting) {
         _start.pending = false;
-        _startMessage = startMessage();
+        _start.controlsPending = jobs.size();
+        if (jobs.isEmpty())
+            ready = tellStartMessage();
     }
+    lock.unlock();
+    if (ready)
+        ready();
+    for (const ControlsJob &job : qAsConst(jobs))
+        _controlsWork->add(job);
     return ok;
+}
+
+std::function<void()> DisplayOriginals::tellStartMessage()
+{
+    _startMessage = startMessage();
+    return _startMessage.isEmpty() ? std::function<void()>() : _startMessageReady;
+}
+
+void DisplayOriginals::mergeControls(
+    const ControlsJob &job, const ControlsOutcome &outcome, bool stopped)
+{
+    QMutexLocker lock(&_mutex);
+    _controlsInFlight.removeAll(job.identity);
+    int i = -1;
+    for (int e = 0; e < _contents.entries.size() && i < 0; ++e) {
+        if (_contents.entries.at(e).identity == job.identity)
+            i = e;
+    }
+    if (i >= 0) {
+        Entry &entry = _contents.entries[i];
+        for (int c = entry.controls.size() - 1; c >= 0; --c) {
+            const int code = entry.controls.at(c).code;
+            if (outcome.done.contains(code) || outcome.leftAlone.contains(code))
+                entry.controls.remove(c);
+        }
+        if (!outcome.leftAlone.isEmpty() && job.starting
+            && !_start.leftAlone.contains(nameOf(entry)))
+            _start.leftAlone << nameOf(entry);
+        if (outcome.failed && stopped) {
+            // Cut short as the program ends: not a refusal of the monitor's.
+            displayLog()->message(QStringLiteral("The controls of %1 are not all put back yet; "
+                                                 "they are at the next start.")
+                                      .arg(nameOf(entry)));
+        } else if (outcome.failed && ++entry.failures > DisplayOriginalsRecord::kLargestFailures) {
+            displayLog()->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("The monitor of %1 refused its original controls twice; given up.")
+                    .arg(nameOf(entry)));
+            if (job.starting && !_start.notAsItWas.contains(nameOf(entry)))
+                _start.notAsItWas << nameOf(entry);
+            entry.controls.clear();
+        } else if (outcome.failed) {
+            displayLog()->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("The monitor of %1 did not take its original controls; tried once "
+                               "more later.")
+                    .arg(nameOf(entry)));
+        } else if (outcome.leftAlone.isEmpty()) {
+            displayLog()->message(
+                QStringLiteral("The controls of %1 are back as they were.").arg(nameOf(entry)));
+            if (job.starting && !_start.putBack.contains(nameOf(entry)))
+                _start.putBack << nameOf(entry);
+        }
+        if (!entry.hasState && entry.controls.isEmpty())
+            _contents.entries.removeAt(i);
+        save();
+        // With nothing left, the record and the measuring profile go, from the GUI thread,
+        // which alone may ask for the display list.
+        if (_contents.entries.isEmpty())
+            QMetaObject::invokeMethod(
+                _guiThread.get(),
+                [this] {
+                    QMutexLocker lock(&_mutex);
+                    if (_contents.entries.isEmpty() && _controlsInFlight.isEmpty())
+                        forgetAll(SystemServices::instance().displayList().displays());
+                },
+                Qt::QueuedConnection);
+    }
+    std::function<void()> ready;
+    if (job.starting && --_start.controlsPending == 0)
+        ready = tellStartMessage();
+    lock.unlock();
+    if (ready)
+        ready();
 }
 
 QString DisplayOriginals::startMessage() const
@@ -979,6 +1165,15 @@ void DisplayOriginals::dropOurLinearProfile(const QList<DisplayDescription> &dis
                 .arg(name, ok ? QString() : QStringLiteral(" (refused)")));
         _start.notAsItWas << name;
     }
+}
+
+void DisplayOriginals::forgetAll(const QList<DisplayDescription> &displays)
+{
+    removeOurFiles(displays);
+    _linearKnown = false;
+    _contents.linearProfileOurs = false;
+    if (!_recordPath.isEmpty())
+        QFile::remove(_recordPath);
 }
 
 void DisplayOriginals::removeOurFiles(const QList<DisplayDescription> &displays)

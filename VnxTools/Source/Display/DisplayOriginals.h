@@ -1,18 +1,19 @@
 #pragma once
 
+#include "DisplayDescription.h"
 #include "DisplayOriginalsRecord.h"
 #include "GammaTable.h"
 
 #include <QMap>
 #include <QMutex>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
-
-struct DisplayDescription;
+#include <memory>
 
 // What each display had before this program first touched it: its default profile (or none),
 // the profile's bytes, the curves loaded in its video card, its backlight level and a
@@ -35,6 +36,16 @@ public:
         = std::function<bool(const DisplayDescription &display, MonitorControls &controls)>;
     using ControlsWriter
         = std::function<bool(const DisplayDescription &display, const MonitorControls &controls)>;
+    // Asks a read or write under way to end at its next step.
+    using ControlsStopper = std::function<void()>;
+    // What putting a monitor's controls back came to: the codes that are as they were (put back,
+    // or never changed), those the user changed since, and whether any could not be written.
+    struct ControlsOutcome
+    {
+        QVector<int> done;
+        QVector<int> leftAlone;
+        bool failed = false;
+    };
 
     // `recordPath` empty: the originals are kept in memory only. A record left by an earlier
     // process is read here and restored by the next restoreAll().
@@ -87,7 +98,17 @@ public:
     // From the GUI thread.
     bool controlsKept(int displayIndex) const;
     // How kept controls are read and written back.
-    void setControlsAccess(ControlsReader reader, ControlsWriter writer);
+    void setControlsAccess(
+        ControlsReader reader, ControlsWriter writer, ControlsStopper stopper = {});
+    // Kept controls go back in the background, a monitor at a time, as restoreAll() finds them;
+    // true once none is waiting or being written.
+    bool waitForControls(int milliseconds);
+    // At the program's end: waits up to `waitMs` for the controls to be written, then stops the
+    // writing and waits `graceMs` more. False when a monitor still holds the writer; what was
+    // not written stays in the record for the next start.
+    bool finishControls(int waitMs, int graceMs);
+    // Whether a writer of any owner is still inside a monitor's read or write.
+    static bool controlsStillBeingWritten();
 
     // Puts one display back and keeps it; true when nothing failed.
     bool restore(int displayIndex);
@@ -95,12 +116,25 @@ public:
     // record. False when a display refused what was put back (tried once more later).
     bool restoreAll();
 
-    // After the first restoreAll() of a record left by an interrupted run: what was put back,
-    // left as the user set it or could not be put back, in a few lines for the user; empty
-    // when there is nothing to tell. Given once.
+    // After the first restoreAll() of a record left by an interrupted run, once the monitor
+    // controls it found are written too: what was put back, left as the user set it or could
+    // not be put back, in a few lines for the user; empty when there is nothing to tell (or not
+    // yet). Given once.
     QString takeStartMessage();
+    // Called (from any thread) when that message is there to take.
+    void whenStartMessageReady(std::function<void()> ready);
 
 private:
+    class ControlsWork;
+    struct ControlsJob
+    {
+        DisplayDescription display;
+        DisplayOriginalsRecord::Identity identity;
+        QVector<DisplayOriginalsRecord::Control> controls;
+        bool starting = false; // the first putting back of a record found at the start
+        ControlsReader reader;
+        ControlsWriter writer;
+    };
     using Entry = DisplayOriginalsRecord::Entry;
     using Shows = DisplayOriginalsRecord::Shows;
     enum class Result { PutBack, LeftAlone, NotAsItWas, Failed };
@@ -112,6 +146,7 @@ private:
         QStringList leftAlone;
         QStringList notAsItWas;
         QStringList waiting;
+        int controlsPending = 0; // monitors whose controls are still being written
     };
 
     int entryOf(const DisplayDescription &display) const;
@@ -139,8 +174,14 @@ private:
     Result putBackProfileAndCurves(Entry &entry, const DisplayDescription &display, bool &changed);
     void dropOurLinearProfile(const QList<DisplayDescription> &displays);
     void removeOurFiles(const QList<DisplayDescription> &displays);
+    // With nothing kept: the record and the program's own files go.
+    void forgetAll(const QList<DisplayDescription> &displays);
     void load();
     void save() const; // with _mutex held
+    // From the background writer, without the owner held.
+    void mergeControls(const ControlsJob &job, const ControlsOutcome &outcome, bool stopped);
+    // With the owner held: the start message is complete; what to call once it is released.
+    std::function<void()> tellStartMessage();
     QString nameOf(const Entry &entry) const;
     // What the first restore after an interrupted run tells the user.
     QString startMessage() const;
@@ -153,6 +194,12 @@ private:
     mutable QMap<int, DisplayOriginalsRecord::Identity> _seen;
     ControlsReader _controlsReader;
     ControlsWriter _controlsWriter;
+    ControlsStopper _controlsStopper;
+    QList<DisplayOriginalsRecord::Identity> _controlsInFlight;
+    std::shared_ptr<ControlsWork> _controlsWork;
+    std::function<void()> _startMessageReady;
+    // Lives on the thread that made the owner: what only that thread may do is sent there.
+    std::unique_ptr<QObject> _guiThread;
     StartReport _start;
     QString _startMessage;
 };
