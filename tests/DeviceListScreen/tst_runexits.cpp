@@ -189,7 +189,10 @@ void expectAsBefore(const QString &when)
 {
     const QJsonObject before = stateBefore();
     // Monitor controls go back in the background, at the monitor's own pace.
-    QTest::qWaitFor([&before] { return differences(before, displayState()).isEmpty(); }, 30000);
+    const bool settled = QTest::qWaitFor(
+        [&before] { return differences(before, displayState()).isEmpty(); }, 30000);
+    if (settled)
+        return;
     for (const QString &difference : differences(before, displayState()))
         g_problems << when + QStringLiteral(": ") + difference;
 }
