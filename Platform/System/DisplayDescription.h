@@ -16,7 +16,6 @@ struct DisplayDescription
     bool primary = false;
     bool mirrored = false; // shows the same picture as another listed display
     QString screenName; // the QScreen::name() this display is painted through
-    // Its position in QGuiApplication::screens() where names do not tell screens apart (one
-    // X screen per display); -1 when the name alone finds it, or when it is on no screen.
-    int screenIndex = -1;
+    // The number of that screen (DisplayScreens); -1 when the display is on no screen.
+    int screenNumber = -1;
 };

@@ -1,5 +1,6 @@
 #include "LinuxDisplayList.h"
 
+#include "DisplayScreens.h"
 #include "X11Connection.h"
 #include "XrandrMonitors.h"
 
@@ -31,25 +32,26 @@ QList<DisplayDescription> fromScreens()
         d.geometry = screen->geometry();
         d.primary = screen == primary;
         d.screenName = screen->name();
+        d.screenNumber = DisplayScreens::numberOf(screen);
         list.append(d);
     }
     return list;
 }
 
-QString screenNameFor(const XrandrMonitors::Monitor &monitor)
+// The screen a monitor of DISPLAY's X screen is painted through; nullptr when there is none.
+// Monitors of other X screens may bear the same names and places.
+QScreen *screenFor(const XrandrMonitors::Monitor &monitor)
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return QString();
-    const QList<QScreen *> screens = QGuiApplication::screens();
+    const QList<QScreen *> screens = DisplayScreens::onDefaultXScreen();
     for (QScreen *screen : screens) {
         if (screen->name() == monitor.name)
-            return screen->name();
+            return screen;
     }
     for (QScreen *screen : screens) {
         if (screen->geometry() == monitor.geometry)
-            return screen->name();
+            return screen;
     }
-    return QString();
+    return nullptr;
 }
 
 } // namespace
@@ -72,7 +74,10 @@ QList<DisplayDescription> LinuxDisplayList::displays() const
         d.edid = monitor.edid;
         d.geometry = monitor.geometry;
         d.primary = monitor.primary;
-        d.screenName = screenNameFor(monitor);
+        if (QScreen *screen = screenFor(monitor)) {
+            d.screenName = screen->name();
+            d.screenNumber = DisplayScreens::numberOf(screen);
+        }
         list.append(d);
     }
     // Without a primary output X treats the first monitor as the main one, and so does Qt.

@@ -2,8 +2,8 @@
 
 #include "IDisplayList.h"
 
-// The monitors of the X server through XRandR, matched to Qt's screens by output name. With
-// no X server (or no RandR 1.5) Qt's screens alone make the list.
+// The monitors of DISPLAY's X screen through XRandR, matched to Qt's screens on that X screen
+// by output name. With no X server (or no RandR 1.5) Qt's screens alone make the list.
 class LinuxDisplayList : public IDisplayList
 {
 public:

@@ -1,6 +1,7 @@
 #include "SimulatedDisplayList.h"
 
-#include <QGuiApplication>
+#include "DisplayScreens.h"
+
 #include <QScreen>
 
 #include <algorithm>
@@ -14,9 +15,6 @@ SimulatedDisplayList::SimulatedDisplayList(const World &world)
 
 QList<DisplayDescription> SimulatedDisplayList::displays() const
 {
-    // A plain QCoreApplication (the install tool, the shim's callers) has no screens to map.
-    const bool hasScreens = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    const QList<QScreen *> screens = hasScreens ? QGuiApplication::screens() : QList<QScreen *>();
     QList<DisplayDescription> list;
     for (int id = 0; id < m_ordered.size(); ++id) {
         const World::Display &display = m_ordered.at(id);
@@ -30,13 +28,13 @@ QList<DisplayDescription> SimulatedDisplayList::displays() const
         d.mirrored = !display.mirrorOf.isEmpty()
             || std::any_of(m_ordered.cbegin(), m_ordered.cend(),
                 [&](const World::Display &other) { return other.mirrorOf == display.key; });
-        // A display whose screen the application does not have keeps the world's geometry and
-        // no screen: nothing can be painted on it.
-        if (display.screen >= 0 && display.screen < screens.size()) {
-            const QScreen *screen = screens.at(display.screen);
+        // A display whose screen the application does not have (a plain QCoreApplication has
+        // none: the install tool, the shim's callers) keeps the world's geometry and no screen:
+        // nothing can be painted on it.
+        if (const QScreen *screen = DisplayScreens::screen(display.screen)) {
             d.geometry = screen->geometry();
             d.screenName = screen->name();
-            d.screenIndex = display.screen;
+            d.screenNumber = display.screen;
         }
         list.append(d);
     }

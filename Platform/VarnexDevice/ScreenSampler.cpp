@@ -1,20 +1,16 @@
 #include "ScreenSampler.h"
 
-#include <QGuiApplication>
+#include <DisplayScreens.h>
+
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 
-QColor ScreenSampler::centrePixel(int screenIndex)
+QColor ScreenSampler::centrePixel(int screenNumber)
 {
-    auto app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread())
+    QScreen *screen = DisplayScreens::screen(screenNumber);
+    if (!screen)
         return QColor();
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (screenIndex < 0 || screenIndex >= screens.size())
-        return QColor();
-    QScreen *screen = screens.at(screenIndex);
     const QRect geometry = screen->geometry();
     const QPixmap grab = screen->grabWindow(
         0, geometry.x() + geometry.width() / 2, geometry.y() + geometry.height() / 2, 1, 1);

@@ -33,7 +33,7 @@ public:
     };
 
     // Reads one pixel of a screen; the default looks at the real screen.
-    using Sampler = std::function<QColor(int screenIndex)>;
+    using Sampler = std::function<QColor(int screenNumber)>;
 
     bool load(const QString &worldPath, const QString &stateFolder, QString *error);
     InstrumentWorld &world() { return m_world; }

@@ -20,8 +20,9 @@
 //     "room": {...}, "instrument": {...} }
 //
 // "kind" is one of "LCD", "laptop", "projector", "apple"; "edid" is hex text of 128 or 256
-// bytes; "screen" indexes QGuiApplication::screens(); without a "primary" display the first
-// one is primary; USB ids are numbers or hex text.
+// bytes; "screen" is the number of the screen the display is painted through: its X screen,
+// which worldx makes for it (DisplayScreens); without a "primary" display the first one is
+// primary; USB ids are numbers or hex text.
 class World
 {
 public:
@@ -34,7 +35,7 @@ public:
         DisplayKind kind = DisplayKind::LCD;
         QByteArray edid; // 128 or 256 bytes, checked
         QRect geometry;
-        int screen = 0; // index into QGuiApplication::screens() the display is painted through
+        int screen = 0; // the number of the screen the display is painted through
         bool primary = false;
         QString mirrorOf; // key of the display it mirrors, or empty
         bool ddc = false;

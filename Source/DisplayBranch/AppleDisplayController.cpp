@@ -62,18 +62,18 @@ bool AppleDisplayController::initializeController()
 {
     const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
     QRect screen;
-    int screenIndex = -1;
+    int screenNumber = -1;
     for (const DisplayDescription &display : displays)
         if (display.id == branchData.monitorIndex()) {
             screen = display.geometry;
-            screenIndex = display.screenIndex;
+            screenNumber = display.screenNumber;
         }
     const QPoint point = screen.topLeft() + QPoint(10, 10);
     // Displays on X screens of their own all start at 0,0: a point names a display only among
     // those of its screen.
     QList<DisplayDescription> atPoint;
     for (const DisplayDescription &display : displays)
-        if (display.screenIndex == screenIndex && display.geometry.contains(point))
+        if (display.screenNumber == screenNumber && display.geometry.contains(point))
             atPoint.append(display);
     if (screen.isNull() || atPoint.size() != 1) {
         logger()->error(LOG_SOURCE_LOCATION,

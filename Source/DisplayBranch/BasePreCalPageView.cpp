@@ -11,6 +11,7 @@
 #include <WindowPositionModel.h>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextOption>
@@ -70,8 +71,12 @@ void BasePreCalPageView::setWindowPosition(int screenIndex, bool movePanel)
     raise();
     if (!movePanel || !monitorWindow)
         return;
+    // The position model takes a place in Qt's screen list, whose order depends on the screen
+    // the program started on: the display's own screen is looked up first.
+    const int listed
+        = QGuiApplication::screens().indexOf(ScreenPatchesPainter::screenOf(screenIndex));
     QtWrapper qtWrapper;
-    WindowPositionModel(qtWrapper).setTopLeftPositionFromScreenIndex(monitorWindow, screenIndex);
+    WindowPositionModel(qtWrapper).setTopLeftPositionFromScreenIndex(monitorWindow, listed);
 }
 
 QPixmap BasePreCalPageView::setCurrentTask(const QString &text)

@@ -1,5 +1,6 @@
 #include "ScreenPatchesPainter.h"
 
+#include "DisplayScreens.h"
 #include "IDisplayList.h"
 #include "SystemServices.h"
 
@@ -39,18 +40,10 @@ void ScreenPatchesPainter::paintOnScreen(QWidget *widget, const QColor &color, i
 
 QScreen *ScreenPatchesPainter::screenOf(int monitorIndex)
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
     const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
     for (const DisplayDescription &display : displays) {
-        if (display.id != monitorIndex)
-            continue;
-        if (display.screenIndex >= 0)
-            return screens.value(display.screenIndex);
-        for (QScreen *screen : screens) {
-            if (!display.screenName.isEmpty() && screen->name() == display.screenName)
-                return screen;
-        }
-        return nullptr;
+        if (display.id == monitorIndex)
+            return DisplayScreens::screenOf(display);
     }
     return nullptr;
 }

@@ -17,6 +17,13 @@ namespace XWindowCheck {
 
 namespace {
 
+// The X window the widget's window has now: QWidget::winId() keeps the first one, which is
+// gone once the window was made again on another screen.
+Window nativeWindow(QWidget *window)
+{
+    return Window(window->windowHandle()->winId());
+}
+
 struct DisplayCloser
 {
     void operator()(Display *display) const { XCloseDisplay(display); }
@@ -38,7 +45,7 @@ WindowState stateOf(QWidget *window)
         return state;
     XSync(display.get(), False);
     XWindowAttributes attributes;
-    const Window id = Window(window->winId());
+    const Window id = nativeWindow(window);
     if (!XGetWindowAttributes(display.get(), id, &attributes))
         return state;
     state.known = true;
@@ -66,7 +73,34 @@ QImage ownPicture(QWidget *window)
     QScreen *screen = window->windowHandle() ? window->windowHandle()->screen() : nullptr;
     if (!screen)
         return QImage();
-    return screen->grabWindow(window->winId()).toImage();
+    return screen->grabWindow(nativeWindow(window)).toImage();
+}
+
+QColor centreOfScreen(int screen)
+{
+    auto display = connect();
+    if (!display || screen < 0 || screen >= ScreenCount(display.get()))
+        return QColor();
+    XSync(display.get(), False);
+    XImage *image = XGetImage(display.get(), RootWindow(display.get(), screen),
+        DisplayWidth(display.get(), screen) / 2, DisplayHeight(display.get(), screen) / 2, 1, 1,
+        AllPlanes, ZPixmap);
+    if (!image)
+        return QColor();
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    const Visual *visual = DefaultVisual(display.get(), screen);
+    const auto channel = [pixel](unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return mask ? int(((pixel >> shift) & mask) * 255 / mask) : 0;
+    };
+    const QColor colour(
+        channel(visual->red_mask), channel(visual->green_mask), channel(visual->blue_mask));
+    XDestroyImage(image);
+    return colour;
 }
 
 bool oneColour(const QImage &picture)

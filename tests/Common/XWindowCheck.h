@@ -5,6 +5,7 @@
 // Grabs of the root window show dialogs and menus black on the test server, so a window is only
 // ever judged by a grab of its own.
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -27,5 +28,9 @@ QImage ownPicture(QWidget *window);
 
 // Whether every pixel of the picture is the same colour: nothing painted, or painted away.
 bool oneColour(const QImage &picture);
+
+// The pixel the server shows at the centre of X screen `screen`, whatever window is there;
+// invalid when there is no such screen.
+QColor centreOfScreen(int screen);
 
 } // namespace XWindowCheck

@@ -4,6 +4,8 @@
 #include <DisplayMeasureAmbientPageModel.h>
 #include <DisplayMeasureAmbientPageView.h>
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -128,6 +130,39 @@ private slots:
                                         .filePath(QStringLiteral("ambient-%1.png").arg(lux)));
         QTest::mouseClick(page.next(), Qt::LeftButton);
         QCOMPARE(page.completed, QList<PageAction>({PageActionNext}));
+    }
+
+    // The room the program ships with, read as its first run reads it, noise and all: an
+    // ordinary one, that sets the luminance and asks for no second measurement.
+    void shippedRoomIsAnOrdinaryRoom()
+    {
+        QFile file(QStringLiteral(TINTORO_DEFAULT_WORLD));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject shipped = QJsonDocument::fromJson(file.readAll()).object();
+        SimulatedWorldFixture world([&shipped](QJsonObject &w) {
+            w.insert(QStringLiteral("room"), shipped.value(QStringLiteral("room")));
+            const QJsonObject shippedInstrument
+                = shipped.value(QStringLiteral("instrument")).toObject();
+            QJsonObject instrument = w.value(QStringLiteral("instrument")).toObject();
+            for (const char *key : {"noise", "seed"})
+                instrument.insert(QLatin1String(key), shippedInstrument.value(QLatin1String(key)));
+            w.insert(QStringLiteral("instrument"), instrument);
+        });
+        QVERIFY(world.isValid());
+        setInstrument(world, QStringLiteral("dial"), QStringLiteral("ambient"));
+        MeasuringRig rig(*_utilities);
+        rig.branch.setManualLuminance(false);
+        AmbientPage page(rig);
+        page.view.showPage(PageActionNext);
+        settleInstrument();
+        QTest::mouseClick(page.measure(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, 10000));
+        QVERIFY2(rig.branch.targetLuminance() > 80.0 && rig.branch.targetLuminance() < 300.0,
+            qPrintable(QString::number(rig.branch.targetLuminance())));
+        QVERIFY2(page.status().contains(QLatin1String("Based on this measurement")),
+            qPrintable(page.status()));
+        QVERIFY(!page.status().contains(kLow));
+        QVERIFY(page.next()->isEnabled());
     }
 
     void readingWithoutLuxReturnsToReady()

@@ -8,6 +8,8 @@
 #include "../Wizard/WizardTestWindow.h"
 #include "BoxOnScreenWatch.h"
 #include "MeasuringRig.h"
+#include "StartedOnXScreen.h"
+#include "XWindowCheck.h"
 
 #include <AppleDisplayController.h>
 #include <BroltDDCCalibratorThread.h>
@@ -33,6 +35,7 @@
 #include <DisplayMeasureWhiteView.h>
 #include <DisplayProjectorAngleFinderPageModel.h>
 #include <DisplayProjectorAngleFinderPageView.h>
+#include <DisplayScreens.h>
 #include <DisplayUtility.h>
 #include <KeloD3MeasureThread.h>
 #include <ModelConfiguration.h>
@@ -40,9 +43,11 @@
 #include <NoDataExtraction.h>
 #include <PreCalBrightnessModel.h>
 #include <PreCalConstrastModel.h>
+#include <SimulatedKeloDisplay3.h>
 #include <SystemServices.h>
 #include <VessondDDCCalibratorThread.h>
 #include <VessondDisplayController.h>
+#include <World.h>
 #include <WorldState.h>
 
 #include <QJsonArray>
@@ -84,7 +89,7 @@ void adjustableMonitor(QJsonObject &world)
 // window that covers the measured screen while a page measures.
 struct LauncherWindows
 {
-    // The screen the test puts the wizard on.
+    // The screen the test puts the wizard on, numbered as the world numbers its displays' screens.
     static int wizardScreen;
 
     LauncherWindows()
@@ -96,7 +101,7 @@ struct LauncherWindows
         mainWindow.setObjectName(QStringLiteral("mainWindow"));
         mainWindow.areas.fullScreenWindow = &backdrop;
         mainWindow.resize(960, 720);
-        if (QScreen *screen = QGuiApplication::screens().value(wizardScreen)) {
+        if (QScreen *screen = DisplayScreens::screen(wizardScreen)) {
             mainWindow.createWinId();
             mainWindow.windowHandle()->setScreen(screen);
             mainWindow.move(screen->geometry().topLeft() + QPoint(100, 100));
@@ -135,6 +140,8 @@ struct Harness : LauncherWindows
 
     QList<PageAction> completed;
     int colours = 0;
+    // The colour the page shows for its reading now; invalid before the first.
+    QColor shown;
 };
 
 QAbstractButton *enabled(QAbstractButton *button)
@@ -152,7 +159,10 @@ struct PatchSeriesHarness : Harness
     {
         view.setSleeper([](unsigned long) {});
         QObject::connect(&model, &DisplayMeasurePatchesModel::sgDisplayColor, &view,
-            [this](const QColor &) { ++colours; });
+            [this](const QColor &colour) {
+                ++colours;
+                shown = colour;
+            });
         QObject::connect(&model, &DisplayMeasurePatchesModel::sgPageCompleted, &view,
             [this](PageAction action) { completed.append(action); });
     }
@@ -177,7 +187,10 @@ template<typename Model, typename View> struct PanelHarness : Harness
         : model(std::forward<Args>(args)...)
         , view(&rig.parentModel, &model, &rig.painter, areas())
     {
-        QObject::connect(&model, &Model::sgDisplayColor, &view, [this](QColor) { ++colours; });
+        QObject::connect(&model, &Model::sgDisplayColor, &view, [this](QColor colour) {
+            ++colours;
+            shown = colour;
+        });
         QObject::connect(&model, &Model::sgPageCompleted, &view,
             [this](PageAction action) { completed.append(action); });
     }
@@ -495,6 +508,51 @@ class TestMeasureFaults : public QObject
         });
     }
 
+    // The number of the screen the world paints the display through.
+    int screenOf(const QString &key) const
+    {
+        World world;
+        if (!World::load(_world->worldPath(), world, nullptr))
+            return -1;
+        const World::Display *display = world.display(key);
+        return display ? display->screen : -1;
+    }
+
+    // The instrument on the measured display (0 the primary, 1 the second) and the wizard on
+    // the other one's screen; the measured display's key.
+    QString putInstrumentOn(int measured)
+    {
+        const QString measuredKey
+            = measured == 0 ? QStringLiteral("lcd") : QStringLiteral("laptop");
+        _world->updateState(InstrumentWorld::kSection,
+            [&](QJsonObject &s) { s.insert(QStringLiteral("display"), measuredKey); });
+        VnxOpaqueDeviceCenter::instance().reload();
+        LauncherWindows::wizardScreen
+            = screenOf(measured == 0 ? QStringLiteral("laptop") : QStringLiteral("lcd"));
+        return measuredKey;
+    }
+
+    // The run measuring that display, chosen from the display list as the program has it: the
+    // primary first.
+    static void chooseDisplay(MeasuringRig &rig, int measured, MonitorInfo &primary)
+    {
+        primary.monitorDisplayName = QStringLiteral("ColorView 24");
+        primary.monitorIndex = 0;
+        if (measured == 1) {
+            rig.monitor.monitorDisplayName = QStringLiteral("Built-in Display");
+            rig.monitor.monitorIndex = 1;
+            rig.branch.monitorsInfo = {&primary, &rig.monitor};
+            rig.branch.setMonitorIndex(1);
+            rig.branch.deviceName = rig.monitor.monitorDisplayName;
+        }
+        rig.branch.setDisplayPreset(DisplayBranchData::PRESET_KEYNAME_ADVANCED);
+        rig.branch.setWhitePoint(WhitePointD65);
+        rig.branch.setNativeLuminance(false);
+        rig.branch.setTargetLuminance(120.0);
+        rig.branch.deviceReady = true;
+        rig.monitor.isEnableTavrel = true;
+    }
+
     // Sends of a reading the instrument has still to leave unanswered.
     int unansweredLeft() const
     {
@@ -660,37 +718,16 @@ private slots:
         QFETCH(int, action);
         QFETCH(QString, told);
 
-        // The instrument on the measured display, the wizard on the other one.
-        const QString measuredKey
-            = measured == 0 ? QStringLiteral("lcd") : QStringLiteral("laptop");
-        _world->updateState(InstrumentWorld::kSection,
-            [&](QJsonObject &s) { s.insert(QStringLiteral("display"), measuredKey); });
-        VnxOpaqueDeviceCenter::instance().reload();
-        LauncherWindows::wizardScreen = 1 - measured;
+        const QString measuredKey = putInstrumentOn(measured);
         MeasuringRig rig(*_utilities);
-        // The display list as the program has it: the primary first.
         MonitorInfo primary;
-        primary.monitorDisplayName = QStringLiteral("ColorView 24");
-        primary.monitorIndex = 0;
-        if (measured == 1) {
-            rig.monitor.monitorDisplayName = QStringLiteral("Built-in Display");
-            rig.monitor.monitorIndex = 1;
-            rig.branch.monitorsInfo = {&primary, &rig.monitor};
-            rig.branch.setMonitorIndex(1);
-            rig.branch.deviceName = rig.monitor.monitorDisplayName;
-        }
+        chooseDisplay(rig, measured, primary);
         // An unanswered reading is given up quickly, as the driver would after its re-sends;
         // but a closed window must not wait for that.
         if (fault != WindowClosed) {
             rig.wrapper->setResponseTimeout(200);
             rig.wrapper->setMaximumResends(1);
         }
-        rig.branch.setDisplayPreset(DisplayBranchData::PRESET_KEYNAME_ADVANCED);
-        rig.branch.setWhitePoint(WhitePointD65);
-        rig.branch.setNativeLuminance(false);
-        rig.branch.setTargetLuminance(120.0);
-        rig.branch.deviceReady = true;
-        rig.monitor.isEnableTavrel = true;
         rig.monitor.isAppleDisplay = page.endsWith(QLatin1String("backlight display"));
         DisplayUtility utility(_extraction, nullptr);
 
@@ -824,6 +861,108 @@ private slots:
         QVector<quint16> curvesAfter;
         QVERIFY(WorldState(_world->stateFolder()).gammaTable(measuredKey, curvesAfter));
         QCOMPARE(curvesAfter, curvesBefore);
+    }
+
+    void measuredOnItsOwnScreen_data()
+    {
+        QTest::addColumn<int>("started"); // the X screen the wizard is started on
+        QTest::addColumn<int>("measured"); // the display measured: 0 the primary, 1 the other
+        QTest::addColumn<QString>("page");
+        for (int started : {0, 1})
+            for (int measured : {0, 1})
+                for (const char *page : {"patch series", "clip test", "brightness"})
+                    QTest::addRow("wizard started on X screen %d, %s measured, %s", started,
+                        measured == 0 ? "primary" : "second", page)
+                        << started << measured << QString::fromLatin1(page);
+    }
+
+    // Wherever the wizard was started, the measured display's own X screen shows the page and
+    // its colours, and the instrument reads that screen.
+    void measuredOnItsOwnScreen()
+    {
+        QFETCH(int, started);
+        QFETCH(int, measured);
+        QFETCH(QString, page);
+        TINTORO_ROW_ON_X_SCREEN(started);
+
+        const QString measuredKey = putInstrumentOn(measured);
+        const int measuredScreen = screenOf(measuredKey);
+        QVERIFY(measuredScreen >= 0 && measuredScreen != LauncherWindows::wizardScreen);
+        MeasuringRig rig(*_utilities);
+        MonitorInfo primary;
+        chooseDisplay(rig, measured, primary);
+        // What a reading should be: the instrument's own model of the measured display showing
+        // the colour, the screen not looked at.
+        SimulatedKeloDisplay3 reference;
+        QString error;
+        QVERIFY2(
+            reference.load(_world->worldPath(), _world->stateFolder(), &error), qPrintable(error));
+        int readings = 0;
+        QStringList faults;
+        DisplayUtility utility(_extraction, nullptr);
+        std::unique_ptr<Harness> harness;
+        if (page == QLatin1String("patch series"))
+            harness = std::make_unique<PatchSeriesHarness>(rig);
+        else if (page == QLatin1String("clip test"))
+            harness = std::make_unique<ClipTestHarness>(rig);
+        else
+            harness = std::make_unique<BrightnessHarness>(rig, utility);
+
+        // Each reading as it reaches the driver, before the page has gone on to its next colour.
+        QObject::connect(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived,
+            &harness->mainWindow, [&](const QList<PatchMeasurementData> &set, MeasurementDevice) {
+                const QColor shown = harness->shown;
+                if (set.isEmpty() || !shown.isValid())
+                    return;
+                ++readings;
+                const QColor atCentre = XWindowCheck::centreOfScreen(measuredScreen);
+                if (atCentre != shown)
+                    faults.append(QStringLiteral("%1 painted, X screen %2 shows %3")
+                                      .arg(shown.name())
+                                      .arg(measuredScreen)
+                                      .arg(atCentre.name()));
+                InstrumentReading expected;
+                QString readError;
+                if (!reference.readDisplay(measuredKey, shown, expected, &readError)) {
+                    faults.append(readError);
+                    return;
+                }
+                const double y = set.first().xyz[1];
+                if (qAbs(y - expected.xyz.Y) > 1e-3 * qMax(1.0, expected.xyz.Y))
+                    faults.append(QStringLiteral("%1 read as Y %2, the display gives %3")
+                                      .arg(shown.name())
+                                      .arg(y)
+                                      .arg(expected.xyz.Y));
+            });
+
+        QVERIFY(QTest::qWaitForWindowExposed(&harness->mainWindow));
+        QCOMPARE(XWindowCheck::stateOf(&harness->mainWindow).screen, LauncherWindows::wizardScreen);
+        harness->show();
+        QVERIFY2(QTest::qWaitFor([&] { return readings >= 3 || harness->ended(); }, 20000),
+            "the page took no readings");
+        QVERIFY2(!harness->ended(), "the page ended before it had measured");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        const XWindowCheck::WindowState pageWindow = XWindowCheck::stateOf(harness->window());
+        QVERIFY(pageWindow.viewable);
+        QCOMPARE(pageWindow.screen, measuredScreen);
+        // The dark window behind a page drawn over the measured display, where there is one.
+        if (harness->backdrop.isVisible())
+            QCOMPARE(XWindowCheck::stateOf(&harness->backdrop).screen, measuredScreen);
+
+        // Left as the user leaves it.
+        QAbstractButton *leave = nullptr;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return (leave = harness->button(Cancel))
+                             || (leave = harness->button(Back));
+                     },
+                     20000),
+            "no way back from the page");
+        QTest::mouseClick(leave, Qt::LeftButton);
+        QVERIFY2(QTest::qWaitFor([&] { return harness->ended(); }, 30000), "the page never ended");
+        settleInstrument();
+        QCOMPARE(harness->completed, QList<PageAction>({PageActionPrevious}));
+        QVERIFY(!fullScreenWindowShown());
     }
 };
 

@@ -131,11 +131,11 @@ private slots:
             const XWindowCheck::WindowState state = XWindowCheck::stateOf(view);
             const QString which = model->getDisplayName();
             QVERIFY2(state.known && state.viewable, qPrintable(which));
-            QVERIFY2(state.screen == display->screenIndex,
+            QVERIFY2(state.screen == display->screenNumber,
                 qPrintable(QStringLiteral("%1 on X screen %2, its display on %3")
                                .arg(which)
                                .arg(state.screen)
-                               .arg(display->screenIndex)));
+                               .arg(display->screenNumber)));
             screensUsed << state.screen;
             // The title a window manager shows names the display.
             QVERIFY2(state.title.contains(display->name), qPrintable(state.title));

@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-// A virtual X server (Xvfb) with one X screen per screen index the world's displays are painted
+// A virtual X server (Xvfb) with one X screen per screen number the world's displays are painted
 // through, each the size of its display, so that a window on display N shows on screen N only.
 class WorldXServer
 {
