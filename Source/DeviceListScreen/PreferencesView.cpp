@@ -11,10 +11,13 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocale>
 #include <QPixmap>
 #include <QTextBrowser>
 #include <QTimer>
+
+#include <algorithm>
 
 const char *const PreferencesView::MONITOR_INDEX_PROPERTY = "MonitorIndex";
 
@@ -74,6 +77,8 @@ PreferencesView::PreferencesView(PreferencesModel *model, QWidget *parent)
             [this, n] { _rows[n].technologyChosen = true; });
     }
     registerListeners();
+    // Sized for the desktop's fonts before it is first placed.
+    alignDisplayColumns();
 }
 
 PreferencesView::~PreferencesView() = default;
@@ -117,8 +122,12 @@ void PreferencesView::showPage()
     for (DisplayRow &row : _rows)
         row.technologyChosen = false;
 
+    // Placed for the size it had; the rows and sections shown now decide its size, about the
+    // same centre.
+    const QPoint centre = geometry().center();
     alignDisplayColumns();
     adjustSize();
+    move(centre - rect().center());
     setWindowModality(Qt::NonModal);
     setFocusPolicy(Qt::StrongFocus);
     show();
@@ -150,6 +159,33 @@ void PreferencesView::alignDisplayColumns()
         row.name->setMaximumWidth(nameWidth);
         row.technology->setFixedWidth(boxWidth);
     }
+    fitToContents();
+}
+
+void PreferencesView::fitToContents()
+{
+    // The form's 600 pixels hold the columns at the usual desktop fonts; larger fonts widen the
+    // names and the boxes, and the window widens with them rather than push the check boxes
+    // over the boxes. Its height, between 500 and 800 pixels, is at least what its wrapped
+    // texts need at that width. The widths just given to the columns reach the layouts' caches
+    // only with their next pass, which the size is not to wait for.
+    for (QWidget *inner : findChildren<QWidget *>())
+        inner->updateGeometry();
+    for (QLayout *inner : findChildren<QLayout *>())
+        inner->invalidate();
+    const QPoint centre = geometry().center();
+    const QSize needed = LookResources::contentsSize(this, FORM_WIDTH);
+    setMinimumSize(needed.width(), std::max(FORM_MINIMUM_HEIGHT, needed.height()));
+    setMaximumSize(needed.width(), std::max(FORM_MAXIMUM_HEIGHT, needed.height()));
+    // A dialog on screen grows about its centre, as it was placed.
+    if (isVisible())
+        move(centre - rect().center());
+}
+
+QSize PreferencesView::sizeHint() const
+{
+    const QSize needed = LookResources::contentsSize(this, FORM_WIDTH);
+    return QSize(needed.width(), std::max(FORM_MINIMUM_HEIGHT, needed.height()));
 }
 
 void PreferencesView::initDisplayTypes()

@@ -23,6 +23,9 @@ public:
     PreferencesView(PreferencesModel *model, QWidget *parent);
     ~PreferencesView() override;
 
+    // What the contents need: the dialog opens, and is placed, at this size.
+    QSize sizeHint() const override;
+
     void showPage();
     void initDisplayTypes();
     void registerListeners();
@@ -43,7 +46,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The form's size at the usual desktop fonts.
+    static constexpr int FORM_WIDTH = 600;
+    static constexpr int FORM_MINIMUM_HEIGHT = 500;
+    static constexpr int FORM_MAXIMUM_HEIGHT = 800;
+
     void alignDisplayColumns();
+    void fitToContents();
     struct DisplayRow
     {
         QWidget *widget = nullptr;

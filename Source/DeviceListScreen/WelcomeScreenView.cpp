@@ -2,6 +2,7 @@
 
 #include "ControlResourceHelper.h"
 #include "IUtilities.h"
+#include "LookResources.h"
 #include "WelcomeScreenModel.h"
 #include "ui_WelcomeScreen.h"
 
@@ -89,6 +90,9 @@ void WelcomeScreenView::showPage()
     } else {
         _ui->lblProfileStatusMessage->setText(_firstTimeText);
     }
+    // Fixed at the form's 650 by 420 pixels at the usual desktop fonts; with larger fonts, as
+    // large as the message and the links need.
+    setFixedSize(LookResources::contentsSize(this, FORM_SIZE.width()).expandedTo(FORM_SIZE));
     show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QScopedPointer>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -28,6 +29,9 @@ public slots:
     void on_chkShowOnStartup_stateChanged(int state);
 
 private:
+    // The form's size at the usual desktop fonts.
+    static constexpr QSize FORM_SIZE {650, 420};
+
     void openHelpPage(const QString &pageKey);
 
     QScopedPointer<Ui_WelcomeScreen> _ui;

@@ -40,6 +40,43 @@ void DisplayCalibrationAdvancedSettingsPageView::setupPage()
     _ui->flareVideoWidget->setVideoName(QStringLiteral("2C"));
 }
 
+void DisplayCalibrationAdvancedSettingsPageView::resizeEvent(QResizeEvent *event)
+{
+    WizardViewWidget::resizeEvent(event);
+    fitToRoom();
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::showEvent(QShowEvent *event)
+{
+    fitToRoom();
+    WizardViewWidget::showEvent(event);
+}
+
+void DisplayCalibrationAdvancedSettingsPageView::fitToRoom()
+{
+    // The page is laid out with generous space for the usual desktop fonts. In its fixed size,
+    // larger fonts take that space, as little of it as the texts need: first above the title
+    // and between the two options, then at the sides, so that the texts wrap into fewer lines.
+    struct Room
+    {
+        int side, top, between;
+    };
+    static constexpr Room rooms[]
+        = {{50, 40, 30}, {50, 20, 15}, {40, 20, 15}, {30, 15, 12}, {20, 10, 10}};
+    if (height() <= 0)
+        return;
+    QMargins margins = _ui->vboxLayout1->contentsMargins();
+    for (const Room &room : rooms) {
+        margins.setLeft(room.side);
+        margins.setRight(room.side);
+        margins.setTop(room.top);
+        _ui->vboxLayout1->setContentsMargins(margins);
+        _ui->verticalLayout_5->setSpacing(room.between);
+        if (layout()->totalHeightForWidth(width()) <= height())
+            return;
+    }
+}
+
 void DisplayCalibrationAdvancedSettingsPageView::showPage(PageAction pageAction)
 {
     QApplication::restoreOverrideCursor();

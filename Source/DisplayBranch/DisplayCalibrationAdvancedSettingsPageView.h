@@ -37,8 +37,13 @@ public slots:
     void onSetPrintOptimization(bool usePrintOptimize);
     void onSetFlare(bool flameOn);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void setupPage();
+    void fitToRoom();
 
     DisplayCalibrationAdvancedSettingsPageModel *_model;
     QScopedPointer<Ui_DisplayCalibrationAdvancedSettingsPage> _ui;

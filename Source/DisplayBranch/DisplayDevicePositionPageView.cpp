@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString WARNING_HIDE_KEY = QStringLiteral("DevicePositionUserWarningHide");
 
@@ -180,11 +182,24 @@ void DisplayDevicePositionPageView::onErrorNoDevice()
     setNextButtonEnabled(false);
 }
 
+int DisplayDevicePositionPageView::textTopMargin() const
+{
+    // The texts start the offset down the page where it has room for them; in the page's fixed
+    // height, larger desktop fonts take that room first, so the instructions stay whole.
+    const QVBoxLayout *column = ui->targetTextLayoutV;
+    const QRect room = column->geometry();
+    if (room.width() <= 0 || !column->hasHeightForWidth())
+        return backgroundOffset;
+    const int texts = column->heightForWidth(room.width()) - column->contentsMargins().top();
+    return std::clamp(room.height() - texts, 0, backgroundOffset);
+}
+
 void DisplayDevicePositionPageView::paintEvent(QPaintEvent *event)
 {
     QMargins margins = ui->targetTextLayoutV->contentsMargins();
-    if (margins.top() != backgroundOffset) {
-        margins.setTop(backgroundOffset);
+    const int top = textTopMargin();
+    if (margins.top() != top) {
+        margins.setTop(top);
         ui->targetTextLayoutV->setContentsMargins(margins);
     }
     if (!pictureCurrent.isNull()) {

@@ -44,6 +44,7 @@ private:
     void showWarningDialog();
     bool isProjector() const;
     void setPicture(const QPixmap &picture);
+    int textTopMargin() const;
 
     QScopedPointer<Ui_DisplayDevicePositionPage> ui;
     BaseWizardPageModel *parentModel;

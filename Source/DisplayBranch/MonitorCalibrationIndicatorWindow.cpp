@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,7 +51,7 @@ MonitorCalibrationIndicatorWindow::MonitorCalibrationIndicatorWindow(
 {
     setObjectName(QStringLiteral("MonitorCalibrationIndicatorWindow"));
     setAutoFillBackground(true);
-    setFixedWidth(PANEL_WIDTH);
+    setMinimumWidth(PANEL_WIDTH);
     QPalette panelPalette = palette();
     panelPalette.setColor(QPalette::All, QPalette::Window, Qt::black);
     panelPalette.setColor(QPalette::All, QPalette::Light, QColor(254, 157, 1));
@@ -159,10 +160,16 @@ void MonitorCalibrationIndicatorWindow::setTask(const QPixmap &task)
 
 void MonitorCalibrationIndicatorWindow::fitToContents()
 {
-    // The panel's width is fixed; its wrapped texts decide the height at that width.
-    adjustSize();
-    if (layout() && layout()->hasHeightForWidth())
-        resize(width(), layout()->totalHeightForWidth(width()));
+    // The panel's own width, or what its widest row needs when the desktop's fonts are larger;
+    // its wrapped texts decide the height at that width. On a screen too short for that height
+    // the panel widens, up to half the screen, so that the texts wrap into fewer lines.
+    QSize size = LookResources::contentsSize(this, PANEL_WIDTH);
+    if (const QScreen *shownOn = screen()) {
+        const QSize room = shownOn->geometry().size();
+        while (size.height() > room.height() && size.width() + WIDEN_STEP <= room.width() / 2)
+            size = LookResources::contentsSize(this, size.width() + WIDEN_STEP);
+    }
+    setFixedSize(size);
 }
 
 void MonitorCalibrationIndicatorWindow::pin()

@@ -18,6 +18,8 @@ class MonitorCalibrationIndicatorWindow : public QFrame
 {
     Q_OBJECT
 public:
+    // The panel's width at the desktop fonts it was designed for; it grows when larger fonts
+    // need more.
     static const int PANEL_WIDTH = 300;
 
     MonitorCalibrationIndicatorWindow(BaseWizardPageModel *pageModel, QWidget *parent);
@@ -62,6 +64,9 @@ private:
     void initWizardButtons();
     void pin();
     void fitToContents();
+
+    // How much wider the panel gets at a time on a screen too short for it.
+    static constexpr int WIDEN_STEP = 10;
 
     QVBoxLayout *column = nullptr;
     QWidget *buttonRow = nullptr;

@@ -5,9 +5,11 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +74,19 @@ QColor LookResources::darkenedFor(const QColor &background, const QColor &text, 
     while (contrastRatio(colour, text) < ratio && colour.value() > 0)
         colour = colour.darker(102);
     return colour;
+}
+
+QSize LookResources::contentsSize(const QWidget *widget, int width)
+{
+    QLayout *layout = widget->layout();
+    if (!layout)
+        return widget->sizeHint().expandedTo(QSize(width, 0));
+    widget->ensurePolished();
+    const QSize minimum = layout->totalMinimumSize();
+    const int wide = std::max(width, minimum.width());
+    const int high = layout->hasHeightForWidth() ? layout->totalHeightForWidth(wide)
+                                                 : layout->totalSizeHint().height();
+    return QSize(wide, std::max(high, minimum.height()));
 }
 
 void LookResources::fitToEntries(QComboBox *box)

@@ -7,6 +7,8 @@
 class QColor;
 class QComboBox;
 class QPixmap;
+class QSize;
+class QWidget;
 
 // Where the look finds its images, how it plays a help video and which edition look applies.
 // Kept in one place so that the program's resource-path and media services can take over
@@ -31,6 +33,11 @@ public:
     static QColor darkenedFor(const QColor &background, const QColor &text, double ratio);
     // The box made wide enough that each of its entries, once chosen, shows whole.
     static void fitToEntries(QComboBox *box);
+    // The size a widget's layout needs to show all it holds whole, as its layouts know the
+    // widgets inside: at least `width` wide, or as wide as its widest row needs, and as high as
+    // its wrapped texts need at that width. Windows laid out in pixels for the usual desktop
+    // fonts take it when the fonts are larger.
+    static QSize contentsSize(const QWidget *widget, int width);
 
     // The professional look is not used by the display edition.
     static bool isUsingKeloProfilerStyle() { return false; }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPair>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -169,6 +172,39 @@ inline QRect labelTextArea(const QLabel *label)
     return area;
 }
 
+// What of the widget its window can show: its rectangle (in its own coordinates) as far as every
+// parent up to the window leaves it room. `cutBy`, when given, is the parent that cuts it last.
+inline QRect shownArea(const QWidget *widget, const QWidget **cutBy = nullptr)
+{
+    QRect shown = widget->rect();
+    if (cutBy)
+        *cutBy = nullptr;
+    if (widget->isWindow())
+        return shown;
+    // The widget's origin in the coordinates of the parent looked at.
+    QPoint offset;
+    const QWidget *child = widget;
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        offset += child->pos();
+        const QRect left = shown.intersected(QRect(-offset, parent->size()));
+        if (cutBy && left != shown)
+            *cutBy = parent;
+        shown = left;
+        if (parent->isWindow())
+            break;
+        child = parent;
+    }
+    return shown;
+}
+
+// Where a text of the size needed stands in the area it is given, aligned as the widget aligns it.
+inline QRect placedText(
+    const QWidget *widget, const QSize &needed, const QRect &area, Qt::Alignment alignment)
+{
+    return QStyle::alignedRect(
+        widget->layoutDirection(), alignment, needed.boundedTo(area.size()), area);
+}
+
 // One window's faults; a window's picture is taken once, the way it is on screen.
 class Reader
 {
@@ -187,9 +223,15 @@ public:
         QWidget *root = part ? part : window;
         QList<QWidget *> widgets = root->findChildren<QWidget *>();
         widgets.prepend(root);
+        QList<QPair<QWidget *, QRect>> faces;
         for (QWidget *widget : widgets) {
             if (!seen(widget) || !coversItsPlace(widget))
                 continue;
+            const QRect face = faceOf(widget);
+            if (!face.isEmpty())
+                faces.append({widget, face});
+            if (auto *frame = qobject_cast<QFrame *>(widget))
+                readFrame(frame);
             if (auto *label = qobject_cast<QLabel *>(widget))
                 readLabel(label);
             else if (auto *button = qobject_cast<QAbstractButton *>(widget))
@@ -203,6 +245,7 @@ public:
             else if (auto *list = qobject_cast<QAbstractItemView *>(widget))
                 readList(list);
         }
+        checkOverlaps(faces);
     }
 
 private:
@@ -221,6 +264,97 @@ private:
     void fault(const QWidget *widget, const QString &text, const QString &what)
     {
         faults << describe(widget, text) + QStringLiteral(": ") + what;
+    }
+
+    // What a control shows of itself, in the window, as far as its parents let it be seen: a
+    // label's text, a check box's or radio button's mark and text, the whole of other controls.
+    // Empty for what shows no text and takes no input.
+    QRect faceOf(QWidget *widget) const
+    {
+        QRect face;
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (label->text().trimmed().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
+                return QRect();
+            const QRect area = labelTextArea(label);
+            face = placedText(label, labelTextSize(label, area.width()), area, label->alignment());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            // A button made of a label and a mark of its own shows itself through them.
+            if (button->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+                return QRect();
+            const bool check = qobject_cast<QCheckBox *>(button);
+            if (check || qobject_cast<QRadioButton *>(button)) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                option.icon = button->icon();
+                option.iconSize = button->iconSize();
+                face = button->style()->subElementRect(
+                    check ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option,
+                    button);
+            } else {
+                face = button->rect();
+            }
+        } else if (qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget)
+            || qobject_cast<QAbstractSpinBox *>(widget)) {
+            face = widget->rect();
+        } else {
+            return QRect();
+        }
+        return inWindow(widget, face.intersected(shownArea(widget)));
+    }
+
+    // No control shows over another: a box over a check box's mark, a label over a combo box's
+    // arrow. A control over one inside it (a spin box's editor) is one control.
+    void checkOverlaps(const QList<QPair<QWidget *, QRect>> &faces)
+    {
+        for (int i = 0; i < faces.size(); ++i)
+            for (int j = i + 1; j < faces.size(); ++j) {
+                QWidget *first = faces.at(i).first;
+                QWidget *second = faces.at(j).first;
+                if (first->isAncestorOf(second) || second->isAncestorOf(first))
+                    continue;
+                const QRect common = faces.at(i).second.intersected(faces.at(j).second);
+                if (common.isEmpty())
+                    continue;
+                fault(first, shownText(first),
+                    QStringLiteral("overlaps %1 by %2x%3")
+                        .arg(describe(second, shownText(second)))
+                        .arg(common.width())
+                        .arg(common.height()));
+            }
+    }
+
+    static QString shownText(const QWidget *widget)
+    {
+        if (auto *label = qobject_cast<const QLabel *>(widget))
+            return label->text();
+        if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+            return button->text();
+        if (auto *combo = qobject_cast<const QComboBox *>(widget))
+            return combo->currentText();
+        if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+            return edit->text();
+        return QString();
+    }
+
+    // A framed widget's children keep inside its frame: one that reaches over it cuts the frame.
+    void readFrame(QFrame *frame)
+    {
+        if (frame->frameWidth() <= 0 || qobject_cast<QLabel *>(frame))
+            return;
+        const QRect inside = frame->contentsRect();
+        for (QWidget *child :
+            frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() || !child->isVisible() || inside.contains(child->geometry()))
+                continue;
+            fault(frame, QString(),
+                QStringLiteral("frame cut by %1 at %2,%3 %4x%5")
+                    .arg(describe(child, shownText(child)))
+                    .arg(child->geometry().x())
+                    .arg(child->geometry().y())
+                    .arg(child->geometry().width())
+                    .arg(child->geometry().height()));
+        }
     }
 
     // The area is in the coordinates of where (the widget itself unless given).
@@ -247,16 +381,32 @@ private:
                     .arg(ink.name(), background.name()));
     }
 
-    void checkFits(QWidget *widget, const QString &text, const QSize &needed, const QRect &area)
+    // The text must fit the area the widget gives it, and where it stands in that area, the
+    // widget's parents must leave it to be seen.
+    void checkFits(QWidget *widget, const QString &text, const QSize &needed, const QRect &area,
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
     {
         // One pixel of rounding between the metrics and the layout is not a clipped text.
-        if (needed.width() > area.width() + 1 || needed.height() > area.height() + 1)
+        if (needed.width() > area.width() + 1 || needed.height() > area.height() + 1) {
             fault(widget, text,
                 QStringLiteral("needs %1x%2, has %3x%4")
                     .arg(needed.width())
                     .arg(needed.height())
                     .arg(area.width())
                     .arg(area.height()));
+            return;
+        }
+        const QWidget *cutBy = nullptr;
+        const QRect shown = shownArea(widget, &cutBy);
+        const QRect placed = placedText(widget, needed, area, alignment);
+        if (!shown.adjusted(-1, -1, 1, 1).contains(placed))
+            fault(widget, text,
+                QStringLiteral("cut by \"%1\": %2x%3 of its %4x%5 are seen")
+                    .arg(cutBy ? cutBy->objectName() : QString())
+                    .arg(placed.intersected(shown).width())
+                    .arg(placed.intersected(shown).height())
+                    .arg(placed.width())
+                    .arg(placed.height()));
     }
 
     void readLabel(QLabel *label)
@@ -265,7 +415,7 @@ private:
         if (text.trimmed().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
             return;
         const QRect area = labelTextArea(label);
-        checkFits(label, text, labelTextSize(label, area.width()), area);
+        checkFits(label, text, labelTextSize(label, area.width()), area, label->alignment());
         checkContrast(label, text, label->palette().color(label->foregroundRole()), area);
     }
 
@@ -323,7 +473,9 @@ private:
         } else {
             area = button->contentsRect();
         }
-        checkFits(button, text, needed, area);
+        checkFits(button, text, needed, area,
+            qobject_cast<QPushButton *>(button) ? Qt::AlignCenter
+                                                : Qt::AlignLeft | Qt::AlignVCenter);
         checkContrast(button, text, QColor(), area);
     }
 
@@ -393,7 +545,8 @@ private:
         const QRect label = group->style()->subControlRect(
             QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
         const QSize needed = QFontMetrics(group->font()).size(Qt::TextShowMnemonic, title);
-        checkFits(group, title, needed, label.intersected(group->rect()));
+        checkFits(group, title, needed, label.intersected(group->rect()),
+            group->alignment() | Qt::AlignVCenter);
         checkContrast(group, title, group->palette().color(QPalette::WindowText), label);
     }
 

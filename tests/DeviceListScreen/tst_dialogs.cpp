@@ -189,7 +189,12 @@ void DialogsTest::welcomeTextFollowsTheRecords()
     QVERIFY(status->text().startsWith(text));
     QCOMPARE(view.findChild<QLabel *>(QStringLiteral("lblPageTitle"))->text(),
         QStringLiteral("Welcome to TintoroDisplay"));
-    QCOMPARE(view.size(), QSize(650, 420));
+    // The form's 650 x 420, or larger where the desktop's fonts need it: the message whole.
+    QVERIFY(view.width() >= 650 && view.height() >= 420);
+    QVERIFY2(status->height() >= status->heightForWidth(status->width()),
+        qPrintable(QStringLiteral("%1 high, needs %2")
+                       .arg(status->height())
+                       .arg(status->heightForWidth(status->width()))));
 }
 
 void DialogsTest::welcomeCheckBoxAndLinks()

@@ -1,5 +1,8 @@
-// Every page of the display and projector runs and every dialog of the program, read at 96 dpi
-// with the program's look: each text fits its widget and stands out from its background.
+// Every page of the display and projector runs and every dialog of the program, read with the
+// program's look at the resolutions desktops give their fonts: each text fits its widget, is not
+// cut by what holds it, keeps clear of the other controls and stands out from its background.
+// The main window keeps its size, so its pages are read up to 120 dpi; what can grow (the
+// windows and panels on the measured display, the dialogs) also at 144 dpi.
 #include "../Common/LookCheck.h"
 #include "../Common/TestHome.h"
 #include "AppModel.h"
@@ -8,6 +11,8 @@
 #include "DisplayBranchData.h"
 #include "DisplayMeasureAmbientPageView.h"
 #include "DisplayMeasurePatchesView.h"
+#include "DisplayMeasurePreCalBrightnessModel.h"
+#include "DisplayMeasurePreCalContrastModel.h"
 #include "DisplayMultipleMonitorAndOrDevicesPageView.h"
 #include "DisplayPreset.h"
 #include "FancyButtonWidget.h"
@@ -21,22 +26,60 @@
 #include "WizardPageLauncher.h"
 #include "WizardViewWidget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPair>
+#include <QProcess>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
 
 namespace {
+
+// The resolution this process lays its texts out at.
+int processDpi()
+{
+    return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+}
+
+// Whether this process's screen is as large as the smallest display the program is for: one
+// that holds its 980 x 699 main window with a desktop around it. The offscreen screen (800 by
+// 600) is not, and no measuring panel has to fit it.
+bool screenOfADisplay()
+{
+    const QSize smallest(1024, 768);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    return screen.width() >= smallest.width() && screen.height() >= smallest.height();
+}
+
+// Fonts take the desktop's resolution once, when a program starts: a row read at another
+// resolution than this process's runs in a test process of its own, started at that resolution
+// on the same display. Whether that process read the row without a fault.
+bool readInOwnProcess(int dpi)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_FONT_DPI"), QString::number(dpi));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
+            + QString::fromLatin1(QTest::currentDataTag())});
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit
+        && child.exitCode() == 0;
+}
 
 FancyButtonWidget *menuButton(QWidget &window, const QString &name)
 {
@@ -109,28 +152,50 @@ bool onPlainGround(QWidget *page, QWidget *widget)
     return true;
 }
 
-// Reads what the page shows and keeps its pictures.
-void readPage(const QString &name, const QString &picture, QWidget *mainWindow, QStringList &faults)
+// Reads what the page shows, in the main window too unless told not to, and keeps its pictures.
+void readPage(const QString &name, const QString &picture, QWidget *mainWindow, QStringList &faults,
+    bool readMainWindow = true)
 {
-    for (QWidget *window : shownWindows())
+    QList<QWidget *> windows = shownWindows();
+    if (!readMainWindow)
+        windows.removeAll(mainWindow);
+    for (QWidget *window : windows)
         for (auto *page : window->findChildren<BaseViewWidget *>()) {
             auto *link = page->findChild<QWidget *>(QStringLiteral("videoLink"));
             if (page->isVisible() && link && link->isVisible() && !onPlainGround(page, link))
                 faults << name + QStringLiteral(": the video link stands on the page's picture");
         }
-    for (const QString &fault : LookCheck::read(shownWindows()))
+    for (const QString &fault : LookCheck::read(windows))
         faults << name + QStringLiteral(": ") + fault;
     int windowNumber = 0;
-    for (QWidget *window : shownWindows())
+    for (QWidget *window : windows)
         LookCheck::keepPicture(window,
             picture
                 + (window == mainWindow ? QString() : QStringLiteral("-%1").arg(++windowNumber)));
 }
 
 // The other looks a page takes as the user works on it, each with a name for its picture.
-QList<QPair<QString, std::function<void()>>> otherStates(QWidget *view)
+QList<QPair<QString, std::function<void()>>> otherStates(
+    WizardPageLauncher *page, QWidget *view, bool displaySized)
 {
     QList<QPair<QString, std::function<void()>>> states;
+    // The measuring panels while the user adjusts are at their tallest: read on a screen of a
+    // display's size.
+    auto *brightness = dynamic_cast<DisplayMeasurePreCalBrightnessModel *>(page->model());
+    if (brightness && displaySized) {
+        // Measured: the instructions to adjust, the luminance box with both values, the arrow.
+        states.append({QStringLiteral("adjusting"), [brightness] {
+                           emit brightness->sgUpdateTargetLuminance(120);
+                           emit brightness->sgEnableNextButton(true);
+                           emit brightness->sgUpdateCurrentLuminance(125);
+                           emit brightness->sgUpdateBrightnessIndicator(0.25);
+                       }});
+    }
+    auto *contrast = dynamic_cast<DisplayMeasurePreCalContrastModel *>(page->model());
+    if (contrast && displaySized) {
+        states.append({QStringLiteral("adjusting"),
+            [contrast] { emit contrast->sgUpdateContrastIndicator(-0.4); }});
+    }
     if (auto *choice = qobject_cast<DisplayMultipleMonitorAndOrDevicesPageView *>(view)) {
         // A display profiled before: the match box with the values it would take over.
         states.append({QStringLiteral("match"), [choice] {
@@ -215,6 +280,15 @@ QStringList readModal(
 
 } // namespace
 
+// The row is read here when this process lays its texts out at the row's resolution, else in a
+// process of its own.
+#define READ_AT_DPI(dpi)                                                                           \
+    if ((dpi) != processDpi()) {                                                                   \
+        QVERIFY2(readInOwnProcess(dpi),                                                            \
+            qPrintable(QStringLiteral("at %1 dpi, the faults above").arg(dpi)));                   \
+        return;                                                                                    \
+    }
+
 class LookTest : public QObject
 {
     Q_OBJECT
@@ -226,7 +300,10 @@ private slots:
     void stepListReadsWhole();
     void patchWindowStatusReadsOnEveryPatch_data();
     void patchWindowStatusReadsOnEveryPatch();
+    void dialogsReadWhole_data();
     void dialogsReadWhole();
+    void readerFindsWhatCannotBeRead_data();
+    void readerFindsWhatCannotBeRead();
     void helpWindowOpensBesideTheMainWindow_data();
     void helpWindowOpensBesideTheMainWindow();
 };
@@ -236,28 +313,46 @@ void LookTest::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Varnex"));
     QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
     BroltSettings::getInstance()->setCheckUpdatesAtStartup(false);
-    // The desktop the texts are laid out for.
-    // Offscreen, the desktop the texts were first laid out for; on X, whatever the server says.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
-    }
+    // A resolution asked for is the one the texts are laid out at; without one, offscreen lays
+    // them out at 96 dpi and X at whatever the server says.
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
+        QCOMPARE(processDpi(), qEnvironmentVariableIntValue("QT_FONT_DPI"));
+    else if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QCOMPARE(processDpi(), 96);
     AppModel::setStyleSheet();
 }
 
 void LookTest::pagesReadWhole_data()
 {
     QTest::addColumn<QString>("device");
-    QTest::newRow("display") << "displayButton";
-    QTest::newRow("projector") << "projectorButton";
+    QTest::addColumn<int>("dpi");
+    // At 144 dpi only the pages that can grow: those on the measured display.
+    QTest::addColumn<bool>("ownWindowsOnly");
+    for (const char *device : {"display", "projector"}) {
+        const QString button = QLatin1String(device) + QStringLiteral("Button");
+        QTest::addRow("%s 96 dpi", device) << button << 96 << false;
+        QTest::addRow("%s 120 dpi", device) << button << 120 << false;
+        QTest::addRow("%s 144 dpi, measured display", device) << button << 144 << true;
+    }
 }
 
 void LookTest::pagesReadWhole()
 {
     QFETCH(QString, device);
+    QFETCH(int, dpi);
+    QFETCH(bool, ownWindowsOnly);
+    if (ownWindowsOnly && !screenOfADisplay())
+        QSKIP("The measuring panels grown with their fonts are read on a screen of a display's "
+              "size");
+    READ_AT_DPI(dpi);
+    const QString pictures = QStringLiteral("%1dpi-%2-").arg(dpi).arg(device);
     LauncherRig rig;
     rig.start();
-    QStringList faults = LookCheck::read({&rig.window});
-    LookCheck::keepPicture(&rig.window, QStringLiteral("menu"));
+    QStringList faults;
+    if (!ownWindowsOnly) {
+        faults << LookCheck::read({&rig.window});
+        LookCheck::keepPicture(&rig.window, QStringLiteral("%1dpi-menu").arg(dpi));
+    }
     QTest::mouseClick(menuButton(rig.window, device), Qt::LeftButton);
     auto *controller = dynamic_cast<WizardController *>(rig.launcherModel.controller());
     QVERIFY(controller && controller->currentLauncher());
@@ -271,6 +366,8 @@ void LookTest::pagesReadWhole()
         auto *view = dynamic_cast<BaseViewWidget *>(page->view());
         if (!view || qobject_cast<BranchSelectorPageView *>(view))
             continue;
+        if (ownWindowsOnly && view->window() == &rig.window)
+            continue;
         const QString name = pageName(page);
         walked << name;
         // Shown as the controller shows it. A page that does not apply passes the run on: the
@@ -278,18 +375,20 @@ void LookTest::pagesReadWhole()
         page->showPage(PageActionNext);
         QTest::qWait(100);
         showAlone(view, pages);
-        readPage(name, device + QLatin1Char('-') + name, &rig.window, faults);
-        for (const auto &state : otherStates(view)) {
+        readPage(name, pictures + name, &rig.window, faults, !ownWindowsOnly);
+        for (const auto &state : otherStates(page, view, screenOfADisplay())) {
             state.second();
             QTest::qWait(50);
             showAlone(view, pages);
             readPage(name + QLatin1Char(' ') + state.first,
-                device + QLatin1Char('-') + name + QLatin1Char('-') + state.first, &rig.window,
-                faults);
+                pictures + name + QLatin1Char('-') + state.first, &rig.window, faults,
+                !ownWindowsOnly);
         }
         view->hide();
     }
-    QVERIFY2(walked.size() >= 17, qPrintable(walked.join(QLatin1String(", "))));
+    // Seven of the pages are drawn on the measured display.
+    QVERIFY2(
+        walked.size() >= (ownWindowsOnly ? 7 : 17), qPrintable(walked.join(QLatin1String(", "))));
     QVERIFY2(LookCheck::report(faults),
         qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }
@@ -298,15 +397,20 @@ void LookTest::stepListReadsWhole_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("dpi");
     // Advanced settings with flare correction: every page that has a title shows it.
-    QTest::newRow("display") << "displayButton" << 10;
-    QTest::newRow("projector") << "projectorButton" << 5;
+    for (int dpi : {96, 120}) {
+        QTest::addRow("display %d dpi", dpi) << "displayButton" << 10 << dpi;
+        QTest::addRow("projector %d dpi", dpi) << "projectorButton" << 5 << dpi;
+    }
 }
 
 void LookTest::stepListReadsWhole()
 {
     QFETCH(QString, device);
     QFETCH(int, steps);
+    QFETCH(int, dpi);
+    READ_AT_DPI(dpi);
     LauncherRig rig;
     rig.start();
     QTest::mouseClick(menuButton(rig.window, device), Qt::LeftButton);
@@ -358,7 +462,7 @@ void LookTest::stepListReadsWhole()
         }
         QTest::qWait(50);
         LookCheck::keepPicture(
-            &rig.window, QStringLiteral("steps-") + device + QLatin1Char('-') + name);
+            &rig.window, QStringLiteral("%1dpi-steps-%2-%3").arg(dpi).arg(device, name));
         view->hide();
     }
     QVERIFY2(LookCheck::report(faults),
@@ -368,16 +472,22 @@ void LookTest::stepListReadsWhole()
 void LookTest::patchWindowStatusReadsOnEveryPatch_data()
 {
     QTest::addColumn<QColor>("patch");
-    QTest::newRow("black") << QColor(Qt::black);
-    QTest::newRow("dark blue") << QColor(0, 0, 64);
-    QTest::newRow("middle grey") << QColor(128, 128, 128);
-    QTest::newRow("yellow") << QColor(255, 255, 0);
-    QTest::newRow("white") << QColor(Qt::white);
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("black") << QColor(Qt::black) << 96;
+    QTest::newRow("dark blue") << QColor(0, 0, 64) << 96;
+    QTest::newRow("middle grey") << QColor(128, 128, 128) << 96;
+    QTest::newRow("yellow") << QColor(255, 255, 0) << 96;
+    QTest::newRow("white") << QColor(Qt::white) << 96;
+    // The status grows with its font; the window is the whole screen.
+    QTest::newRow("middle grey 120 dpi") << QColor(128, 128, 128) << 120;
+    QTest::newRow("middle grey 144 dpi") << QColor(128, 128, 128) << 144;
 }
 
 void LookTest::patchWindowStatusReadsOnEveryPatch()
 {
     QFETCH(QColor, patch);
+    QFETCH(int, dpi);
+    READ_AT_DPI(dpi);
     ScreenPatchesPainter painter(Logger::getInstance(DISPLAY_LOGGER));
     BaseWizardPageComponentAreas areas;
     DisplayMeasurePatchesView view(nullptr, nullptr, &painter, areas);
@@ -388,13 +498,27 @@ void LookTest::patchWindowStatusReadsOnEveryPatch()
     view.onStatusMessage(QStringLiteral("Approximately 4 minutes remaining..."));
     QTest::qWait(20);
     const QStringList faults = LookCheck::read({&view});
-    LookCheck::keepPicture(&view, QStringLiteral("patch-") + patch.name().mid(1));
+    LookCheck::keepPicture(
+        &view, QStringLiteral("%1dpi-patch-%2").arg(dpi).arg(patch.name().mid(1)));
     QVERIFY2(LookCheck::report(faults),
         qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }
 
+void LookTest::dialogsReadWhole_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("96 dpi") << 96;
+    QTest::newRow("120 dpi") << 120;
+    // The dialogs grow with their texts; the main window keeps its size and is not read.
+    QTest::newRow("144 dpi, dialogs") << 144;
+}
+
 void LookTest::dialogsReadWhole()
 {
+    QFETCH(int, dpi);
+    READ_AT_DPI(dpi);
+    const bool readMainWindow = dpi <= 120;
+    const QString pictures = QStringLiteral("%1dpi-").arg(dpi);
     LauncherRig rig;
     rig.start();
     QStringList faults;
@@ -411,15 +535,17 @@ void LookTest::dialogsReadWhole()
     QVERIFY(technologies);
     QTRY_VERIFY(technologies->count() > 1);
     faults << LookCheck::read({preferences});
-    LookCheck::keepPicture(preferences, QStringLiteral("preferences"));
+    LookCheck::keepPicture(preferences, pictures + QStringLiteral("preferences"));
     preferences->hide();
 
     WelcomeScreenView *welcome = rig.window.welcomeView();
     QVERIFY(welcome);
     welcome->showPage();
     QTest::qWait(50);
-    faults << LookCheck::read({welcome->window()});
-    LookCheck::keepPicture(welcome->window(), QStringLiteral("welcome"));
+    if (readMainWindow || welcome->window() != &rig.window) {
+        faults << LookCheck::read({welcome->window()});
+        LookCheck::keepPicture(welcome->window(), pictures + QStringLiteral("welcome"));
+    }
     welcome->window()->hide();
 
     // Into the display run: the leave-wizard question, the help window.
@@ -430,8 +556,8 @@ void LookTest::dialogsReadWhole()
     for (QPushButton *button : rig.window.findChildren<QPushButton *>(QStringLiteral("btnHome")))
         home = button->isVisible() ? button : home;
     QVERIFY(home);
-    faults << readModal(
-        [home] { QTest::mouseClick(home, Qt::LeftButton); }, QStringLiteral("leave-wizard"));
+    faults << readModal([home] { QTest::mouseClick(home, Qt::LeftButton); },
+        pictures + QStringLiteral("leave-wizard"));
 
     QPushButton *help = nullptr;
     for (QPushButton *button : rig.window.findChildren<QPushButton *>(QStringLiteral("btnHelp")))
@@ -441,7 +567,7 @@ void LookTest::dialogsReadWhole()
     QTextBrowser *helpWindow = BaseLauncherView::helpWidget();
     QVERIFY(helpWindow && helpWindow->isVisible());
     faults << LookCheck::read({helpWindow});
-    LookCheck::keepPicture(helpWindow, QStringLiteral("help"));
+    LookCheck::keepPicture(helpWindow, pictures + QStringLiteral("help"));
     helpWindow->hide();
 
     // The save page's messages and the before-and-after page's custom image.
@@ -464,17 +590,21 @@ void LookTest::dialogsReadWhole()
             profileName->clear();
             auto *message = view->findChild<QLabel *>(QStringLiteral("lblProfileNameErrorMsg"));
             QVERIFY(message && message->isVisible());
-            for (const QString &fault : LookCheck::read({&rig.window}))
-                faults << name + QStringLiteral(": ") + fault;
-            LookCheck::keepPicture(&rig.window, QStringLiteral("save-invalid-name"));
+            if (readMainWindow) {
+                for (const QString &fault : LookCheck::read({&rig.window}))
+                    faults << name + QStringLiteral(": ") + fault;
+                LookCheck::keepPicture(&rig.window, pictures + QStringLiteral("save-invalid-name"));
+            }
             // A name with characters a file cannot have: the question offering a clean one.
             profileName->setText(QStringLiteral("Studio: left/right"));
             auto *save = view->findChild<QPushButton *>(QStringLiteral("btnSave"));
             QVERIFY(save);
-            faults << readModal([save] { save->click(); }, QStringLiteral("save-question"));
+            faults << readModal(
+                [save] { save->click(); }, pictures + QStringLiteral("save-question"));
             auto *cancel = view->findChild<QPushButton *>(QStringLiteral("btnCancel"));
             if (cancel && cancel->isVisible())
-                faults << readModal([cancel] { cancel->click(); }, QStringLiteral("save-leave"));
+                faults << readModal(
+                    [cancel] { cancel->click(); }, pictures + QStringLiteral("save-leave"));
             view->hide();
         } else if (name == QLatin1String("DisplayBeforeAndAfterPageView")) {
             page->showPage(PageActionNext);
@@ -484,13 +614,89 @@ void LookTest::dialogsReadWhole()
             QVERIFY(images);
             QString title;
             faults << readModal([images] { images->setCurrentIndex(images->count() - 1); },
-                QStringLiteral("custom-image"), &title);
+                pictures + QStringLiteral("custom-image"), &title);
             QCOMPARE(title, QStringLiteral("Select image to load"));
             view->hide();
         }
     }
     QVERIFY2(LookCheck::report(faults),
         qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
+}
+
+using WindowBuilder = std::function<void(QWidget &window)>;
+Q_DECLARE_METATYPE(WindowBuilder)
+
+void LookTest::readerFindsWhatCannotBeRead_data()
+{
+    QTest::addColumn<WindowBuilder>("build");
+    QTest::addColumn<QString>("fault");
+    const QString paragraph = QStringLiteral(
+        "Flare light falling on the surface of your display can affect its contrast ratio.");
+    QTest::newRow("a wrapped text with room of its own, cut by the widget that holds it")
+        << WindowBuilder([paragraph](QWidget &window) {
+               auto *holder = new QWidget(&window);
+               holder->setObjectName(QStringLiteral("holder"));
+               auto *label = new QLabel(paragraph, holder);
+               label->setWordWrap(true);
+               label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+               // In the font it is shown in.
+               window.ensurePolished();
+               label->ensurePolished();
+               label->setGeometry(0, 0, 200, label->heightForWidth(200));
+               holder->setGeometry(10, 10, 200, label->height() / 2);
+           })
+        << "cut by \"holder\"";
+    QTest::newRow("a check box over a combo box's arrow") << WindowBuilder([](QWidget &window) {
+        auto *box = new QComboBox(&window);
+        box->addItem(QStringLiteral("LCD (CCFL)"));
+        box->setGeometry(10, 10, 200, box->sizeHint().height());
+        auto *check = new QCheckBox(&window);
+        check->setObjectName(QStringLiteral("check"));
+        check->move(box->geometry().right() - check->sizeHint().width() / 2, 10);
+        check->resize(check->sizeHint());
+    }) << "overlaps QCheckBox \"check\"";
+    QTest::newRow("a panel narrower than what it holds") << WindowBuilder([](QWidget &window) {
+        auto *panel = new QFrame(&window);
+        panel->setObjectName(QStringLiteral("panel"));
+        panel->setFrameStyle(QFrame::Box);
+        panel->setGeometry(10, 10, 120, 60);
+        auto *label = new QLabel(QStringLiteral("Target White Luminance:"), panel);
+        label->setGeometry(1, 1, std::max(140, label->sizeHint().width()), 20);
+    }) << "frame cut by QLabel";
+    QTest::newRow("the same laid out: nothing to report") << WindowBuilder(
+        [paragraph](QWidget &window) {
+            auto *panel = new QFrame(&window);
+            panel->setFrameStyle(QFrame::Box);
+            auto *grid = new QGridLayout(panel);
+            auto *label = new QLabel(paragraph, panel);
+            label->setWordWrap(true);
+            grid->addWidget(label, 0, 0, 1, 2);
+            auto *box = new QComboBox(panel);
+            box->addItem(QStringLiteral("LCD (CCFL)"));
+            grid->addWidget(box, 1, 0);
+            grid->addWidget(new QCheckBox(panel), 1, 1);
+            (new QVBoxLayout(&window))->addWidget(panel);
+        }) << QString();
+}
+
+// The reader's own rules, on windows made to break them: each is found and named, and a window
+// that keeps them gives nothing to report.
+void LookTest::readerFindsWhatCannotBeRead()
+{
+    QFETCH(WindowBuilder, build);
+    QFETCH(QString, fault);
+    QWidget window;
+    window.setObjectName(QStringLiteral("fixture"));
+    window.resize(400, 200);
+    build(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = LookCheck::read({&window});
+    if (fault.isEmpty()) {
+        QVERIFY2(LookCheck::report(faults), "a window that reads whole has faults");
+        return;
+    }
+    QVERIFY2(!faults.filter(fault).isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void LookTest::helpWindowOpensBesideTheMainWindow_data()
