@@ -16,6 +16,7 @@ namespace {
 
 // Restored in this order: the preset first, as it brings its own gains.
 const int kSavedControls[] = {0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70, 0x10, 0x12};
+const int kBacklight = 0x13;
 
 } // namespace
 
@@ -45,41 +46,68 @@ dYxy CDDC_CalMethods::showAndRead(int red, int green, int blue)
 
 void CDDC_CalMethods::setControl(int code, int value, int maximum)
 {
-    m_monitor->SetControlVal(code, static_cast<short>(std::clamp(value, 0, std::max(0, maximum))));
+    m_monitor->SetControlVal(
+        code, static_cast<uint16_t>(std::clamp(value, 0, std::max(0, maximum))));
 }
 
-std::map<int, short> CDDC_CalMethods::ReadMonitorSettings(
+std::map<int, uint16_t> CDDC_CalMethods::ReadMonitorSettings(
     CVesaMonitorBase *monitor, bool withBacklight)
 {
-    std::map<int, short> settings;
-    short current = 0;
-    short maximum = 0;
+    std::map<int, uint16_t> settings;
+    uint16_t current = 0;
+    uint16_t maximum = 0;
     for (int code : kSavedControls) {
         if (monitor->GetControlVal(code, &current, &maximum))
             settings[code] = current;
     }
-    if (withBacklight && monitor->GetControlVal(0x13, &current, &maximum))
-        settings[0x13] = current;
+    if (withBacklight && monitor->GetControlVal(kBacklight, &current, &maximum))
+        settings[kBacklight] = current;
     return settings;
 }
 
-void CDDC_CalMethods::WriteMonitorSettings(
-    CVesaMonitorBase *monitor, const std::map<int, short> &settings)
+bool CDDC_CalMethods::WriteMonitorSettings(
+    CVesaMonitorBase *monitor, const std::map<int, uint16_t> &settings, bool stoppable)
 {
-    for (int code : kSavedControls) {
+    std::size_t known = 0;
+    bool allTook = true;
+    auto write = [&](int code) {
         const auto it = settings.find(code);
-        if (it != settings.end())
-            monitor->SetControlVal(code, it->second);
+        if (it == settings.end())
+            return true;
+        ++known;
+        if (stoppable && ddcStopRequested()) {
+            QvLogErrorFPrintf(QvDiagnosticsFile(),
+                "WriteMonitorSettings: stopped before %s (0x%02X)\n",
+                DM_ReturnStringNameFromControl(code), code);
+            return false;
+        }
+        if (!monitor->SetControlVal(code, it->second)) {
+            QvLogErrorFPrintf(QvDiagnosticsFile(),
+                "WriteMonitorSettings: %s (0x%02X) did not take %u\n",
+                DM_ReturnStringNameFromControl(code), code, unsigned(it->second));
+            allTook = false;
+        }
+        return true;
+    };
+    for (int code : kSavedControls) {
+        if (!write(code))
+            return false;
     }
-    const auto backlight = settings.find(0x13);
-    if (backlight != settings.end())
-        monitor->SetControlVal(0x13, backlight->second);
+    if (!write(kBacklight))
+        return false;
+    if (known != settings.size()) {
+        QvLogErrorFPrintf(QvDiagnosticsFile(),
+            "WriteMonitorSettings: %d controls that are never written back\n",
+            static_cast<int>(settings.size() - known));
+        allTook = false;
+    }
+    return allTook;
 }
 
 void CDDC_CalMethods::saveMonitorSettings()
 {
     m_savedSettings
-        = ReadMonitorSettings(m_monitor, m_descriptor && m_descriptor->luminanceVcp == 0x13);
+        = ReadMonitorSettings(m_monitor, m_descriptor && m_descriptor->luminanceVcp == kBacklight);
 }
 
 void CDDC_CalMethods::restoreMonitorSettings()
@@ -108,10 +136,10 @@ int CDDC_CalMethods::SetAbsoluteLuminance()
     if (!m_descriptor || m_descriptor->luminanceControlType == -1)
         return DDC_RESULT_NO_LUMINANCE_CONTROL;
     const int control = m_descriptor->luminanceVcp;
-    short current = 0;
-    short maximum = 0;
+    uint16_t current = 0;
+    uint16_t maximum = 0;
     m_monitor->GetControlVal(control, &current, &maximum);
-    if (maximum <= 0)
+    if (maximum == 0)
         return DDC_RESULT_NO_LUMINANCE_CONTROL;
     WaitMillisec(200);
     setControl(control, maximum, maximum);
@@ -191,7 +219,7 @@ int CDDC_CalMethods::SetWhitePointNearestPreset()
         std::fprintf(log, "commanded color temp[%lf], matching ColorTemp [%lf]\n", kelvin,
             best >= 0 ? m_descriptor->presets[best].kelvin : 0.0);
     if (best >= 0)
-        m_monitor->SetControlVal(0x14, static_cast<short>(m_descriptor->presets[best].value));
+        m_monitor->SetControlVal(0x14, static_cast<uint16_t>(m_descriptor->presets[best].value));
 
     const dYxy red = showAndRead(255, 0, 0);
     const dYxy green = showAndRead(0, 255, 0);

@@ -3,6 +3,7 @@
 #include "CGenericCalibrator.h"
 #include "DisplayDDCDescriptor.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -22,10 +23,14 @@ public:
     void WaitMillisec(unsigned long milliseconds);
 
     // The controls a run may change, as the monitor has them now (the backlight too when asked).
-    static std::map<int, short> ReadMonitorSettings(CVesaMonitorBase *monitor, bool withBacklight);
-    // Writes back what ReadMonitorSettings gave, the preset first; other codes are left alone.
-    static void WriteMonitorSettings(
-        CVesaMonitorBase *monitor, const std::map<int, short> &settings);
+    static std::map<int, uint16_t> ReadMonitorSettings(
+        CVesaMonitorBase *monitor, bool withBacklight);
+    // Writes back what ReadMonitorSettings gave, the preset first. True only when the monitor
+    // took every value (it reads back what was written, after the controller's retries); a
+    // code that ReadMonitorSettings never gives is not written and counts as a failure. With
+    // `stoppable`, a stop asked for ends the writing between two controls, as a failure.
+    static bool WriteMonitorSettings(
+        CVesaMonitorBase *monitor, const std::map<int, uint16_t> &settings, bool stoppable = false);
 
     DisplayDDCDescriptor *m_descriptor = nullptr;
     CCalTargetDisplayBase *m_targetDisplay = nullptr;
@@ -43,6 +48,6 @@ private:
     int finish(int status);
 
     // What the monitor was set to before the run; put back when the run does not succeed.
-    std::map<int, short> m_savedSettings;
+    std::map<int, uint16_t> m_savedSettings;
     bool m_aborted = false;
 };

@@ -43,12 +43,13 @@ int CDigitalController::CloseDevice(VESAMonitorContext *, short)
     return 1;
 }
 
-int CDigitalController::SetVCPFeature(VESAMonitorContext, DMC_CONTROL, short)
+int CDigitalController::SetVCPFeature(VESAMonitorContext, DMC_CONTROL, uint16_t)
 {
     return 1;
 }
 
-int CDigitalController::GetVCPFeatureEx(VESAMonitorContext, DMC_CONTROL, short *, short *, short *)
+int CDigitalController::GetVCPFeatureEx(
+    VESAMonitorContext, DMC_CONTROL, uint16_t *, uint16_t *, short *)
 {
     return 1;
 }
@@ -132,8 +133,8 @@ int CDigitalController::DDC_GetControl(
     VESAMonitorContext context, DMC_CONTROL code, DigitalMonitorControl *control)
 {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        short maximum = 0;
-        short current = 0;
+        uint16_t maximum = 0;
+        uint16_t current = 0;
         short resultCode = 0;
         const int read = GetVCPFeatureEx(context, code, &maximum, &current, &resultCode);
         control->code = code;

@@ -17,9 +17,10 @@ public:
     virtual const char *GetControllerType();
     virtual int OpenDevice(VESAMonitorContext *context, short flags);
     virtual int CloseDevice(VESAMonitorContext *context, short flags);
-    virtual int SetVCPFeature(VESAMonitorContext context, DMC_CONTROL code, short value);
-    virtual int GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL code, short *maximum,
-        short *current, short *resultCode);
+    // Control values are unsigned 16-bit, as MCCS carries them.
+    virtual int SetVCPFeature(VESAMonitorContext context, DMC_CONTROL code, uint16_t value);
+    virtual int GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL code, uint16_t *maximum,
+        uint16_t *current, short *resultCode);
     virtual int FindPhotometry(VESAMonitorContext context, DigitalMonitorMCCS *controls);
     virtual int FindGeometry(VESAMonitorContext context, DigitalMonitorMCCS *controls);
     virtual int FindImage(VESAMonitorContext context, DigitalMonitorMCCS *controls);

@@ -45,9 +45,9 @@ void InitDisplayDDCDescriptor(DisplayDDCDescriptor &record)
     record.videoBrightnessType = -1;
     record.luminanceVcp = -1;
     record.saturationVcp = -1;
-    record.saturationValue = -1;
+    record.saturationValue = kNoSaturationValue;
     record.videoBrightnessVcp = -1;
-    std::fill(record.savedControls, record.savedControls + 6, int16_t(50));
+    std::fill(record.savedControls, record.savedControls + 6, uint16_t(50));
 }
 
 namespace {
@@ -180,10 +180,10 @@ dYxy CDisplayDDCDescriptor::showAndRead(int red, int green, int blue)
     return reading;
 }
 
-bool CDisplayDDCDescriptor::readable(int code, short *current, short *maximum)
+bool CDisplayDDCDescriptor::readable(int code, uint16_t *current, uint16_t *maximum)
 {
-    short c = 0;
-    short m = 0;
+    uint16_t c = 0;
+    uint16_t m = 0;
     const bool ok = m_monitor && m_monitor->GetControlVal(code, &c, &m) != 0;
     if (current)
         *current = c;
@@ -258,7 +258,7 @@ void CDisplayDDCDescriptor::DiscoverColorTemperatureAdjustMethod()
     if (m_monitor)
         m_record.capabilities = m_monitor->m_parsedCapabilities;
     DiscoverColorTemperaturePresets();
-    short current = 0;
+    uint16_t current = 0;
     if (readable(0x0B, &current)) {
         m_record.colourTempIncrementPresent = 1;
         m_record.colourTempIncrementValue = current;
@@ -342,8 +342,8 @@ int CDisplayDDCDescriptor::DiscoverLuminanceControl()
         m_record.luminanceControlType = 2;
         m_record.luminanceVcp = 0x13;
     }
-    short current = 0;
-    short maximum = 0;
+    uint16_t current = 0;
+    uint16_t maximum = 0;
     if (!readable(0x10, &current, &maximum))
         return DDC_RESULT_OK;
     FILE *log = std::fopen(logPath("_ContrastRatio.txt").c_str(), "wt");
@@ -355,7 +355,7 @@ int CDisplayDDCDescriptor::DiscoverLuminanceControl()
     for (int i = 0; i < steps && !m_aborted; ++i) {
         // i * maximum / 19 passes the maximum from the 20th step on: never set beyond it.
         const int value = std::min(i * static_cast<int>(maximum) / divisor, int(maximum));
-        m_monitor->SetControlVal(0x10, static_cast<short>(value));
+        m_monitor->SetControlVal(0x10, static_cast<uint16_t>(value));
         ddcSettleMilliseconds(kLuminanceStepWaitMs);
         const double ratio = MeasureContrastRatio();
         if (m_aborted)
@@ -392,8 +392,8 @@ int CDisplayDDCDescriptor::DiscoverLuminanceControl()
 int CDisplayDDCDescriptor::DiscoverSaturationValue()
 {
     FILE *log = std::fopen(logPath("_Saturation.txt").c_str(), "wt");
-    short current = 0;
-    short maximum = 0;
+    uint16_t current = 0;
+    uint16_t maximum = 0;
     const bool contrastReadable = readable(0x12, &current, &maximum);
     if (!PuckOnScreen()) {
         if (log)
@@ -412,7 +412,7 @@ int CDisplayDDCDescriptor::DiscoverSaturationValue()
     ddcSettleMilliseconds(kContrastStepWaitMs);
     Y[0] = showAndRead(255, 255, 255).Y;
     for (int i = 1; i < 8 && !m_aborted; ++i) {
-        m_monitor->SetControlVal(0x12, static_cast<short>(maximum - maximum * i / 8));
+        m_monitor->SetControlVal(0x12, static_cast<uint16_t>(maximum - maximum * i / 8));
         ddcSettleMilliseconds(kContrastStepWaitMs);
         Y[i] = showAndRead(255, 255, 255).Y;
         if (log)
@@ -446,7 +446,7 @@ int CDisplayDDCDescriptor::DiscoverSaturationValue()
             stillLeading = false;
     }
     const int k = std::max(0, leading - 1);
-    m_record.saturationValue = static_cast<int16_t>(maximum - k * maximum / 8);
+    m_record.saturationValue = static_cast<uint16_t>(maximum - k * maximum / 8);
     if (log)
         std::fclose(log);
     return DDC_RESULT_OK;
@@ -538,7 +538,7 @@ void CDisplayDDCDescriptor::DiscoverGammaMethod()
 
 void CDisplayDDCDescriptor::SaveControls()
 {
-    short current = 0;
+    uint16_t current = 0;
     if (m_record.rgbGainsPresent) {
         const int gains[3] = {0x16, 0x18, 0x1A};
         for (int i = 0; i < 3; ++i) {
@@ -636,7 +636,8 @@ void CDisplayDDCDescriptor::PrintDescriptorReport()
         std::fprintf(f, "VideoContrastControl\n");
     else if (r.luminanceControlType == 0)
         std::fprintf(f, "Luminance Control \n");
-    std::fprintf(f, "Saturation Control Value[%4d]\n", r.saturationValue);
+    std::fprintf(f, "Saturation Control Value[%4d]\n",
+        r.saturationValue == kNoSaturationValue ? -1 : int(r.saturationValue));
     flag("ExplicitWhitePointCapable:", r.explicitWhitePointCapable);
     flag("DisplayIsColorimetricallyAdditive:", r.colorimetricallyAdditive);
     flag("BlackPointAdjustmentCapable:", r.blackPointAdjustmentCapable);

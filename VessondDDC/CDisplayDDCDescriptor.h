@@ -61,6 +61,6 @@ public:
 
 private:
     dYxy showAndRead(int red, int green, int blue);
-    bool readable(int code, short *current = nullptr, short *maximum = nullptr);
+    bool readable(int code, uint16_t *current = nullptr, uint16_t *maximum = nullptr);
     std::string logPath(const char *suffix) const;
 };

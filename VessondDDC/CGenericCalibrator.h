@@ -82,4 +82,10 @@ public:
     virtual int GetNamedCalibrationFromIndex(int *, unsigned char *, unsigned int) { return 0; }
     virtual int SelectNamedCalibration(unsigned char *) { return 0; }
     virtual int SelectNamedCalibration(unsigned int) { return 0; }
+    // After every operation above, so that their order stays: a monitor control discovery or
+    // pre-calibration is about to write, and then the value the monitor reads back (also of a
+    // control the write changed with it), so that the program knows what it leaves on the
+    // monitor even when it ends in between. Called inside the export, on its thread.
+    virtual void MonitorControlWriting(int, unsigned short) { }
+    virtual void MonitorControlWritten(int, unsigned short) { }
 };

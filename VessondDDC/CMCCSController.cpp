@@ -7,8 +7,8 @@ int CMCCSController::SupportsDDC(VESAMonitorContext)
 
 int CMCCSController::SupportsDisplayHardwareLUT(VESAMonitorContext context)
 {
-    short maximum = 0;
-    short current = 0;
+    uint16_t maximum = 0;
+    uint16_t current = 0;
     short resultCode = 0;
     GetVCPFeatureEx(context, 0x73, &maximum, &current, &resultCode);
     m_hardwareLutChecked = 1;

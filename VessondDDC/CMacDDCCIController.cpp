@@ -143,7 +143,7 @@ int CMacDDCCIController::GetAB_I2CMessage(
 }
 
 int CMacDDCCIController::LoGetVCPFeatureUtil(VESAMonitorContext *context, DMC_CONTROL control,
-    short *maximum, short *current, short *resultCode)
+    uint16_t *maximum, uint16_t *current, short *resultCode)
 {
     const char *name = DM_ReturnStringNameFromControl(control);
     const int code = GetMappedControl(control);
@@ -187,8 +187,8 @@ int CMacDDCCIController::LoGetVCPFeatureUtil(VESAMonitorContext *context, DMC_CO
         return -1;
     }
     *resultCode = message[3];
-    *maximum = static_cast<short>(replyMaximum);
-    *current = static_cast<short>(replyCurrent);
+    *maximum = replyMaximum;
+    *current = replyCurrent;
     QvLogMsgFPrintf(QvDiagnosticsFile(),
         "GetVCPFeatureUtil(%s): GetAB_I2CMessage success - err=(%d,0x%x), sMax=%d, "
         "sCurrent=%d, sStatus=%d\n",
@@ -197,19 +197,20 @@ int CMacDDCCIController::LoGetVCPFeatureUtil(VESAMonitorContext *context, DMC_CO
 }
 
 int CMacDDCCIController::LoGetVCPFeatureEx(VESAMonitorContext *context, DMC_CONTROL control,
-    short *maximum, short *current, short *resultCode)
+    uint16_t *maximum, uint16_t *current, short *resultCode)
 {
     if (!m_open)
         return -1;
     const int result = LoGetVCPFeatureUtil(context, control, maximum, current, resultCode);
-    const short offset = GetDMCOffset(control);
-    *current = static_cast<short>(*current + offset);
-    *maximum = static_cast<short>(*maximum + offset);
+    // The offset moves the value within the 16 bits MCCS carries.
+    const int offset = GetDMCOffset(control);
+    *current = static_cast<uint16_t>(*current + offset);
+    *maximum = static_cast<uint16_t>(*maximum + offset);
     return result;
 }
 
 int CMacDDCCIController::GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL control,
-    short *maximum, short *current, short *resultCode)
+    uint16_t *maximum, uint16_t *current, short *resultCode)
 {
     if (!m_open)
         return -1;
@@ -217,7 +218,7 @@ int CMacDDCCIController::GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL
     unsigned long wait = kFirstRetryWaitUs;
     for (int attempt = 0; attempt < kGetAttempts; ++attempt) {
         const int result = LoGetVCPFeatureEx(&context, control, maximum, current, resultCode);
-        if (result == 0 && static_cast<uint16_t>(*current) <= static_cast<uint16_t>(*maximum)) {
+        if (result == 0 && *current <= *maximum) {
             QvLogMsgFPrintf(QvDiagnosticsFile(),
                 "\nGetVCP Feature (%s) Success: Max:%d Current:%d Status:%d \n", name, *maximum,
                 *current, *resultCode);
@@ -233,7 +234,7 @@ int CMacDDCCIController::GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL
 }
 
 int CMacDDCCIController::SetVCPFeatureUtil(
-    VESAMonitorContext context, DMC_CONTROL control, short value)
+    VESAMonitorContext context, DMC_CONTROL control, uint16_t value)
 {
     if (!m_open)
         return -1;
@@ -255,7 +256,8 @@ int CMacDDCCIController::SetVCPFeatureUtil(
     return result;
 }
 
-int CMacDDCCIController::SetVCPFeature(VESAMonitorContext context, DMC_CONTROL control, short value)
+int CMacDDCCIController::SetVCPFeature(
+    VESAMonitorContext context, DMC_CONTROL control, uint16_t value)
 {
     const char *name = DM_ReturnStringNameFromControl(control);
     for (int round = 0; round < kSetRounds; ++round) {
@@ -264,8 +266,8 @@ int CMacDDCCIController::SetVCPFeature(VESAMonitorContext context, DMC_CONTROL c
                 QvDiagnosticsFile(), "SetVCPFeature(%s): SetVCPFeatureUtil failure\n", name);
             return -1;
         }
-        short maximum = 0;
-        short current = 0;
+        uint16_t maximum = 0;
+        uint16_t current = 0;
         short resultCode = 0;
         if (GetVCPFeatureEx(context, control, &maximum, &current, &resultCode) != 0) {
             QvLogMsgFPrintf(
@@ -284,8 +286,8 @@ int CMacDDCCIController::SetVCPFeature(VESAMonitorContext context, DMC_CONTROL c
 
 int CMacDDCCIController::SupportsDDC(VESAMonitorContext context)
 {
-    short maximum = 0;
-    short current = 0;
+    uint16_t maximum = 0;
+    uint16_t current = 0;
     short resultCode = 0;
     return LoGetVCPFeatureUtil(&context, 0x10, &maximum, &current, &resultCode) == 0 ? 1 : 4;
 }

@@ -20,9 +20,9 @@ public:
     ~CMacDDCCIController() override;
 
     const char *GetControllerType() override { return "Mac DDC/CI Interface"; }
-    int SetVCPFeature(VESAMonitorContext context, DMC_CONTROL code, short value) override;
-    int GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL code, short *maximum,
-        short *current, short *resultCode) override;
+    int SetVCPFeature(VESAMonitorContext context, DMC_CONTROL code, uint16_t value) override;
+    int GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL code, uint16_t *maximum,
+        uint16_t *current, short *resultCode) override;
     // `*length` holds the room of `text` on entry (at least kCapabilitiesRoom + 2 bytes) and the
     // length of the string on return.
     int GetCapabilities(VESAMonitorContext context, char *text, unsigned short *length) override;
@@ -34,11 +34,11 @@ public:
     virtual int OpenDevice(VESAMonitorContext context, short flags);
     // 0 when it closed an open connection, 1 when nothing was open.
     virtual int CloseDevice(VESAMonitorContext context, short flags);
-    virtual int SetVCPFeatureUtil(VESAMonitorContext context, DMC_CONTROL code, short value);
-    virtual int LoGetVCPFeatureUtil(VESAMonitorContext *context, DMC_CONTROL code, short *maximum,
-        short *current, short *resultCode);
-    virtual int LoGetVCPFeatureEx(VESAMonitorContext *context, DMC_CONTROL code, short *maximum,
-        short *current, short *resultCode);
+    virtual int SetVCPFeatureUtil(VESAMonitorContext context, DMC_CONTROL code, uint16_t value);
+    virtual int LoGetVCPFeatureUtil(VESAMonitorContext *context, DMC_CONTROL code,
+        uint16_t *maximum, uint16_t *current, short *resultCode);
+    virtual int LoGetVCPFeatureEx(VESAMonitorContext *context, DMC_CONTROL code, uint16_t *maximum,
+        uint16_t *current, short *resultCode);
 
     void SetDisplayID(uint32_t displayId) { m_displayId = displayId; }
     bool isOpen() const { return m_open; }

@@ -11,16 +11,92 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+namespace {
+
+bool holds(const CVesaMonitorBase *m, long x, long y)
+{
+    return m && m->m_rcLeft <= x && x <= m->m_rcRight && m->m_rcTop <= y && y <= m->m_rcBottom;
+}
+
+} // namespace
+
+CVesaMonitorBase *CMonitorWorldBase::monitorAt(long x, long y) const
+{
+    for (CVesaMonitorBase *m : m_monitors) {
+        if (holds(m, x, y))
+            return m;
+    }
+    return nullptr;
+}
 
 CVesaMonitorBase *CMonitorWorldBase::GetMonitorFromPoint(long x, long y)
 {
-    for (CVesaMonitorBase *m : m_monitors) {
-        if (m && m->m_rcLeft <= x && x <= m->m_rcRight && m->m_rcTop <= y && y <= m->m_rcBottom)
-            return m;
-    }
+    if (CVesaMonitorBase *m = monitorAt(x, y))
+        return m;
     QvLogWarnFPrintf(
         QvDiagnosticsFile(), "WARNING: Could not find a monitor for point (%ld,%ld)\n", x, y);
     return nullptr;
+}
+
+CVesaMonitorBase *CMonitorWorldBase::GetMonitorFromIdentity(
+    const char *output, const uint8_t *edid, int length)
+{
+    if (!output || !*output)
+        return nullptr;
+    const bool withEdid = edid && length >= 128;
+    CVesaMonitorBase *found = nullptr;
+    for (CVesaMonitorBase *m : m_monitors) {
+        if (!m || m->m_outputName != output || bool(m->m_bEDIDValid) != withEdid)
+            continue;
+        if (withEdid && std::memcmp(m->m_dsdb.block.rawEdid, edid, 128) != 0)
+            continue;
+        if (found) {
+            QvLogWarnFPrintf(QvDiagnosticsFile(),
+                "WARNING: Two monitors on output %s with the same E-EDID\n", output);
+            return nullptr;
+        }
+        found = m;
+    }
+    if (!found)
+        QvLogWarnFPrintf(QvDiagnosticsFile(), "WARNING: No monitor on output %s with %s\n", output,
+            withEdid ? "that E-EDID" : "no E-EDID");
+    return found;
+}
+
+bool CMonitorWorldBase::GetPointOfMonitor(const CVesaMonitorBase *monitor, long &x, long &y) const
+{
+    if (!monitor || monitor->m_rcLeft > monitor->m_rcRight
+        || monitor->m_rcTop > monitor->m_rcBottom)
+        return false;
+    // Where a point is free of the monitors before this one, one lies on this monitor's own
+    // edges or just past the edge of one of those.
+    std::vector<long> xs {monitor->m_rcLeft, monitor->m_rcRight};
+    std::vector<long> ys {monitor->m_rcTop, monitor->m_rcBottom};
+    for (const CVesaMonitorBase *m : m_monitors) {
+        if (m == monitor)
+            break;
+        if (!m)
+            continue;
+        xs.insert(xs.end(), {long(m->m_rcLeft) - 1, long(m->m_rcRight) + 1});
+        ys.insert(ys.end(), {long(m->m_rcTop) - 1, long(m->m_rcBottom) + 1});
+    }
+    // The middle first: a point well inside the monitor, away from a shared edge.
+    const long middleX = (long(monitor->m_rcLeft) + monitor->m_rcRight) / 2;
+    const long middleY = (long(monitor->m_rcTop) + monitor->m_rcBottom) / 2;
+    xs.insert(xs.begin(), middleX);
+    ys.insert(ys.begin(), middleY);
+    for (long cx : xs) {
+        for (long cy : ys) {
+            if (holds(monitor, cx, cy) && monitorAt(cx, cy) == monitor) {
+                x = cx;
+                y = cy;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 CMonitorWorld::~CMonitorWorld()
@@ -110,6 +186,7 @@ void CMonitorWorld::InventoryMonitors(IDdcPlatform &platform)
         monitor->m_rcTop = display.y;
         monitor->m_rcBottom = display.y + display.height;
         monitor->m_displayID = display.displayId;
+        monitor->m_outputName = display.outputName;
         monitor->m_bOnDesktop = 1;
         if (haveEdid) {
             adapter->SetDeviceName(display.adapterName.c_str());

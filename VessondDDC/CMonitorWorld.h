@@ -19,9 +19,18 @@ public:
 
     // The first monitor whose bounds hold the point (edges included), else null.
     CVesaMonitorBase *GetMonitorFromPoint(long x, long y);
+    // The one monitor on the output `output` with the E-EDID base block of `edid` (or, for an
+    // `edid` shorter than a base block, without an E-EDID); null when none or several are.
+    CVesaMonitorBase *GetMonitorFromIdentity(const char *output, const uint8_t *edid, int length);
+    // A point whose lookup gives `monitor`; false when the monitors listed before it cover it
+    // whole (a mirrored display), so that no point leads to it.
+    bool GetPointOfMonitor(const CVesaMonitorBase *monitor, long &x, long &y) const;
 
     std::list<CDisplayAdapter *> m_adapters; // owned
     std::list<CVesaMonitorBase *> m_monitors; // owned by their adapters
+
+private:
+    CVesaMonitorBase *monitorAt(long x, long y) const;
 };
 
 class CMonitorWorld : public CMonitorWorldBase

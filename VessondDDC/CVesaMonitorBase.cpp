@@ -1,6 +1,7 @@
 #include "CVesaMonitorBase.h"
 
 #include "CDigitalController.h"
+#include "CGenericCalibrator.h"
 #include "CNullController.h"
 #include "DataFileLocations.h"
 #include "DdcMath.h"
@@ -195,7 +196,7 @@ int CVesaMonitorBase::GetOSDControls()
 }
 
 int CVesaMonitorBase::readDDCControl(
-    DMC_CONTROL code, short *maximum, short *current, short *status)
+    DMC_CONTROL code, uint16_t *maximum, uint16_t *current, short *status)
 {
     CDigitalController *controller = GetController();
     if (!controller)
@@ -203,16 +204,16 @@ int CVesaMonitorBase::readDDCControl(
     return controller->GetVCPFeatureEx(m_monitorContext, code, maximum, current, status);
 }
 
-int CVesaMonitorBase::GetControlVal(DMC_CONTROL code, short *current, short *maximum)
+int CVesaMonitorBase::GetControlVal(DMC_CONTROL code, uint16_t *current, uint16_t *maximum)
 {
     short status = 1;
-    short spare = 0;
+    uint16_t spare = 0;
     readDDCControl(code, maximum, current, &status);
     readDDCControl(code, maximum, &spare, &status);
     if (*current == spare)
         return status == 0 ? 1 : 0;
-    short third = 0;
-    short fourth = 0;
+    uint16_t third = 0;
+    uint16_t fourth = 0;
     readDDCControl(code, maximum, &third, &status);
     const int last = readDDCControl(code, maximum, &fourth, &status);
     if (third != fourth || last != 0) {
@@ -223,10 +224,32 @@ int CVesaMonitorBase::GetControlVal(DMC_CONTROL code, short *current, short *max
     return status == 0 ? 1 : 0;
 }
 
-int CVesaMonitorBase::SetControlVal(DMC_CONTROL code, short value)
+int CVesaMonitorBase::SetControlVal(DMC_CONTROL code, uint16_t value)
 {
+    if (m_writeObserver)
+        m_writeObserver->MonitorControlWriting(code, value);
     CDigitalController *controller = GetController();
-    return controller && controller->SetVCPFeature(m_monitorContext, code, value) == 0 ? 1 : 0;
+    const bool took = controller && controller->SetVCPFeature(m_monitorContext, code, value) == 0;
+    if (m_writeObserver)
+        reportWritten(code, value, took);
+    return took ? 1 : 0;
+}
+
+void CVesaMonitorBase::reportWritten(DMC_CONTROL code, uint16_t value, bool took)
+{
+    uint16_t current = value;
+    uint16_t maximum = 0;
+    // A value that did not take leaves what the monitor shows now; one that cannot be read is
+    // not reported.
+    if (took || GetControlVal(code, &current, &maximum))
+        m_writeObserver->MonitorControlWritten(code, current);
+    // A colour preset, and restoring the colour defaults, bring gains of their own.
+    if (code != 0x08 && code != 0x14)
+        return;
+    for (DMC_CONTROL changed : {0x14, 0x16, 0x18, 0x1A}) {
+        if (changed != code && GetControlVal(changed, &current, &maximum))
+            m_writeObserver->MonitorControlWritten(changed, current);
+    }
 }
 
 int CVesaMonitorBase::DiscoverDMCControl(DMC_CONTROL code)
@@ -234,17 +257,18 @@ int CVesaMonitorBase::DiscoverDMCControl(DMC_CONTROL code)
     CDigitalController *controller = GetController();
     if (!controller)
         return 0;
-    short maximum = 0, current = 0, status = 1;
+    uint16_t maximum = 0, current = 0;
+    short status = 1;
     const int read
         = controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &current, &status);
     ddcSleepMilliseconds(40);
     if (read != 0 || status != 0)
         return 0;
-    const short original = current;
-    const short test = current == 0 ? 1 : static_cast<short>(current - 1);
+    const uint16_t original = current;
+    const uint16_t test = current == 0 ? 1 : static_cast<uint16_t>(current - 1);
     controller->SetVCPFeature(m_monitorContext, code, test);
     ddcSleepMilliseconds(40);
-    short again = 0;
+    uint16_t again = 0;
     status = 1;
     const int reread
         = controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &again, &status);

@@ -10,6 +10,7 @@
 
 class CDigitalController;
 class CDisplayAdapter;
+class CGenericCalibrator;
 
 // One display the monitor world found: its identity (E-EDID, name, desktop bounds, display id),
 // the controller through which its MCCS controls are read and written, its capabilities string
@@ -52,8 +53,10 @@ public:
     virtual int GetOSDControls();
     virtual int GetCapabilitiesString();
     virtual int GetPhotometry();
-    virtual int GetControlVal(DMC_CONTROL code, short *current, short *maximum);
-    virtual int SetControlVal(DMC_CONTROL code, short value);
+    // Control values are unsigned 16-bit. 1 when the control reads steadily.
+    virtual int GetControlVal(DMC_CONTROL code, uint16_t *current, uint16_t *maximum);
+    // 1 when the monitor took the value (it reads back what was written).
+    virtual int SetControlVal(DMC_CONTROL code, uint16_t value);
     virtual int SetEDIDExternally(const char *edid);
     virtual void Cleanup() { }
     virtual int BuildMDFFileNameFromEDID(char *out, int size);
@@ -109,7 +112,13 @@ public:
     int32_t m_prologueType = 0;
     int32_t m_epilogueType = 0;
     uint32_t m_displayID = 0;
+    // The display's output as the system names it (DdcDisplay::outputName).
+    std::string m_outputName;
+    // While set (a discovery or pre-calibration run), every value written is reported to it:
+    // before the write, and as the monitor reads it back after.
+    CGenericCalibrator *m_writeObserver = nullptr;
 
 private:
-    int readDDCControl(DMC_CONTROL code, short *maximum, short *current, short *status);
+    void reportWritten(DMC_CONTROL code, uint16_t value, bool took);
+    int readDDCControl(DMC_CONTROL code, uint16_t *maximum, uint16_t *current, short *status);
 };

@@ -49,12 +49,12 @@ struct DisplayDDCDescriptor
     int32_t videoBrightnessType;
     int16_t luminanceVcp;
     int16_t saturationVcp;
-    int16_t saturationValue;
+    uint16_t saturationValue; // a contrast value; 0xFFFF (-1 in 16 bits) for none
     int16_t videoBrightnessVcp;
     int16_t presetCount;
     uint8_t pad1[2];
     DescriptorPreset presets[25];
-    int16_t colourTempIncrementValue;
+    uint16_t colourTempIncrementValue;
     uint8_t pad2[2];
     DescriptorReading colours[7]; // white, red, green, blue, cyan, magenta, yellow
     // Of the E-EDID the record was discovered on: two monitors whose names and serial numbers
@@ -65,7 +65,7 @@ struct DisplayDDCDescriptor
     double additivityRatios[12]; // X, Y, Z ratio for white, cyan, magenta, yellow
     int32_t additivityPasses[4];
     MonitorCapabilities capabilities;
-    int16_t savedControls[6]; // 0x16, 0x18, 0x1A, 0x10, 0x12, 0x13
+    uint16_t savedControls[6]; // 0x16, 0x18, 0x1A, 0x10, 0x12, 0x13
 };
 
 #pragma pack(pop)
@@ -84,6 +84,8 @@ static_assert(offsetof(DisplayDDCDescriptor, savedControls) == 6124, "descriptor
 static_assert(sizeof(DisplayDDCDescriptor) == 6136, "descriptor layout");
 
 enum { kDisplayDDCDescriptorVersion = 2 };
+// The saturation value of a record that has none.
+constexpr uint16_t kNoSaturationValue = 0xFFFF;
 
 // The record as the library constructs it.
 void InitDisplayDDCDescriptor(DisplayDDCDescriptor &record);

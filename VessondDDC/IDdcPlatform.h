@@ -64,6 +64,9 @@ struct DdcDisplay
     int height = 0;
     std::vector<uint8_t> edid; // as the system reports it; empty when it has none
     std::string adapterName; // the graphics output the display hangs on
+    // What the program's display list calls the display: its X output ("DP-1"), or the
+    // simulated display's key. With the E-EDID it tells the program's display from the others.
+    std::string outputName;
 };
 
 class IDdcPlatform

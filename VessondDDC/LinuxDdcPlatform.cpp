@@ -156,6 +156,7 @@ LinuxDdcPlatform::matchedConnectors() const
         if (same.size() != 1)
             continue;
         const XrandrOutput &o = outputs[std::size_t(same[0])];
+        d.outputName = o.name;
         d.x = o.x;
         d.y = o.y;
         d.width = o.width;

@@ -21,9 +21,9 @@ struct DigitalMonitorControl
 {
     DMC_CONTROL code;
     int32_t enabled;
-    int16_t minimum;
-    int16_t maximum;
-    int16_t current;
+    uint16_t minimum;
+    uint16_t maximum;
+    uint16_t current;
     int16_t value; // on a 0..1000 scale
     double scale; // 1000 / maximum
     const char *name;

@@ -257,10 +257,12 @@ int CVesaMonitorBase::ProcessMonitorProfileFile()
             // changes no setting of the monitor.
             int16_t limit = 0;
             for (DMC_CONTROL code : {0x16, 0x18, 0x1A}) {
-                short maximum = 0, current = 0, status = 0;
+                uint16_t maximum = 0, current = 0;
+                short status = 0;
                 if (controller->GetVCPFeatureEx(m_monitorContext, code, &maximum, &current, &status)
                     == 0)
-                    limit = std::max<int16_t>(limit, maximum);
+                    limit = static_cast<int16_t>(
+                        std::max<int>(limit, std::min<int>(maximum, INT16_MAX)));
             }
             photometry.gainLimit = limit;
             reset();

@@ -36,6 +36,24 @@ void choosePlatform()
     setCurrentDdcPlatform(g_ownPlatform.get());
 }
 
+// Every control value a discovery or pre-calibration run writes goes to the run's calibrator
+// too; the write-back's own writes do not.
+class WritesReported
+{
+public:
+    WritesReported(CVesaMonitorBase *monitor, CGenericCalibrator *calibrator)
+        : m_monitor(monitor)
+    {
+        m_monitor->m_writeObserver = calibrator;
+    }
+    ~WritesReported() { m_monitor->m_writeObserver = nullptr; }
+    WritesReported(const WritesReported &) = delete;
+    WritesReported &operator=(const WritesReported &) = delete;
+
+private:
+    CVesaMonitorBase *m_monitor;
+};
+
 std::string descriptorPath()
 {
     char path[kDdcPathSize];
@@ -157,6 +175,7 @@ int VessondDiscoverMonitor(int x, int y, double xTarget, double yTarget)
     CDisplayDDCDescriptor &descriptor = myVessondDDCData.m_descriptor;
     descriptor.m_record.capabilities = monitor->m_parsedCapabilities;
     descriptor.m_monitor = monitor;
+    const WritesReported reported(monitor, myVessondDDCData.m_monitorWorld.m_calibrator);
     const int status
         = descriptor.DiscoverAll(static_cast<float>(xTarget), static_cast<float>(yTarget));
     descriptor.PrintDescriptorReport();
@@ -194,6 +213,7 @@ int VessondDoPrecalibration(int x, int y, double luminance, double xTarget, doub
     methods.m_xTarget = xTarget;
     methods.m_yTarget = yTarget;
     methods.m_luminanceTarget = luminance;
+    const WritesReported reported(monitor, methods.m_calibrator);
     return TranslateStatus(methods.DoCalibration());
 }
 
@@ -219,6 +239,25 @@ int VessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id)
     return 1;
 }
 
+int VessondDDCFindMonitor(
+    const char *output, const unsigned char *edid, int edidLength, int *x, int *y)
+{
+    CMonitorWorld &world = myVessondDDCData.m_monitorWorld;
+    const CVesaMonitorBase *monitor = world.GetMonitorFromIdentity(output, edid, edidLength);
+    long pointX = 0;
+    long pointY = 0;
+    if (!monitor || !x || !y)
+        return 0;
+    if (!world.GetPointOfMonitor(monitor, pointX, pointY)) {
+        QvLogWarnFPrintf(QvDiagnosticsFile(),
+            "WARNING: The monitor on output %s lies under another: no point reaches it\n", output);
+        return 0;
+    }
+    *x = static_cast<int>(pointX);
+    *y = static_cast<int>(pointY);
+    return 1;
+}
+
 int VessondDDCReadMonitorControls(int x, int y, VessondDDCControl *controls, int capacity)
 {
     CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
@@ -238,9 +277,8 @@ int VessondDDCWriteMonitorControls(int x, int y, const VessondDDCControl *contro
     CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
     if (!monitor || (!controls && count > 0))
         return 0;
-    std::map<int, short> settings;
+    std::map<int, uint16_t> settings;
     for (int i = 0; i < count; ++i)
-        settings[controls[i].code] = static_cast<short>(controls[i].value);
-    CDDC_CalMethods::WriteMonitorSettings(monitor, settings);
-    return 1;
+        settings[controls[i].code] = controls[i].value;
+    return CDDC_CalMethods::WriteMonitorSettings(monitor, settings, true) ? 1 : 0;
 }

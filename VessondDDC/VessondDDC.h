@@ -38,18 +38,26 @@ VESSOND_DDC_EXPORT int VessondDoPrecalibration(
     int x, int y, double luminance, double xTarget, double yTarget);
 // Any thread: non-zero asks the discovery or pre-calibration under way to end at its next step,
 // its settle waits cut short, as a run without readings ends (the monitor's controls as the
-// run found them, status "no monitor"); later runs end at once until it is called with 0.
+// run found them, status "no monitor"), and a write-back under way to end before its next
+// control; later runs and write-backs end at once until it is called with 0.
 VESSOND_DDC_EXPORT void VessondDDCRequestStop(int stop);
 // The monitor's name into `name` (at least 40 bytes): 1, or 0 when it is empty.
 VESSOND_DDC_EXPORT int VessondDDCGetMonitorName(int x, int y, char *name);
 // The system's display id of the monitor: 1, or 0 when no monitor is under the point.
 VESSOND_DDC_EXPORT int VessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id);
+// The point by which the calls above reach the monitor of one display, in the library's own
+// layout of the desktop (which need not be the program's): the display on `output` (its X
+// output, or the simulated display's key) with the E-EDID `edid` (its base block decides;
+// null or shorter than 128 bytes: a display without one). 1 with the point in `x`, `y`; 0 when
+// the library has no such monitor or no point leads to it alone.
+VESSOND_DDC_EXPORT int VessondDDCFindMonitor(
+    const char *output, const unsigned char *edid, int edidLength, int *x, int *y);
 
-// One monitor control: its VCP code and value.
+// One monitor control: its VCP code and value (MCCS values are unsigned 16-bit).
 struct VessondDDCControl
 {
     int code;
-    int value;
+    unsigned short value;
 };
 // Room the control calls need at most.
 #define VESSOND_DDC_MAX_CONTROLS 10
@@ -57,7 +65,9 @@ struct VessondDDCControl
 // the monitor has them now, into `controls` (room for `capacity`): how many, 0 without a monitor.
 VESSOND_DDC_EXPORT int VessondDDCReadMonitorControls(
     int x, int y, VessondDDCControl *controls, int capacity);
-// Writes controls read by VessondDDCReadMonitorControls back, the preset first; codes that
-// call does not give are left alone. 1, or 0 without a monitor.
+// Writes controls read by VessondDDCReadMonitorControls back, the preset first. 1 only when
+// the monitor took every value (it reads back what was written, after the retries); 0 without
+// a monitor, when a value did not take, for a code that call never gives (not written), or
+// when VessondDDCRequestStop ended the writing between two controls.
 VESSOND_DDC_EXPORT int VessondDDCWriteMonitorControls(
     int x, int y, const VessondDDCControl *controls, int count);

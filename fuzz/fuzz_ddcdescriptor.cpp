@@ -22,13 +22,13 @@ namespace {
 class WatchedMonitor : public CVesaMonitor
 {
 public:
-    int GetControlVal(DMC_CONTROL, short *current, short *maximum) override
+    int GetControlVal(DMC_CONTROL, uint16_t *current, uint16_t *maximum) override
     {
         *current = 50;
         *maximum = 100;
         return 1;
     }
-    int SetControlVal(DMC_CONTROL code, short) override
+    int SetControlVal(DMC_CONTROL code, uint16_t) override
     {
         const std::set<int> driven {
             0x08, 0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};

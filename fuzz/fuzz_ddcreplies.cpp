@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (c.enabled && (c.value < 0 || c.value > 1000))
                     std::abort();
             }
-            short current = 0;
-            short maximum = 0;
+            uint16_t current = 0;
+            uint16_t maximum = 0;
             monitor.GetControlVal(0x10, &current, &maximum);
             monitor.SetControlVal(0x12, 40);
         }

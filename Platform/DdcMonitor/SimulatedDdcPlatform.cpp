@@ -48,6 +48,7 @@ std::vector<DdcDisplay> SimulatedDdcPlatform::activeDisplays()
         out.height = d.geometry.height();
         out.edid.assign(d.edid.cbegin(), d.edid.cend());
         out.adapterName = QStringLiteral("Simulated graphics (%1)").arg(d.key).toStdString();
+        out.outputName = d.key.toStdString();
         displays.push_back(out);
     }
     return displays;

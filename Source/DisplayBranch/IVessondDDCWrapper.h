@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPair>
+#include <QString>
 #include <QVector>
 
 class BroltDDCCalibratorThread;
@@ -24,17 +26,22 @@ public:
     virtual int vessondDDCIsMonitorSupported(int x, int y) = 0;
     virtual int vessondDDCGetMonitorName(int x, int y, char *name) = 0;
     virtual bool vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id) = 0;
+    // The point by which the calls above reach the monitor of the display on `outputName`
+    // with the E-EDID `edid`, in the library's own layout; false when it has no such monitor.
+    virtual bool vessondDDCFindMonitor(
+        const QString &outputName, const QByteArray &edid, int &x, int &y)
+        = 0;
     // The monitor's adjustable controls as (VCP code, value); false without a monitor.
     virtual bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, quint16>> &)
     {
         return false;
     }
-    // Writes controls read before back; false without a monitor.
+    // Writes controls read before back; true only when every value took.
     virtual bool vessondDDCWriteMonitorControls(int, int, const QVector<QPair<int, quint16>> &)
     {
         return false;
     }
-    // Any thread: true asks the run in the library to end at its next step; false lets the
-    // next one go on.
+    // Any thread: true asks the run in the library to end at its next step, and a write of
+    // controls to end before its next control; false lets the next one go on.
     virtual void vessondDDCRequestStop(bool) { }
 };

@@ -40,12 +40,30 @@ bool findDisplay(int monitorIndex, DisplayDescription &found)
     }
     return false;
 }
+
+QString describe(const DisplayDescription &display)
+{
+    return display.name.isEmpty() || display.name == display.outputName
+        ? display.outputName
+        : QStringLiteral("%1 (%2)").arg(display.name, display.outputName);
+}
 } // namespace
+
+bool VessondDDCCalibratorThread::findMonitor(
+    IVessondDDCWrapper *wrapper, const DisplayDescription &display, QPoint &point)
+{
+    int x = 0;
+    int y = 0;
+    if (display.outputName.isEmpty()
+        || !wrapper->vessondDDCFindMonitor(display.outputName, display.edid, x, y))
+        return false;
+    point = QPoint(x, y);
+    return true;
+}
 
 bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
     const DisplayDescription &display, DisplayOriginals::MonitorControls &controls, bool write)
 {
-    const QPoint point = display.geometry.topLeft() + QPoint(10, 10);
     const int displayId = display.id;
     int waitMs = 0;
     {
@@ -76,10 +94,20 @@ bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
     // the monitor inventory without any; the next run starts it again with its own.
     if (!ready)
         ready = wrapper->vessondDDCInit(nullptr, nullptr);
-    const bool done = ready
+    QPoint point;
+    const bool found = ready && findMonitor(wrapper, display, point);
+    const bool done = found
         && (write ? wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), controls)
                   : wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls));
     libraryMutex.unlock();
+    if (ready && !found)
+        Logger::getInstance(DISPLAY_LOGGER)
+            ->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("The DDC library no longer finds the monitor of display %1 (%2): "
+                               "its controls are not %3.")
+                    .arg(displayId)
+                    .arg(describe(display))
+                    .arg(write ? QStringLiteral("put back") : QStringLiteral("read")));
     return done;
 }
 
@@ -140,13 +168,32 @@ void VessondDDCCalibratorThread::abortLocked()
         wrapper->vessondDDCRequestStop(true);
 }
 
-bool VessondDDCCalibratorThread::monitorPoint(int monitorIndex, QPoint &point)
+bool VessondDDCCalibratorThread::displayListed(int monitorIndex)
 {
     DisplayDescription display;
-    if (!findDisplay(monitorIndex, display))
-        return false;
-    point = display.geometry.topLeft() + QPoint(10, 10);
-    return true;
+    return findDisplay(monitorIndex, display);
+}
+
+void VessondDDCCalibratorThread::MonitorControlWriting(int code, unsigned short value)
+{
+    noteControl(code, value, false);
+}
+
+void VessondDDCCalibratorThread::MonitorControlWritten(int code, unsigned short value)
+{
+    noteControl(code, value, true);
+}
+
+void VessondDDCCalibratorThread::noteControl(int code, unsigned short value, bool written)
+{
+    const DisplayOriginals::MonitorControls control {qMakePair(code, quint16(value))};
+    QMutexLocker lock(&stateMutex);
+    if (!originals)
+        return;
+    if (written)
+        originals->noteControlsLeft(monitorIndex, display.outputName, control);
+    else
+        originals->noteControlsLeaving(monitorIndex, display.outputName, control);
 }
 
 void VessondDDCCalibratorThread::startThread(
@@ -170,10 +217,9 @@ void VessondDDCCalibratorThread::startThread(
     xTarget = x;
     yTarget = y;
     checkMonitorResult = 0;
-    DisplayDescription display;
-    const bool found = findDisplay(monitorIndex, display);
-    point = found ? display.geometry.topLeft() + QPoint(10, 10) : QPoint(-1, -1);
-    outputName = display.outputName;
+    display = DisplayDescription();
+    if (!findDisplay(monitorIndex, display))
+        display.id = monitorIndex;
     resetRun();
     registerListeners();
     start(QThread::InheritPriority);
@@ -237,11 +283,22 @@ void VessondDDCCalibratorThread::run()
             logger->error(LOG_SOURCE_LOCATION, QStringLiteral("The DDC library did not start."));
     }
     int check = 0;
-    if (initialised) {
+    QPoint point;
+    if (initialised && !findMonitor(wrapper, display, point)) {
+        logger->message(QStringLiteral("Display %1, %2, has no DDC monitor: the automatic "
+                                       "adjustment leaves it alone.")
+                            .arg(monitorIndex)
+                            .arg(describe(display)));
+    } else if (initialised) {
         check = wrapper->vessondDDCCheckMonitor(point.x(), point.y());
         logger->message(
             QStringLiteral("DDC measurement thread: vessondDDCCheckMonitor returned %1.")
                 .arg(check));
+        if (check != 1)
+            logger->message(QStringLiteral("Display %1, %2, has no DDC monitor that can be "
+                                           "adjusted: the automatic adjustment leaves it alone.")
+                                .arg(monitorIndex)
+                                .arg(describe(display)));
     }
     int discovery = 0;
     int precal = 0;
@@ -255,7 +312,7 @@ void VessondDDCCalibratorThread::run()
     if (keepControls && wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls)) {
         QMutexLocker lock(&stateMutex);
         if (originals)
-            originals->keepMonitorControls(monitorIndex, outputName, controls);
+            originals->keepMonitorControls(monitorIndex, display.outputName, controls);
     }
     if (check == 1) {
         discovery

@@ -2,17 +2,21 @@
 
 #include "BroltDDCCalibratorThread.h"
 
+#include <DisplayDescription.h>
+
 #include <QPair>
 #include <QPoint>
 #include <QVector>
 
 class CalTargetDisplayBrolt;
 class DisplayOriginals;
-struct DisplayDescription;
 class IVessondDDCWrapper;
 
 // One DDC run on the worker thread: the library is initialised (when this object's callbacks
-// are not the ones it holds), the monitor checked, discovered and pre-calibrated.
+// are not the ones it holds), the display's monitor found by its output and E-EDID (the
+// library lays the desktop out its own way: a point of the display list may lie on another
+// monitor there), checked, discovered and pre-calibrated. A display without a monitor the
+// library can adjust is left alone.
 class VessondDDCCalibratorThread : public BroltDDCCalibratorThread
 {
     Q_OBJECT
@@ -25,7 +29,6 @@ public:
 
     // The patch display handed to the library with this calibrator.
     void setPatchDisplay(CalTargetDisplayBrolt *display) { patchDisplay = display; }
-    // The point of the monitor on the desktop: the library finds monitors by point.
     virtual void startThread(
         IVessondDDCWrapper *wrapper, int monitorIndex, double luminance, double x, double y);
 
@@ -36,8 +39,8 @@ public:
     int checkResult() const { return checkMonitorResult; }
     bool libraryInitialised() const { return initialised; }
 
-    // The top-left corner of display `monitorIndex` plus (10, 10); null without that display.
-    static bool monitorPoint(int monitorIndex, QPoint &point);
+    // Whether the display list has display `monitorIndex`.
+    static bool displayListed(int monitorIndex);
 
     // Every run hands the monitor's controls, as they are before the run changes them, to
     // `owner`, which writes them back through `wrapper`. A run still in the library is stopped
@@ -47,11 +50,20 @@ public:
     // How long a write waits for a run to leave the library.
     static void setWriteWait(int milliseconds);
 
+    // From the library, on the worker: what the run is about to leave on the monitor, and what
+    // it left there, go to the owner of the kept controls.
+    void MonitorControlWriting(int code, unsigned short value) override;
+    void MonitorControlWritten(int code, unsigned short value) override;
+
 protected:
     void run() override;
     void onMeasurementError(int code) override;
 
 private:
+    // The point by which the library reaches the display's monitor; false when it has none.
+    static bool findMonitor(
+        IVessondDDCWrapper *wrapper, const DisplayDescription &display, QPoint &point);
+    void noteControl(int code, unsigned short value, bool written);
     // Reads the monitor's controls into `controls`, or writes them.
     static bool accessControls(IVessondDDCWrapper *wrapper, const DisplayDescription &display,
         QVector<QPair<int, quint16>> &controls, bool write);
@@ -64,8 +76,7 @@ private:
     IVessondDDCWrapper *wrapper = nullptr;
     CalTargetDisplayBrolt *patchDisplay = nullptr;
     int monitorIndex = -1;
-    QPoint point;
-    QString outputName;
+    DisplayDescription display; // as listed when the run started
     double luminance = 0.0;
     double xTarget = -1.0;
     double yTarget = -1.0;

@@ -72,6 +72,15 @@ bool VessondDDCWrapper::vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigne
     return VessondDDCGetMonitorDirectDeviceID(x, y, id) != 0;
 }
 
+bool VessondDDCWrapper::vessondDDCFindMonitor(
+    const QString &outputName, const QByteArray &edid, int &x, int &y)
+{
+    const QByteArray output = outputName.toUtf8();
+    return VessondDDCFindMonitor(output.constData(),
+               reinterpret_cast<const unsigned char *>(edid.constData()), edid.size(), &x, &y)
+        != 0;
+}
+
 bool VessondDDCWrapper::vessondDDCReadMonitorControls(
     int x, int y, QVector<QPair<int, quint16>> &controls)
 {

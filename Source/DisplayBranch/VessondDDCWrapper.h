@@ -30,6 +30,8 @@ public:
     int vessondDDCIsMonitorSupported(int x, int y) override;
     int vessondDDCGetMonitorName(int x, int y, char *name) override;
     bool vessondDDCGetMonitorDirectDeviceID(int x, int y, unsigned long *id) override;
+    bool vessondDDCFindMonitor(
+        const QString &outputName, const QByteArray &edid, int &x, int &y) override;
     bool vessondDDCReadMonitorControls(
         int x, int y, QVector<QPair<int, quint16>> &controls) override;
     bool vessondDDCWriteMonitorControls(

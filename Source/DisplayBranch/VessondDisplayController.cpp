@@ -9,8 +9,6 @@
 #include <Logger.h>
 #include <PatchMeasurementData.h>
 
-#include <QPoint>
-
 VessondDisplayController::VessondDisplayController(DisplayBranchData &branchData,
     IBroltDriver *driver, IBroltMeasureThread *measureThread, IColorTransform *colorTransform)
     : VessondDisplayController(
@@ -67,8 +65,7 @@ void VessondDisplayController::abortRun()
 
 bool VessondDisplayController::initializeController()
 {
-    QPoint point;
-    initResult = VessondDDCCalibratorThread::monitorPoint(branchData.monitorIndex(), point);
+    initResult = VessondDDCCalibratorThread::displayListed(branchData.monitorIndex());
     if (!initResult)
         Logger::getInstance(DISPLAY_LOGGER)
             ->error(LOG_SOURCE_LOCATION,

@@ -77,15 +77,15 @@ Outcome bisect(DdcTestWorld &world, SimulatedInstrument &instrument, CVesaMonito
 {
     Outcome out;
     const unsigned long long start = world.clock().nowMicroseconds();
-    short current = 0;
-    short maximum = 0;
+    uint16_t current = 0;
+    uint16_t maximum = 0;
     monitor.GetControlVal(control, &current, &maximum);
     int low = 0;
     int high = maximum;
     double Y = 0.0;
     while (true) {
         const int value = (low + high) / 2;
-        monitor.SetControlVal(control, static_cast<short>(value));
+        monitor.SetControlVal(control, static_cast<uint16_t>(value));
         world.clock().sleepMicroseconds(200000);
         world.clock().sleepMicroseconds(200000); // the patch
         world.clock().sleepMicroseconds(250000); // the reading

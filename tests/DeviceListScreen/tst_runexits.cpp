@@ -10,6 +10,7 @@
 #include "DisplayMeasurePatchesView.h"
 #include "DisplaySavePageView.h"
 #include "FancyButtonWidget.h"
+#include "FileUtility.h"
 #include "GammaTable.h"
 #include "Logger.h"
 #include "ProfilesDirectory.h"
@@ -277,6 +278,14 @@ public:
     // be cancelled after `cancelAfter` patches.
     bool walkTo(const QString &target, int cancelAfter = 0)
     {
+        return walkUntil(
+            [&target](QWidget *page) { return pageName(page) == target; }, target, cancelAfter);
+    }
+
+    // Walks on with Next until `reached` holds for the page shown.
+    bool walkUntil(
+        const std::function<bool(QWidget *)> &reached, const QString &target, int cancelAfter = 0)
+    {
         g_cancelAfter = cancelAfter;
         for (int step = 0; step < 40; ++step) {
             QWidget *page = nullptr;
@@ -285,7 +294,7 @@ public:
                 return false;
             const QString name = pageName(page);
             qInfo("Page: %s", qPrintable(name));
-            if (name == target)
+            if (reached(page))
                 return true;
             if (qobject_cast<DisplayMeasurePatchesView *>(page)
                 || qobject_cast<DisplayDDCPageView *>(page)) {
@@ -398,8 +407,9 @@ public:
         return next(currentPage());
     }
 
-    // Ticks the monitor's automatic adjustment in Preferences, as a user does first.
-    bool enableAdjustment()
+    // Ticks the automatic adjustment of display `number` (from 1) in Preferences, as a user
+    // does first.
+    bool enableAdjustment(int number = 1)
     {
         if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
             return false;
@@ -408,11 +418,9 @@ public:
             return failed(QStringLiteral("no Preferences"));
         preferences->trigger();
         QCheckBox *adjust = nullptr;
-        if (!waitFor(
-                [&adjust] {
-                    return (adjust = visible<QCheckBox>(QStringLiteral("cbTavrelDisplay1")));
-                },
-                60000, "Preferences"))
+        const QString box = QStringLiteral("cbTavrelDisplay%1").arg(number);
+        if (!waitFor([&adjust, &box] { return (adjust = visible<QCheckBox>(box)); }, 60000,
+                "Preferences"))
             return false;
         adjust->setChecked(true);
         return click(visible<QPushButton>(QStringLiteral("okButton")), "OK in Preferences");
@@ -422,7 +430,14 @@ public:
     // automatic adjustment's page.
     bool toAutomaticAdjustment()
     {
-        if (!chooseDisplay(0) || !walkTo(QStringLiteral("DisplayCalibrationSettingsPageView")))
+        return chooseAdjustedRun(0) && walkTo(QStringLiteral("DisplayDDCPageView"));
+    }
+
+    // Display `display` chosen, with the Advanced preset and a target of 120 cd/m2.
+    bool chooseAdjustedRun(int display)
+    {
+        if (!chooseDisplay(display)
+            || !walkTo(QStringLiteral("DisplayCalibrationSettingsPageView")))
             return false;
         auto *presets = visible<QComboBox>(QStringLiteral("_cbxDisplaySetting"));
         const int advanced = presets ? presets->findText(QStringLiteral("Advanced (Photo)")) : -1;
@@ -435,7 +450,30 @@ public:
             return failed(QStringLiteral("no target luminance of 120"));
         target->setChecked(true);
         level->setCurrentIndex(level->findText(QStringLiteral("120")));
-        return walkTo(QStringLiteral("DisplayDDCPageView"));
+        return true;
+    }
+
+    // The built-in display, which has no DDC monitor, through its automatic adjustment: its
+    // run finds no monitor to adjust, says so, and the monitor beside it (whose X screen also
+    // starts at 0,0) keeps its controls.
+    bool pastAdjustmentWithoutMonitor()
+    {
+        const QString logPath
+            = FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt");
+        const qint64 start = QFileInfo(logPath).size();
+        const QString said
+            = QStringLiteral("Display 1, Built-in Display (laptop), has no DDC monitor");
+        auto logSaysSo = [&] {
+            QFile log(logPath);
+            return log.open(QIODevice::ReadOnly) && log.seek(start)
+                && QString::fromUtf8(log.readAll()).contains(said);
+        };
+        if (!chooseAdjustedRun(1)
+            || !walkUntil([&](QWidget *) { return logSaysSo() || controlsChanged(); }, said))
+            return false;
+        if (controlsChanged())
+            return failed(QStringLiteral("the built-in display's adjustment changed the monitor"));
+        return true;
     }
 
     static bool controlsChanged()
@@ -549,6 +587,14 @@ void Script::run()
     }
     if (row == QLatin1String("home after the automatic adjustment")) {
         if (enableAdjustment() && startDisplayBranch() && pastAutomaticAdjustment() && goHome())
+            expectAsBefore(QStringLiteral("after Home"));
+        return;
+    }
+    if (row == QLatin1String("home after the built-in display's automatic adjustment")) {
+        // The page after it is drawn on the display, without a Home of its own: its window is
+        // closed, and Home clicked on the page it goes back to.
+        if (enableAdjustment(2) && startDisplayBranch() && pastAdjustmentWithoutMonitor()
+            && closeCurrentPage() && goHome())
             expectAsBefore(QStringLiteral("after Home"));
         return;
     }
@@ -859,6 +905,7 @@ void RunExits::leavesTheDisplaysAsTheyWere_data()
         "home after device position, no profile", "change display mid-run", "untick the match",
         "quit mid-run, no profile", "close the main window during the series", "kill mid-run",
         "home after the automatic adjustment", "quit after the automatic adjustment",
+        "home after the built-in display's automatic adjustment",
         "home during the automatic adjustment", "quit during the automatic adjustment",
         "a failed install while overwriting the original"};
     for (const char *row : unchanged)

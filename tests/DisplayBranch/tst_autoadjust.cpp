@@ -14,14 +14,18 @@
 #include <DisplayDDCPageModel.h>
 #include <DisplayDDCPageView.h>
 #include <DisplayOriginals.h>
+#include <DisplayOriginalsRecord.h>
 #include <DisplayUtility.h>
 #include <FileUtility.h>
+#include <IDisplayList.h>
 #include <IVessondDDCWrapper.h>
 #include <KeloD3MeasureThread.h>
 #include <NoDataExtraction.h>
 #include <PreCalBrightnessModel.h>
+#include <SimulatedServices.h>
 #include <SystemServices.h>
 #include <VessondDDCCalibratorThread.h>
+#include <VessondDDCWrapper.h>
 #include <VessondDisplayController.h>
 #include <WizardLauncherFactory.h>
 #include <WorldState.h>
@@ -36,6 +40,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -136,6 +141,14 @@ public:
     int vessondDDCIsMonitorSupported(int, int) override { return check; }
     int vessondDDCGetMonitorName(int, int, char *) override { return 0; }
     bool vessondDDCGetMonitorDirectDeviceID(int, int, unsigned long *) override { return false; }
+    bool vessondDDCFindMonitor(const QString &output, const QByteArray &, int &x, int &y) override
+    {
+        note("find");
+        outputs.append(output);
+        x = 10;
+        y = 10;
+        return true;
+    }
 
     void note(const char *call)
     {
@@ -150,6 +163,7 @@ public:
     QMutex mutex;
     QStringList calls;
     QList<QThread *> threads;
+    QStringList outputs; // the displays the run asked the library for
     QList<float> targets;
     int readingGiven = -1;
     double readY = 0.0;
@@ -157,9 +171,11 @@ public:
     BroltDDCCalibratorThread *instrument = nullptr;
 };
 
-// A DDC library whose discovery holds the worker until the test lets it go, or until the
-// program asks it to stop when it honours stops. Several wrappers may share one, as the
-// program's run and its writer of controls share the one library.
+// A DDC library with a small monitor: its discovery sets the monitor's brightness and
+// contrast, reporting each write to the run's calibrator before and after as the library does,
+// then holds the worker until the test lets it go, or until the program asks it to stop when
+// it honours stops. Several wrappers may share one, as the program's run and its writer of
+// controls share the one library.
 struct HeldLibraryState
 {
     QMutex mutex;
@@ -169,6 +185,15 @@ struct HeldLibraryState
     bool stopAsked = false;
     bool inDiscovery = false;
     int stops = 0;
+    // The monitor's controls, and what discovery sets them to.
+    QMap<int, quint16> monitor {{0x10, 70}, {0x12, 45}};
+    QVector<QPair<int, quint16>> runSets {{0x10, 20}, {0x12, 60}};
+    // Discovery ends (as the program would, crashing) after setting this many controls, the
+    // last one before its value is read back; -1: it sets all.
+    int crashAfter = -1;
+    // Called on the worker between a control's write and its read-back.
+    std::function<void(int code)> betweenWriteAndReadBack;
+    BroltDDCCalibratorThread *calibrator = nullptr; // as the library keeps it from its start
     QList<QVector<QPair<int, quint16>>> writes;
     bool wroteDuringDiscovery = false;
 
@@ -192,19 +217,52 @@ public:
         : state(std::move(state))
     { }
 
+    // The monitor's controls before any run.
     static const QVector<QPair<int, quint16>> &controls()
     {
         static const QVector<QPair<int, quint16>> userSettings {{0x10, 70}, {0x12, 45}};
         return userSettings;
     }
 
-    bool vessondDDCInit(CalTargetDisplayBrolt *, BroltDDCCalibratorThread *) override
+    bool vessondDDCInit(CalTargetDisplayBrolt *, BroltDDCCalibratorThread *calibrator) override
     {
+        QMutexLocker lock(&state->mutex);
+        state->calibrator = calibrator;
         return true;
     }
     int vessondDoPrecalibration(int, int, float, float, float) override { return 1; }
     int vessondDiscoverMonitor(int, int, float, float) override
     {
+        // The calibrator is called without the state held, as the program's stop may wait for
+        // the state while it holds the calibrator's.
+        QVector<QPair<int, quint16>> sets;
+        BroltDDCCalibratorThread *calibrator = nullptr;
+        std::function<void(int)> between;
+        int crashAfter = -1;
+        {
+            QMutexLocker lock(&state->mutex);
+            sets = state->runSets;
+            calibrator = state->calibrator;
+            between = state->betweenWriteAndReadBack;
+            crashAfter = state->crashAfter;
+        }
+        for (int i = 0; i < sets.size(); ++i) {
+            const int code = sets.at(i).first;
+            if (calibrator)
+                calibrator->MonitorControlWriting(code, sets.at(i).second);
+            quint16 now = 0;
+            {
+                QMutexLocker lock(&state->mutex);
+                state->monitor[code] = sets.at(i).second;
+                now = state->monitor[code];
+            }
+            if (between)
+                between(code);
+            if (i + 1 == crashAfter)
+                return 0;
+            if (calibrator)
+                calibrator->MonitorControlWritten(code, now);
+        }
         QMutexLocker lock(&state->mutex);
         state->inDiscovery = true;
         state->changed.wakeAll();
@@ -217,9 +275,18 @@ public:
     int vessondDDCIsMonitorSupported(int, int) override { return 1; }
     int vessondDDCGetMonitorName(int, int, char *) override { return 0; }
     bool vessondDDCGetMonitorDirectDeviceID(int, int, unsigned long *) override { return false; }
+    bool vessondDDCFindMonitor(const QString &, const QByteArray &, int &x, int &y) override
+    {
+        x = 10;
+        y = 10;
+        return true;
+    }
     bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, quint16>> &read) override
     {
-        read = controls();
+        QMutexLocker lock(&state->mutex);
+        read.clear();
+        for (auto it = state->monitor.cbegin(); it != state->monitor.cend(); ++it)
+            read.append(qMakePair(it.key(), it.value()));
         return true;
     }
     bool vessondDDCWriteMonitorControls(
@@ -228,6 +295,8 @@ public:
         QMutexLocker lock(&state->mutex);
         state->writes.append(written);
         state->wroteDuringDiscovery = state->wroteDuringDiscovery || state->inDiscovery;
+        for (const auto &control : written)
+            state->monitor[control.first] = control.second;
         return true;
     }
     void vessondDDCRequestStop(bool stop) override
@@ -241,6 +310,127 @@ public:
 
     std::shared_ptr<HeldLibraryState> state;
 };
+
+// The DDC library linked with the program, with every call noted as "call argument -> result".
+class RecordingLibrary : public VessondDDCWrapper
+{
+public:
+    bool vessondDDCInit(
+        CalTargetDisplayBrolt *display, BroltDDCCalibratorThread *calibrator) override
+    {
+        return note(QStringLiteral("init"), VessondDDCWrapper::vessondDDCInit(display, calibrator));
+    }
+    bool vessondDDCFindMonitor(
+        const QString &output, const QByteArray &edid, int &x, int &y) override
+    {
+        const bool found = VessondDDCWrapper::vessondDDCFindMonitor(output, edid, x, y);
+        {
+            QMutexLocker lock(&mutex);
+            points.append(found ? QPoint(x, y) : QPoint());
+        }
+        return note(QStringLiteral("find ") + output, found);
+    }
+    int vessondDDCCheckMonitor(int x, int y) override
+    {
+        return note(QStringLiteral("check"), VessondDDCWrapper::vessondDDCCheckMonitor(x, y));
+    }
+    int vessondDiscoverMonitor(int x, int y, float xTarget, float yTarget) override
+    {
+        return note(QStringLiteral("discover"),
+            VessondDDCWrapper::vessondDiscoverMonitor(x, y, xTarget, yTarget));
+    }
+    int vessondDoPrecalibration(
+        int x, int y, float luminance, float xTarget, float yTarget) override
+    {
+        return note(QStringLiteral("precal"),
+            VessondDDCWrapper::vessondDoPrecalibration(x, y, luminance, xTarget, yTarget));
+    }
+    bool vessondDDCReadMonitorControls(
+        int x, int y, QVector<QPair<int, quint16>> &controls) override
+    {
+        return note(QStringLiteral("read"),
+            VessondDDCWrapper::vessondDDCReadMonitorControls(x, y, controls));
+    }
+    bool vessondDDCWriteMonitorControls(
+        int x, int y, const QVector<QPair<int, quint16>> &controls) override
+    {
+        return note(QStringLiteral("write"),
+            VessondDDCWrapper::vessondDDCWriteMonitorControls(x, y, controls));
+    }
+
+    QStringList takeCalls()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(calls, {});
+    }
+
+    QMutex mutex;
+    QStringList calls;
+    QList<QPoint> points; // what each find gave
+
+private:
+    template<typename Result> Result note(const QString &call, Result result)
+    {
+        QMutexLocker lock(&mutex);
+        calls.append(QStringLiteral("%1 -> %2").arg(call).arg(result));
+        return result;
+    }
+};
+
+// Every display on an X screen of its own, as under X with one screen per monitor: each lies
+// at 0,0 in the display list, wherever the DDC library lays it out.
+class OwnScreensDisplayList : public IDisplayList
+{
+public:
+    explicit OwnScreensDisplayList(const IDisplayList &inner)
+        : m_inner(inner)
+    { }
+    QList<DisplayDescription> displays() const override
+    {
+        QList<DisplayDescription> list = m_inner.displays();
+        for (DisplayDescription &display : list) {
+            display.geometry.moveTopLeft(QPoint(0, 0));
+            display.screenIndex = display.id;
+        }
+        return list;
+    }
+
+private:
+    const IDisplayList &m_inner;
+};
+
+class OwnScreensServices : public SimulatedServices
+{
+public:
+    IDisplayList &displayList() override { return m_ownScreens; }
+
+private:
+    OwnScreensDisplayList m_ownScreens {SimulatedServices::displayList()};
+};
+
+// The monitor control `code` as the record at `path` keeps it; code 0 when it keeps none.
+DisplayOriginalsRecord::Control keptControl(const QString &path, int code)
+{
+    DisplayOriginalsRecord::Contents contents;
+    QStringList refused;
+    QString problem;
+    DisplayOriginalsRecord::read(path, contents, refused, problem);
+    for (const DisplayOriginalsRecord::Entry &entry : qAsConst(contents.entries)) {
+        for (const DisplayOriginalsRecord::Control &control : entry.controls) {
+            if (control.code == code)
+                return control;
+        }
+    }
+    DisplayOriginalsRecord::Control none;
+    none.code = 0;
+    return none;
+}
+
+QString displayLog()
+{
+    QFile file(FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // The calibrator's own end, for a test to call.
 class ExposedCalibrator : public VessondDDCCalibratorThread
@@ -461,7 +651,7 @@ private slots:
         QTest::addColumn<int>("precal");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QStringList>("calls");
-        const QStringList all {"init", "check", "discover", "precal"};
+        const QStringList all {"init", "find", "check", "discover", "precal"};
         QTest::newRow("done") << 1 << 1 << 1 << "adjusted" << all;
         QTest::newRow("too bright") << 1 << 1 << 8 << "adjusted" << all;
         QTest::newRow("luminance unreachable") << 1 << 1 << 9 << "adjusted" << all;
@@ -469,9 +659,9 @@ private slots:
         QTest::newRow("not supported in pre-calibration") << 1 << 1 << 4 << "not adjusted" << all;
         QTest::newRow("instrument off in pre-calibration") << 1 << 1 << 7 << "off screen" << all;
         QTest::newRow("instrument off in discovery")
-            << 1 << 7 << 0 << "off screen" << QStringList {"init", "check", "discover"};
+            << 1 << 7 << 0 << "off screen" << QStringList {"init", "find", "check", "discover"};
         QTest::newRow("monitor not supported")
-            << 4 << 1 << 1 << "not adjusted" << QStringList {"init", "check"};
+            << 4 << 1 << 1 << "not adjusted" << QStringList {"init", "find", "check"};
     }
 
     void libraryStatuses()
@@ -501,6 +691,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty() || !offScreen.isEmpty(); }));
         QVERIFY(!controller.calibratorThread()->isRunning());
         QCOMPARE(script->calls, calls);
+        // The monitor is asked for by the display's output, not by a point of the display list.
+        QCOMPARE(script->outputs, QStringList {QStringLiteral("lcd")});
         for (QThread *thread : qAsConst(script->threads)) {
             QVERIFY(thread != QThread::currentThread());
             QCOMPARE(thread, static_cast<QThread *>(controller.calibratorThread()));
@@ -820,6 +1012,148 @@ private slots:
         QCOMPARE(library->writes.first(), HeldLibrary::controls());
     }
 
+    // What the adjustment writes is in the record before each write goes out and, read back,
+    // after it: a program that ends in between (a crash) leaves the next start knowing the
+    // run's values, so that it puts those back and leaves what the user set since.
+    void adjustmentLeavesItsValuesInTheRecord_data()
+    {
+        QTest::addColumn<int>("crashAfter"); // controls the run sets; -1: all, read back
+        QTest::addColumn<int>("userBrightness"); // set with the monitor's buttons after; -1: none
+        QTest::addColumn<QString>("putBack"); // "code=value ..." the next start writes
+        QTest::newRow("ended after the run") << -1 << -1 << "16=70 18=45";
+        QTest::newRow("crash between a write and its read-back") << 1 << -1 << "16=70";
+        QTest::newRow("user set the brightness since") << -1 << 33 << "18=45";
+    }
+
+    void adjustmentLeavesItsValuesInTheRecord()
+    {
+        QFETCH(int, crashAfter);
+        QFETCH(int, userBrightness);
+        QFETCH(QString, putBack);
+        auto library = std::make_shared<HeldLibraryState>();
+        library->letGo = true;
+        library->crashAfter = crashAfter;
+        QTemporaryDir folder;
+        const QString record = folder.filePath(QStringLiteral("originals.json"));
+        DisplayOriginalsRecord::Control whileWriting;
+        library->betweenWriteAndReadBack = [&](int code) {
+            if (code == 0x10)
+                whileWriting = keptControl(record, 0x10);
+        };
+        auto noOwner
+            = qScopeGuard([] { VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr); });
+        {
+            DisplayOriginals originals(record);
+            QVERIFY(originals.restoreAll());
+            HeldLibrary writer(library);
+            VessondDDCCalibratorThread::keepControlsIn(&originals, &writer);
+            MeasuringRig rig(*_utilities);
+            prepare(rig, WhitePointD65, 120.0);
+            KeloD3MeasureThread measureThread(*rig.driver);
+            VessondDisplayController controller(rig.branch, rig.driver.get(), &measureThread,
+                &rig.transform, std::make_unique<HeldLibrary>(library));
+            QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
+            QVERIFY(controller.initializeController());
+            controller.startCalibration();
+            QVERIFY(finished.wait());
+            QVERIFY(!controller.calibratorThread()->isRunning());
+            // The brightness the run was writing, before the monitor read it back.
+            QCOMPARE(whileWriting.code, 0x10);
+            QCOMPARE(whileWriting.original, quint16(70));
+            QCOMPARE(whileWriting.leaving, 20);
+            QCOMPARE(whileWriting.left, 70);
+            const DisplayOriginalsRecord::Control after = keptControl(record, 0x10);
+            QCOMPARE(after.left, crashAfter == 1 ? 70 : 20);
+            QCOMPARE(after.leaving, crashAfter == 1 ? 20 : -1);
+            VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
+            // The program ends here without putting anything back.
+        }
+        {
+            QMutexLocker lock(&library->mutex);
+            if (userBrightness >= 0)
+                library->monitor[0x10] = quint16(userBrightness);
+            library->writes.clear();
+        }
+        DisplayOriginals nextStart(record);
+        HeldLibrary writer(library);
+        VessondDDCCalibratorThread::keepControlsIn(&nextStart, &writer);
+        QVERIFY(nextStart.restoreAll());
+        QVector<QPair<int, quint16>> expected;
+        for (const QString &control : putBack.split(QLatin1Char(' ')))
+            expected.append(qMakePair(control.section(QLatin1Char('='), 0, 0).toInt(),
+                quint16(control.section(QLatin1Char('='), 1).toInt())));
+        QCOMPARE(library->writes.size(), 1);
+        QCOMPARE(library->writes.first(), expected);
+        QCOMPARE(int(library->monitor.value(0x10)), userBrightness >= 0 ? userBrightness : 70);
+        QCOMPARE(int(library->monitor.value(0x12)), 45);
+    }
+
+    // Two displays, each on an X screen of its own, so both start at 0,0 in the display list;
+    // the laptop, which has no DDC monitor, is profiled with its automatic adjustment ticked.
+    // The run finds no monitor of the laptop to adjust, says so and writes to no monitor.
+    void laptopWithoutDdcMonitorIsLeftAlone()
+    {
+        SystemServices::install(std::make_unique<OwnScreensServices>());
+        auto usualServices = qScopeGuard([] {
+            SystemServices::install(SystemServices::create(SystemServices::Backend::Simulated));
+        });
+        DisplayDescription laptop;
+        for (const DisplayDescription &d : SystemServices::instance().displayList().displays()) {
+            if (d.outputName == QLatin1String("laptop"))
+                laptop = d;
+        }
+        QCOMPARE(laptop.id, 1);
+        QCOMPARE(laptop.geometry.topLeft(), QPoint(0, 0)); // where the monitor's corner is
+
+        QTemporaryDir folder;
+        DisplayOriginals originals(folder.filePath(QStringLiteral("originals.json")));
+        QVERIFY(originals.restoreAll());
+        RecordingLibrary writer;
+        VessondDDCCalibratorThread::keepControlsIn(&originals, &writer);
+        auto noOwner
+            = qScopeGuard([] { VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr); });
+
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        rig.monitor.monitorIndex = laptop.id;
+        rig.monitor.monitorDisplayName = laptop.name;
+        rig.branch.setMonitorIndex(laptop.id);
+        rig.branch.deviceName = laptop.name;
+        KeloD3MeasureThread measureThread(*rig.driver);
+        auto library = std::make_unique<RecordingLibrary>();
+        RecordingLibrary *calls = library.get();
+        VessondDisplayController controller(
+            rig.branch, rig.driver.get(), &measureThread, &rig.transform, std::move(library));
+        controller.patchDisplay()->setSettleInterval(0);
+        const QJsonObject controlsBefore = _world->readState(QStringLiteral("controls"));
+        const QJsonObject ddcBefore = _world->readState(QStringLiteral("ddc"));
+        const int logBefore = displayLog().size();
+        QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
+        QVERIFY(controller.initializeController());
+        controller.startCalibration();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().first().toBool(), false);
+
+        // The library has the laptop, where it lays the laptop out, and it cannot be adjusted.
+        QCOMPARE(calls->takeCalls(), QStringList({"init -> 1", "find laptop -> 1", "check -> 3"}));
+        const QRect laptopInWorld(1920, 0, 1920, 1080);
+        QVERIFY2(laptopInWorld.contains(calls->points.value(0)),
+            qPrintable(QStringLiteral("%1,%2")
+                           .arg(calls->points.value(0).x())
+                           .arg(calls->points.value(0).y())));
+        // Not a single write reached the monitor, nor was any control kept for putting back.
+        QCOMPARE(_world->readState(QStringLiteral("controls")), controlsBefore);
+        QCOMPARE(_world->readState(QStringLiteral("ddc")), ddcBefore);
+        QVERIFY(!originals.controlsKept(0));
+        QVERIFY(!originals.controlsKept(1));
+        QVERIFY(originals.restoreAll());
+        QCOMPARE(writer.takeCalls(), QStringList());
+        const QString log = displayLog().mid(logBefore);
+        QVERIFY2(log.contains(QLatin1String("Display 1, Built-in Display (laptop), has no DDC "
+                                            "monitor that can be adjusted")),
+            qPrintable(log));
+    }
+
     // A calibrator's end never ends its worker by force: one held inside the library runs on,
     // and once the library lets it go the library is free for the next run.
     void stuckWorkerIsNeverEndedByForce()
@@ -846,7 +1180,7 @@ private slots:
         ExposedCalibrator following(&measureThread, &rig.transform, rig.branch);
         following.startThread(&next, 0, 120.0, 0.3127, 0.3290);
         QVERIFY(following.wait(10000));
-        QCOMPARE(next.calls, QStringList({"init", "check", "discover"}));
+        QCOMPARE(next.calls, QStringList({"init", "find", "check", "discover"}));
     }
 
     void instrumentOffTheMonitorGoesBack()

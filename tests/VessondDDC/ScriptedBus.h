@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 
+#include <functional>
 #include <memory>
 
 // A bus that records every frame the library puts on it (the address byte first) and answers
@@ -83,7 +84,7 @@ public:
 };
 
 // Passes every request on to another platform's buses and keeps the Set VCP Feature writes
-// (code, value) that went out to a monitor, in order.
+// (code, value) that went out to a monitor, in order, with the display each went to.
 class RecordingPlatform : public IDdcPlatform
 {
 public:
@@ -94,7 +95,7 @@ public:
     std::unique_ptr<II2cBus> openBus(uint32_t displayId) override
     {
         std::unique_ptr<II2cBus> bus = m_inner.openBus(displayId);
-        return bus ? std::make_unique<Bus>(std::move(bus), sets) : nullptr;
+        return bus ? std::make_unique<Bus>(std::move(bus), *this, displayId) : nullptr;
     }
     std::unique_ptr<IUsbControlDevice> openUsbDevice(
         uint16_t vendorId, uint16_t productId, int index) override
@@ -104,29 +105,42 @@ public:
     IDdcClock &clock() override { return m_inner.clock(); }
 
     QList<QPair<int, int>> sets;
+    QList<uint32_t> setDisplays; // the display id of each of `sets`
+    // Called after each write went out.
+    std::function<void(int code, int value)> onSet;
 
 private:
     class Bus : public II2cBus
     {
     public:
-        Bus(std::unique_ptr<II2cBus> inner, QList<QPair<int, int>> &sets)
+        Bus(std::unique_ptr<II2cBus> inner, RecordingPlatform &platform, uint32_t displayId)
             : m_inner(std::move(inner))
-            , m_sets(sets)
+            , m_platform(platform)
+            , m_displayId(displayId)
         { }
         int sendRequest(I2CRequest &request) override
         {
             // 6E | 51 84 03 code high low checksum
             const uint8_t *b = request.sendBuffer;
-            if (request.sendTransactionType == kI2CSimpleTransactionType
+            const bool set = request.sendTransactionType == kI2CSimpleTransactionType
                 && request.sendAddress == 0x6E && request.sendBytes == 7 && b[1] == 0x84
-                && b[2] == 0x03)
-                m_sets.append(qMakePair(int(b[3]), (b[4] << 8) | b[5]));
-            return m_inner->sendRequest(request);
+                && b[2] == 0x03;
+            const int result = m_inner->sendRequest(request);
+            if (set) {
+                const int code = b[3];
+                const int value = (b[4] << 8) | b[5];
+                m_platform.sets.append(qMakePair(code, value));
+                m_platform.setDisplays.append(m_displayId);
+                if (m_platform.onSet)
+                    m_platform.onSet(code, value);
+            }
+            return result;
         }
 
     private:
         std::unique_ptr<II2cBus> m_inner;
-        QList<QPair<int, int>> &m_sets;
+        RecordingPlatform &m_platform;
+        uint32_t m_displayId;
     };
 
     IDdcPlatform &m_inner;

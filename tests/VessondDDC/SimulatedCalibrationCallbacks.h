@@ -52,6 +52,16 @@ public:
     int GetRGBfromYxy(dYxy *, dRGB *) override { return 0; }
     int GetRGB2XYZmatrix(double *) override { return 0; }
     int GetCalibratorType() override { return 9999; }
+    void MonitorControlWriting(int code, unsigned short value) override
+    {
+        if (onControl)
+            onControl(code, value, false);
+    }
+    void MonitorControlWritten(int code, unsigned short value) override
+    {
+        if (onControl)
+            onControl(code, value, true);
+    }
 
     // The light of `key` for an RGB pixel as the world stands now.
     dYxy light(const QString &key, int red, int green, int blue) const;
@@ -66,6 +76,8 @@ public:
     long long refusedAtMicroseconds = -1;
     // Called after each reading given, with the number given so far.
     std::function<void(int readings)> afterReading;
+    // Called with each control write the library reports: before it, and as read back after.
+    std::function<void(int code, int value, bool readBack)> onControl;
 
 private:
     const SimulatedPatchDisplay &m_display;

@@ -24,9 +24,11 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -87,6 +89,22 @@ void addSecondLcd(QJsonObject &world, const QString &edid)
     laptop.insert(QStringLiteral("screen"), 0);
     world.insert(QStringLiteral("displays"), QJsonArray({displays[0], second, laptop}));
 }
+
+// Displays laid out as a test wants, none of them with a DDC/CI bus.
+class LayoutPlatform : public IDdcPlatform
+{
+public:
+    std::vector<DdcDisplay> activeDisplays() override { return displays; }
+    std::unique_ptr<II2cBus> openBus(uint32_t) override { return nullptr; }
+    std::unique_ptr<IUsbControlDevice> openUsbDevice(uint16_t, uint16_t, int) override
+    {
+        return nullptr;
+    }
+    IDdcClock &clock() override { return virtualClock; }
+
+    std::vector<DdcDisplay> displays;
+    VirtualClock virtualClock;
+};
 
 } // namespace
 
@@ -1036,6 +1054,323 @@ private slots:
         QCOMPARE(VessondDDCWriteMonitorControls(-500, -500, controls, count), 0);
     }
 
+    // What the write-back of controls reports is what the monitor took: a value it ignores, a
+    // code the library never writes back and a stop between two controls are failures.
+    void writeBackReportsWhatTook_data()
+    {
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<int>("extraCode"); // a control given besides those read; -1: none
+        QTest::addColumn<int>("stopAtSet"); // stop after this many writes went out; -1: never
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("staying"); // settings left where the run put them
+        const QJsonObject ignore {{"kind", "ignoreSet"}, {"code", "0x10"}};
+        QJsonObject ignoreOnce = ignore;
+        ignoreOnce.insert(QStringLiteral("count"), 1);
+        QTest::newRow("every value takes") << QJsonArray() << -1 << -1 << 1 << QStringList();
+        QTest::newRow("the monitor ignores brightness")
+            << QJsonArray {ignore} << -1 << -1 << 0 << QStringList {"brightness"};
+        // The controller writes again when the value read back differs.
+        QTest::newRow("the monitor ignores brightness once")
+            << QJsonArray {ignoreOnce} << -1 << -1 << 1 << QStringList();
+        QTest::newRow("a code never written back")
+            << QJsonArray() << 0x08 << -1 << 0 << QStringList();
+        QTest::newRow("stopped before the first control")
+            << QJsonArray() << -1 << 0 << 0 << QStringList {"brightness", "contrast"};
+        // The preset goes first, then the gains; the stop comes after the preset.
+        QTest::newRow("stopped after the first control")
+            << QJsonArray() << -1 << 1 << 0 << QStringList {"brightness", "contrast"};
+    }
+
+    void writeBackReportsWhatTook()
+    {
+        QFETCH(QJsonArray, faults);
+        QFETCH(int, extraCode);
+        QFETCH(int, stopAtSet);
+        QFETCH(int, result);
+        QFETCH(QStringList, staying);
+        Run run;
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        run.setUsersOwnSettings();
+        const QJsonObject before = run.world.controlSettings();
+        VessondDDCControl controls[VESSOND_DDC_MAX_CONTROLS + 1];
+        int count = VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS);
+        QVERIFY(count > 0);
+        if (extraCode >= 0)
+            controls[count++] = VessondDDCControl {extraCode, 1};
+        // What a run leaves on the monitor.
+        run.setSetting(QStringLiteral("brightness"), 20);
+        run.setSetting(QStringLiteral("contrast"), 30);
+        const QJsonObject runLeft = run.world.controlSettings();
+        run.world.injectFaults(faults);
+        recorder.sets.clear();
+        if (stopAtSet == 0)
+            VessondDDCRequestStop(1);
+        recorder.onSet = [&](int, int) {
+            if (recorder.sets.size() == stopAtSet)
+                VessondDDCRequestStop(1);
+        };
+        const int readings = run.instrument.readings;
+        QCOMPARE(VessondDDCWriteMonitorControls(10, 10, controls, count), result);
+        VessondDDCRequestStop(0);
+        if (stopAtSet >= 0) {
+            // Nothing further went out once the stop was asked for.
+            QCOMPARE(recorder.sets.size(), stopAtSet);
+        }
+        const QJsonObject after = run.world.controlSettings();
+        for (const char *setting : {"brightness", "contrast", "preset", "gains"}) {
+            const QString name = QLatin1String(setting);
+            const QJsonObject &expected = staying.contains(name) ? runLeft : before;
+            QVERIFY2(after.value(name) == expected.value(name), setting);
+        }
+        // A code the library does not write back is not written.
+        for (const auto &set : qAsConst(recorder.sets))
+            QVERIFY(set.first != 0x08);
+        QCOMPARE(run.instrument.readings, readings);
+    }
+
+    // Values above 32767 are read, kept and written back whole.
+    void largeControlValues_data()
+    {
+        QTest::addColumn<int>("maximum"); // of the brightness, VCP 0x10
+        QTest::addColumn<int>("value"); // the brightness the user set
+        QTest::newRow("maximum 100 at 61") << 100 << 61;
+        QTest::newRow("maximum 65535 at 40000") << 65535 << 40000;
+        QTest::newRow("maximum 65535 at 65535") << 65535 << 65535;
+        QTest::newRow("maximum 40000 at 32768") << 40000 << 32768;
+    }
+
+    void largeControlValues()
+    {
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        Run run(withBrightnessMaximum(QJsonObject(), maximum));
+        // The world keeps the setting in per cent of the control's range.
+        run.setSetting(QStringLiteral("brightness"), value * 100.0 / maximum);
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        VessondDDCControl controls[VESSOND_DDC_MAX_CONTROLS];
+        const int count = VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS);
+        const VessondDDCControl *brightness = std::find_if(
+            controls, controls + count, [](const VessondDDCControl &c) { return c.code == 0x10; });
+        QVERIFY(brightness != controls + count);
+        QCOMPARE(int(brightness->value), value);
+
+        // Discovery steps through the brightness and keeps it as it found it.
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        const QByteArray record = fileBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"));
+        QCOMPARE(int(at<quint16>(record, 6130)), value);
+        QCOMPARE(VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS), count);
+        QCOMPARE(int(brightness->value), value);
+
+        // A run moved it; written back, it reads as before.
+        run.setSetting(QStringLiteral("brightness"), 20);
+        recorder.sets.clear();
+        QCOMPARE(VessondDDCWriteMonitorControls(10, 10, controls, count), 1);
+        QVERIFY(recorder.sets.contains(qMakePair(0x10, value)));
+        VessondDDCControl again[VESSOND_DDC_MAX_CONTROLS];
+        QCOMPARE(VessondDDCReadMonitorControls(10, 10, again, VESSOND_DDC_MAX_CONTROLS), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(again[i].code, controls[i].code);
+            QCOMPARE(again[i].value, controls[i].value);
+        }
+    }
+
+    // Every value a discovery or pre-calibration run writes is told to the calibrator before
+    // it goes out, then as the monitor reads it back; the write-back tells nothing.
+    void runWritesAreReported_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QJsonArray>("faults");
+        const QJsonArray ignoreBrightness {
+            QJsonObject {{"kind", "ignoreSet"}, {"code", "0x10"}, {"count", 3}}};
+        QTest::newRow("discovery") << "discover" << QJsonArray();
+        QTest::newRow("pre-calibration") << "precal" << QJsonArray();
+        QTest::newRow("pre-calibration, a brightness write ignored")
+            << "precal" << ignoreBrightness;
+    }
+
+    void runWritesAreReported()
+    {
+        QFETCH(QString, call);
+        QFETCH(QJsonArray, faults);
+        Run run;
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        if (call == QLatin1String("precal"))
+            QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        run.setUsersOwnSettings();
+        VessondDDCControl controls[VESSOND_DDC_MAX_CONTROLS];
+        const int count = VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS);
+        run.world.injectFaults(faults);
+        recorder.sets.clear();
+        // One sequence: "w code value" told before a write, "r code value" told after it,
+        // "> code value" a write that went out on the bus.
+        QStringList events;
+        auto event = [&](const char *kind, int code, int value) {
+            events << QStringLiteral("%1 %2 %3").arg(QLatin1String(kind)).arg(code).arg(value);
+        };
+        run.instrument.onControl
+            = [&](int code, int value, bool readBack) { event(readBack ? "r" : "w", code, value); };
+        recorder.onSet = [&](int code, int value) { event(">", code, value); };
+        const int status = call == QLatin1String("discover")
+            ? VessondDiscoverMonitor(10, 10, 0.0, 0.0)
+            : VessondDoPrecalibration(10, 10, 100.0, 0.3457, 0.3585);
+        QCOMPARE(status, 1);
+        QVERIFY(!recorder.sets.isEmpty());
+
+        // Each write goes out (with the controller's retries) only after it was told, and is
+        // followed by its read-back; a preset and the colour reset also tell the gains.
+        int told = 0;
+        bool ignoredSeen = false;
+        for (int i = 0; i < events.size(); ++i) {
+            const QStringList e = events.at(i).split(QLatin1Char(' '));
+            QVERIFY2(
+                e[0] == QLatin1String("w"), qPrintable(QStringLiteral("untold: ") + events.at(i)));
+            ++told;
+            int j = i + 1;
+            while (j < events.size() && events.at(j) == QStringLiteral("> ") + e[1] + ' ' + e[2])
+                ++j;
+            QVERIFY2(j > i + 1, qPrintable(QStringLiteral("told, not written: ") + events.at(i)));
+            QVERIFY2(j < events.size(), qPrintable(events.at(i)));
+            const QStringList back = events.at(j).split(QLatin1Char(' '));
+            QCOMPARE(back[0], QStringLiteral("r"));
+            QCOMPARE(back[1], e[1]);
+            if (back[2] != e[2] && e[1].toInt() != 0x08) {
+                // Ignored three times: the value the monitor kept is told, not the one sent.
+                // (Restoring the colour defaults is an action: it reads back 0.)
+                QCOMPARE(e[1].toInt(), 0x10);
+                QVERIFY(!faults.isEmpty());
+                ignoredSeen = true;
+            }
+            i = j;
+            while (i + 1 < events.size() && events.at(i + 1).startsWith(QLatin1String("r "))) {
+                QVERIFY2(e[1].toInt() == 0x14 || e[1].toInt() == 0x08, qPrintable(events.at(i)));
+                ++i;
+            }
+        }
+        QCOMPARE(ignoredSeen, !faults.isEmpty());
+        QVERIFY(told > 0);
+        // The last value told of each control is what the monitor shows now.
+        VessondDDCControl now[VESSOND_DDC_MAX_CONTROLS];
+        QCOMPARE(VessondDDCReadMonitorControls(10, 10, now, VESSOND_DDC_MAX_CONTROLS), count);
+        for (int k = 0; k < count; ++k) {
+            QString last;
+            for (const QString &e : qAsConst(events)) {
+                if (e.startsWith(QStringLiteral("r %1 ").arg(now[k].code)))
+                    last = e.section(QLatin1Char(' '), 2);
+            }
+            if (!last.isEmpty())
+                QCOMPARE(last.toInt(), int(now[k].value));
+        }
+
+        // The write-back puts the originals back and tells nothing.
+        events.clear();
+        recorder.onSet = nullptr;
+        QCOMPARE(VessondDDCWriteMonitorControls(10, 10, controls, count), 1);
+        QVERIFY(events.isEmpty());
+    }
+
+    // The program asks for a display's monitor by the display's output and E-EDID; the point
+    // the library gives reaches that monitor in its own layout, whatever the program's is.
+    void monitorsByIdentity_data()
+    {
+        QTest::addColumn<QRect>("second"); // the laptop's place; the monitor lies at 0,0
+        QTest::addColumn<bool>("secondFirst"); // the laptop is listed before the monitor
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("edidOf"); // whose E-EDID is asked with: "DP-1", "eDP-1", ""
+        QTest::addColumn<int>("id"); // the display id found; 0: none
+        const QRect right(1920, 0, 1920, 1080);
+        QTest::newRow("monitor") << right << false << "DP-1"
+                                 << "DP-1" << 1;
+        QTest::newRow("laptop") << right << false << "eDP-1"
+                                << "eDP-1" << 2;
+        QTest::newRow("laptop left of the monitor")
+            << QRect(-1920, 0, 1920, 1080) << false << "eDP-1"
+            << "eDP-1" << 2;
+        QTest::newRow("laptop below the monitor, sharing its edge")
+            << QRect(0, 1200, 1920, 1080) << false << "eDP-1"
+            << "eDP-1" << 2;
+        QTest::newRow("laptop over the monitor's corner")
+            << QRect(1000, 600, 1920, 1080) << false << "eDP-1"
+            << "eDP-1" << 2;
+        QTest::newRow("monitor under the laptop listed first")
+            << QRect(1000, 600, 1920, 1080) << true << "DP-1"
+            << "DP-1" << 2;
+        // Both at the desktop's origin, as X screens of their own are.
+        QTest::newRow("both at 0,0, the monitor larger")
+            << QRect(0, 0, 1920, 1080) << true << "DP-1"
+            << "DP-1" << 2;
+        QTest::newRow("laptop inside the monitor") << QRect(100, 100, 800, 600) << false << "eDP-1"
+                                                   << "eDP-1" << 0;
+        QTest::newRow("laptop mirroring the monitor") << QRect(0, 0, 1920, 1200) << false << "eDP-1"
+                                                      << "eDP-1" << 0;
+        QTest::newRow("the monitor's output, the laptop's E-EDID") << right << false << "DP-1"
+                                                                   << "eDP-1" << 0;
+        QTest::newRow("the laptop's output, the monitor's E-EDID") << right << false << "eDP-1"
+                                                                   << "DP-1" << 0;
+        QTest::newRow("the monitor's output without an E-EDID") << right << false << "DP-1"
+                                                                << "" << 0;
+        QTest::newRow("no output") << right << false << ""
+                                   << "DP-1" << 0;
+        QTest::newRow("an output the library does not have") << right << false << "HDMI-1"
+                                                             << "DP-1" << 0;
+    }
+
+    void monitorsByIdentity()
+    {
+        QFETCH(QRect, second);
+        QFETCH(bool, secondFirst);
+        QFETCH(QString, output);
+        QFETCH(QString, edidOf);
+        QFETCH(int, id);
+        const QByteArray monitorEdid
+            = QByteArray::fromHex(DdcTestWorld::edidHex("ColorView 24", "SN1").toLatin1());
+        const QByteArray laptopEdid
+            = QByteArray::fromHex(DdcTestWorld::edidHex("Panel", "SN2").toLatin1()).left(128);
+        LayoutPlatform platform;
+        DdcDisplay monitor;
+        monitor.outputName = "DP-1";
+        monitor.width = 1920;
+        monitor.height = 1200;
+        monitor.edid.assign(monitorEdid.cbegin(), monitorEdid.cend());
+        DdcDisplay laptop;
+        laptop.outputName = "eDP-1";
+        laptop.x = second.x();
+        laptop.y = second.y();
+        laptop.width = second.width();
+        laptop.height = second.height();
+        laptop.edid.assign(laptopEdid.cbegin(), laptopEdid.cend());
+        platform.displays = secondFirst ? std::vector<DdcDisplay> {laptop, monitor}
+                                        : std::vector<DdcDisplay> {monitor, laptop};
+        for (std::size_t i = 0; i < platform.displays.size(); ++i)
+            platform.displays[i].displayId = uint32_t(i + 1);
+        VessondDDCResetState();
+        setCurrentDdcPlatform(&platform);
+        auto noPlatform = qScopeGuard([] { setCurrentDdcPlatform(nullptr); });
+        QCOMPARE(VessondDDCInit(nullptr, nullptr), 1);
+
+        const QByteArray edid = edidOf == QLatin1String("DP-1") ? monitorEdid
+            : edidOf == QLatin1String("eDP-1")                  ? laptopEdid
+                                                                : QByteArray();
+        int x = -7;
+        int y = -7;
+        const QByteArray outputName = output.toLatin1();
+        const int found = VessondDDCFindMonitor(outputName.constData(),
+            reinterpret_cast<const unsigned char *>(edid.constData()), edid.size(), &x, &y);
+        QCOMPARE(found, id ? 1 : 0);
+        if (!id) {
+            QCOMPARE(x, -7);
+            return;
+        }
+        unsigned long displayId = 0;
+        QCOMPARE(VessondDDCGetMonitorDirectDeviceID(x, y, &displayId), 1);
+        QCOMPARE(displayId, static_cast<unsigned long>(id));
+    }
+
     void exportsOnlyItsFunctions()
     {
         QProcess nm;
@@ -1050,15 +1385,16 @@ private slots:
             names << line.section(QLatin1Char(' '), -1);
         names.sort();
         QCOMPARE(names,
-            QStringList({QStringLiteral("VessondDDCCheckMonitor"),
-                QStringLiteral("VessondDDCGetMonitorDirectDeviceID"),
-                QStringLiteral("VessondDDCGetMonitorName"), QStringLiteral("VessondDDCInit"),
-                QStringLiteral("VessondDDCIsMonitorSupported"),
-                QStringLiteral("VessondDDCReadMonitorControls"),
-                QStringLiteral("VessondDDCRequestStop"),
-                QStringLiteral("VessondDDCWriteMonitorControls"),
-                QStringLiteral("VessondDiscoverMonitor"),
-                QStringLiteral("VessondDoPrecalibration")}));
+            QStringList(
+                {QStringLiteral("VessondDDCCheckMonitor"), QStringLiteral("VessondDDCFindMonitor"),
+                    QStringLiteral("VessondDDCGetMonitorDirectDeviceID"),
+                    QStringLiteral("VessondDDCGetMonitorName"), QStringLiteral("VessondDDCInit"),
+                    QStringLiteral("VessondDDCIsMonitorSupported"),
+                    QStringLiteral("VessondDDCReadMonitorControls"),
+                    QStringLiteral("VessondDDCRequestStop"),
+                    QStringLiteral("VessondDDCWriteMonitorControls"),
+                    QStringLiteral("VessondDiscoverMonitor"),
+                    QStringLiteral("VessondDoPrecalibration")}));
     }
 };
 

@@ -114,8 +114,8 @@ private slots:
         OpenMonitor m(world);
         QVERIFY(m.opened);
         world.injectFaults(faults);
-        short value = 0;
-        short maximum = 0;
+        uint16_t value = 0;
+        uint16_t maximum = 0;
         QCOMPARE(m.monitor.GetControlVal(0x10, &value, &maximum), result);
         QCOMPARE(int(value), current);
         // A control the monitor does not have is not readable.

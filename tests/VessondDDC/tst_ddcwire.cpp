@@ -183,6 +183,9 @@ private slots:
         QTest::addColumn<QByteArray>("frame");
         QTest::newRow("Get VCP Feature 0x10") << "get" << hex("6E 51 82 01 10 AC");
         QTest::newRow("Set VCP Feature 0x10 to 50") << "set" << hex("6E 51 84 03 10 00 32 9A");
+        // Values are unsigned 16-bit: one above 32767 goes out and reads back whole.
+        QTest::newRow("Set VCP Feature 0x10 to 40000")
+            << "set 40000" << hex("6E 51 84 03 10 9C 40 74");
         QTest::newRow("Capabilities Request at offset 0")
             << "capabilities" << hex("6E 51 83 F3 00 00 4F");
     }
@@ -194,17 +197,23 @@ private slots:
         ScriptedPlatform platform;
         CMacDDCCIController controller(&platform);
         QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
-        short maximum = 0, current = 0, status = 0;
+        uint16_t maximum = 0, current = 0;
+        short status = 0;
         if (operation == QLatin1String("get")) {
             platform.shared.replies = {ScriptedBus::getReply(0x10, 100, 80)};
             QCOMPARE(
                 controller.GetVCPFeatureEx(VESAMonitorContext(), 0x10, &maximum, &current, &status),
                 0);
-            QCOMPARE(current, short(80));
-            QCOMPARE(maximum, short(100));
+            QCOMPARE(current, uint16_t(80));
+            QCOMPARE(maximum, uint16_t(100));
         } else if (operation == QLatin1String("set")) {
             platform.shared.replies = {ScriptedBus::getReply(0x10, 100, 50)};
             QCOMPARE(controller.SetVCPFeature(VESAMonitorContext(), 0x10, 50), 0);
+        } else if (operation == QLatin1String("set 40000")) {
+            platform.shared.replies = {ScriptedBus::getReply(0x10, 65535, 40000)};
+            QCOMPARE(controller.SetVCPFeature(VESAMonitorContext(), 0x10, 40000), 0);
+            // The write was read back as taken: one frame out, one read.
+            QCOMPARE(platform.shared.written.size(), 2);
         } else {
             platform.shared.replies = {ScriptedBus::reply(hex("6E 83 E3 00 00"))};
             char text[4100];
@@ -223,11 +232,12 @@ private slots:
         controller.SetDMCOffset(0x12, 10);
         controller.SetMappedControl(0x12, 0x13);
         platform.shared.replies = {ScriptedBus::getReply(0x13, 90, 40)};
-        short maximum = 0, current = 0, status = 0;
+        uint16_t maximum = 0, current = 0;
+        short status = 0;
         QCOMPARE(
             controller.GetVCPFeatureEx(VESAMonitorContext(), 0x12, &maximum, &current, &status), 0);
-        QCOMPARE(current, short(50));
-        QCOMPARE(maximum, short(100));
+        QCOMPARE(current, uint16_t(50));
+        QCOMPARE(maximum, uint16_t(100));
         // The read asked for the substitute; the write names the caller's own code and sends
         // the value less the offset.
         QCOMPARE(platform.shared.written.at(0).at(4), char(0x13));
@@ -315,11 +325,12 @@ private slots:
         QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
         for (int i = 0; i < 5; ++i)
             platform.shared.replies.append(ScriptedBus::getReply(0x10, maximum, current));
-        short m = 0, c = 0, status = 0;
+        uint16_t m = 0, c = 0;
+        short status = 0;
         QCOMPARE(controller.GetVCPFeatureEx(VESAMonitorContext(), 0x10, &m, &c, &status), result);
         if (result == 0) {
-            QCOMPARE(int(uint16_t(m)), maximum);
-            QCOMPARE(int(uint16_t(c)), current);
+            QCOMPARE(int(m), maximum);
+            QCOMPARE(int(c), current);
         } else {
             // A bad reply is asked again, like a failed exchange.
             QCOMPARE(platform.shared.written.size(), 5);
@@ -392,13 +403,14 @@ private slots:
         QVERIFY(controller);
         world.injectFaults(faults);
         const VESAMonitorContext context;
-        short maximum = 0, current = 0, status = 0;
+        uint16_t maximum = 0, current = 0;
+        short status = 0;
         if (operation == QLatin1String("get")) {
             QCOMPARE(
                 controller->GetVCPFeatureEx(context, 0x10, &maximum, &current, &status), result);
             if (result == 0) {
-                QCOMPARE(current, short(80)); // the world's brightness
-                QCOMPARE(maximum, short(100));
+                QCOMPARE(current, uint16_t(80)); // the world's brightness
+                QCOMPARE(maximum, uint16_t(100));
                 QCOMPARE(status, short(0));
             }
         } else if (operation == QLatin1String("supports")) {
@@ -446,14 +458,15 @@ private slots:
             .updateSection(SimulatedMccsMonitor::kSection, [&](QJsonObject &all) {
                 all.insert(QStringLiteral("lcd"), QJsonObject {{QStringLiteral("delayMs"), delay}});
             });
-        short maximum = 0, current = 0, status = 0;
+        uint16_t maximum = 0, current = 0;
+        short status = 0;
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(
             controller->GetVCPFeatureEx(VESAMonitorContext(), 0x10, &maximum, &current, &status),
             0);
         const qint64 took = clock.elapsed();
-        QCOMPARE(current, short(80));
+        QCOMPARE(current, uint16_t(80));
         QVERIFY2(took >= atLeastMs, qPrintable(QString::number(took)));
         // Only a hang guard: a delay of 20 s taken twice would pass it by far.
         QVERIFY2(took < 10000, qPrintable(QString::number(took)));
@@ -676,9 +689,10 @@ private slots:
         QCOMPARE(null->IsDigitallyEnabled(), 0);
         QCOMPARE(null->DefaultBrightnessEnabledValue(), 0);
         QCOMPARE(null->SupportsDDC(VESAMonitorContext()), 0);
-        short maximum = 7, current = 7, status = 7;
+        uint16_t maximum = 7, current = 7;
+        short status = 7;
         QCOMPARE(null->GetVCPFeatureEx(VESAMonitorContext(), 0x10, &maximum, &current, &status), 1);
-        QCOMPARE(current, short(7));
+        QCOMPARE(current, uint16_t(7));
         QCOMPARE(QByteArray(null->GetControllerType()), QByteArray("<<Null Controller>>"));
     }
 
@@ -769,7 +783,8 @@ private slots:
 
         // A code the monitor lacks answers "unsupported", and a value beyond the maximum is
         // not stored.
-        short maximum = 0, current = 0, status = 0;
+        uint16_t maximum = 0, current = 0;
+        short status = 0;
         QCOMPARE(controller->GetVCPFeatureEx(context, 0x20, &maximum, &current, &status), 0);
         QCOMPARE(status, short(1));
         QCOMPARE(controller->SetVCPFeature(context, 0x10, 101), -1);
@@ -835,10 +850,11 @@ private slots:
         QVERIFY(controller.OpenDevice(VESAMonitorContext(), 0));
         g_transfers.clear();
         g_transferReply = ScriptedBus::getReply(0x12, 100, 64);
-        short maximum = 0, current = 0, status = 0;
+        uint16_t maximum = 0, current = 0;
+        short status = 0;
         QCOMPARE(
             controller.GetVCPFeatureEx(VESAMonitorContext(), 0x12, &maximum, &current, &status), 0);
-        QCOMPARE(current, short(64));
+        QCOMPARE(current, uint16_t(64));
         // The write goes to 0x37 without the address byte; the read asks 0x37 for 128 bytes.
         QCOMPARE(g_transfers.size(), 2);
         QCOMPARE(g_transfers[0].address, 0x37);
@@ -863,22 +879,23 @@ private slots:
     {
         QTest::addColumn<QByteArray>("hdmiEdid"); // the connector DP-1 shows the LCD's
         QTest::addColumn<QList<QByteArray>>("outputs"); // "name@x@edid": lcd, other or none
-        QTest::addColumn<QStringList>("expected"); // "connector@x" by display id
+        // "connector/output@x" by display id: the output as the program's display list names it
+        QTest::addColumn<QStringList>("expected");
         QTest::newRow("desk arranged right to left")
             << QByteArray("other") << QList<QByteArray>({"HDMI-1@0@other", "DP-1@2560@lcd"})
-            << QStringList({"card0-DP-1@2560", "card0-HDMI-A-1@0"});
+            << QStringList({"card0-DP-1/DP-1@2560", "card0-HDMI-A-1/HDMI-1@0"});
         QTest::newRow("an output without E-EDID")
             << QByteArray("other") << QList<QByteArray>({"HDMI-1@0@none", "DP-1@2560@lcd"})
-            << QStringList({"card0-DP-1@2560"});
+            << QStringList({"card0-DP-1/DP-1@2560"});
         QTest::newRow("a monitor X does not show")
             << QByteArray("other") << QList<QByteArray>({"DP-1@0@lcd"})
-            << QStringList({"card0-DP-1@0"});
+            << QStringList({"card0-DP-1/DP-1@0"});
         QTest::newRow("monitors alike told apart by output name")
             << QByteArray("lcd") << QList<QByteArray>({"HDMI-A-1@0@lcd", "DP-1@2560@lcd"})
-            << QStringList({"card0-DP-1@2560", "card0-HDMI-A-1@0"});
+            << QStringList({"card0-DP-1/DP-1@2560", "card0-HDMI-A-1/HDMI-A-1@0"});
         QTest::newRow("monitors alike, names that differ")
             << QByteArray("lcd") << QList<QByteArray>({"HDMI-1@0@lcd", "DP-1@2560@lcd"})
-            << QStringList({"card0-DP-1@2560"});
+            << QStringList({"card0-DP-1/DP-1@2560"});
         QTest::newRow("monitors alike on one output")
             << QByteArray("lcd") << QList<QByteArray>({"HDMI-2@0@lcd"}) << QStringList();
         QTest::newRow("no X server") << QByteArray("other") << QList<QByteArray>() << QStringList();
@@ -931,7 +948,10 @@ private slots:
         for (const DdcDisplay &d : platform.activeDisplays()) {
             QCOMPARE(d.displayId, uint32_t(found.size() + 1));
             QCOMPARE(d.width, 2560);
-            found << QStringLiteral("%1@%2").arg(QString::fromStdString(d.adapterName)).arg(d.x);
+            found << QStringLiteral("%1/%2@%3")
+                         .arg(QString::fromStdString(d.adapterName),
+                             QString::fromStdString(d.outputName))
+                         .arg(d.x);
             QVERIFY(platform.openBus(d.displayId));
         }
         QCOMPARE(found, expected);
