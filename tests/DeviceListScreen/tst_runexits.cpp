@@ -186,12 +186,13 @@ QJsonObject stateBefore()
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-void expectAsBefore(const QString &when)
+// Monitor controls go back in the background, at the monitor's own pace; profiles and curves
+// at once.
+void expectAsBefore(const QString &when, int withinMs = 30000)
 {
     const QJsonObject before = stateBefore();
-    // Monitor controls go back in the background, at the monitor's own pace.
     const bool settled = QTest::qWaitFor(
-        [&before] { return differences(before, displayState()).isEmpty(); }, 30000);
+        [&before] { return differences(before, displayState()).isEmpty(); }, withinMs);
     if (settled)
         return;
     for (const QString &difference : differences(before, displayState()))
@@ -628,8 +629,11 @@ void Script::run()
         if (pastDevicePosition(1) && goHome())
             expectAsBefore(QStringLiteral("after Home"));
     } else if (row == QLatin1String("change display mid-run")) {
-        if (pastDevicePosition(0) && backTo(kChooser))
-            pastDevicePosition(1);
+        if (!pastDevicePosition(0) || !backTo(kChooser))
+            return;
+        // Left by the user: back as it was at once, not when the next display is measured.
+        expectAsBefore(QStringLiteral("back on Choose Display"), 1000);
+        pastDevicePosition(1);
     } else if (row == QLatin1String("untick the match")) {
         if (!chooseDisplay(0))
             return;

@@ -390,7 +390,7 @@ public:
         QList<DisplayDescription> list = m_inner.displays();
         for (DisplayDescription &display : list) {
             display.geometry.moveTopLeft(QPoint(0, 0));
-            display.screenIndex = display.id;
+            display.screenNumber = display.id;
         }
         return list;
     }
@@ -969,9 +969,10 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const bool restored = originals.restoreAll();
+        // The profiles at once; the controls in the background, once the run has left.
+        QVERIFY(originals.restoreAll());
+        QVERIFY(originals.waitForControls(20 * writeWait));
         const qint64 restoring = clock.elapsed();
-        QCOMPARE(restored, honoursStop);
         QVERIFY(library->stops > 0);
         if (honoursStop) {
             QCOMPARE(library->writes.size(), 1);
@@ -1008,6 +1009,7 @@ private slots:
         DisplayOriginals nextStart(record);
         VessondDDCCalibratorThread::keepControlsIn(&nextStart, &writer);
         QVERIFY(nextStart.restoreAll());
+        QVERIFY(nextStart.waitForControls(20 * writeWait));
         QCOMPARE(library->writes.size(), 1);
         QCOMPARE(library->writes.first(), HeldLibrary::controls());
     }
@@ -1078,6 +1080,7 @@ private slots:
         HeldLibrary writer(library);
         VessondDDCCalibratorThread::keepControlsIn(&nextStart, &writer);
         QVERIFY(nextStart.restoreAll());
+        QVERIFY(nextStart.waitForControls(10000));
         QVector<QPair<int, quint16>> expected;
         for (const QString &control : putBack.split(QLatin1Char(' ')))
             expected.append(qMakePair(control.section(QLatin1Char('='), 0, 0).toInt(),
