@@ -92,7 +92,7 @@ int CMacDDCCIController::CloseDevice(VESAMonitorContext, short)
 
 int CMacDDCCIController::SendI2CMessage(VESAMonitorContext *, const uint8_t *message, int length)
 {
-    if (!m_bus || length < 1)
+    if (!m_bus || length < 1 || ddcHaltRequested())
         return -1;
     I2CRequest request;
     request.sendTransactionType = kI2CSimpleTransactionType;
@@ -123,7 +123,7 @@ int CMacDDCCIController::GetAB_I2CMessage(
     VESAMonitorContext *, uint8_t *buffer, int room, int *length)
 {
     *length = 0;
-    if (!m_bus)
+    if (!m_bus || ddcHaltRequested())
         return -1;
     uint8_t scratch[kReplyRoom] = {};
     I2CRequest request;
@@ -216,7 +216,7 @@ int CMacDDCCIController::GetVCPFeatureEx(VESAMonitorContext context, DMC_CONTROL
         return -1;
     const char *name = DM_ReturnStringNameFromControl(control);
     unsigned long wait = kFirstRetryWaitUs;
-    for (int attempt = 0; attempt < kGetAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kGetAttempts && !ddcHaltRequested(); ++attempt) {
         const int result = LoGetVCPFeatureEx(&context, control, maximum, current, resultCode);
         if (result == 0 && *current <= *maximum) {
             QvLogMsgFPrintf(QvDiagnosticsFile(),
@@ -260,7 +260,7 @@ int CMacDDCCIController::SetVCPFeature(
     VESAMonitorContext context, DMC_CONTROL control, uint16_t value)
 {
     const char *name = DM_ReturnStringNameFromControl(control);
-    for (int round = 0; round < kSetRounds; ++round) {
+    for (int round = 0; round < kSetRounds && !ddcHaltRequested(); ++round) {
         if (SetVCPFeatureUtil(context, control, value) != 0) {
             QvLogMsgFPrintf(
                 QvDiagnosticsFile(), "SetVCPFeature(%s): SetVCPFeatureUtil failure\n", name);

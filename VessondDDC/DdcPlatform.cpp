@@ -5,7 +5,7 @@
 
 namespace {
 IDdcPlatform *g_platform = nullptr;
-std::atomic<bool> g_stopRequested {false};
+std::atomic<int> g_stopRequested {0};
 // How often a settle wait looks for a stop.
 const unsigned long kSettleSliceMs = 50;
 } // namespace
@@ -26,14 +26,25 @@ void ddcSleepMilliseconds(unsigned long milliseconds)
         g_platform->clock().sleepMicroseconds(milliseconds * 1000);
 }
 
-void setDdcStopRequested(bool stop)
+void setDdcStopRequested(int level)
 {
-    g_stopRequested = stop;
+    // Only 0 lowers it: a stop asked for later does not undo a halt.
+    if (level == 0) {
+        g_stopRequested = 0;
+        return;
+    }
+    int current = g_stopRequested;
+    while (level > current && !g_stopRequested.compare_exchange_weak(current, level)) { }
 }
 
 bool ddcStopRequested()
 {
-    return g_stopRequested;
+    return g_stopRequested > 0;
+}
+
+bool ddcHaltRequested()
+{
+    return g_stopRequested > 1;
 }
 
 void ddcSettleMilliseconds(unsigned long milliseconds)

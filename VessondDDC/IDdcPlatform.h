@@ -92,7 +92,10 @@ void ddcSleepMilliseconds(unsigned long milliseconds);
 
 // Asked from any thread: the run in the library stops at its next step. The DDC/CI waits
 // between messages stay whole (the monitor needs them); only the settle waits are cut short.
-void setDdcStopRequested(bool stop);
+// 0 runs as usual; 1 ends a run at its next step; 2 also fails every request to a monitor, for
+// a program that ends and cannot wait for a slow one.
+void setDdcStopRequested(int level);
 bool ddcStopRequested();
+bool ddcHaltRequested();
 // A wait for the panel to settle after a control changed: ends early when a stop is asked for.
 void ddcSettleMilliseconds(unsigned long milliseconds);

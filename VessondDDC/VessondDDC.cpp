@@ -9,6 +9,8 @@
 #include "QvLog.h"
 #include "VessondDDC_data.h"
 
+#include <algorithm>
+
 #include <SimulatedDdcPlatform.h>
 
 #include <cstdio>
@@ -219,7 +221,7 @@ int VessondDoPrecalibration(int x, int y, double luminance, double xTarget, doub
 
 void VessondDDCRequestStop(int stop)
 {
-    setDdcStopRequested(stop != 0);
+    setDdcStopRequested(std::clamp(stop, 0, 2));
 }
 
 int VessondDDCGetMonitorName(int x, int y, char *name)

@@ -39,7 +39,9 @@ VESSOND_DDC_EXPORT int VessondDoPrecalibration(
 // Any thread: non-zero asks the discovery or pre-calibration under way to end at its next step,
 // its settle waits cut short, as a run without readings ends (the monitor's controls as the
 // run found them, status "no monitor"), and a write-back under way to end before its next
-// control; later runs and write-backs end at once until it is called with 0.
+// control; later runs and write-backs end at once until it is called with 0. 2 also fails
+// every request to a monitor at once, the run's own putting back included: for a program that
+// ends and cannot wait for a slow monitor.
 VESSOND_DDC_EXPORT void VessondDDCRequestStop(int stop);
 // The monitor's name into `name` (at least 40 bytes): 1, or 0 when it is empty.
 VESSOND_DDC_EXPORT int VessondDDCGetMonitorName(int x, int y, char *name);

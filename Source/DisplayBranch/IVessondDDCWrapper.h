@@ -44,4 +44,7 @@ public:
     // Any thread: true asks the run in the library to end at its next step, and a write of
     // controls to end before its next control; false lets the next one go on.
     virtual void vessondDDCRequestStop(bool) { }
+    // Any thread: as a stop, and every request to a monitor fails at once from now on, the
+    // run's own putting back included; for a program that ends.
+    virtual void vessondDDCRequestHalt() { vessondDDCRequestStop(true); }
 };

@@ -26,6 +26,8 @@ DisplayOriginals *originals = nullptr;
 int writeWaitMs = BroltDDCCalibratorThread::DEFAULT_STOP_WAIT_MS;
 // A write found the library busy past its wait: later writes do not wait again for it.
 bool libraryStuck = false;
+// The program ends: no run or write enters the library, and the monitors take no request.
+bool halted = false;
 // How often a run waiting for the library looks whether it was stopped.
 const int kLibraryPollMs = 50;
 
@@ -68,6 +70,8 @@ bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
     int waitMs = 0;
     {
         QMutexLocker lock(&stateMutex);
+        if (halted)
+            return false;
         // The program is leaving the run: an adjustment still going stops before the controls
         // go back, or it would change them again.
         if (runningCalibrator)
@@ -126,7 +130,7 @@ void VessondDDCCalibratorThread::keepControlsIn(
                 DisplayOriginals::MonitorControls written = controls;
                 return accessControls(wrapper, display, written, true);
             },
-            [wrapper] { wrapper->vessondDDCRequestStop(true); });
+            [wrapper] { halt(wrapper); });
     }
 }
 
@@ -245,6 +249,10 @@ bool VessondDDCCalibratorThread::enterLibrary()
         libraryMutex.unlock();
         return false;
     }
+    if (halted) {
+        libraryMutex.unlock();
+        return false;
+    }
     runningCalibrator = this;
     libraryStuck = false;
     wrapper->vessondDDCRequestStop(false);
@@ -256,9 +264,19 @@ void VessondDDCCalibratorThread::leaveLibrary()
     {
         QMutexLocker lock(&stateMutex);
         runningCalibrator = nullptr;
-        wrapper->vessondDDCRequestStop(false);
+        if (!halted)
+            wrapper->vessondDDCRequestStop(false);
     }
     libraryMutex.unlock();
+}
+
+void VessondDDCCalibratorThread::halt(IVessondDDCWrapper *wrapper)
+{
+    QMutexLocker lock(&stateMutex);
+    halted = true;
+    if (runningCalibrator)
+        runningCalibrator->abortLocked();
+    wrapper->vessondDDCRequestHalt();
 }
 
 void VessondDDCCalibratorThread::run()

@@ -49,6 +49,9 @@ public:
     static void keepControlsIn(DisplayOriginals *owner, IVessondDDCWrapper *wrapper);
     // How long a write waits for a run to leave the library.
     static void setWriteWait(int milliseconds);
+    // The program ends and cannot wait for a slow monitor: the run under way stops at once,
+    // without putting the controls back itself, and nothing enters the library again.
+    static void halt(IVessondDDCWrapper *wrapper);
 
     // From the library, on the worker: what the run is about to leave on the monitor, and what
     // it left there, go to the owner of the kept controls.

@@ -105,3 +105,8 @@ void VessondDDCWrapper::vessondDDCRequestStop(bool stop)
 {
     VessondDDCRequestStop(stop ? 1 : 0);
 }
+
+void VessondDDCWrapper::vessondDDCRequestHalt()
+{
+    VessondDDCRequestStop(2);
+}

@@ -37,6 +37,7 @@ public:
     bool vessondDDCWriteMonitorControls(
         int x, int y, const QVector<QPair<int, quint16>> &controls) override;
     void vessondDDCRequestStop(bool stop) override;
+    void vessondDDCRequestHalt() override;
 
     // The library's public status as the program's.
     static int programStatus(int libraryStatus);

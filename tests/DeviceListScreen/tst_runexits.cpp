@@ -78,7 +78,11 @@ QString iccFolder()
 // The monitor controls in effect: the world's own settings, with what was changed since.
 QJsonObject effectiveControls(const QString &key, const QJsonObject &changed)
 {
-    QFile file(qEnvironmentVariable("TINTORO_SIM_WORLD"));
+    // The world the programs run on: the one named, else the one that ships.
+    const QString world = qEnvironmentVariable("TINTORO_SIM_WORLD");
+    QFile file(world.isEmpty() ? QCoreApplication::applicationDirPath()
+                + QStringLiteral("/share/World/default-world.json")
+                               : world);
     file.open(QIODevice::ReadOnly);
     QJsonObject controls;
     const QJsonArray displays = QJsonDocument::fromJson(file.readAll())
@@ -188,6 +192,9 @@ QJsonObject stateBefore()
 
 // Monitor controls go back in the background, at the monitor's own pace; profiles and curves
 // at once.
+// Each DDC request of the slow monitor takes this long.
+constexpr int kSlowMonitorMs = 300;
+
 void expectAsBefore(const QString &when, int withinMs = 30000)
 {
     const QJsonObject before = stateBefore();
@@ -501,10 +508,10 @@ public:
 
     // In the automatic adjustment, on a slow monitor, once it has changed the monitor's
     // controls: the adjustment's worker is in the DDC library.
-    bool duringAutomaticAdjustment()
+    bool duringAutomaticAdjustment(int requestMs = 50)
     {
-        WorldState().updateSection(QStringLiteral("ddc"), [](QJsonObject &ddc) {
-            ddc.insert(kDisplays.first(), QJsonObject {{QStringLiteral("delayMs"), 50}});
+        WorldState().updateSection(QStringLiteral("ddc"), [requestMs](QJsonObject &ddc) {
+            ddc.insert(kDisplays.first(), QJsonObject {{QStringLiteral("delayMs"), requestMs}});
         });
         if (!toAutomaticAdjustment())
             return false;
@@ -566,6 +573,24 @@ public:
 void Script::run()
 {
     const QString row = g_row;
+    if (row == QLatin1String("start, slow monitor")) {
+        // The menu shows while the monitor still takes its controls back, in the background.
+        if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+            return;
+        std::printf("SHOWN %lld\n", QDateTime::currentMSecsSinceEpoch());
+        expectAsBefore(QStringLiteral("once the monitor's controls are back"), 120000);
+        std::printf("SETTLED %lld\n", QDateTime::currentMSecsSinceEpoch());
+        // After a crash the user is told, once the controls are back; a program that ended
+        // normally may have put everything back itself.
+        const bool told = QTest::qWaitFor(
+            [] { return visible<QMessageBox>(QStringLiteral("displaysPutBackMessage")); }, 10000);
+        if (told)
+            std::printf("MESSAGE %s\n",
+                qPrintable(visible<QMessageBox>(QStringLiteral("displaysPutBackMessage"))
+                               ->text()
+                               .replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        return;
+    }
     if (row.startsWith(QLatin1String("start"))) {
         // Only started: what a run that died left behind is put back before the menu shows,
         // and the user is told so.
@@ -616,6 +641,18 @@ void Script::run()
         if (enableAdjustment() && startDisplayBranch() && duringAutomaticAdjustment())
             closeMainWindow();
         return;
+    }
+    if (row.endsWith(QLatin1String("during the automatic adjustment, slow monitor"))) {
+        if (!enableAdjustment() || !startDisplayBranch()
+            || !duringAutomaticAdjustment(kSlowMonitorMs))
+            return;
+        if (row.startsWith(QLatin1String("quit"))) {
+            closeMainWindow();
+            return;
+        }
+        std::printf("KILLED %s\n", qPrintable(g_row));
+        std::fflush(stdout);
+        std::raise(SIGKILL);
     }
     if (!startDisplayBranch())
         return;
@@ -827,6 +864,8 @@ public:
     { }
 
 private slots:
+    void slowMonitorHoldsNeitherQuitNorStart_data();
+    void slowMonitorHoldsNeitherQuitNorStart();
     void initTestCase();
     void leavesTheDisplaysAsTheyWere_data();
     void leavesTheDisplaysAsTheyWere();
@@ -1000,6 +1039,56 @@ void RunExits::leavesTheDisplaysAsTheyWere()
         after.insert(QStringLiteral("iccFolder"), files);
     }
     const QStringList changed = differences(before, after);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+}
+
+void RunExits::slowMonitorHoldsNeitherQuitNorStart_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::newRow("quit") << QStringLiteral("quit during the automatic adjustment, slow monitor");
+    QTest::newRow("kill") << QStringLiteral("kill during the automatic adjustment, slow monitor");
+}
+
+// Each DDC request takes the monitor 300 ms: the program still ends within 10 s of its window
+// closing (runProgram's own check), and the next start shows its window without waiting for
+// the controls, which are back once their writes are done.
+void RunExits::slowMonitorHoldsNeitherQuitNorStart()
+{
+    QFETCH(QString, row);
+    restoreFixture();
+    const QJsonObject before = displayState();
+    {
+        QFile file(beforeFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(before).toJson());
+    }
+    QStringList output;
+    QVERIFY2(runProgram(row, output, row.startsWith(QLatin1String("kill"))),
+        qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+
+    const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY2(
+        runProgram(QStringLiteral("start, slow monitor"), output), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QStringList shown = output.filter(QRegularExpression(QStringLiteral("^SHOWN ")));
+    const QStringList settled = output.filter(QRegularExpression(QStringLiteral("^SETTLED ")));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(settled.size(), 1);
+    const qint64 shownAt = shown.first().mid(6).toLongLong();
+    const qint64 settledAt = settled.first().mid(8).toLongLong();
+    qInfo("The window showed %lld ms after the start; the displays were as before %lld ms "
+          "after it.",
+        shownAt - startedAt, settledAt - startedAt);
+    // The window did not wait for the monitor, and a user waits a few seconds at most.
+    QVERIFY2(shownAt - startedAt < 3000, qPrintable(QString::number(shownAt - startedAt)));
+    if (row.startsWith(QLatin1String("kill"))) {
+        const QStringList message = output.filter(QStringLiteral("MESSAGE "));
+        QCOMPARE(message.size(), 1);
+        QVERIFY2(message.first().contains(QLatin1String("Put back as they were: ColorView 24")),
+            qPrintable(message.first()));
+    }
+    const QStringList changed = differences(before, displayState());
     QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
 }
 
