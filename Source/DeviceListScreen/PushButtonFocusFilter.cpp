@@ -4,13 +4,22 @@
 #include <QEvent>
 #include <QPushButton>
 
+namespace {
+// A button already kept from the focus altogether stays so.
+void takeNoFocusByClick(QPushButton *button)
+{
+    if (button->focusPolicy() & Qt::ClickFocus)
+        button->setFocusPolicy(Qt::TabFocus);
+}
+} // namespace
+
 PushButtonFocusFilter::PushButtonFocusFilter(QObject *parent)
     : QObject(parent)
 {
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget *widget : widgets) {
         if (auto *button = qobject_cast<QPushButton *>(widget))
-            button->setFocusPolicy(Qt::NoFocus);
+            takeNoFocusByClick(button);
     }
     qApp->installEventFilter(this);
 }
@@ -21,7 +30,7 @@ bool PushButtonFocusFilter::eventFilter(QObject *watched, QEvent *event)
     // and button boxes alike.
     if (event->type() == QEvent::Polish) {
         if (auto *button = qobject_cast<QPushButton *>(watched))
-            button->setFocusPolicy(Qt::NoFocus);
+            takeNoFocusByClick(button);
     }
     return QObject::eventFilter(watched, event);
 }

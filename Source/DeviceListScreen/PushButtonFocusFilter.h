@@ -2,10 +2,9 @@
 
 #include <QObject>
 
-// Push buttons are for the mouse: none in the application takes the keyboard focus, by click or
-// by Tab. A button focused by its press would have the focus taken away again, since no push
-// button keeps it, and a button lets go of its press when it loses the focus: on X, where the
-// press that activates a window hands that window's focus over, the release clicked nothing.
+// Push buttons in the application take no focus from a click: a click leaves the keyboard focus
+// where it was, and no press hands a button the focus that it may not keep. They keep Tab focus,
+// which dialogs look for when they choose the button that Return presses.
 class PushButtonFocusFilter : public QObject
 {
     Q_OBJECT

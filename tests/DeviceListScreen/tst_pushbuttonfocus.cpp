@@ -1,12 +1,14 @@
 // Push buttons never keep the keyboard focus, and that rule costs no click and no keyboard use:
-// a pressed button handed the focus by its window's activation still clicks, and Tab goes round
-// a dialog's fields without stopping on its buttons or losing the focus.
+// a pressed button handed the focus by its window's activation still clicks, a click leaves the
+// focus where it was, and Return still presses a dialog's default button.
 #include "../Common/TestHome.h"
 #include "AppModel.h"
 #include "LauncherRig.h"
-#include "PreferencesView.h"
 
-#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,8 +18,16 @@ class PushButtonFocusTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void aPressOutlastsItsWindowsActivation();
-    void tabGoesRoundTheFieldsPastTheButtons();
+    void aClickLeavesTheFocusWhereItWas();
+    void returnPressesTheDefaultButton_data();
+    void returnPressesTheDefaultButton();
+
+private:
+    // The main window, whose focus rule holds for every window of the program.
+    std::unique_ptr<LauncherRig> _rig;
 };
 
 void PushButtonFocusTest::initTestCase()
@@ -28,17 +38,26 @@ void PushButtonFocusTest::initTestCase()
     AppModel::setStyleSheet();
 }
 
+void PushButtonFocusTest::init()
+{
+    _rig.reset(new LauncherRig);
+    _rig->start();
+}
+
+void PushButtonFocusTest::cleanup()
+{
+    _rig.reset();
+}
+
 void PushButtonFocusTest::aPressOutlastsItsWindowsActivation()
 {
-    LauncherRig rig;
-    rig.start();
-    // Another window of the program, its button given the focus by code while the window was
-    // not active, as a message box does with its default button.
+    // Another window, its button given the focus by code while the window was not active, as a
+    // message box does with its default button.
     QWidget box;
     auto *button = new QPushButton(QStringLiteral("OK"), &box);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QApplication::setActiveWindow(&rig.window);
+    QApplication::setActiveWindow(&_rig->window);
     button->setFocus();
     QSignalSpy clicked(button, &QPushButton::clicked);
     QTest::mousePress(button, Qt::LeftButton);
@@ -52,32 +71,58 @@ void PushButtonFocusTest::aPressOutlastsItsWindowsActivation()
     QVERIFY(box.focusWidget() != button);
 }
 
-void PushButtonFocusTest::tabGoesRoundTheFieldsPastTheButtons()
+void PushButtonFocusTest::aClickLeavesTheFocusWhereItWas()
 {
-    LauncherRig rig;
-    rig.start();
-    rig.window.onPreferences();
-    PreferencesView *preferences = rig.window.preferencesView();
-    QApplication::setActiveWindow(preferences);
-    auto *gamma = preferences->findChild<QComboBox *>(QStringLiteral("cbGamma"));
-    QVERIFY(gamma);
-    gamma->setFocus(Qt::TabFocusReason);
-    QVERIFY(gamma->hasFocus());
-    QStringList passed;
-    for (int step = 0; step < 40; ++step) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY2(focus, qPrintable("the focus was lost after " + passed.join(", ")));
-        QVERIFY2(!qobject_cast<QPushButton *>(focus), qPrintable(focus->objectName()));
-        QCOMPARE(focus->window(), preferences);
-        if (focus == gamma)
-            break;
-        passed << focus->objectName();
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("Apply"), &window);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus(Qt::MouseFocusReason);
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+    // The user types on where they were typing.
+    QCOMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    QCOMPARE(field->text(), QStringLiteral("ab"));
+}
+
+void PushButtonFocusTest::returnPressesTheDefaultButton_data()
+{
+    QTest::addColumn<bool>("messageBox"); // else a dialog with a push button of its own
+    QTest::newRow("a box asking Yes or No") << true;
+    QTest::newRow("a dialog with one button") << false;
+}
+
+void PushButtonFocusTest::returnPressesTheDefaultButton()
+{
+    QFETCH(bool, messageBox);
+    std::unique_ptr<QDialog> dialog;
+    QPushButton *expected = nullptr;
+    if (messageBox) {
+        auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("TintoroDisplay"),
+            QStringLiteral("Go on?"), QMessageBox::Yes | QMessageBox::No);
+        dialog.reset(box);
+        expected = qobject_cast<QPushButton *>(box->button(QMessageBox::Yes));
+    } else {
+        dialog.reset(new QDialog);
+        auto *layout = new QHBoxLayout(dialog.get());
+        expected = new QPushButton(QStringLiteral("OK"), dialog.get());
+        layout->addWidget(expected);
     }
-    // Round the dialog and back where it started, through its other fields.
-    QCOMPARE(QApplication::focusWidget(), gamma);
-    QVERIFY2(
-        passed.contains(QStringLiteral("chkCheckUpdatesAtStartup")), qPrintable(passed.join(", ")));
+    QSignalSpy clicked(expected, &QPushButton::clicked);
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    // It glows as the default button, and Return presses it.
+    QVERIFY(expected->isDefault());
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    QCOMPARE(clicked.count(), 1);
 }
 
 TINTORO_GUI_TEST_MAIN(PushButtonFocusTest)
