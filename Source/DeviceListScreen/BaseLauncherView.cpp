@@ -165,6 +165,7 @@ void BaseLauncherView::initPage()
     _fullScreenWindow->setAutoFillBackground(true);
 
     connect(qApp, &QApplication::focusChanged, this, &BaseLauncherView::onFocusChanged);
+    // Nor does a click hand a push button the focus in the first place.
     new PushButtonFocusFilter(this);
 
     if (_settings) {

@@ -1,6 +1,7 @@
-// The first click after a box closes is not lost. The real program, started by its own start-up
-// function on an X server, is clicked through the server's own pointer (xdotool), as a user does:
-// a box is opened and answered, then one click on a button must open the page behind it.
+// The first click after a box or a measuring window closes is not lost. The real program, started
+// by its own start-up function on an X server, is clicked through the server's own pointer
+// (xdotool), as a user does: a box is opened and answered, then one click on a button must open the
+// page behind it.
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
 #include "../DisplayBranch/BoxOnScreenWatch.h"
@@ -40,9 +41,8 @@ using ProgramWidgets::pageName;
 using ProgramWidgets::turnDial;
 using ProgramWidgets::visible;
 
-// The first page of either branch on a world of one display, and the page before the series.
+// The first page of either branch on a world of one display.
 const QString kSettings = QStringLiteral("DisplayCalibrationSettingsPageView");
-const QString kSeries = QStringLiteral("DisplayMeasurePatchesView");
 
 bool xdotool(const QStringList &arguments)
 {
@@ -233,25 +233,20 @@ void FirstClick::oneClickAfterABox_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("button"); // clicked once when the box is gone
     QTest::addColumn<QString>("page"); // what that click opens: a page, or a window
-    QTest::newRow("About") << "about"
-                           << "projectorButton" << kSettings;
-    QTest::newRow("Preferences") << "preferences"
-                                 << "projectorButton" << kSettings;
-    QTest::newRow("the Home warning, answered") << "home"
-                                                << "projectorButton" << kSettings;
-    QTest::newRow("the Home warning, cancelled") << "home cancelled"
-                                                 << "btnNext"
-                                                 << "DisplayMeasureAmbientPageView";
-    QTest::newRow("a fault box") << "fault"
-                                 << "btnPrevious"
-                                 << "DisplayMeasureAmbientPageView";
-    QTest::newRow("a closed measuring window") << "closed window"
-                                               << "btnPrevious"
-                                               << "DisplayMeasureAmbientPageView";
+    const auto row = [](const char *name, const char *box, const char *button,
+                         const QString &page) {
+        QTest::newRow(name) << QString::fromLatin1(box) << QString::fromLatin1(button) << page;
+    };
+    const QString ambient = QStringLiteral("DisplayMeasureAmbientPageView");
+    row("About", "about", "projectorButton", kSettings);
+    row("Preferences", "preferences", "projectorButton", kSettings);
+    row("the Home warning, answered", "home", "projectorButton", kSettings);
+    row("the Home warning, cancelled", "home cancelled", "btnNext", ambient);
+    row("a fault box", "fault", "btnPrevious", ambient);
+    row("a closed measuring window", "closed window", "btnPrevious", ambient);
     // The save page that follows has no way back: Home opens the leave-wizard warning.
-    QTest::newRow("a measuring window closed at the series' end") << "series end"
-                                                                  << "btnHome"
-                                                                  << "homeWarning";
+    row("a measuring window closed at the series' end", "series end", "btnHome",
+        QStringLiteral("homeWarning"));
 }
 
 void FirstClick::walkToTheSeries()
@@ -316,40 +311,33 @@ void FirstClick::meetAndAnswer(const QString &box)
             QCOMPARE(pageName(currentPage()), kSettings);
         else
             QTRY_VERIFY(menuIsShown());
-    } else if (box == QLatin1String("fault")) {
-        visible<FancyButtonWidget>(QStringLiteral("displayButton"))->click();
-        walkToTheSeries();
-        if (QTest::currentTestFailed())
-            return;
-        // The next reading of the series fails; the program says so in a box it waits in.
-        BoxAnswerer answerer(QStringLiteral("measurementErrorBox"));
-        WorldState().updateSection(QStringLiteral("instrument"), [](QJsonObject &state) {
-            state.insert(QStringLiteral("failures"),
-                QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", "error"}, {"code", 8}}});
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(answerer.answered, 60000);
-        QCOMPARE(answerer.problem, QString());
-        qInfo("Box: %s", qPrintable(answerer.text));
-        QTRY_VERIFY_WITH_TIMEOUT(currentPage() && pageName(currentPage()) != kSeries, 20000);
-    } else if (box == QLatin1String("closed window")) {
+    } else {
+        // The measuring window of the display branch's series.
         visible<FancyButtonWidget>(QStringLiteral("displayButton"))->click();
         walkToTheSeries();
         if (QTest::currentTestFailed())
             return;
         QWidget *series = currentPage();
         QTRY_VERIFY(series->windowHandle() && series->windowHandle()->isExposed());
-        // Closed as a window manager closes it, through the X server.
-        BoxOnScreenWatch::askToClose(series);
-        QTRY_VERIFY_WITH_TIMEOUT(currentPage() && currentPage() != series, 20000);
-    } else if (box == QLatin1String("series end")) {
-        visible<FancyButtonWidget>(QStringLiteral("displayButton"))->click();
-        walkToTheSeries();
-        if (QTest::currentTestFailed())
-            return;
-        QWidget *series = currentPage();
-        QTRY_VERIFY_WITH_TIMEOUT(currentPage() && currentPage() != series, 300000);
-    } else {
-        QFAIL(qPrintable(QStringLiteral("no box ") + box));
+        if (box == QLatin1String("fault")) {
+            // The next reading fails; the program says so in a box it waits in.
+            BoxAnswerer answerer(QStringLiteral("measurementErrorBox"));
+            WorldState().updateSection(QStringLiteral("instrument"), [](QJsonObject &state) {
+                state.insert(QStringLiteral("failures"),
+                    QJsonArray {
+                        QJsonObject {{"command", "Measure"}, {"kind", "error"}, {"code", 8}}});
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(answerer.answered, 60000);
+            QCOMPARE(answerer.problem, QString());
+            qInfo("Box: %s", qPrintable(answerer.text));
+        } else if (box == QLatin1String("closed window")) {
+            // Closed as a window manager closes it, through the X server.
+            BoxOnScreenWatch::askToClose(series);
+        } else {
+            // At the series' end the window closes by itself.
+            QCOMPARE(box, QStringLiteral("series end"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(currentPage() && currentPage() != series, 120000);
     }
     qInfo("After the box: %s", qPrintable(pageName(currentPage())));
 }
