@@ -12,6 +12,7 @@
 #include "PageListFitter.h"
 #include "PreferencesModel.h"
 #include "PreferencesView.h"
+#include "PushButtonFocusFilter.h"
 #include "SharedHelpWindow.h"
 #include "SystemPaths.h"
 #include "UpdateCheckModel.h"
@@ -28,9 +29,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTextBrowser>
+#include <QTimer>
 
 QPointer<QTextBrowser> BaseLauncherView::mHelpWindow;
 
@@ -162,6 +165,8 @@ void BaseLauncherView::initPage()
     _fullScreenWindow->setAutoFillBackground(true);
 
     connect(qApp, &QApplication::focusChanged, this, &BaseLauncherView::onFocusChanged);
+    // Nor does a click hand a push button the focus in the first place.
+    new PushButtonFocusFilter(this);
 
     if (_settings) {
         if (auto *settings = dynamic_cast<BroltSettings *>(_settings);
@@ -273,8 +278,21 @@ void BaseLauncherView::onPreferences()
 
 void BaseLauncherView::onFocusChanged(QWidget *, QWidget *newWidget)
 {
-    if (qobject_cast<QAbstractButton *>(newWidget) && newWidget->inherits("QPushButton"))
-        newWidget->clearFocus();
+    auto *button = qobject_cast<QPushButton *>(newWidget);
+    if (!button)
+        return;
+    if (!button->isDown()) {
+        button->clearFocus();
+        return;
+    }
+    // A button given the focus while it is pressed (its window activated by that press) would
+    // let go of the press with the focus, and its release would click nothing: it gives the
+    // focus up once the press is over, after the click that ends it.
+    auto released = std::make_shared<QMetaObject::Connection>();
+    *released = connect(button, &QAbstractButton::released, this, [button, released] {
+        QObject::disconnect(*released);
+        QTimer::singleShot(0, button, [button] { button->clearFocus(); });
+    });
 }
 
 bool BaseLauncherView::eventFilter(QObject *watched, QEvent *event)
