@@ -88,6 +88,8 @@ private slots:
     void failuresReport76();
     void refusedFileKeepsSameNamedProfile_data();
     void refusedFileKeepsSameNamedProfile();
+    void sameNamedUserProfileStays_data();
+    void sameNamedUserProfileStays();
     void failedCopyKeepsInstalledProfile();
     void worksWithNullErrorPointer();
     void worksWithoutApplicationObject_data();
@@ -342,6 +344,38 @@ void TestVetrixInterpose::refusedFileKeepsSameNamedProfile()
     QCOMPARE(defaultProfile(1), m_previousDefault[1]);
 }
 
+void TestVetrixInterpose::sameNamedUserProfileStays_data()
+{
+    QTest::addColumn<QByteArray>("entryPoint");
+    QTest::newRow("shim's own name") << QByteArray("VetrixInterposeInstallActivateDisplayProfile");
+    QTest::newRow("colour library's name") << QByteArray("VnxInstallActivateDisplayProfile");
+}
+
+void TestVetrixInterpose::sameNamedUserProfileStays()
+{
+    QFETCH(QByteArray, entryPoint);
+    const QString usersOwn = QDir(userFolder()).filePath(QStringLiteral("Office.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(usersOwn, "the user's own"));
+    const QByteArray before = readAll(usersOwn);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("other"))));
+    const QString source = path(QStringLiteral("other/Office.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(source, "calibrated"));
+    const QString installed = QDir(userFolder()).filePath(QStringLiteral("Office 2.icc"));
+
+    // Twice: the second time finds its own copy.
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(
+            install(exported(entryPoint.constData()), &source, 1), int(VetrixInterposeNoError));
+        QCOMPARE(readAll(usersOwn), before);
+        QCOMPARE(readAll(installed), readAll(source));
+        QCOMPARE(defaultProfile(1), installed);
+    }
+    QCOMPARE(QDir(userFolder()).entryList({QStringLiteral("Office*")}, QDir::Files | QDir::Hidden),
+        QStringList({"Office 2.icc", "Office.icc"}));
+    QVERIFY(QFile::remove(installed));
+    QVERIFY(QFile::remove(usersOwn));
+}
+
 void TestVetrixInterpose::failedCopyKeepsInstalledProfile()
 {
     // A large profile of the same name as the one installed before it.
@@ -366,6 +400,9 @@ void TestVetrixInterpose::failedCopyKeepsInstalledProfile()
     QCOMPARE(error, int(VetrixInterposeInstallError));
     QCOMPARE(readAll(installed), before);
     QCOMPARE(defaultProfile(1), m_previousDefault[1]);
+    // Nothing half-written is left under a free name either.
+    QCOMPARE(QDir(userFolder()).entryList({QStringLiteral("*big*")}, QDir::Files | QDir::Hidden),
+        QStringList {QStringLiteral("big.icc")});
 }
 
 void TestVetrixInterpose::worksWithNullErrorPointer()
