@@ -96,6 +96,8 @@ private slots:
     void worksWithoutApplicationObject();
 
 private:
+    // The two exports, by name.
+    static void addEntryPointRows();
     QString path(const QString &name) const { return m_home.filePath(name); }
     QString userFolder() const { return path(QStringLiteral(".local/share/icc")); }
     QString defaultProfile(int display) const
@@ -245,11 +247,16 @@ void TestVetrixInterpose::toolWithoutWindowSystem()
     QCOMPARE(defaultProfile(1), exitCode == 0 ? arguments.at(0) : m_previousDefault[1]);
 }
 
-void TestVetrixInterpose::installsOnChosenDisplay_data()
+void TestVetrixInterpose::addEntryPointRows()
 {
     QTest::addColumn<QByteArray>("entryPoint");
     QTest::newRow("shim's own name") << QByteArray("VetrixInterposeInstallActivateDisplayProfile");
     QTest::newRow("colour library's name") << QByteArray("VnxInstallActivateDisplayProfile");
+}
+
+void TestVetrixInterpose::installsOnChosenDisplay_data()
+{
+    addEntryPointRows();
 }
 
 void TestVetrixInterpose::installsOnChosenDisplay()
@@ -346,9 +353,7 @@ void TestVetrixInterpose::refusedFileKeepsSameNamedProfile()
 
 void TestVetrixInterpose::sameNamedUserProfileStays_data()
 {
-    QTest::addColumn<QByteArray>("entryPoint");
-    QTest::newRow("shim's own name") << QByteArray("VetrixInterposeInstallActivateDisplayProfile");
-    QTest::newRow("colour library's name") << QByteArray("VnxInstallActivateDisplayProfile");
+    addEntryPointRows();
 }
 
 void TestVetrixInterpose::sameNamedUserProfileStays()

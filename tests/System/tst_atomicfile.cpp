@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 #include "FileSizeLimit.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,21 +55,13 @@ extern "C" int renameat2(
 
 namespace {
 
+using TestSupport::entries;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
 constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QByteArray pattern(int size)
 {
@@ -76,13 +69,6 @@ QByteArray pattern(int size)
     for (int i = 0; i < size; ++i)
         data[i] = char((i * 131 + 7) & 0xff);
     return data;
-}
-
-// Every name in `folder`, hidden ones included, so a left-over temporary file shows.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool isLinkTo(const QString &path, const QString &target)
@@ -139,6 +125,8 @@ private slots:
     void existsAndIsRegularFileLookAtTheNameItself();
 
 private:
+    // "replace": write() over an old file, or create() where nothing lies.
+    static void addWriteAndCreateRows();
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -149,7 +137,7 @@ void TestAtomicFile::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(path(QStringLiteral("target"))));
-    QVERIFY(writeText(path(QStringLiteral("victim.txt")), "VICTIM"));
+    QVERIFY(writeFile(path(QStringLiteral("victim.txt")), "VICTIM"));
 }
 
 void TestAtomicFile::cleanup()
@@ -178,14 +166,14 @@ void TestAtomicFile::writeReplacesRegularFile()
     const QFileDevice::Permissions permissions(permissionBits);
     const QString target = path(QStringLiteral("target/p.icc"));
     if (oldFile) {
-        QVERIFY(writeText(target, "OLD"));
+        QVERIFY(writeFile(target, "OLD"));
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
     const QByteArray bytes = pattern(size);
 
     QString why;
     QVERIFY2(AtomicFile::write(target, bytes, permissions, &why), qPrintable(why));
-    QCOMPARE(readAll(target), bytes);
+    QCOMPARE(readFile(target), bytes);
     // The "user" bits only repeat the owner's for whoever runs the test.
     const QFileDevice::Permissions user
         = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
@@ -207,21 +195,26 @@ void TestAtomicFile::createNeverReplaces()
     const QString target = path(QStringLiteral("target/p.icc"));
     const QByteArray before = there == QLatin1String("file") ? QByteArray("OLD") : QByteArray();
     if (!there.isEmpty())
-        QVERIFY(writeText(target, before));
+        QVERIFY(writeFile(target, before));
 
     QString why;
     const bool created = AtomicFile::create(target, "NEW", kShared, &why);
     QCOMPARE(created, there.isEmpty());
-    QCOMPARE(readAll(target), there.isEmpty() ? QByteArray("NEW") : before);
+    QCOMPARE(readFile(target), there.isEmpty() ? QByteArray("NEW") : before);
     QCOMPARE(why.isEmpty(), created);
     QCOMPARE(entries(path(QStringLiteral("target"))), QStringList {QStringLiteral("p.icc")});
 }
 
-void TestAtomicFile::failureMidwayKeepsOldFile_data()
+void TestAtomicFile::addWriteAndCreateRows()
 {
     QTest::addColumn<bool>("replace");
     QTest::newRow("write over a file") << true;
     QTest::newRow("create where nothing was") << false;
+}
+
+void TestAtomicFile::failureMidwayKeepsOldFile_data()
+{
+    addWriteAndCreateRows();
 }
 
 void TestAtomicFile::failureMidwayKeepsOldFile()
@@ -230,7 +223,7 @@ void TestAtomicFile::failureMidwayKeepsOldFile()
     const QString folder = path(QStringLiteral("target"));
     const QString target = path(QStringLiteral("target/p.icc"));
     if (replace)
-        QVERIFY(writeText(target, "OLD"));
+        QVERIFY(writeFile(target, "OLD"));
 
     bool written = true;
     {
@@ -243,14 +236,14 @@ void TestAtomicFile::failureMidwayKeepsOldFile()
     QVERIFY(!written);
     QCOMPARE(entries(folder), replace ? QStringList {QStringLiteral("p.icc")} : QStringList());
     if (replace)
-        QCOMPARE(readAll(target), QByteArray("OLD"));
+        QCOMPARE(readFile(target), QByteArray("OLD"));
 }
 
 void TestAtomicFile::readOnlyFolderKeepsOldFile()
 {
     const QString folder = path(QStringLiteral("target"));
     const QString target = path(QStringLiteral("target/p.icc"));
-    QVERIFY(writeText(target, "OLD"));
+    QVERIFY(writeFile(target, "OLD"));
     // Open for anyone to look at, writable by nobody.
     QVERIFY(QFile::setPermissions(m_dir->path(),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -274,7 +267,7 @@ void TestAtomicFile::readOnlyFolderKeepsOldFile()
         folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QVERIFY(!written);
     QVERIFY(!why.isEmpty());
-    QCOMPARE(readAll(target), QByteArray("OLD"));
+    QCOMPARE(readFile(target), QByteArray("OLD"));
     QCOMPARE(entries(folder), QStringList {QStringLiteral("p.icc")});
 }
 
@@ -309,7 +302,7 @@ void TestAtomicFile::nonFileAtNameIsRefused()
                       : AtomicFile::create(target, "NEW", kShared, &why)));
     QVERIFY(!why.isEmpty());
     // What lay there stays, and so does what a link there points to.
-    QCOMPARE(readAll(victim), QByteArray("VICTIM"));
+    QCOMPARE(readFile(victim), QByteArray("VICTIM"));
     QVERIFY(!QFileInfo::exists(missing));
     if (kind == QLatin1String("link to a file"))
         QVERIFY(isLinkTo(target, victim));
@@ -322,9 +315,7 @@ void TestAtomicFile::nonFileAtNameIsRefused()
 
 void TestAtomicFile::linkPlantedBeforeRenameIsNotFollowed_data()
 {
-    QTest::addColumn<bool>("replace");
-    QTest::newRow("write over a file") << true;
-    QTest::newRow("create where nothing was") << false;
+    addWriteAndCreateRows();
 }
 
 void TestAtomicFile::linkPlantedBeforeRenameIsNotFollowed()
@@ -333,7 +324,7 @@ void TestAtomicFile::linkPlantedBeforeRenameIsNotFollowed()
     const QString target = path(QStringLiteral("target/p.icc"));
     const QString victim = path(QStringLiteral("victim.txt"));
     if (replace)
-        QVERIFY(writeText(target, "OLD"));
+        QVERIFY(writeFile(target, "OLD"));
     bool planted = false;
     g_beforeRename = [&](const char *to) {
         planted = QFile::decodeName(to) == target && (::unlink(to) == 0 || errno == ENOENT)
@@ -343,12 +334,12 @@ void TestAtomicFile::linkPlantedBeforeRenameIsNotFollowed()
     const bool written
         = replace ? AtomicFile::write(target, "NEW") : AtomicFile::create(target, "NEW");
     QVERIFY(planted);
-    QCOMPARE(readAll(victim), QByteArray("VICTIM"));
+    QCOMPARE(readFile(victim), QByteArray("VICTIM"));
     if (replace) {
         // The link went, not through: the name is the new file.
         QVERIFY(written);
         QVERIFY(AtomicFile::isRegularFile(target));
-        QCOMPARE(readAll(target), QByteArray("NEW"));
+        QCOMPARE(readFile(target), QByteArray("NEW"));
     } else {
         // The name was taken meanwhile: it stays what it became.
         QVERIFY(!written);

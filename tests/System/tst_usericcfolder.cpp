@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "UserIccFolder.h"
 
 #include <QDir>
@@ -10,26 +11,12 @@
 
 namespace {
 
+using TestSupport::entries;
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
 const QByteArray kIncoming = "the incoming profile";
 const QByteArray kUsers = "the user's own profile";
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 } // namespace
 
@@ -99,21 +86,21 @@ void TestUserIccFolder::placeNeverReplaces()
     QFETCH(QString, expected);
     QFETCH(bool, created);
     const QString outside = m_dir->filePath(QStringLiteral("outside.icc"));
-    QVERIFY(writeText(outside, kIncoming));
+    QVERIFY(writeFile(outside, kIncoming));
     QMap<QString, QByteArray> before;
     for (const QString &entry : present) {
         const QString name = entry.section(QLatin1Char('='), 0, 0);
         const QString kind = entry.section(QLatin1Char('='), 1);
         const QString at = inFolder(name);
         if (kind == QLatin1String("same") || kind == QLatin1String("other"))
-            QVERIFY(writeText(at, kind == QLatin1String("same") ? kIncoming : kUsers));
+            QVERIFY(writeFile(at, kind == QLatin1String("same") ? kIncoming : kUsers));
         else if (kind == QLatin1String("link"))
             QVERIFY(QFile::link(outside, at));
         else if (kind == QLatin1String("dangling"))
             QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("missing.icc")), at));
         else
             QVERIFY(QDir().mkpath(at));
-        before.insert(name, readAll(at));
+        before.insert(name, readFile(at));
     }
 
     QString why;
@@ -122,18 +109,18 @@ void TestUserIccFolder::placeNeverReplaces()
     QCOMPARE(placed, inFolder(expected));
     QVERIFY2(why.isEmpty(), qPrintable(why));
     QCOMPARE(made, created);
-    QCOMPARE(readAll(placed), kIncoming);
+    QCOMPARE(readFile(placed), kIncoming);
     QVERIFY(QFileInfo(placed).isFile() && !QFileInfo(placed).isSymLink());
     // Everything that was there is as it was, and only the placed file is new.
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        QCOMPARE(readAll(inFolder(it.key())), it.value());
-    QCOMPARE(readAll(outside), kIncoming);
+        QCOMPARE(readFile(inFolder(it.key())), it.value());
+    QCOMPARE(readFile(outside), kIncoming);
     QCOMPARE(entries(folder()).size(), present.size() + (created ? 1 : 0));
 }
 
 void TestUserIccFolder::placeTwiceMakesOneFile()
 {
-    QVERIFY(writeText(inFolder(QStringLiteral("Office.icc")), kUsers));
+    QVERIFY(writeFile(inFolder(QStringLiteral("Office.icc")), kUsers));
     bool made = false;
     const QString first = UserIccFolder::place(folder(), QStringLiteral("Office.icc"), kIncoming);
     const QString second
@@ -142,7 +129,7 @@ void TestUserIccFolder::placeTwiceMakesOneFile()
     QCOMPARE(second, first);
     QVERIFY(!made);
     QCOMPARE(entries(folder()), QStringList({"Office 2.icc", "Office.icc"}));
-    QCOMPARE(readAll(inFolder(QStringLiteral("Office.icc"))), kUsers);
+    QCOMPARE(readFile(inFolder(QStringLiteral("Office.icc"))), kUsers);
 }
 
 void TestUserIccFolder::placeRefuses_data()

@@ -728,6 +728,8 @@ private slots:
             QVERIFY(QFileInfo(path).isSymLink());
             QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                 QStringList {QFileInfo(path).fileName()});
+            // The next test's profile takes the same name.
+            QVERIFY(QFile::remove(path));
             QVERIFY(QFile::remove(behindLink));
         }
         // Displays are found by their ID: there is no display 7.
