@@ -8,7 +8,7 @@ class ProfileInstaller;
 
 // Installs a profile file and makes it a display's default: the display is checked first, so a
 // wrong index touches no file; the file is put in place; the install tool makes the change. When
-// the tool fails, the file the copy replaced is put back.
+// the tool fails, a file the installation created is removed again; nothing else is touched.
 class InstallActivation
 {
 public:

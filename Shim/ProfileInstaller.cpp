@@ -1,12 +1,11 @@
 #include "ProfileInstaller.h"
 
-#include "AtomicFileCopy.h"
 #include "IProfileStore.h"
-#include "PreviousProfile.h"
 #include "ProfileFolders.h"
 #include "ProfileInstallTool.h"
+#include "RegularFile.h"
+#include "UserIccFolder.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,19 +16,20 @@ ProfileInstaller::ProfileInstaller(IProfileStore &store, const QStringList &syst
 { }
 
 bool ProfileInstaller::installProfileAtPath(
-    const QString &path, QString &installedPath, PreviousProfile *previous) const
+    const QString &path, QString &installedPath, bool *created) const
 {
-    const QFileInfo source(path);
-    if (path.isEmpty() || !source.isFile())
+    if (created)
+        *created = false;
+    if (path.isEmpty())
         return false;
     // The bytes checked are the bytes copied, whatever happens to the file meanwhile.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > ProfileInstallTool::kMaxProfileBytes)
-        return false;
-    QByteArray bytes = file.read(ProfileInstallTool::kMaxProfileBytes + 1);
-    if (file.error() != QFileDevice::NoError || !ProfileInstallTool::isRgbDisplayProfile(bytes))
+    QByteArray bytes;
+    if (!RegularFile::read(
+            path, ProfileInstallTool::kMaxProfileBytes, bytes, nullptr, RegularFile::Links::Follow)
+        || !ProfileInstallTool::isRgbDisplayProfile(bytes))
         return false;
 
+    const QFileInfo source(path);
     bool inPlace = ProfileFolders::liesInAnyFolder(path, m_systemFolders);
     QString userFolder;
     if (!inPlace) {
@@ -38,21 +38,30 @@ bool ProfileInstaller::installProfileAtPath(
             return false;
         inPlace = ProfileFolders::liesInFolder(path, userFolder);
     }
-
-    const QString target = inPlace ? source.canonicalFilePath()
-                                   : QDir(userFolder).absoluteFilePath(source.fileName());
-    if (!fitsInstalledPath(target))
-        return false;
-    if (!inPlace) {
-        if (previous && !previous->setAside(target))
+    if (inPlace) {
+        const QString target = source.canonicalFilePath();
+        if (!fitsInstalledPath(target))
             return false;
-        QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::ReadOnly) || !AtomicFileCopy::copy(buffer, target)) {
-            if (previous)
-                previous->keep();
-            return false;
-        }
+        installedPath = target;
+        return true;
     }
+
+    // A name too long as it stands is refused before the folder is touched.
+    const QString folder = QDir(userFolder).absolutePath();
+    if (!fitsInstalledPath(QDir(folder).filePath(source.fileName())))
+        return false;
+    bool made = false;
+    const QString target = UserIccFolder::place(folder, source.fileName(), bytes, nullptr, &made);
+    if (target.isEmpty())
+        return false;
+    // A free name is a little longer than the file's own.
+    if (!fitsInstalledPath(target)) {
+        if (made)
+            QFile::remove(target);
+        return false;
+    }
+    if (created)
+        *created = made;
     installedPath = target;
     return true;
 }

@@ -4,12 +4,13 @@
 #include <QStringList>
 
 class IProfileStore;
-class PreviousProfile;
 
 // Puts a profile file where the system looks for installed profiles: used in place when it
 // already lies in the user's or a machine-wide profile folder, otherwise copied into the user's
-// profile folder under its own file name, replacing a file of that name. Only an RGB display
-// profile is put in place, so a file the install tool would refuse never replaces another.
+// profile folder under its own file name, or under a free one ("p 2.icc") where a different file
+// holds that name; a file there with the same bytes is used as it is. Nothing in the folder is
+// replaced. Only an RGB display profile is put in place, so the folder gains no file the install
+// tool would refuse.
 class ProfileInstaller
 {
 public:
@@ -18,11 +19,11 @@ public:
 
     ProfileInstaller(IProfileStore &store, const QStringList &systemFolders);
 
-    // True when the profile is in place; `installedPath` then names it there. A failed copy
-    // leaves whatever the user's folder held before untouched. With `previous`, the file a copy
-    // replaced is kept until the caller keeps or takes back the installation.
+    // True when the profile is in place; `installedPath` then names it there, and `created`
+    // says whether the installation made that file, so that only such a file is taken away
+    // again. A failed copy leaves no file behind.
     bool installProfileAtPath(
-        const QString &path, QString &installedPath, PreviousProfile *previous = nullptr) const;
+        const QString &path, QString &installedPath, bool *created = nullptr) const;
 
 private:
     static bool fitsInstalledPath(const QString &path);

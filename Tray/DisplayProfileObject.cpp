@@ -1,10 +1,13 @@
 #include "DisplayProfileObject.h"
 
 #include "AppModel.h"
+#include "AtomicFile.h"
 #include "CxfIO.h"
 #include "DisplayProfileWrapper.h"
 #include "Logger.h"
 #include "QtUnicodeUtil.h"
+#include "RegularFile.h"
+#include "UserIccFolder.h"
 #include "VnxColor.h"
 #include "VnxDisplayProfileObject.h"
 #include "VnxNameValueMap.h"
@@ -13,9 +16,8 @@
 #include "VnxProfileParams.h"
 #include "VnxUniString.h"
 
+#include <QFile>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace {
 const QString kNullMessage = QStringLiteral("updateProfileWithAmbient Displayobject or profile "
@@ -317,12 +319,20 @@ bool DisplayProfileObject::updateProfileWithAmbient(const QString &path, int lux
             QStringLiteral("VnxDisplayProfileObjectSaveProfile returned Error Code: %1").arg(code));
         return false;
     }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData())
-        != 0) {
+    // The installed profile is replaced the way the program writes every file of its own: never
+    // through a link put in its place.
+    QByteArray bytes;
+    QString why;
+    const bool replaced = RegularFile::read(temporary, UserIccFolder::kLargestProfile, bytes, &why)
+        && AtomicFile::write(path, bytes,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::ReadOther,
+            &why);
+    QFile::remove(temporary);
+    if (!replaced) {
         _lastError = kVnxErrWrite;
-        QFile::remove(temporary);
-        logError(
-            __LINE__, QStringLiteral("Could not replace %1 by the rebuilt profile.").arg(path));
+        logError(__LINE__,
+            QStringLiteral("Could not replace %1 by the rebuilt profile: %2.").arg(path, why));
         return false;
     }
     return true;

@@ -55,8 +55,11 @@ bool readProfile(const QString &path, QByteArray *bytes)
     return true;
 }
 
-QString place(const QString &folder, const QString &fileName, const QByteArray &bytes, QString *why)
+QString place(const QString &folder, const QString &fileName, const QByteArray &bytes, QString *why,
+    bool *created)
 {
+    if (created)
+        *created = false;
     const QFileInfo name(fileName);
     if (folder.isEmpty() || name.fileName().isEmpty() || name.fileName() != fileName) {
         if (why)
@@ -65,14 +68,17 @@ QString place(const QString &folder, const QString &fileName, const QByteArray &
     }
     const QDir dir(folder);
     const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    const auto holdsTheBytes = [&bytes](const QString &candidate) {
+        QByteArray there;
+        return AtomicFile::isRegularFile(candidate)
+            && RegularFile::read(candidate, kLargestProfile, there) && there == bytes;
+    };
     for (int number = 1; number <= kLargestNameNumber; ++number) {
         const QString candidate = dir.filePath(number == 1
                 ? fileName
                 : QStringLiteral("%1 %2%3").arg(name.completeBaseName()).arg(number).arg(suffix));
         if (AtomicFile::exists(candidate)) {
-            QByteArray there;
-            if (AtomicFile::isRegularFile(candidate)
-                && RegularFile::read(candidate, kLargestProfile, there) && there == bytes)
+            if (holdsTheBytes(candidate))
                 return candidate;
             continue;
         }
@@ -80,11 +86,17 @@ QString place(const QString &folder, const QString &fileName, const QByteArray &
         if (AtomicFile::create(candidate, bytes,
                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                     | QFileDevice::ReadOther,
-                &reason))
+                &reason)) {
+            if (created)
+                *created = true;
             return candidate;
-        // Taken meanwhile: the next name.
-        if (AtomicFile::exists(candidate))
+        }
+        // Taken meanwhile, perhaps by the same profile placed by another process.
+        if (AtomicFile::exists(candidate)) {
+            if (holdsTheBytes(candidate))
+                return candidate;
             continue;
+        }
         if (why)
             *why = reason;
         return QString();

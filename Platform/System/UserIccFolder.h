@@ -21,7 +21,8 @@ bool readProfile(const QString &path, QByteArray *bytes = nullptr);
 // Puts a profile's bytes into `folder` (the user's profile folder) under `fileName`, never over
 // another file: where the name holds the same bytes already that file is used, where it holds
 // anything else (another profile, a link) the bytes get a free name ("Office 2.icc"). The path
-// used, empty with `why` when the bytes could not be placed.
+// used, empty with `why` when the bytes could not be placed; `created` says whether the file is a
+// new one, which only its maker may take away again.
 QString place(const QString &folder, const QString &fileName, const QByteArray &bytes,
-    QString *why = nullptr);
+    QString *why = nullptr, bool *created = nullptr);
 } // namespace UserIccFolder

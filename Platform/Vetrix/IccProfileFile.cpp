@@ -43,19 +43,39 @@ QByteArray rawTag(cmsHPROFILE profile, cmsTagSignature tag)
 
 } // namespace
 
-int open(const QString &path, cmsHPROFILE &profile)
+int read(const QString &path, QByteArray &bytes)
 {
-    profile = nullptr;
+    bytes.clear();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return kVnxErrFile;
     if (file.size() > kMaxProfileBytes)
         return kVnxErrLimit;
-    const QByteArray bytes = file.readAll();
+    // A file that grows while it is read is held to the limit all the same.
+    QByteArray data = file.read(kMaxProfileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return kVnxErrFile;
+    if (data.size() > kMaxProfileBytes)
+        return kVnxErrLimit;
+    bytes = data;
+    return kVnxNoErr;
+}
+
+int open(const QByteArray &bytes, cmsHPROFILE &profile)
+{
+    profile = nullptr;
     if (bytes.size() < 128)
         return kVnxErrProfile;
     profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
     return profile ? kVnxNoErr : kVnxErrProfile;
+}
+
+int open(const QString &path, cmsHPROFILE &profile)
+{
+    profile = nullptr;
+    QByteArray bytes;
+    const int result = read(path, bytes);
+    return result == kVnxNoErr ? open(bytes, profile) : result;
 }
 
 int videoCardTable(cmsHPROFILE profile, QVector<quint16> &table, int &size)

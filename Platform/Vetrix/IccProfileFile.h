@@ -13,6 +13,12 @@ namespace IccProfileFile {
 constexpr qint64 kMaxProfileBytes = 64 * 1024 * 1024;
 constexpr int kMaxCxfBytes = 16 * 1024 * 1024;
 
+// Reads a file of at most kMaxProfileBytes; kVnxNoErr, kVnxErrFile or kVnxErrLimit.
+int read(const QString &path, QByteArray &bytes);
+
+// Opens a profile from its bytes; kVnxNoErr or kVnxErrProfile, and the handle in `profile`.
+int open(const QByteArray &bytes, cmsHPROFILE &profile);
+
 // Opens a profile from a file; a status code (kVnxNoErr, kVnxErrFile, kVnxErrLimit,
 // kVnxErrProfile) and the handle in `profile`.
 int open(const QString &path, cmsHPROFILE &profile);

@@ -7,15 +7,13 @@
 #include "ListedDisplay.h"
 #include "StatusOut.h"
 #include "SystemServices.h"
+#include "UserIccFolder.h"
 #include "VnxProfile.h"
 #include "VnxUniString.h"
 #include "VnxUniStringObject.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,11 +24,15 @@ QString defaultProfile(int displayIndex)
         : QString();
 }
 
-// Checks the profile and takes its video-card table (linear without 'vcgt'); a status code.
+// Reads the profile once and takes its video-card table (linear without 'vcgt'), so the table
+// loaded is the one of the bytes placed; a status code.
 int readInstallable(const QString &path, QByteArray &bytes, GammaTable &table)
 {
+    int result = IccProfileFile::read(path, bytes);
+    if (result != kVnxNoErr)
+        return result;
     cmsHPROFILE profile = nullptr;
-    int result = IccProfileFile::open(path, profile);
+    result = IccProfileFile::open(bytes, profile);
     if (result != kVnxNoErr)
         return result;
     QVector<quint16> values;
@@ -39,19 +41,15 @@ int readInstallable(const QString &path, QByteArray &bytes, GammaTable &table)
     cmsCloseProfile(profile);
     if (result == kVnxErrNotFound) {
         table = GammaTables::identity();
-    } else if (result == kVnxNoErr) {
-        table = values;
-    } else {
-        return result;
+        return kVnxNoErr;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return kVnxErrFile;
-    bytes = file.readAll();
-    return kVnxNoErr;
+    if (result == kVnxNoErr)
+        table = values;
+    return result;
 }
 
-// Puts the profile into the user's folder; the installed path, or empty on failure.
+// Puts the profile into the user's folder, never over a different file of the same name; the
+// installed path, or empty on failure.
 QString placeInUserFolder(const QString &source, const QByteArray &bytes)
 {
     const QString folder = SystemServices::instance().profileStore().userProfileFolder();
@@ -60,11 +58,7 @@ QString placeInUserFolder(const QString &source, const QByteArray &bytes)
     const QFileInfo info(source);
     if (QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath())
         return info.absoluteFilePath();
-    const QString target = QDir(folder).filePath(info.fileName());
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QString();
-    return target;
+    return UserIccFolder::place(folder, info.fileName(), bytes);
 }
 
 } // namespace

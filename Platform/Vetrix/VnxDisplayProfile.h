@@ -19,9 +19,10 @@ VnxProfile *VnxDisplayProfileGetFromIndex(int displayIndex, int *status);
 // 1. the file must be an ICC profile whose 'vcgt', if any, gives 768 values; the display
 //    must be listed. Nothing is changed otherwise (kVnxErrFile, kVnxErrProfile,
 //    kVnxErrLutSize, kVnxErrNotFound).
-// 2. A profile outside the user's ICC folder is copied into it under its own file name,
-//    through a temporary file renamed over the target, so a failed copy leaves any existing
-//    file of that name as it was (kVnxErrWrite).
+// 2. A profile outside the user's ICC folder is copied into it under its own file name, or,
+//    where a different file (or a link) holds that name, under the next free one ("Office
+//    2.icc"); a file there with the same bytes is used as it is. Nothing in the folder is
+//    replaced, and a failed copy leaves no file behind (kVnxErrWrite).
 // 3. The installed file becomes the display's default profile and its 'vcgt' (or, without
 //    one, a linear table) is loaded into the display's video-card table (kVnxErrSystem when
 //    the operating system refuses either).

@@ -1,5 +1,6 @@
 #include "VnxPrinterProfile.h"
 
+#include "AtomicFile.h"
 #include "PrinterChartData.h"
 #include "PrinterInverse.h"
 #include "PrinterModel.h"
@@ -12,7 +13,6 @@
 #include "VnxUniStringObject.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 #include <new>
@@ -103,8 +103,7 @@ VnxDeviceProfile *build(VnxColor *const *targets[2], VnxColor *const *measured[2
         setStatus(status, kVnxErrProfile);
         return nullptr;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!AtomicFile::write(file, bytes)) {
         setStatus(status, kVnxErrWrite);
         return nullptr;
     }

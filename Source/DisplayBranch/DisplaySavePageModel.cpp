@@ -181,9 +181,9 @@ void DisplaySavePageModel::keepOriginalIfOverwritten(const QString &newProfilePa
     } else if (earlier != target || !QFileInfo(kept).isFile()) {
         // A copy this page made before is the original still: the file in its place may be
         // a new profile that could not be taken back.
-        QFile::remove(kept);
-        if (!QFile::copy(target, kept))
-            error = QStringLiteral("cannot copy to %1").arg(kept);
+        QString why;
+        if (!replaceWithCopy(target, kept, why))
+            error = QStringLiteral("cannot copy to %1 (%2)").arg(kept, why);
     }
     if (!error.isEmpty()) {
         // The user chose to replace the file; the build goes on without a copy.

@@ -1,5 +1,6 @@
 #include "MatrixXMLParser.h"
 
+#include "AtomicFile.h"
 #include "CalibrationMatrix.h"
 
 #include <Logger.h>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -229,21 +229,13 @@ void MatrixXMLParser::onDownloadFinished()
         fail(QStringLiteral("Failed to parse xml file %1"), _localPath, errorText);
         return done(false);
     }
-    // The new table goes to a temporary file beside the old one and takes its place only
-    // once it has read cleanly.
-    QSaveFile file(_localPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(_downloaded) != _downloaded.size()) {
-        fail(QStringLiteral("Failed to write %1"), _localPath, errorText);
-        return done(false);
-    }
+    // The new table takes the old one's place only once it has read cleanly.
     QBuffer buffer(&_downloaded);
     buffer.open(QIODevice::ReadOnly);
     Entries entries;
-    if (!parse(buffer, entries, errorText)) {
-        file.cancelWriting();
+    if (!parse(buffer, entries, errorText))
         return done(false);
-    }
-    if (!file.commit()) {
+    if (!AtomicFile::write(_localPath, _downloaded)) {
         fail(QStringLiteral("Failed to write %1"), _localPath, errorText);
         return done(false);
     }

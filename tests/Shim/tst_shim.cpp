@@ -1,6 +1,4 @@
-#include "AtomicFileCopy.h"
 #include "FakeSystem.h"
-#include "FileSizeLimit.h"
 #include "InstallActivation.h"
 #include "InstallToolRunner.h"
 #include "ProfileFolders.h"
@@ -14,22 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
-
 namespace {
 
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray pattern(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        data[i] = char((i * 131 + 7) & 0xff);
-    return data;
 }
 
 // Every name in `folder`, hidden ones included, so a left-over temporary file shows.
@@ -53,15 +41,12 @@ private slots:
     void liesInFolder();
     void systemFoldersFollowDataDirs();
 
-    void copyReplacesTarget();
-    void copyFailingMidwayKeepsOldFile();
-    void copyFromVanishedSourceKeepsOldFile();
-    void copyIntoReadOnlyFolderKeepsOldFile();
-
     void installUsesProfileInPlace_data();
     void installUsesProfileInPlace();
+    void installCopiesIntoUserFolder_data();
     void installCopiesIntoUserFolder();
     void installCreatesUserFolder();
+    void freeNameTooLongLeavesNothing();
     void installRefuses_data();
     void installRefuses();
     void refusedFileKeepsSameNamedProfile_data();
@@ -78,8 +63,8 @@ private slots:
     void activationChecksDisplayFirst_data();
     void activationChecksDisplayFirst();
     void activationRunsTool();
-    void failedToolPutsPreviousFileBack_data();
-    void failedToolPutsPreviousFileBack();
+    void failedToolRemovesOnlyWhatItCreated_data();
+    void failedToolRemovesOnlyWhatItCreated();
 
 private:
     QString path(const QString &relative) const { return m_root.filePath(relative); }
@@ -201,73 +186,6 @@ void TestShim::systemFoldersFollowDataDirs()
         QStringList({path(QStringLiteral("a/color/icc")), path(QStringLiteral("b/color/icc"))}));
 }
 
-void TestShim::copyReplacesTarget()
-{
-    const QString source = path(QStringLiteral("new.icc"));
-    const QString target = path(QStringLiteral("target/p.icc"));
-    QVERIFY(QDir().mkpath(path(QStringLiteral("target"))));
-    const QByteArray data = pattern(300 * 1024);
-    QVERIFY(TestProfiles::writeText(source, data));
-    QVERIFY(TestProfiles::writeText(target, "OLD"));
-
-    QVERIFY(AtomicFileCopy::copy(source, target));
-    QCOMPARE(readAll(target), data);
-    QCOMPARE(entries(path(QStringLiteral("target"))), QStringList {QStringLiteral("p.icc")});
-    QVERIFY(QFileInfo(target).permissions().testFlag(QFileDevice::ReadOther));
-}
-
-void TestShim::copyFailingMidwayKeepsOldFile()
-{
-    const QString source = path(QStringLiteral("big.icc"));
-    const QString folder = path(QStringLiteral("target"));
-    const QString target = path(QStringLiteral("target/p.icc"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(TestProfiles::writeText(source, pattern(512 * 1024)));
-    QVERIFY(TestProfiles::writeText(target, "OLD"));
-
-    bool copied = true;
-    {
-        // Writes past 64 KiB fail with EFBIG, for root as well.
-        FileSizeLimit limit(64 * 1024);
-        QVERIFY(limit.isActive());
-        copied = AtomicFileCopy::copy(source, target);
-    }
-    QVERIFY(!copied);
-    QCOMPARE(readAll(target), QByteArray("OLD"));
-    QCOMPARE(entries(folder), QStringList {QStringLiteral("p.icc")});
-}
-
-void TestShim::copyFromVanishedSourceKeepsOldFile()
-{
-    const QString folder = path(QStringLiteral("target"));
-    const QString target = path(QStringLiteral("target/p.icc"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(TestProfiles::writeText(target, "OLD"));
-
-    QVERIFY(!AtomicFileCopy::copy(path(QStringLiteral("gone.icc")), target));
-    QCOMPARE(readAll(target), QByteArray("OLD"));
-    QCOMPARE(entries(folder), QStringList {QStringLiteral("p.icc")});
-}
-
-void TestShim::copyIntoReadOnlyFolderKeepsOldFile()
-{
-    if (::geteuid() == 0)
-        QSKIP("folder permissions do not bind root");
-    const QString source = path(QStringLiteral("new.icc"));
-    const QString folder = path(QStringLiteral("target"));
-    const QString target = path(QStringLiteral("target/p.icc"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(TestProfiles::writeText(source, "NEW"));
-    QVERIFY(TestProfiles::writeText(target, "OLD"));
-    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-
-    const bool copied = AtomicFileCopy::copy(source, target);
-    QFile::setPermissions(
-        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY(!copied);
-    QCOMPARE(readAll(target), QByteArray("OLD"));
-}
-
 void TestShim::installUsesProfileInPlace_data()
 {
     QTest::addColumn<QString>("folder");
@@ -286,32 +204,52 @@ void TestShim::installUsesProfileInPlace()
 
     FakeProfileStore store(m_userFolder);
     QString installed;
-    QVERIFY(ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
+    bool created = true;
+    QVERIFY(ProfileInstaller(store, {m_systemFolder})
+                .installProfileAtPath(profile, installed, &created));
     QCOMPARE(installed, QFileInfo(profile).canonicalFilePath());
+    QVERIFY(!created);
     QCOMPARE(entries(m_userFolder), userBefore);
+}
+
+void TestShim::installCopiesIntoUserFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("elsewhere") << "elsewhere";
+    // Begins like the system folder, but is not a profile folder.
+    QTest::newRow("beside the system folder") << "system/color/icc-old";
 }
 
 void TestShim::installCopiesIntoUserFolder()
 {
-    // Among them a folder that only begins like the system folder: not a profile folder.
-    for (const QString &folder :
-        {QStringLiteral("elsewhere"), QStringLiteral("system/color/icc-old")}) {
-        QVERIFY(QDir().mkpath(path(folder)));
-        const QString profile = path(folder + QStringLiteral("/p.icc"));
-        QVERIFY(TestProfiles::writeRgbDisplayProfile(profile, folder.toUtf8().constData()));
-        const QByteArray bytes = readAll(profile);
-        QVERIFY(QDir().mkpath(m_userFolder));
-        QVERIFY(TestProfiles::writeRgbDisplayProfile(
-            QDir(m_userFolder).filePath(QStringLiteral("p.icc")), "OLD"));
+    QFETCH(QString, folder);
+    QVERIFY(QDir().mkpath(path(folder)));
+    const QString profile = path(folder + QStringLiteral("/p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile, folder.toUtf8().constData()));
+    const QByteArray bytes = readAll(profile);
+    QVERIFY(QDir().mkpath(m_userFolder));
+    const QString usersOwn = QDir(m_userFolder).filePath(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(usersOwn, "OLD"));
+    const QByteArray old = readAll(usersOwn);
 
-        FakeProfileStore store(m_userFolder);
-        QString installed;
-        QVERIFY(ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
-        QCOMPARE(installed, QDir(m_userFolder).filePath(QStringLiteral("p.icc")));
-        QCOMPARE(readAll(installed), bytes);
-        QCOMPARE(readAll(profile), bytes);
-        QCOMPARE(entries(m_userFolder), QStringList {QStringLiteral("p.icc")});
-    }
+    FakeProfileStore store(m_userFolder);
+    const ProfileInstaller installer(store, {m_systemFolder});
+    QString installed;
+    bool created = false;
+    QVERIFY(installer.installProfileAtPath(profile, installed, &created));
+    // The user's file keeps its name and bytes; the new profile takes the next free name.
+    QCOMPARE(installed, QDir(m_userFolder).filePath(QStringLiteral("p 2.icc")));
+    QVERIFY(created);
+    QCOMPARE(readAll(installed), bytes);
+    QCOMPARE(readAll(usersOwn), old);
+    QCOMPARE(readAll(profile), bytes);
+
+    // The same profile again finds its copy: no third file.
+    QString again;
+    QVERIFY(installer.installProfileAtPath(profile, again, &created));
+    QCOMPARE(again, installed);
+    QVERIFY(!created);
+    QCOMPARE(entries(m_userFolder), QStringList({"p 2.icc", "p.icc"}));
 }
 
 void TestShim::installCreatesUserFolder()
@@ -325,6 +263,33 @@ void TestShim::installCreatesUserFolder()
     QVERIFY(ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
     QCOMPARE(installed, QDir(deepFolder).filePath(QStringLiteral("p.icc")));
     QCOMPARE(readAll(installed), readAll(profile));
+}
+
+void TestShim::freeNameTooLongLeavesNothing()
+{
+    // A folder whose path leaves room for "p.icc" in an installed path, but not for "p 2.icc".
+    QString folder = path(QStringLiteral("long"));
+    const int wanted = ProfileInstaller::kMaxInstalledPathBytes - 1 - int(sizeof("/p.icc") - 1);
+    // Components of at most 200 characters, each after its "/".
+    const int parts = (wanted - folder.size() + 200) / 201;
+    int characters = wanted - folder.size() - parts;
+    for (int part = parts; part > 0; --part) {
+        const int length = characters / part;
+        folder += QLatin1Char('/') + QString(length, QLatin1Char('d'));
+        characters -= length;
+    }
+    QCOMPARE(folder.toUtf8().size(), wanted);
+    QVERIFY(QDir().mkpath(folder));
+    const QString usersOwn = QDir(folder).filePath(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(usersOwn, "the user's own"));
+    const QString profile = path(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile, "new"));
+
+    FakeProfileStore store(folder);
+    QString installed = QStringLiteral("untouched");
+    QVERIFY(!ProfileInstaller(store, {m_systemFolder}).installProfileAtPath(profile, installed));
+    QCOMPARE(installed, QStringLiteral("untouched"));
+    QCOMPARE(entries(folder), QStringList {QStringLiteral("p.icc")});
 }
 
 void TestShim::installRefuses_data()
@@ -510,24 +475,33 @@ void TestShim::activationRunsTool()
     QVERIFY(!InstallActivation(displays, installer, runner).run(QString(), 1));
 }
 
-void TestShim::failedToolPutsPreviousFileBack_data()
+void TestShim::failedToolRemovesOnlyWhatItCreated_data()
 {
-    QTest::addColumn<bool>("hadPrevious");
-    QTest::newRow("a previous file") << true;
-    QTest::newRow("no previous file") << false;
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<QString>("installedName");
+    QTest::newRow("nothing of that name") << ""
+                                          << "p.icc";
+    QTest::newRow("the user's own file of that name") << "other"
+                                                      << "p 2.icc";
+    QTest::newRow("the same profile already there") << "same"
+                                                    << "p.icc";
 }
 
-void TestShim::failedToolPutsPreviousFileBack()
+void TestShim::failedToolRemovesOnlyWhatItCreated()
 {
-    QFETCH(bool, hadPrevious);
+    QFETCH(QString, there);
+    QFETCH(QString, installedName);
     const QString profile = path(QStringLiteral("p.icc"));
     QVERIFY(TestProfiles::writeRgbDisplayProfile(profile, "new"));
     QVERIFY(QDir().mkpath(m_userFolder));
-    const QString target = QDir(m_userFolder).filePath(QStringLiteral("p.icc"));
-    if (hadPrevious)
-        QVERIFY(TestProfiles::writeRgbDisplayProfile(target, "previous"));
-    const QByteArray before = readAll(target);
+    const QString sameName = QDir(m_userFolder).filePath(QStringLiteral("p.icc"));
+    if (there == QLatin1String("other"))
+        QVERIFY(TestProfiles::writeRgbDisplayProfile(sameName, "the user's own"));
+    else if (there == QLatin1String("same"))
+        QVERIFY(TestProfiles::writeRgbDisplayProfile(sameName, "new"));
+    const QByteArray before = readAll(sameName);
     const QStringList entriesBefore = entries(m_userFolder);
+    const QString target = QDir(m_userFolder).filePath(installedName);
     qputenv("SHIM_FAKE_TOOL_EXIT", "1");
 
     FakeDisplayList displays(2);
@@ -535,17 +509,23 @@ void TestShim::failedToolPutsPreviousFileBack()
     const ProfileInstaller installer(store, {m_systemFolder});
     const InstallToolRunner runner(fakeTool());
     QVERIFY(!InstallActivation(displays, installer, runner).run(profile, 1));
-    // The tool did run on the new file, and afterwards the folder is as it was.
+    // The tool did run on the installed file, and afterwards the folder is as it was: a file
+    // that was there, even one with the same bytes, stays.
     QCOMPARE(recordedArguments(), QStringList({target, QStringLiteral("1")}));
-    QCOMPARE(QFile::exists(target), hadPrevious);
-    QCOMPARE(readAll(target), before);
     QCOMPARE(entries(m_userFolder), entriesBefore);
+    QCOMPARE(readAll(sameName), before);
 
-    // A tool that succeeds keeps the new file and leaves nothing aside.
+    // A tool that succeeds keeps the installed file and leaves nothing else behind.
     qunsetenv("SHIM_FAKE_TOOL_EXIT");
     QVERIFY(InstallActivation(displays, installer, runner).run(profile, 1));
+    QCOMPARE(recordedArguments(), QStringList({target, QStringLiteral("1")}));
     QCOMPARE(readAll(target), readAll(profile));
-    QCOMPARE(entries(m_userFolder), QStringList {QStringLiteral("p.icc")});
+    QCOMPARE(readAll(sameName), there.isEmpty() ? readAll(profile) : before);
+    QStringList expected = entriesBefore;
+    if (!expected.contains(installedName))
+        expected.append(installedName);
+    expected.sort();
+    QCOMPARE(entries(m_userFolder), expected);
 }
 
 QTEST_GUILESS_MAIN(TestShim)

@@ -88,12 +88,16 @@ private slots:
     void failuresReport76();
     void refusedFileKeepsSameNamedProfile_data();
     void refusedFileKeepsSameNamedProfile();
+    void sameNamedUserProfileStays_data();
+    void sameNamedUserProfileStays();
     void failedCopyKeepsInstalledProfile();
     void worksWithNullErrorPointer();
     void worksWithoutApplicationObject_data();
     void worksWithoutApplicationObject();
 
 private:
+    // The two exports, by name.
+    static void addEntryPointRows();
     QString path(const QString &name) const { return m_home.filePath(name); }
     QString userFolder() const { return path(QStringLiteral(".local/share/icc")); }
     QString defaultProfile(int display) const
@@ -243,11 +247,16 @@ void TestVetrixInterpose::toolWithoutWindowSystem()
     QCOMPARE(defaultProfile(1), exitCode == 0 ? arguments.at(0) : m_previousDefault[1]);
 }
 
-void TestVetrixInterpose::installsOnChosenDisplay_data()
+void TestVetrixInterpose::addEntryPointRows()
 {
     QTest::addColumn<QByteArray>("entryPoint");
     QTest::newRow("shim's own name") << QByteArray("VetrixInterposeInstallActivateDisplayProfile");
     QTest::newRow("colour library's name") << QByteArray("VnxInstallActivateDisplayProfile");
+}
+
+void TestVetrixInterpose::installsOnChosenDisplay_data()
+{
+    addEntryPointRows();
 }
 
 void TestVetrixInterpose::installsOnChosenDisplay()
@@ -342,6 +351,36 @@ void TestVetrixInterpose::refusedFileKeepsSameNamedProfile()
     QCOMPARE(defaultProfile(1), m_previousDefault[1]);
 }
 
+void TestVetrixInterpose::sameNamedUserProfileStays_data()
+{
+    addEntryPointRows();
+}
+
+void TestVetrixInterpose::sameNamedUserProfileStays()
+{
+    QFETCH(QByteArray, entryPoint);
+    const QString usersOwn = QDir(userFolder()).filePath(QStringLiteral("Office.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(usersOwn, "the user's own"));
+    const QByteArray before = readAll(usersOwn);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("other"))));
+    const QString source = path(QStringLiteral("other/Office.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(source, "calibrated"));
+    const QString installed = QDir(userFolder()).filePath(QStringLiteral("Office 2.icc"));
+
+    // Twice: the second time finds its own copy.
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(
+            install(exported(entryPoint.constData()), &source, 1), int(VetrixInterposeNoError));
+        QCOMPARE(readAll(usersOwn), before);
+        QCOMPARE(readAll(installed), readAll(source));
+        QCOMPARE(defaultProfile(1), installed);
+    }
+    QCOMPARE(QDir(userFolder()).entryList({QStringLiteral("Office*")}, QDir::Files | QDir::Hidden),
+        QStringList({"Office 2.icc", "Office.icc"}));
+    QVERIFY(QFile::remove(installed));
+    QVERIFY(QFile::remove(usersOwn));
+}
+
 void TestVetrixInterpose::failedCopyKeepsInstalledProfile()
 {
     // A large profile of the same name as the one installed before it.
@@ -366,6 +405,9 @@ void TestVetrixInterpose::failedCopyKeepsInstalledProfile()
     QCOMPARE(error, int(VetrixInterposeInstallError));
     QCOMPARE(readAll(installed), before);
     QCOMPARE(defaultProfile(1), m_previousDefault[1]);
+    // Nothing half-written is left under a free name either.
+    QCOMPARE(QDir(userFolder()).entryList({QStringLiteral("*big*")}, QDir::Files | QDir::Hidden),
+        QStringList {QStringLiteral("big.icc")});
 }
 
 void TestVetrixInterpose::worksWithNullErrorPointer()

@@ -14,13 +14,13 @@
 #include "DisplayProfileUtil.h"
 #include "DisplayProfileWrapper.h"
 #include "FileUtility.h"
+#include "IDisplayList.h"
 #include "IProfileStore.h"
 #include "Logger.h"
 #include "ProcessesOfAllUsers.h"
 #include "Profile.h"
 #include "ProfileCreateThread.h"
 #include "ProfileFileUtility.h"
-#include "IDisplayList.h"
 #include "SimulatedServices.h"
 #include "SystemServices.h"
 #include "TrayIntervals.h"
@@ -30,8 +30,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QThread>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -671,25 +671,41 @@ private slots:
     void profilesTheTrayMustNotRebuildStayAsTheyAre_data()
     {
         QTest::addColumn<bool>("engine");
+        QTest::addColumn<bool>("adaptation");
         QTest::addColumn<QString>("creator");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("another program's profile")
-            << false << "OtherApp" << "Profile does not contain correct creator";
+        QTest::newRow("another program's profile") << false << false << "OtherApp"
+                                                   << "Profile does not contain correct creator";
         QTest::newRow("neither flare nor ambient adaptation")
-            << true << QString() << "has neither ALSC nor flare. Will not regenerate.";
+            << true << false << QString() << "has neither ALSC nor flare. Will not regenerate.";
         // The failure names the colour library's code, not a success.
         QTest::newRow("ours without the record to rebuild from")
-            << false << "TintoroDisplay" << "other.icc] -- [Error Code: ";
+            << false << false << "TintoroDisplay"
+            << "other.icc] -- [Error Code: ";
+        // The display's profile is reached through a link: the file behind it is not the
+        // program's to replace, and the link stays a link.
+        QTest::newRow("ours behind a link")
+            << true << true << QString()
+            << QStringLiteral("] -- [Error Code: %1]").arg(int(kVnxErrWrite));
     }
 
     void profilesTheTrayMustNotRebuildStayAsTheyAre()
     {
         QFETCH(bool, engine);
+        QFETCH(bool, adaptation);
         QFETCH(QString, creator);
         QFETCH(QString, logged);
         QString path;
+        QString behindLink;
         if (engine) {
-            path = calibrate(100, false, false, AmbientMonitoringAutoCorrect);
+            path = calibrate(100, false, adaptation, AmbientMonitoringAutoCorrect);
+            if (adaptation) {
+                QVERIFY(!path.isEmpty());
+                behindLink = QFileInfo(path).absolutePath() + QStringLiteral("/../linked.icc");
+                QFile::remove(behindLink);
+                QVERIFY(QFile::rename(path, behindLink));
+                QVERIFY(QFile::link(behindLink, path));
+            }
         } else {
             TestProfiles::Contents contents;
             contents.meta = {{QStringLiteral("CreatorApp"), creator},
@@ -708,6 +724,14 @@ private slots:
         const QString log = QString::fromUtf8(readFile(logger.filePath()));
         QVERIFY(log.contains(logged));
         QVERIFY(!log.contains(QLatin1String("[Error Code: 0]")));
+        if (!behindLink.isEmpty()) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                QStringList {QFileInfo(path).fileName()});
+            // The next test's profile takes the same name.
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::remove(behindLink));
+        }
         // Displays are found by their ID: there is no display 7.
         QVERIFY(!helper.rebuildProfilesWithAmbient(150, 7));
     }

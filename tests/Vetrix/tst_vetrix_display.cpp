@@ -140,6 +140,7 @@ private slots:
     void installChangesDefaultProfileAndLut();
     void failedInstallLeavesEverything_data();
     void failedInstallLeavesEverything();
+    void installBesideSameNamedUserProfile();
     void profilePaths();
 
 private:
@@ -395,6 +396,42 @@ void TestVetrixDisplay::failedInstallLeavesEverything()
     QCOMPARE(currentTable(0), first.vcgt);
     QCOMPARE(QDir(iccFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList {"Display.icc"});
+}
+
+void TestVetrixDisplay::installBesideSameNamedUserProfile()
+{
+    // The user's own Office.icc, not the program's, and active on the other display.
+    TestProfiles::Contents users;
+    users.meta = {{QStringLiteral("CreatorApp"), QStringLiteral("someone else")}};
+    QVERIFY(QDir().mkpath(iccFolder()));
+    const QString usersOwn = iccFolder() + QStringLiteral("/Office.icc");
+    QVERIFY(TestProfiles::writeDisplayProfile(usersOwn, users));
+    QVERIFY(SystemServices::instance().profileStore().setDefaultProfile(1, usersOwn));
+    const QByteArray before = fileBytes(usersOwn);
+
+    TestProfiles::Contents rebuilt;
+    rebuilt.vcgt = TestProfiles::sampleTable();
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("elsewhere"))));
+    const QString source = writeProfile(QStringLiteral("elsewhere/Office.icc"), rebuilt);
+    QVERIFY(fileBytes(source) != before);
+    const QString installed = iccFolder() + QStringLiteral("/Office 2.icc");
+
+    // Twice: the same bytes again are found where they were put, not copied a third time.
+    for (int round = 0; round < 2; ++round) {
+        int status = -1;
+        {
+            Str path(source);
+            VnxInstallActivateDisplayProfile(path.s, 0, &status);
+        }
+        QCOMPARE(status, int(kVnxNoErr));
+        QCOMPARE(fileBytes(usersOwn), before);
+        QCOMPARE(fileBytes(installed), fileBytes(source));
+        QCOMPARE(TICCProfileManager().DefaultProfilePath(0), installed);
+        QCOMPARE(currentTable(0), rebuilt.vcgt);
+        QCOMPARE(TICCProfileManager().DefaultProfilePath(1), usersOwn);
+    }
+    QCOMPARE(QDir(iccFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList {"Office 2.icc", "Office.icc"}));
 }
 
 void TestVetrixDisplay::profilePaths()

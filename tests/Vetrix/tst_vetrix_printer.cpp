@@ -545,6 +545,7 @@ void TestVetrixPrinter::profileFailures_data()
     QTest::newRow("CMYK among RGB patches") << "mixed" << int(kVnxErrParam);
     QTest::newRow("reading in RGB") << "rgb reading" << int(kVnxErrColorSpace);
     QTest::newRow("folder that is a file") << "unwritable" << int(kVnxErrWrite);
+    QTest::newRow("a link where the profile goes") << "link" << int(kVnxErrWrite);
 }
 
 // A profile that cannot be made leaves nothing behind: no handle and no file.
@@ -575,6 +576,12 @@ void TestVetrixPrinter::profileFailures()
     const QString path = fault == QLatin1String("unwritable")
         ? blocker.fileName() + QStringLiteral("/printer.icc")
         : m_dir.filePath(QStringLiteral("failed-%1.icc").arg(QTest::currentDataTag()));
+    // The link's own file is someone else's and stays as it is.
+    const QString linked = m_dir.filePath(QStringLiteral("someone else's.icc"));
+    if (fault == QLatin1String("link")) {
+        QVERIFY(QFile(linked).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(linked, path));
+    }
     Str file(path);
     int status = -1;
     VnxProfileParams *params = fault == QLatin1String("display")
@@ -586,7 +593,12 @@ void TestVetrixPrinter::profileFailures()
     VnxProfileDisplayParamsRelease(params);
     QCOMPARE(status, expected);
     QVERIFY(!made);
-    QVERIFY(!QFile::exists(path));
+    if (fault == QLatin1String("link")) {
+        QCOMPARE(QFileInfo(path).symLinkTarget(), linked);
+        QCOMPARE(QFileInfo(linked).size(), 0);
+    } else {
+        QVERIFY(!QFile::exists(path));
+    }
 }
 
 void TestVetrixPrinter::blackGeneration_data()

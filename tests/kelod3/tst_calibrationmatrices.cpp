@@ -354,6 +354,26 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
 
+    // The program's copy of the table is its own file: a link put in its place is not written
+    // through.
+    void downloadNeverWritesThroughALink()
+    {
+        QTemporaryDir dir;
+        const QString elsewhere = writeFile(dir, QStringLiteral("elsewhere.xml"), kGoodFile);
+        const QString local = dir.filePath(QStringLiteral("displayTechTypes.xml"));
+        QVERIFY(QFile::link(elsewhere, local));
+        MatrixXMLParser parser(local, QString(), nullptr);
+        const QString remote = writeFile(dir, QStringLiteral("served.xml"),
+            "<DisplayList><Display Key=\"NEW0001\" Type=\"16\"/></DisplayList>");
+        QSignalSpy done(&parser, &MatrixXMLParser::sgMatricesDownloaded);
+        QVERIFY(parser.downloadMatrices(QUrl::fromLocalFile(remote)));
+        QVERIFY(done.wait());
+        QCOMPARE(done.first().at(0).toBool(), false);
+        QCOMPARE(fileContent(elsewhere), QByteArray(kGoodFile));
+        QCOMPARE(QFileInfo(local).symLinkTarget(), elsewhere);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    }
+
     void downloadsOnlyFromWebOrFiles()
     {
         QTemporaryDir dir;

@@ -1,10 +1,12 @@
 #include "ProfilesDirectory.h"
 
+#include "AtomicFile.h"
 #include "FileUtility.h"
+#include "RegularFile.h"
 #include "SystemPaths.h"
+#include "UserIccFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 const QString ProfilesDirectory::LAB_PROFILE = QStringLiteral("Lab-Profile.icm");
@@ -84,8 +86,11 @@ bool ProfilesDirectory::copyIfNotFound(const QString &targetPath, const QString 
         || source.isEmpty())
         return false;
     // A copy that did not happen is a failure: the caller would otherwise be handed a path to
-    // a file that is not there.
-    return QFile::copy(source, targetPath);
+    // a file that is not there. Whatever took the name meanwhile stays.
+    QByteArray bytes;
+    return RegularFile::read(
+               source, UserIccFolder::kLargestProfile, bytes, nullptr, RegularFile::Links::Follow)
+        && AtomicFile::create(targetPath, bytes);
 }
 
 QString ProfilesDirectory::variantPath(const QString &memberPath, const QString &fileName) const
