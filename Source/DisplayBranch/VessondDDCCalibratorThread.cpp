@@ -329,7 +329,8 @@ void VessondDDCCalibratorThread::run()
     // Discovery and pre-calibration both change the controls.
     if (keepControls && wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls)) {
         QMutexLocker lock(&stateMutex);
-        if (originals)
+        // A run stopped meanwhile (the program leaving it) changes nothing: nothing to keep.
+        if (originals && !abortRequested())
             originals->keepMonitorControls(monitorIndex, display.outputName, controls);
     }
     if (check == 1) {

@@ -56,6 +56,7 @@ public:
         BacklightZero,
         ControlNotKept,
         ControlValueOutOfRange,
+        ControlsDark,
         UnknownDisplay,
         DisplayRenumbered,
         UserChoseAnotherProfile,
@@ -338,6 +339,14 @@ void TestDisplayOriginals::change(Change what)
         // Restore factory defaults: the user's monitor settings would be lost.
         entry.insert(QStringLiteral("controls"), controls({0x04, 1}));
         break;
+    case ControlsDark: {
+        // Brightness and contrast both 0: a black screen, never a state to go back to.
+        QJsonArray dark;
+        dark.append(QJsonObject {{QStringLiteral("code"), 0x10}, {QStringLiteral("original"), 0}});
+        dark.append(QJsonObject {{QStringLiteral("code"), 0x12}, {QStringLiteral("original"), 0}});
+        entry.insert(QStringLiteral("controls"), dark);
+        break;
+    }
     case ControlValueOutOfRange:
         entry.insert(QStringLiteral("controls"), controls({0x10, 70000}));
         break;
@@ -474,6 +483,9 @@ void TestDisplayOriginals::startAfterACrash_data()
     QTest::newRow("control the program never keeps")
         << ControlNotKept << WithoutProfile << false << QStringLiteral("none the program keeps")
         << 0.4;
+    QTest::newRow("controls that leave the screen dark")
+        << ControlsDark << WithoutProfile << false
+        << QStringLiteral("monitor controls that leave the screen dark") << 0.4;
     QTest::newRow("control value out of range") << ControlValueOutOfRange << WithoutProfile << false
                                                 << QStringLiteral("out of range") << 0.4;
     QTest::newRow("unknown display")

@@ -2,6 +2,7 @@
 #include "DisplayProfileManager.h"
 #include "DisplayTestWorld.h"
 #include "DisplayUtility.h"
+#include "FileUtility.h"
 #include "NoDataExtraction.h"
 #include "ProfileSDKWrapper.h"
 #include "ProfileTestFakes.h"
@@ -40,6 +41,7 @@ private slots:
     void programOwnerPutsTheDisplayBack();
     void programOwnerPutsTheControlsBack_data();
     void programOwnerPutsTheControlsBack();
+    void monitorThatRefusesItsControlsIsGivenUpAloud();
     void colourSpaceFallsBackToSRgb_data();
     void colourSpaceFallsBackToSRgb();
 
@@ -409,6 +411,66 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     // The monitor no longer on its output waits in the record for its return.
     QTRY_COMPARE(QFile::exists(record), replaced);
     verifyUntouched(0);
+}
+
+// A monitor that never takes its original controls back: not reported as put back, kept for
+// the next start, given up there with a line for the user.
+void TestDisplayProfileManager::monitorThatRefusesItsControlsIsGivenUpAloud()
+{
+    using Controls = DisplayOriginals::MonitorControls;
+    QTemporaryDir data;
+    const QString record = data.filePath(QStringLiteral("originals.json"));
+    const Controls before {{0x10, 80}, {0x12, 50}};
+    const Controls adjusted {{0x10, 20}, {0x12, 50}};
+    Controls monitor = before;
+    int writes = 0;
+    const auto reader = [&monitor](const DisplayDescription &, Controls &now) {
+        now = monitor;
+        return true;
+    };
+    const auto refusing = [&writes](const DisplayDescription &, const Controls &) {
+        ++writes;
+        return false;
+    };
+    const QString output = SystemServices::instance().displayList().displays().at(0).outputName;
+    {
+        DisplayOriginals run(record);
+        run.keepMonitorControls(0, output, before);
+        run.noteControlsLeaving(0, output, adjusted);
+        monitor = adjusted;
+        run.noteControlsLeft(0, output, adjusted);
+        // The process ends here.
+    }
+    QFile log(FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt"));
+    const auto logSince = [&log](qint64 from) {
+        if (!log.open(QIODevice::ReadOnly))
+            return QString();
+        log.seek(from);
+        const QString text = QString::fromUtf8(log.readAll());
+        log.close();
+        return text;
+    };
+    for (int start = 1; start <= 2; ++start) {
+        const qint64 logged = QFileInfo(log.fileName()).size();
+        DisplayOriginals owner(record);
+        owner.setControlsAccess(reader, refusing);
+        QVERIFY(owner.restoreAll());
+        QVERIFY(owner.waitForControls(10000));
+        QCOMPARE(writes, start);
+        QCOMPARE(monitor, adjusted);
+        const QString message = owner.takeStartMessage();
+        QVERIFY2(!message.contains(QLatin1String("Put back as they were")), qPrintable(message));
+        if (start == 1) {
+            QVERIFY(owner.controlsKept(0));
+            QVERIFY(QFile::exists(record));
+            QVERIFY(logSince(logged).contains(QLatin1String("tried once more later")));
+        } else {
+            QVERIFY(!owner.controlsKept(0));
+            QTRY_VERIFY(!QFile::exists(record));
+            QVERIFY(logSince(logged).contains(QLatin1String("given up")));
+            QVERIFY2(message.contains(QLatin1String("please check")), qPrintable(message));
+        }
+    }
 }
 
 QTEST_MAIN(TestDisplayProfileManager)

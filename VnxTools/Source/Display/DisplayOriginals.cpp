@@ -204,6 +204,7 @@ DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::Contro
     }
     if (writes.isEmpty())
         return outcome;
+    outcome.wrote = true;
     if (writer(display, writes)) {
         for (const auto &write : qAsConst(writes))
             outcome.done << write.first;
@@ -1090,7 +1091,8 @@ void DisplayOriginals::mergeControls(
         } else if (outcome.leftAlone.isEmpty()) {
             displayLog()->message(
                 QStringLiteral("The controls of %1 are back as they were.").arg(nameOf(entry)));
-            if (job.starting && !_start.putBack.contains(nameOf(entry)))
+            // Nothing to tell of a monitor the program had not changed yet.
+            if (outcome.wrote && job.starting && !_start.putBack.contains(nameOf(entry)))
                 _start.putBack << nameOf(entry);
         }
         if (!entry.hasState && entry.controls.isEmpty())

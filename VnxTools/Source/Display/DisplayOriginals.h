@@ -45,6 +45,7 @@ public:
         QVector<int> done;
         QVector<int> leftAlone;
         bool failed = false;
+        bool wrote = false; // any control had to be written
     };
 
     // `recordPath` empty: the originals are kept in memory only. A record left by an earlier
