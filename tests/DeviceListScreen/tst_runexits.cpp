@@ -874,6 +874,8 @@ private:
     // Runs the program on the row's script; its output lines in `output`.
     bool runProgram(const QString &row, QStringList &output, bool expectKilled = false);
     void restoreFixture();
+    // The fixture again, its state written down for the program to compare with.
+    QJsonObject freshStart();
 
     QString _home;
     QTemporaryDir _fixture;
@@ -918,6 +920,16 @@ void RunExits::restoreFixture()
 {
     clearTree(_home);
     copyTree(_fixture.path(), _home);
+}
+
+QJsonObject RunExits::freshStart()
+{
+    restoreFixture();
+    const QJsonObject before = displayState();
+    QFile file(beforeFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(before).toJson()) < 0)
+        qFatal("Cannot write %s", qPrintable(beforeFile()));
+    return before;
 }
 
 void RunExits::initTestCase()
@@ -965,13 +977,7 @@ void RunExits::leavesTheDisplaysAsTheyWere()
 {
     QFETCH(QString, row);
     QFETCH(QString, newProfile);
-    restoreFixture();
-    const QJsonObject before = displayState();
-    {
-        QFile file(beforeFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(before).toJson());
-    }
+    const QJsonObject before = freshStart();
 
     QStringList output;
     const bool killed = row.startsWith(QLatin1String("kill mid-run"));
@@ -1055,13 +1061,7 @@ void RunExits::slowMonitorHoldsNeitherQuitNorStart_data()
 void RunExits::slowMonitorHoldsNeitherQuitNorStart()
 {
     QFETCH(QString, row);
-    restoreFixture();
-    const QJsonObject before = displayState();
-    {
-        QFile file(beforeFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(before).toJson());
-    }
+    const QJsonObject before = freshStart();
     QStringList output;
     QVERIFY2(runProgram(row, output, row.startsWith(QLatin1String("kill"))),
         qPrintable(output.join('\n')));

@@ -119,6 +119,19 @@ DisplayOriginalsRecord::Shows readShows(int displayId)
     return shows;
 }
 
+// Takes into `left` the parts of what a display shows that a change concerns.
+void takeShown(DisplayOriginalsRecord::Shows &left, const DisplayOriginalsRecord::Shows &now,
+    bool profileAndCurves, bool backlight)
+{
+    if (profileAndCurves) {
+        left.profilePath = now.profilePath;
+        left.profileDigest = now.profileDigest;
+        left.lutDigest = now.lutDigest;
+    }
+    if (backlight)
+        left.backlight = now.backlight;
+}
+
 // The measuring profile under whatever name it was placed.
 bool isLinearProfile(const QByteArray &digest)
 {
@@ -611,13 +624,7 @@ void DisplayOriginals::markLeaving(const DisplayDescription &display, const QByt
     for (Entry &entry : _contents.entries) {
         if (!entry.hasState || entry.identity.output != display.outputName)
             continue;
-        if (profileAndCurves) {
-            entry.left.profilePath = now.profilePath;
-            entry.left.profileDigest = now.profileDigest;
-            entry.left.lutDigest = now.lutDigest;
-        }
-        if (backlight >= 0.0)
-            entry.left.backlight = now.backlight;
+        takeShown(entry.left, now, profileAndCurves, backlight >= 0.0);
         entry.leavingProfile = profileKey;
         entry.leavingLut = lutDigest;
         entry.leavingBacklight = backlight;
@@ -637,17 +644,13 @@ void DisplayOriginals::markLeft(
         // finds what the program left there when it is back.
         if (!entry.hasState || entry.identity.output != display.outputName)
             continue;
+        takeShown(entry.left, now, profileAndCurves, light);
         if (profileAndCurves) {
-            entry.left.profilePath = now.profilePath;
-            entry.left.profileDigest = now.profileDigest;
-            entry.left.lutDigest = now.lutDigest;
             entry.leavingProfile.clear();
             entry.leavingLut.clear();
         }
-        if (light) {
-            entry.left.backlight = now.backlight;
+        if (light)
             entry.leavingBacklight = -1.0;
-        }
         if (!profileAndCurves)
             continue;
         // The program's profile went into the original's file (saved under its name).
