@@ -603,6 +603,39 @@ private slots:
         QCOMPARE(callOnce(), 1);
     }
 
+    // The program ending on a slow monitor: a halt ends the run without one more request to the
+    // monitor, its own putting back included, and every later call fails at once until it is
+    // withdrawn.
+    void haltEndsTheRunWithoutAWord()
+    {
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        run.setUsersOwnSettings();
+        const QJsonObject before = run.world.controlSettings();
+        const int readings = run.instrument.readings;
+        QJsonObject atHalt;
+        run.instrument.afterReading = [&](int count) {
+            if (count == readings + 4) {
+                VessondDDCRequestStop(2);
+                atHalt = run.world.controlSettings();
+            }
+        };
+        QCOMPARE(VessondDoPrecalibration(10, 10, 100.0, 0.3457, 0.3585), 12);
+        run.instrument.afterReading = nullptr;
+        QVERIFY(!atHalt.isEmpty());
+        QVERIFY(atHalt != before);
+        // Left as the run had them: the program's record puts them back later.
+        QCOMPARE(run.world.controlSettings(), atHalt);
+        VessondDDCControl controls[VESSOND_DDC_MAX_CONTROLS];
+        QCOMPARE(VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS), 0);
+        // A stop asked for later does not undo the halt; only 0 does.
+        VessondDDCRequestStop(1);
+        QCOMPARE(VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS), 0);
+        VessondDDCRequestStop(0);
+        QVERIFY(VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS) > 0);
+    }
+
     void discoveredLuminanceControl_data()
     {
         QTest::addColumn<QJsonObject>("controls");
