@@ -192,6 +192,10 @@ QJsonObject stateBefore()
 
 // Monitor controls go back in the background, at the monitor's own pace; profiles and curves
 // at once.
+// A row that starts with the monitor's default profile a link in the profile folder to a file
+// in ~/Profiles.
+const QLatin1String kBehindALink(", its default behind a link");
+
 // Each DDC request of the slow monitor takes this long.
 constexpr int kSlowMonitorMs = 300;
 
@@ -572,7 +576,8 @@ public:
 
 void Script::run()
 {
-    const QString row = g_row;
+    // The walk is the same whatever the monitor's default is.
+    const QString row = QString(g_row).remove(kBehindALink);
     if (row == QLatin1String("start, slow monitor")) {
         // The menu shows while the monitor still takes its controls back, in the background.
         if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
@@ -875,7 +880,7 @@ private:
     bool runProgram(const QString &row, QStringList &output, bool expectKilled = false);
     void restoreFixture();
     // The fixture again, its state written down for the program to compare with.
-    QJsonObject freshStart();
+    QJsonObject freshStart(bool defaultBehindALink = false);
 
     QString _home;
     QTemporaryDir _fixture;
@@ -922,9 +927,22 @@ void RunExits::restoreFixture()
     copyTree(_fixture.path(), _home);
 }
 
-QJsonObject RunExits::freshStart()
+QJsonObject RunExits::freshStart(bool defaultBehindALink)
 {
     restoreFixture();
+    if (defaultBehindALink) {
+        QString own;
+        WorldState().defaultProfile(kDisplays.first(), own);
+        const QString profiles = qEnvironmentVariable("HOME") + QStringLiteral("/Profiles");
+        const QString moved = profiles + QLatin1Char('/') + QFileInfo(own).fileName();
+        const QString link = iccFolder() + QStringLiteral("/Current.icc");
+        if (!QDir().mkpath(profiles) || !QFile::rename(own, moved) || !QFile::link(moved, link)
+            || QProcess::execute(QCoreApplication::applicationDirPath()
+                       + QStringLiteral("/vetrix_profile_install"),
+                   {link, QStringLiteral("0")})
+                != 0)
+            qFatal("Cannot make the monitor's default a link");
+    }
     const QJsonObject before = displayState();
     QFile file(beforeFile());
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(before).toJson()) < 0)
@@ -965,6 +983,11 @@ void RunExits::leavesTheDisplaysAsTheyWere_data()
         "a failed install while overwriting the original"};
     for (const char *row : unchanged)
         QTest::newRow(row) << QString::fromLatin1(row) << QString();
+    for (const char *row :
+        {"home after device position", "kill mid-run", "close the main window during the series"}) {
+        const QString linked = QLatin1String(row) + kBehindALink;
+        QTest::newRow(qPrintable(linked)) << linked << QString();
+    }
     QTest::newRow("cancel then complete a series")
         << QStringLiteral("cancel then complete a series") << QStringLiteral("Series Profile");
     // Killed, then the user makes another profile the monitor's with the install tool before
@@ -977,7 +1000,7 @@ void RunExits::leavesTheDisplaysAsTheyWere()
 {
     QFETCH(QString, row);
     QFETCH(QString, newProfile);
-    const QJsonObject before = freshStart();
+    const QJsonObject before = freshStart(row.endsWith(kBehindALink));
 
     QStringList output;
     const bool killed = row.startsWith(QLatin1String("kill mid-run"));
