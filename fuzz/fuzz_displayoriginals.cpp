@@ -161,9 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         DisplayOriginals owner(record);
         owner.setControlsAccess(
-            [&monitor](const DisplayDescription &, DisplayOriginals::MonitorControls &controls) {
-                return monitor.read(controls);
-            },
+            [&monitor](const DisplayDescription &, DisplayOriginals::MonitorControls &controls,
+                QVector<int> &) { return monitor.read(controls); },
             [&monitor](
                 const DisplayDescription &, const DisplayOriginals::MonitorControls &controls) {
                 return monitor.write(controls);

@@ -122,9 +122,8 @@ void VessondDDCCalibratorThread::keepControlsIn(
     originals = owner && wrapper ? owner : nullptr;
     if (originals) {
         originals->setControlsAccess(
-            [wrapper](const DisplayDescription &display, DisplayOriginals::MonitorControls &now) {
-                return accessControls(wrapper, display, now, false);
-            },
+            [wrapper](const DisplayDescription &display, DisplayOriginals::MonitorControls &now,
+                QVector<int> &) { return accessControls(wrapper, display, now, false); },
             [wrapper](const DisplayDescription &display,
                 const DisplayOriginals::MonitorControls &controls) {
                 DisplayOriginals::MonitorControls written = controls;

@@ -349,7 +349,7 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     QList<QPair<int, Controls>> written;
     bool failNext = writeFailsOnce;
     Controls monitor = before;
-    const auto reader = [&monitor](const DisplayDescription &, Controls &now) {
+    const auto reader = [&monitor](const DisplayDescription &, Controls &now, QVector<int> &) {
         now = monitor;
         return true;
     };
@@ -424,7 +424,7 @@ void TestDisplayProfileManager::monitorThatRefusesItsControlsIsGivenUpAloud()
     const Controls adjusted {{0x10, 20}, {0x12, 50}};
     Controls monitor = before;
     int writes = 0;
-    const auto reader = [&monitor](const DisplayDescription &, Controls &now) {
+    const auto reader = [&monitor](const DisplayDescription &, Controls &now, QVector<int> &) {
         now = monitor;
         return true;
     };

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -180,14 +181,16 @@ quint16 valueOf(const DisplayOriginals::MonitorControls &controls, int code, boo
 }
 
 // Reads the monitor first: a control is written back only where the monitor still shows what
-// the program left; one the user set since stays.
+// the program left; one the user set since stays. A control the monitor did not answer for is
+// not known now: it is neither done nor written, and waits for the next try.
 DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::ControlsReader &reader,
     const DisplayOriginals::ControlsWriter &writer, const DisplayDescription &display,
     const QVector<DisplayOriginalsRecord::Control> &controls)
 {
     DisplayOriginals::ControlsOutcome outcome;
     DisplayOriginals::MonitorControls now;
-    if (!reader || !writer || !reader(display, now)) {
+    QVector<int> unreadable;
+    if (!reader || !writer || !reader(display, now, unreadable)) {
         outcome.failed = true;
         return outcome;
     }
@@ -196,7 +199,13 @@ DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::Contro
     for (const DisplayOriginalsRecord::Control &control : controls) {
         bool found = false;
         const quint16 value = valueOf(now, control.code, found);
-        if (!found) {
+        if (!found && unreadable.contains(control.code)) {
+            displayLog()->message(
+                QStringLiteral("Control 0x%1 of %2 could not be read; it is not put back yet.")
+                    .arg(control.code, 2, 16, QLatin1Char('0'))
+                    .arg(name));
+            outcome.failed = true;
+        } else if (!found) {
             displayLog()->message(QStringLiteral(
                 "The monitor of %1 no longer gives control 0x%2; it is not put back.")
                                       .arg(name)
@@ -225,7 +234,8 @@ DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::Contro
     }
     // Some may have taken: those are done, the others stay kept.
     DisplayOriginals::MonitorControls after;
-    const bool read = reader(display, after);
+    QVector<int> unanswered;
+    const bool read = reader(display, after, unanswered);
     for (const auto &write : qAsConst(writes)) {
         bool found = false;
         if (read && valueOf(after, write.first, found) == write.second && found)
@@ -736,48 +746,69 @@ void DisplayOriginals::keepMonitorControls(
         return;
     QMutexLocker lock(&_mutex);
     Entry &entry = _contents.entries[controlsEntry(displayIndex, outputName, true)];
-    if (!entry.controls.isEmpty())
-        return;
+    bool added = false;
     for (const auto &control : kept) {
+        const bool known = std::any_of(entry.controls.cbegin(), entry.controls.cend(),
+            [&control](const DisplayOriginalsRecord::Control &c) { return c.code == control.first; });
+        if (known)
+            continue;
         DisplayOriginalsRecord::Control c;
         c.code = control.first;
         c.original = control.second;
         c.left = control.second; // nothing changed yet
         entry.controls.append(c);
+        added = true;
     }
-    save();
+    if (added)
+        save();
 }
 
-void DisplayOriginals::noteControls(
+bool DisplayOriginals::noteControls(
     int displayIndex, const QString &outputName, const MonitorControls &controls, bool written)
 {
     QMutexLocker lock(&_mutex);
     const int index = controlsEntry(displayIndex, outputName, false);
     if (index < 0)
-        return;
-    bool changed = false;
-    for (DisplayOriginalsRecord::Control &control : _contents.entries[index].controls) {
-        for (const auto &value : controls) {
-            if (value.first != control.code)
-                continue;
-            if (written) {
-                control.left = value.second;
-                control.leaving = -1;
-            } else {
-                control.leaving = value.second;
-            }
-            changed = true;
+        return keptControls(controls).isEmpty();
+    QVector<DisplayOriginalsRecord::Control> &kept = _contents.entries[index].controls;
+    const auto keptAt = [&kept](int code) {
+        for (int i = 0; i < kept.size(); ++i) {
+            if (kept.at(i).code == code)
+                return i;
         }
+        return -1;
+    };
+    // A control whose original is not kept is not written: it could not be put back.
+    if (!written) {
+        for (const auto &value : controls) {
+            if (DisplayOriginalsRecord::isSavedControl(value.first) && keptAt(value.first) < 0)
+                return false;
+        }
+    }
+    bool changed = false;
+    for (const auto &value : controls) {
+        const int i = keptAt(value.first);
+        if (i < 0)
+            continue;
+        DisplayOriginalsRecord::Control &control = kept[i];
+        if (written) {
+            control.left = value.second;
+            control.leaving = -1;
+        } else {
+            control.leaving = value.second;
+        }
+        changed = true;
     }
     // Before the write goes out, so that a crash in between still knows the value as ours.
     if (changed)
         save();
+    return true;
 }
 
-void DisplayOriginals::noteControlsLeaving(
+bool DisplayOriginals::noteControlsLeaving(
     int displayIndex, const QString &outputName, const MonitorControls &controls)
 {
-    noteControls(displayIndex, outputName, controls, false);
+    return noteControls(displayIndex, outputName, controls, false);
 }
 
 void DisplayOriginals::noteControlsLeft(

@@ -29,11 +29,14 @@ public:
     // A monitor's own controls as (VCP code, value).
     using MonitorControls = QVector<QPair<int, quint16>>;
     // How a display's monitor is reached, by the display's output and E-EDID: the reader gives
-    // the controls the monitor has now; the writer is true only when every value took (the
-    // monitor reads back what was written). Both may take long on a slow monitor; they are
-    // called without holding the owner, also off the GUI thread.
-    using ControlsReader
-        = std::function<bool(const DisplayDescription &display, MonitorControls &controls)>;
+    // the controls the monitor has now, and in `unreadable` the codes it offers but did not
+    // answer for this time (no reply, a bad or drifting reply, a halt, a time-out); a code in
+    // neither is one the monitor does not give. False when the monitor could not be asked at
+    // all. The writer is true only when every value took (the monitor reads back what was
+    // written). Both may take long on a slow monitor; they are called without holding the
+    // owner, also off the GUI thread.
+    using ControlsReader = std::function<bool(
+        const DisplayDescription &display, MonitorControls &controls, QVector<int> &unreadable)>;
     using ControlsWriter
         = std::function<bool(const DisplayDescription &display, const MonitorControls &controls)>;
     // Asks a read or write under way to end at its next step.
@@ -84,15 +87,17 @@ public:
     // file of a kept original, the original's bytes may be written back over it.
     void noteOwnFile(const QString &path);
 
-    // Keeps the monitor's controls read before the program first changed them, unless kept
-    // already. Called from the adjustment's worker thread, which cannot ask for the display
-    // list: the caller names the display's output.
+    // Keeps the monitor's controls read before the program first changed them; a control kept
+    // already keeps its first value, one not kept yet is added. Called from the adjustment's
+    // worker thread, which cannot ask for the display list: the caller names the display's
+    // output.
     void keepMonitorControls(
         int displayIndex, const QString &outputName, const MonitorControls &controls);
     // The adjustment is about to write these values (leaving), and the monitor read back these
     // after its writes (left): what the program leaves on the monitor, so that a value the user
-    // sets since is told from the program's own. From the worker thread too.
-    void noteControlsLeaving(
+    // sets since is told from the program's own. From the worker thread too. Leaving is false,
+    // and noted for none, when any of the controls is not kept: such a write must not go out.
+    bool noteControlsLeaving(
         int displayIndex, const QString &outputName, const MonitorControls &controls);
     void noteControlsLeft(
         int displayIndex, const QString &outputName, const MonitorControls &controls);
@@ -157,7 +162,8 @@ private:
     // The entry whose monitor controls the adjustment of `displayIndex` on `outputName` keeps;
     // -1 without one, unless `create`.
     int controlsEntry(int displayIndex, const QString &outputName, bool create);
-    void noteControls(
+    // False, with nothing noted, when a control is not kept.
+    bool noteControls(
         int displayIndex, const QString &outputName, const MonitorControls &controls, bool written);
     void noteChange(int displayIndex);
     // With the owner held: the program is about to leave this on the display's output (empty
