@@ -30,6 +30,7 @@ void QuitDisplayHandler::aboutToQuit()
         // Once they are back, the record and the measuring profile go too.
         if (_originals->finishControls(_controlsWaitMs, _controlsGraceMs))
             _originals->restoreAll();
+        _originals->noteRunEnded();
         return;
     }
     if (!_branchData || !_profileManager)

@@ -55,6 +55,11 @@ bool DisplayProfileManager::saveOriginalProfileInfo(int displayIndex)
     return isOriginalProfileStored();
 }
 
+QString DisplayProfileManager::originalNotRecorded() const
+{
+    return _originals->recordFailure();
+}
+
 bool DisplayProfileManager::restoreOriginalProfile(
     int displayIndex, const QVector<unsigned short> &)
 {
