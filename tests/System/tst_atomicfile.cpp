@@ -1,3 +1,4 @@
+#include "ActingAsNobody.h"
 #include "AtomicFile.h"
 #include "FileSizeLimit.h"
 #include "FileSystemFaults.h"
@@ -41,30 +42,6 @@ bool isLinkTo(const QString &path, const QString &target)
     const QFileInfo info(path);
     return info.isSymLink() && info.symLinkTarget() == target;
 }
-
-// Root passes every permission check; for the length of a test it acts as nobody instead.
-class ActingAsNobody
-{
-public:
-    ActingAsNobody()
-    {
-        if (::geteuid() == 0)
-            m_switched = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
-    }
-    ~ActingAsNobody()
-    {
-        if (m_switched && (::seteuid(0) != 0 || ::setegid(0) != 0))
-            qFatal("cannot act as root again");
-    }
-    ActingAsNobody(const ActingAsNobody &) = delete;
-    ActingAsNobody &operator=(const ActingAsNobody &) = delete;
-    // True when permissions now bind.
-    bool binds() const { return m_switched || ::geteuid() != 0; }
-
-private:
-    static constexpr uid_t kNobody = 65534;
-    bool m_switched = false;
-};
 
 // Sets the time a name (not what a link there points to) was last written, `age` seconds ago.
 bool age(const QString &path, qint64 seconds)
