@@ -43,6 +43,7 @@ public:
         const bool written = TestProfiles::writeDisplayProfile(branch.profilePath, made);
         QTimer::singleShot(0, this, [this, written] { emit sgProfileCreationComplete(written); });
     }
+    QString profileFileError() const override { return QString(); }
     QStringList paths;
 signals:
     void sgProfileCreationComplete(bool success);
