@@ -49,6 +49,14 @@ QString describe(const DisplayDescription &display)
         ? display.outputName
         : QStringLiteral("%1 (%2)").arg(display.name, display.outputName);
 }
+
+QString codes(const QVector<int> &controls)
+{
+    QStringList names;
+    for (int code : controls)
+        names << QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'));
+    return names.join(QStringLiteral(", "));
+}
 } // namespace
 
 bool VessondDDCCalibratorThread::findMonitor(
@@ -64,8 +72,10 @@ bool VessondDDCCalibratorThread::findMonitor(
 }
 
 bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
-    const DisplayDescription &display, DisplayOriginals::MonitorControls &controls, bool write)
+    const DisplayDescription &display, DisplayOriginals::MonitorControls &controls,
+    QVector<int> *unreadable)
 {
+    const bool write = unreadable == nullptr;
     const int displayId = display.id;
     int waitMs = 0;
     {
@@ -102,7 +112,8 @@ bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
     const bool found = ready && findMonitor(wrapper, display, point);
     const bool done = found
         && (write ? wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), controls)
-                  : wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls));
+                  : wrapper->vessondDDCReadMonitorControls(
+                      point.x(), point.y(), controls, *unreadable));
     libraryMutex.unlock();
     if (ready && !found)
         Logger::getInstance(DISPLAY_LOGGER)
@@ -123,11 +134,13 @@ void VessondDDCCalibratorThread::keepControlsIn(
     if (originals) {
         originals->setControlsAccess(
             [wrapper](const DisplayDescription &display, DisplayOriginals::MonitorControls &now,
-                QVector<int> &) { return accessControls(wrapper, display, now, false); },
+                QVector<int> &unreadable) {
+                return accessControls(wrapper, display, now, &unreadable);
+            },
             [wrapper](const DisplayDescription &display,
                 const DisplayOriginals::MonitorControls &controls) {
                 DisplayOriginals::MonitorControls written = controls;
-                return accessControls(wrapper, display, written, true);
+                return accessControls(wrapper, display, written, nullptr);
             },
             [wrapper] { halt(wrapper); });
     }
@@ -177,26 +190,30 @@ bool VessondDDCCalibratorThread::displayListed(int monitorIndex)
     return findDisplay(monitorIndex, display);
 }
 
-void VessondDDCCalibratorThread::MonitorControlWriting(int code, unsigned short value)
+int VessondDDCCalibratorThread::MonitorControlWriteAllowed(
+    int code, unsigned short value, int current)
 {
-    noteControl(code, value, false);
+    QMutexLocker lock(&stateMutex);
+    if (!originals)
+        return 1;
+    // Not read at the run's start, read now: kept before it changes, unless the run was stopped.
+    if (current >= 0 && !abortRequested())
+        originals->keepMonitorControls(
+            monitorIndex, display.outputName, {qMakePair(code, quint16(current))});
+    const bool allowed = originals->noteControlsLeaving(
+        monitorIndex, display.outputName, {qMakePair(code, quint16(value))});
+    refusedControls.removeAll(code);
+    if (!allowed)
+        refusedControls.append(code);
+    return allowed ? 1 : 0;
 }
 
 void VessondDDCCalibratorThread::MonitorControlWritten(int code, unsigned short value)
 {
-    noteControl(code, value, true);
-}
-
-void VessondDDCCalibratorThread::noteControl(int code, unsigned short value, bool written)
-{
-    const DisplayOriginals::MonitorControls control {qMakePair(code, quint16(value))};
     QMutexLocker lock(&stateMutex);
-    if (!originals)
-        return;
-    if (written)
-        originals->noteControlsLeft(monitorIndex, display.outputName, control);
-    else
-        originals->noteControlsLeaving(monitorIndex, display.outputName, control);
+    if (originals)
+        originals->noteControlsLeft(
+            monitorIndex, display.outputName, {qMakePair(code, quint16(value))});
 }
 
 void VessondDDCCalibratorThread::startThread(
@@ -325,13 +342,22 @@ void VessondDDCCalibratorThread::run()
         keepControls = check == 1 && originals;
     }
     DisplayOriginals::MonitorControls controls;
+    QVector<int> unreadable;
     // Discovery and pre-calibration both change the controls.
-    if (keepControls && wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls)) {
+    if (keepControls
+        && wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls, unreadable)) {
         QMutexLocker lock(&stateMutex);
         // A run stopped meanwhile (the program leaving it) changes nothing: nothing to keep.
         if (originals && !abortRequested())
             originals->keepMonitorControls(monitorIndex, display.outputName, controls);
     }
+    if (!unreadable.isEmpty())
+        logger->message(QStringLiteral("Controls %1 of display %2, %3, could not be read before "
+                                       "the adjustment: each is read again before it is changed.")
+                            .arg(codes(unreadable))
+                            .arg(monitorIndex)
+                            .arg(describe(display)));
+    refusedControls.clear();
     if (check == 1) {
         discovery
             = wrapper->vessondDiscoverMonitor(point.x(), point.y(), float(xTarget), float(yTarget));
@@ -340,6 +366,13 @@ void VessondDDCCalibratorThread::run()
                 point.x(), point.y(), float(luminance), float(xTarget), float(yTarget));
     }
     leaveLibrary();
+    if (!refusedControls.isEmpty() && !abortRequested())
+        logger->message(QStringLiteral("Controls %1 of display %2, %3, could not be read to be "
+                                       "kept for putting back: the adjustment left them as they "
+                                       "were and ended.")
+                            .arg(codes(refusedControls))
+                            .arg(monitorIndex)
+                            .arg(describe(display)));
     QMutexLocker lock(&mutex);
     checkMonitorResult = check;
     discoverResult = discovery;
