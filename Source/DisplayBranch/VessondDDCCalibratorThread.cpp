@@ -11,6 +11,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QSet>
 
 namespace {
 // The library keeps one set of callbacks and has no locks: one run or write at a time in the
@@ -22,6 +23,8 @@ QMutex libraryMutex;
 QMutex stateMutex;
 const VessondDDCCalibratorThread *libraryOwner = nullptr; // whose callbacks the library holds
 VessondDDCCalibratorThread *runningCalibrator = nullptr; // whose run is in the library now
+IVessondDDCWrapper *writerInLibrary = nullptr; // a write of controls in the library now
+QSet<VessondDDCCalibratorThread *> calibrators; // every one that started a run and still lives
 DisplayOriginals *originals = nullptr;
 int writeWaitMs = BroltDDCCalibratorThread::DEFAULT_STOP_WAIT_MS;
 // A write found the library busy past its wait: later writes do not wait again for it.
@@ -103,6 +106,7 @@ bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
         QMutexLocker lock(&stateMutex);
         libraryStuck = false;
         ready = libraryOwner != nullptr;
+        writerInLibrary = wrapper;
     }
     // Without a run's callbacks in the library (none ran, or its calibrator is gone) it takes
     // the monitor inventory without any; the next run starts it again with its own.
@@ -114,6 +118,10 @@ bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
         && (write ? wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), controls)
                   : wrapper->vessondDDCReadMonitorControls(
                       point.x(), point.y(), controls, *unreadable));
+    {
+        QMutexLocker lock(&stateMutex);
+        writerInLibrary = nullptr;
+    }
     libraryMutex.unlock();
     if (ready && !found)
         Logger::getInstance(DISPLAY_LOGGER)
@@ -163,6 +171,7 @@ VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
     // Ended here: run() uses this class's members.
     endWorker();
     QMutexLocker lock(&stateMutex);
+    calibrators.remove(this);
     if (libraryOwner == this)
         libraryOwner = nullptr;
     if (runningCalibrator == this)
@@ -240,6 +249,10 @@ void VessondDDCCalibratorThread::startThread(
     display = DisplayDescription();
     if (!findDisplay(monitorIndex, display))
         display.id = monitorIndex;
+    {
+        QMutexLocker lock(&stateMutex);
+        calibrators.insert(this);
+    }
     resetRun();
     registerListeners();
     start(QThread::InheritPriority);
@@ -293,6 +306,39 @@ void VessondDDCCalibratorThread::halt(IVessondDDCWrapper *wrapper)
     if (runningCalibrator)
         runningCalibrator->abortLocked();
     wrapper->vessondDDCRequestHalt();
+}
+
+bool VessondDDCCalibratorThread::haltIfBusy()
+{
+    QMutexLocker lock(&stateMutex);
+    QSet<IVessondDDCWrapper *> inUse;
+    if (writerInLibrary)
+        inUse.insert(writerInLibrary);
+    // A worker not in the library yet is stopped too: it must not enter it any more.
+    for (VessondDDCCalibratorThread *calibrator : qAsConst(calibrators)) {
+        if (calibrator->isRunning() && calibrator->wrapper)
+            inUse.insert(calibrator->wrapper);
+    }
+    if (inUse.isEmpty())
+        return false;
+    halted = true;
+    for (VessondDDCCalibratorThread *calibrator : qAsConst(calibrators)) {
+        if (calibrator->isRunning())
+            calibrator->abortLocked();
+    }
+    for (IVessondDDCWrapper *wrapper : qAsConst(inUse))
+        wrapper->vessondDDCRequestHalt();
+    return true;
+}
+
+bool VessondDDCCalibratorThread::workersStillRunning()
+{
+    QMutexLocker lock(&stateMutex);
+    for (const VessondDDCCalibratorThread *calibrator : qAsConst(calibrators)) {
+        if (calibrator->isRunning())
+            return true;
+    }
+    return false;
 }
 
 void VessondDDCCalibratorThread::run()

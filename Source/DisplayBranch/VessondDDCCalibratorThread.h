@@ -52,6 +52,11 @@ public:
     // The program ends and cannot wait for a slow monitor: the run under way stops at once,
     // without putting the controls back itself, and nothing enters the library again.
     static void halt(IVessondDDCWrapper *wrapper);
+    // At the program's end: as halt(), when a run's worker still runs or a write of controls
+    // is in the library; true then.
+    static bool haltIfBusy();
+    // Whether the worker of any run has not ended yet: the library may still be in use.
+    static bool workersStillRunning();
 
     // From the library, on the worker: what the run is about to leave on the monitor (refused
     // when the owner of the kept controls could not keep the control first), and what it left

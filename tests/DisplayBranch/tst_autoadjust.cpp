@@ -22,6 +22,7 @@
 #include <KeloD3MeasureThread.h>
 #include <NoDataExtraction.h>
 #include <PreCalBrightnessModel.h>
+#include <QuitDisplayHandler.h>
 #include <SimulatedServices.h>
 #include <SystemServices.h>
 #include <VessondDDCCalibratorThread.h>
@@ -1573,6 +1574,35 @@ private slots:
               "%d readings, %.0f s with the 5000 ms and 200 ms waits",
             target, before.Y, after.Y, level, int(readings.size()),
             adjusted ? (readings.size() - 4) * 5.0 + 4 * 0.2 : readings.size() * 5.0);
+    }
+
+    // The program quits while a run is in the library and no control waits to be put back:
+    // the library is halted all the same, so that the worker leaves it before the program's
+    // end. Last of all: a halt lasts as long as the process.
+    void quitHaltsARunWithNothingToPutBack()
+    {
+        auto library = std::make_shared<HeldLibraryState>();
+        library->runSets.clear();
+        auto releaseLibrary = qScopeGuard([library] { library->release(); });
+        QTemporaryDir folder;
+        DisplayOriginals originals(folder.filePath(QStringLiteral("originals.json")));
+        QVERIFY(originals.restoreAll());
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        QuitDisplayHandler quit(&rig.branch, nullptr, nullptr, &originals);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        VessondDisplayController controller(rig.branch, rig.driver.get(), &measureThread,
+            &rig.transform, std::make_unique<HeldLibrary>(library));
+        QVERIFY(controller.initializeController());
+        controller.startCalibration();
+        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }));
+        QCOMPARE(library->stops, 0);
+        quit.aboutToQuit();
+        QVERIFY(library->stops > 0);
+        // A hang guard only.
+        QVERIFY(
+            QTest::qWaitFor([&] { return !controller.calibratorThread()->isRunning(); }, 20000));
+        QVERIFY(!VessondDDCCalibratorThread::workersStillRunning());
     }
 };
 
