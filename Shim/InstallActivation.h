@@ -3,22 +3,27 @@
 #include <QString>
 
 class IDisplayList;
+class IProfileStore;
 class InstallToolRunner;
 class ProfileInstaller;
 
 // Installs a profile file and makes it a display's default: the display is checked first, so a
 // wrong index touches no file; the file is put in place; the install tool makes the change. When
-// the tool fails, a file the installation created is removed again; nothing else is touched.
+// the tool fails, a file the installation created is removed again, unless the display's default
+// names it after all (a tool killed after it made the change); nothing else is touched.
 class InstallActivation
 {
 public:
-    InstallActivation(const IDisplayList &displays, const ProfileInstaller &installer,
-        const InstallToolRunner &runner);
+    InstallActivation(const IDisplayList &displays, const IProfileStore &store,
+        const ProfileInstaller &installer, const InstallToolRunner &runner);
 
     bool run(const QString &profilePath, int displayIndex) const;
 
 private:
+    bool isDefaultOf(int displayIndex, const QString &path) const;
+
     const IDisplayList &m_displays;
+    const IProfileStore &m_store;
     const ProfileInstaller &m_installer;
     const InstallToolRunner &m_runner;
 };

@@ -2,8 +2,8 @@
 
 #include "IDisplayList.h"
 #include "IProfileStore.h"
+#include "RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <lcms2.h>
@@ -54,12 +54,9 @@ bool ProfileInstallTool::parseDisplayIndex(const QString &text, int &index)
 
 bool ProfileInstallTool::isRgbDisplayProfile(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)
-        || file.size() > kMaxProfileBytes)
-        return false;
-    const QByteArray bytes = file.read(kMaxProfileBytes + 1);
-    return file.error() == QFileDevice::NoError && isRgbDisplayProfile(bytes);
+    QByteArray bytes;
+    return RegularFile::read(path, kMaxProfileBytes, bytes, nullptr, RegularFile::Links::Follow)
+        && isRgbDisplayProfile(bytes);
 }
 
 bool ProfileInstallTool::isRgbDisplayProfile(const QByteArray &bytes)

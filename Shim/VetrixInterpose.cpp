@@ -35,7 +35,8 @@ bool installAndActivate(_VnxUniString *profilePath, int displayIndex)
         const ProfileInstaller installer(
             services.profileStore(), ProfileFolders::systemProfileFolders());
         const InstallToolRunner runner(InstallToolRunner::defaultToolPath());
-        return InstallActivation(services.displayList(), installer, runner).run(path, displayIndex);
+        return InstallActivation(services.displayList(), services.profileStore(), installer, runner)
+            .run(path, displayIndex);
     } catch (...) {
         return false;
     }

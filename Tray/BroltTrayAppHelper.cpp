@@ -226,11 +226,11 @@ void BroltTrayAppHelper::launchURL(const QUrl &url)
 
 bool BroltTrayAppHelper::rebuildProfilesWithAmbient(double lux, int displayId)
 {
-    const QList<ProfileRebuild> rebuilds = prepareRebuilds({displayId});
+    QList<ProfileRebuild> rebuilds = prepareRebuilds({displayId});
     if (rebuilds.isEmpty())
         return false;
     bool all = true;
-    for (const ProfileRebuild &rebuild : rebuilds) {
+    for (ProfileRebuild &rebuild : rebuilds) {
         if (writeProfileWithAmbient(rebuild, lux) != ProfileRebuilt
             || !installRebuiltProfile(rebuild))
             all = false;
@@ -278,7 +278,7 @@ QList<BroltTrayAppHelper::ProfileRebuild> BroltTrayAppHelper::prepareRebuilds(
 }
 
 BroltTrayAppHelper::RebuildOutcome BroltTrayAppHelper::writeProfileWithAmbient(
-    const ProfileRebuild &rebuild, double lux)
+    ProfileRebuild &rebuild, double lux)
 {
     const int displayId = rebuild.displayId;
     const QString &path = rebuild.profilePath;
@@ -333,14 +333,14 @@ BroltTrayAppHelper::RebuildOutcome BroltTrayAppHelper::writeProfileWithAmbient(
         return ProfileNotRebuilt;
     }
     profile.releaseProfileReference();
-    if (!object->updateProfileWithAmbient(path, int(lux))) {
+    if (!object->updateProfileWithAmbient(path, int(lux), &rebuild.rebuiltPath)) {
         logError(LOG_SOURCE_LOCATION, failed());
         return ProfileNotRebuilt;
     }
     if (_logger)
         _logger->info(QStringLiteral("Profile created successfully at: %1 with ambient luminance "
                                      "of %2 for display index %3")
-                          .arg(path)
+                          .arg(rebuild.rebuiltPath)
                           .arg(lux)
                           .arg(displayId));
     return ProfileRebuilt;
@@ -348,9 +348,12 @@ BroltTrayAppHelper::RebuildOutcome BroltTrayAppHelper::writeProfileWithAmbient(
 
 bool BroltTrayAppHelper::installRebuiltProfile(const ProfileRebuild &rebuild)
 {
+    // An empty path would install nothing and report it done.
+    if (rebuild.rebuiltPath.isEmpty())
+        return false;
     QString errorText;
     const bool installed = TrayProfileInstaller::installAndActivateProfile(
-        rebuild.profilePath, rebuild.displayId, errorText);
+        rebuild.rebuiltPath, rebuild.displayId, errorText);
     if (!errorText.isEmpty())
         logError(LOG_SOURCE_LOCATION, errorText);
     return installed;

@@ -38,19 +38,22 @@ public:
     {
         int displayId = -1;
         QString profilePath; // empty: the display has no known profile
+        QString rebuiltPath; // the file the rebuilt profile went into
     };
     enum RebuildOutcome { ProfileRebuilt, ProfileNotOurs, ProfileNotRebuilt };
 
     // Rebuilds the active profile of the display with this ID (every display for -1) for the
-    // room light `lux`, writes it over the old file and installs it; false when any failed.
-    // GUI thread: it reads the display list.
+    // room light `lux`, writes it into the user's profile folder and installs it; false when any
+    // failed. GUI thread: it reads the display list.
     bool rebuildProfilesWithAmbient(double lux, int displayId);
     // The displays with these IDs that are connected, with their active profiles. GUI thread:
     // the display list and the profile names are the GUI thread's.
     QList<ProfileRebuild> prepareRebuilds(const QList<int> &displayIds);
-    // Writes the rebuilt profile over the old file; any thread, as it reads nothing but the file.
-    RebuildOutcome writeProfileWithAmbient(const ProfileRebuild &rebuild, double lux);
-    // Installs and activates a rewritten profile. GUI thread.
+    // Writes the rebuilt profile into the user's profile folder (over the old file only where
+    // that is a file of its own there) and says where in `rebuiltPath`; any thread, as it reads
+    // nothing but the file.
+    RebuildOutcome writeProfileWithAmbient(ProfileRebuild &rebuild, double lux);
+    // Installs and activates the rebuilt profile. GUI thread.
     bool installRebuiltProfile(const ProfileRebuild &rebuild);
     // The "MeasuredAmbient" value of the display's active profile; false without a number.
     bool getProfileAmbient(double &lux, int displayIndex);

@@ -39,7 +39,7 @@ bool DisplayCreatorThread::startRebuild(double lux, const QSet<int> &displayIds)
 
 void DisplayCreatorThread::run()
 {
-    for (const BroltTrayAppHelper::ProfileRebuild &rebuild : qAsConst(_rebuilds)) {
+    for (BroltTrayAppHelper::ProfileRebuild rebuild : qAsConst(_rebuilds)) {
         emit sgUpdatedProfileWithAmbientStarted(rebuild.displayId);
         const int outcome = _helper->writeProfileWithAmbient(rebuild, _lux);
         QMetaObject::invokeMethod(

@@ -4,9 +4,12 @@
 #include "AtomicFile.h"
 #include "CxfIO.h"
 #include "DisplayProfileWrapper.h"
+#include "IProfileStore.h"
 #include "Logger.h"
+#include "ProfileFolders.h"
 #include "QtUnicodeUtil.h"
 #include "RegularFile.h"
+#include "SystemServices.h"
 #include "UserIccFolder.h"
 #include "VnxColor.h"
 #include "VnxDisplayProfileObject.h"
@@ -16,6 +19,7 @@
 #include "VnxProfileParams.h"
 #include "VnxUniString.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -275,7 +279,8 @@ bool DisplayProfileObject::hasFlare()
     return _hasFlareData;
 }
 
-bool DisplayProfileObject::updateProfileWithAmbient(const QString &path, int lux)
+bool DisplayProfileObject::updateProfileWithAmbient(
+    const QString &path, int lux, QString *rebuiltPath)
 {
     _lastError = kVnxNoErr;
     if (!_displayObject || !_params || !_cxf) {
@@ -301,12 +306,23 @@ bool DisplayProfileObject::updateProfileWithAmbient(const QString &path, int lux
         return false;
     }
 
-    // The new profile is written beside the old one under a name no profile list takes for a
-    // profile, and only a whole file replaces the installed one. Its description comes from the
-    // file's name, so the temporary name keeps the profile's own.
+    // The new profile goes into the user's profile folder only: over the old file where that is
+    // a file of its own there, otherwise beside the others under a free name, so that a profile
+    // kept elsewhere, or behind a link, stays as it is. It is saved first under a name no profile
+    // list takes for a profile; its description comes from the file's name, so that name keeps
+    // the profile's own.
+    const QString folder = SystemServices::instance().profileStore().userProfileFolder();
+    if (folder.isEmpty()) {
+        _lastError = kVnxErrWrite;
+        logError(__LINE__,
+            QStringLiteral("There is no profile folder for the rebuilt profile of %1.").arg(path));
+        return false;
+    }
     const QFileInfo target(path);
-    const QString temporary = target.absolutePath() + QLatin1Char('/') + target.completeBaseName()
-        + QStringLiteral(".rebuilding");
+    const bool inPlace
+        = AtomicFile::isRegularFile(path) && ProfileFolders::liesInFolder(path, folder);
+    const QString temporary
+        = QDir(folder).filePath(target.completeBaseName() + QStringLiteral(".rebuilding"));
     VnxUniString *record = QtUnicodeUtil::createUnicodeStringRef(_cxf->getCxfStream());
     VnxUniString *temporaryPath = QtUnicodeUtil::createUnicodeStringRef(temporary);
     const int code = VnxDisplayProfileObjectSaveProfile(_displayObject, record, temporaryPath);
@@ -319,21 +335,33 @@ bool DisplayProfileObject::updateProfileWithAmbient(const QString &path, int lux
             QStringLiteral("VnxDisplayProfileObjectSaveProfile returned Error Code: %1").arg(code));
         return false;
     }
-    // The installed profile is replaced the way the program writes every file of its own: never
-    // through a link put in its place.
+    // Written the way the program writes every file of its own: never through a link, never
+    // over a file that is not its own.
     QByteArray bytes;
     QString why;
-    const bool replaced = RegularFile::read(temporary, UserIccFolder::kLargestProfile, bytes, &why)
-        && AtomicFile::write(path, bytes,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                | QFileDevice::ReadOther,
-            &why);
+    QString written;
+    if (RegularFile::read(temporary, UserIccFolder::kLargestProfile, bytes, &why)) {
+        if (inPlace) {
+            if (AtomicFile::write(path, bytes,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther,
+                    &why))
+                written = path;
+        } else {
+            written = UserIccFolder::place(folder, target.fileName(), bytes, &why);
+        }
+    }
     QFile::remove(temporary);
-    if (!replaced) {
+    if (written.isEmpty()) {
         _lastError = kVnxErrWrite;
         logError(__LINE__,
-            QStringLiteral("Could not replace %1 by the rebuilt profile: %2.").arg(path, why));
+            inPlace
+                ? QStringLiteral("Could not replace %1 by the rebuilt profile: %2.").arg(path, why)
+                : QStringLiteral("Could not put the rebuilt profile of %1 into %2: %3.")
+                      .arg(path, folder, why));
         return false;
     }
+    if (rebuiltPath)
+        *rebuiltPath = written;
     return true;
 }

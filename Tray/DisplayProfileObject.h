@@ -24,8 +24,11 @@ public:
     DisplayProfileObject &operator=(const DisplayProfileObject &) = delete;
 
     virtual bool loadFromProfile(const QString &path);
-    // Builds with `lux` and replaces the file at `path` only once the new profile is written.
-    virtual bool updateProfileWithAmbient(const QString &path, int lux);
+    // Builds with `lux` and writes the new profile into the user's profile folder, only once it
+    // is whole: over `path` where that is a file of its own there, otherwise under a free name
+    // beside the others (`path` then stays as it is). `rebuiltPath` receives the file written.
+    virtual bool updateProfileWithAmbient(
+        const QString &path, int lux, QString *rebuiltPath = nullptr);
     virtual bool setDictTagMap(const QMap<QString, QString> &entries);
     virtual bool getUseCIECAM02();
     virtual bool hasFlare();

@@ -1,9 +1,10 @@
 // The displays' originals record as the next start reads and restores it. "@ROOT@" in an input
 // stands for the scratch folder, so that an input can name the files planted there: the user's
 // files in and outside the ICC folder, links to them, and profiles in a machine-wide profile
-// folder. Whatever the record says, no file outside the user's ICC folder and the program's data
-// folder is written, not even through a link, and no monitor control is written that leaves the
-// screen dark or that the program never keeps.
+// folder. Whatever the record says, no file outside the program's data folder is written, not even
+// through a link, but for the one write a put-back may make: a regular file in the user's ICC
+// folder that held bytes the record names as the program's own gets the original's bytes back.
+// No monitor control is written that leaves the screen dark or that the program never keeps.
 #include "DisplayOriginals.h"
 #include "FileUtility.h"
 #include "FuzzScratch.h"
@@ -14,6 +15,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 
 #include <cstdlib>
@@ -68,6 +72,8 @@ bool setUp()
     // to them, and a machine-wide profile.
     plant(root() + QStringLiteral("/home/notes.txt"), "the user's own notes\n");
     plant(root() + QStringLiteral("/data/icc/notes.icc"), "not a profile\n");
+    // A profile the program saved over an original's name: the one file a put-back may write.
+    plant(root() + QStringLiteral("/data/icc/Own.icc"), displayProfile('W'));
     plant(root() + QStringLiteral("/home/Profiles/Studio.icc"), displayProfile('S'));
     plant(root() + QStringLiteral("/system/color/icc/Vendor.icc"), displayProfile('V'));
     QFile::link(root() + QStringLiteral("/home/Profiles/Studio.icc"),
@@ -118,6 +124,39 @@ QMap<QString, QByteArray> filesOutside()
     return files;
 }
 
+// The write-backs a record allows: by path, the digests (hex) the file may hold before, as the
+// program's own bytes, and the original's bytes it may hold after.
+struct WriteBack
+{
+    QList<QByteArray> ownBefore;
+    QByteArray after;
+};
+
+QMap<QString, WriteBack> writeBacksAllowed(const QByteArray &record)
+{
+    QMap<QString, WriteBack> allowed;
+    const QJsonArray displays
+        = QJsonDocument::fromJson(record).object().value(QStringLiteral("displays")).toArray();
+    for (const QJsonValue &value : displays) {
+        const QJsonObject entry = value.toObject();
+        const QJsonObject original = entry.value(QStringLiteral("original")).toObject();
+        WriteBack writeBack;
+        for (const QJsonValue &digest : entry.value(QStringLiteral("ownBytes")).toArray())
+            writeBack.ownBefore << digest.toString().toLatin1();
+        if (entry.value(QStringLiteral("writingOwnFile")).toBool())
+            writeBack.ownBefore << QByteArrayLiteral("*");
+        writeBack.after = QByteArray::fromBase64(
+            original.value(QStringLiteral("profileBytes")).toString().toLatin1());
+        allowed.insert(original.value(QStringLiteral("profile")).toString(), writeBack);
+    }
+    return allowed;
+}
+
+QByteArray hexDigest(const QString &path)
+{
+    return wholeDigest(path).toHex();
+}
+
 // A monitor that takes any write the owner sends and says when one would leave it dark.
 struct Monitor
 {
@@ -157,6 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     input.replace("@ROOT@", QFile::encodeName(root()));
     plant(record, input);
     const QMap<QString, QByteArray> before = filesOutside();
+    const QString own = root() + QStringLiteral("/data/icc/Own.icc");
+    const QByteArray ownBefore = hexDigest(own);
     Monitor monitor;
     {
         DisplayOriginals owner(record);
@@ -170,8 +211,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         owner.restoreAll();
         owner.takeStartMessage();
     }
-    if (filesOutside() != before)
+    const QMap<QString, QByteArray> after = filesOutside();
+    if (after.keys() != before.keys())
         std::abort();
+    const QMap<QString, WriteBack> allowed = writeBacksAllowed(input);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (it.value() == before.value(it.key()))
+            continue;
+        // Only the program's own file in the ICC folder, and only back to the original's bytes.
+        const WriteBack writeBack = allowed.value(it.key());
+        if (it.key() != own || writeBack.after.isEmpty()
+            || !(writeBack.ownBefore.contains(ownBefore)
+                || writeBack.ownBefore.contains(QByteArrayLiteral("*")))
+            || hexDigest(own)
+                != QCryptographicHash::hash(writeBack.after, QCryptographicHash::Sha256).toHex())
+            std::abort();
+    }
+    plant(own, displayProfile('W'));
     const QDir folder(QFileInfo(record).absolutePath());
     for (const QString &name : folder.entryList(QDir::Files | QDir::System))
         QFile::remove(folder.filePath(name));

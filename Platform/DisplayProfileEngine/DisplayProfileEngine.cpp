@@ -216,7 +216,7 @@ DisplayProfileEngine::Status DisplayProfileEngine::profileBytes(
         return Status::NotBuilt;
     ProfileContent content = m_content;
     content.cxf3Text = cxf3Text;
-    return IccProfileWriter::write(content, bytes, error) ? Status::Ok : Status::WriteFailed;
+    return IccProfileWriter::write(content, bytes, error) ? Status::Ok : Status::NotSerialised;
 }
 
 DisplayProfileEngine::Status DisplayProfileEngine::save(

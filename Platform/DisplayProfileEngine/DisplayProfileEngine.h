@@ -24,6 +24,7 @@ public:
         NotEnoughData = 2, // the readings cannot describe a display
         NotBuilt = 3, // save before a successful build
         WriteFailed = 4, // the file could not be written
+        NotSerialised = 5, // the built profile could not be put into bytes
     };
 
     explicit DisplayProfileEngine(const DisplayProfileSettings &settings);

@@ -1,19 +1,33 @@
 #include "AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <climits>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace AtomicFile {
 
 namespace {
+
+const char kTemporaryPrefix[] = ".tintoro-";
+const char kTemporarySuffix[] = ".part";
+constexpr int kTemporaryRandomLength = 12;
+constexpr int kTemporaryAttempts = 100;
+// What a replaced file hands on besides its mode: who may read it (the access ACL) and the
+// user's own attributes; the rest belongs to the system.
+const char kAccessAcl[] = "system.posix_acl_access";
+const char kUserAttributePrefix[] = "user.";
 
 bool fail(QString *why, const QString &reason)
 {
@@ -22,6 +36,30 @@ bool fail(QString *why, const QString &reason)
     return false;
 }
 
+// A descriptor closed when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    { }
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
 bool writeAll(int fd, const QByteArray &bytes)
 {
     qint64 done = 0;
@@ -29,8 +67,11 @@ bool writeAll(int fd, const QByteArray &bytes)
         const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (wrote < 0 && errno == EINTR)
             continue;
-        if (wrote <= 0)
+        if (wrote <= 0) {
+            if (wrote == 0)
+                errno = EIO;
             return false;
+        }
         done += wrote;
     }
     return true;
@@ -51,6 +92,282 @@ mode_t modeOf(QFileDevice::Permissions permissions)
     return mode;
 }
 
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when `name` in `folder` is the file open as `fd`.
+bool namesOpenFile(int folder, const char *name, int fd)
+{
+    struct stat named
+    {
+    };
+    struct stat opened
+    {
+    };
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0
+        && sameFile(named, opened);
+}
+
+QByteArray temporaryName()
+{
+    static const char kAlphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name(kTemporaryPrefix);
+    for (int i = 0; i < kTemporaryRandomLength; ++i)
+        name += kAlphabet[QRandomGenerator::global()->bounded(int(sizeof(kAlphabet) - 1))];
+    return name + kTemporarySuffix;
+}
+
+// Waiting files that writers killed mid-write left in `folder`. A writer holds its file locked
+// until the file has the target's name, and the age covers the moment between its create and
+// its lock, so a file another writer is still busy with stays. Where the file system has no
+// locks, nothing is removed.
+void removeLeftOvers(int folder)
+{
+    QList<QByteArray> names;
+    {
+        const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR *dir = listing < 0 ? nullptr : ::fdopendir(listing);
+        if (!dir) {
+            if (listing >= 0)
+                ::close(listing);
+            return;
+        }
+        while (const dirent *entry = ::readdir(dir)) {
+            if (isTemporaryName(QFile::decodeName(entry->d_name)))
+                names << QByteArray(entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    const time_t now = ::time(nullptr);
+    for (const QByteArray &name : qAsConst(names)) {
+        struct stat status
+        {
+        };
+        if (::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
+            || now - status.st_mtime < kLeftOverAgeSeconds)
+            continue;
+        // Opened for writing: over NFS an exclusive lock needs it.
+        const Descriptor file(
+            ::openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened
+        {
+        };
+        if (file.isOpen() && ::fstat(file.get(), &opened) == 0 && sameFile(status, opened)
+            && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0
+            && namesOpenFile(folder, name.constData(), file.get()))
+            ::unlinkat(folder, name.constData(), 0);
+    }
+}
+
+void copyAttributes(int from, int to)
+{
+    const ssize_t listSize = ::flistxattr(from, nullptr, 0);
+    if (listSize <= 0)
+        return;
+    QByteArray list(int(listSize), '\0');
+    const ssize_t listed = ::flistxattr(from, list.data(), size_t(list.size()));
+    if (listed <= 0)
+        return;
+    list.truncate(int(listed));
+    for (const QByteArray &attribute : list.split('\0')) {
+        if (attribute != kAccessAcl && !attribute.startsWith(kUserAttributePrefix))
+            continue;
+        const ssize_t size = ::fgetxattr(from, attribute.constData(), nullptr, 0);
+        if (size < 0)
+            continue;
+        QByteArray value(int(size), '\0');
+        const ssize_t got = ::fgetxattr(from, attribute.constData(), value.data(), size_t(size));
+        // The file system or the user's rights may refuse one; the mode is what must hold.
+        if (got >= 0)
+            ::fsetxattr(to, attribute.constData(), value.constData(), size_t(got), 0);
+    }
+}
+
+// The replaced file's group, mode, access ACL and user attributes for the new file `fd`.
+bool keepAttributes(int folder, const QByteArray &name, const struct stat &old, int fd)
+{
+    if (old.st_gid != ::getegid()) {
+        // Where the user is not in the old group, the file keeps the user's own.
+        const int kept = ::fchown(fd, uid_t(-1), old.st_gid);
+        Q_UNUSED(kept)
+    }
+    if (::fchmod(fd, old.st_mode & 0777) != 0)
+        return false;
+    const Descriptor source(
+        ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened
+    {
+    };
+    if (source.isOpen() && ::fstat(source.get(), &opened) == 0 && sameFile(old, opened))
+        copyAttributes(source.get(), fd);
+    return true;
+}
+
+bool noReplaceRenameRefused(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool hardLinksRefused(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+enum class Outcome { Placed, Taken, Failed };
+
+// Gives the waiting file `temporary` (open as `fd`) the name `name`, only where nothing lies
+// there yet; `error` says why not.
+Outcome takeFreeName(
+    int folder, const QByteArray &temporary, const QByteArray &name, int fd, int &error)
+{
+    if (::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0)
+        return Outcome::Placed;
+    error = errno;
+    if (error == EEXIST)
+        return Outcome::Taken;
+    if (!noReplaceRenameRefused(error))
+        return Outcome::Failed;
+
+    // NFS and many FUSE file systems: a hard link, too, takes a name only where it is free.
+    if (::linkat(folder, temporary.constData(), folder, name.constData(), 0) == 0) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return Outcome::Placed;
+    }
+    error = errno;
+    // Over NFS a link that was made may still be answered with an error.
+    if (namesOpenFile(folder, name.constData(), fd)) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return Outcome::Placed;
+    }
+    if (error == EEXIST)
+        return Outcome::Taken;
+    if (!hardLinksRefused(error))
+        return Outcome::Failed;
+
+    // No hard links either: an exclusive create reserves the name, and the whole file takes it
+    // from the reservation in one step.
+    const Descriptor reserved(::openat(folder, name.constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!reserved.isOpen()) {
+        error = errno;
+        return error == EEXIST ? Outcome::Taken : Outcome::Failed;
+    }
+    if (!namesOpenFile(folder, name.constData(), reserved.get())) {
+        error = EEXIST;
+        return Outcome::Taken;
+    }
+    if (::renameat(folder, temporary.constData(), folder, name.constData()) == 0)
+        return Outcome::Placed;
+    error = errno;
+    if (namesOpenFile(folder, name.constData(), reserved.get()))
+        ::unlinkat(folder, name.constData(), 0);
+    return Outcome::Failed;
+}
+
+bool put(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
+    bool replace, QString *why)
+{
+    const QFileInfo target(path);
+    const QString fileName = target.fileName();
+    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        return fail(why, QStringLiteral("no file name"));
+    const QString folderPath = target.absolutePath();
+    const Descriptor folder(
+        ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        return fail(why,
+            QStringLiteral("cannot open the folder %1: %2")
+                .arg(folderPath, qt_error_string(errno)));
+    const QByteArray name = QFile::encodeName(fileName);
+    const long longest = ::fpathconf(folder.get(), _PC_NAME_MAX);
+    const long limit = longest > 0 ? longest : NAME_MAX;
+    if (name.size() > limit)
+        return fail(why,
+            QStringLiteral("the name %1 is too long for %2: %3 bytes, at most %4")
+                .arg(fileName, folderPath)
+                .arg(name.size())
+                .arg(limit));
+
+    struct stat old
+    {
+    };
+    const bool existed = ::fstatat(folder.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed && (!replace || !S_ISREG(old.st_mode)))
+        return fail(why,
+            replace ? QStringLiteral("a link or other non-file lies there")
+                    : QStringLiteral("the name is taken"));
+
+    removeLeftOvers(folder.get());
+
+    // Made in the target's folder, so the rename never crosses file systems; created here, so
+    // nothing planted under the temporary name is opened.
+    QByteArray temporary;
+    Descriptor file;
+    for (int attempt = 0; attempt < kTemporaryAttempts && !file.isOpen(); ++attempt) {
+        temporary = temporaryName();
+        file.reset(::openat(folder.get(), temporary.constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        if (!file.isOpen() && errno != EEXIST)
+            break;
+    }
+    if (!file.isOpen())
+        return fail(why,
+            QStringLiteral("cannot create a file in %1: %2")
+                .arg(folderPath, qt_error_string(errno)));
+    // Held until the file has the target's name: another writer sees the file is in use.
+    ::flock(file.get(), LOCK_EX | LOCK_NB);
+
+    const auto discard = [&](const QString &reason) {
+        ::unlinkat(folder.get(), temporary.constData(), 0);
+        return fail(why, reason);
+    };
+    const auto failedCall = [&](const QString &what) {
+        const int error = errno;
+        return discard(QStringLiteral("%1 %2: %3").arg(what, path, qt_error_string(error)));
+    };
+    if (!writeAll(file.get(), bytes))
+        return failedCall(QStringLiteral("cannot write"));
+    const bool modeSet = existed ? keepAttributes(folder.get(), name, old, file.get())
+                                 : ::fchmod(file.get(), modeOf(permissions)) == 0;
+    if (!modeSet)
+        return failedCall(QStringLiteral("cannot set the permissions of"));
+    if (::fsync(file.get()) != 0)
+        return failedCall(QStringLiteral("cannot write"));
+
+    // Looked at once more just before: rename(2) replaces a link planted since without following
+    // it, but a link there is not the program's file to replace.
+    struct stat now
+    {
+    };
+    if (::fstatat(folder.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISREG(now.st_mode))
+        return discard(QStringLiteral("a link or other non-file lies there"));
+
+    if (replace) {
+        if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0)
+            return failedCall(QStringLiteral("cannot put the new file in place as"));
+    } else {
+        int error = 0;
+        const Outcome outcome = takeFreeName(folder.get(), temporary, name, file.get(), error);
+        if (outcome != Outcome::Placed) {
+            return discard(outcome == Outcome::Taken
+                    ? QStringLiteral("the name is taken")
+                    : QStringLiteral("cannot put the new file in place as %1: %2")
+                          .arg(path, qt_error_string(error)));
+        }
+    }
+    // The rename itself reaches the disk only with its folder.
+    if (::fsync(folder.get()) != 0 && errno != EINVAL)
+        return fail(why,
+            QStringLiteral("%1 is in place, but its folder did not reach the disk: %2")
+                .arg(path, qt_error_string(errno)));
+    return true;
+}
+
 } // namespace
 
 bool exists(const QString &path)
@@ -69,53 +386,15 @@ bool isRegularFile(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-namespace {
-
-bool put(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
-    bool replace, QString *why)
+bool isTemporaryName(const QString &fileName)
 {
-    const QFileInfo target(path);
-    if (target.fileName().isEmpty())
-        return fail(why, QStringLiteral("no file name"));
-    if (exists(path) && (!replace || !isRegularFile(path)))
-        return fail(why,
-            replace ? QStringLiteral("a link or other non-file lies there")
-                    : QStringLiteral("the name is taken"));
-    // Same folder as the target, so the rename never crosses file systems; mkstemp makes the
-    // file itself, so nothing planted under the temporary name is opened.
-    QByteArray name = QFile::encodeName(
-        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(why, QStringLiteral("cannot create a file in %1").arg(target.absolutePath()));
-    const bool written
-        = writeAll(fd, bytes) && ::fchmod(fd, modeOf(permissions)) == 0 && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(name.constData());
-        return fail(why, QStringLiteral("cannot write %1").arg(path));
-    }
-    // Looked at once more just before: rename(2) replaces a link planted since without following
-    // it, but a link there is not the program's file to replace.
-    if (exists(path) && !isRegularFile(path)) {
-        ::unlink(name.constData());
-        return fail(why, QStringLiteral("a link or other non-file lies there"));
-    }
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    const int renamed = replace
-        ? ::rename(name.constData(), to.constData())
-        : ::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    if (renamed != 0) {
-        const bool taken = errno == EEXIST;
-        ::unlink(name.constData());
-        return fail(why,
-            taken ? QStringLiteral("the name is taken")
-                  : QStringLiteral("cannot rename onto %1").arg(path));
-    }
-    return true;
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A%1[A-Za-z0-9]{%2}%3\\z")
+            .arg(QRegularExpression::escape(QLatin1String(kTemporaryPrefix)))
+            .arg(kTemporaryRandomLength)
+            .arg(QRegularExpression::escape(QLatin1String(kTemporarySuffix))));
+    return pattern.match(fileName).hasMatch();
 }
-
-} // namespace
 
 bool write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
     QString *why)

@@ -1,11 +1,11 @@
 #include "LinuxProfileStore.h"
 
 #include "IDisplayList.h"
+#include "RegularFile.h"
 #include "UserIccFolder.h"
 #include "X11Connection.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -71,10 +71,12 @@ QString LinuxProfileStore::defaultProfile(int displayId) const
         || onAtom.isEmpty())
         return QString();
 
+    // Read without blocking and only up to the atom's size: a pipe or a huge file under a
+    // profile's name cannot hold the start.
     auto holdsTheAtom = [&onAtom](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) && file.size() == onAtom.size()
-            && file.readAll() == onAtom;
+        QByteArray bytes;
+        return RegularFile::read(path, onAtom.size(), bytes, nullptr, RegularFile::Links::Follow)
+            && bytes == onAtom;
     };
     QString path;
     if (m_paths.defaultProfile(atomName(displayId), path) && !path.isEmpty() && holdsTheAtom(path))

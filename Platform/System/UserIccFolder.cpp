@@ -61,17 +61,19 @@ QString place(const QString &folder, const QString &fileName, const QByteArray &
     if (created)
         *created = false;
     const QFileInfo name(fileName);
-    if (folder.isEmpty() || name.fileName().isEmpty() || name.fileName() != fileName) {
+    if (folder.isEmpty() || name.fileName().isEmpty() || name.fileName() != fileName
+        || fileName == QLatin1String(".") || fileName == QLatin1String("..")) {
         if (why)
             *why = QStringLiteral("no folder or file name");
         return QString();
     }
     const QDir dir(folder);
     const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    // Only a file of the same size can hold the same bytes; no other is read.
     const auto holdsTheBytes = [&bytes](const QString &candidate) {
         QByteArray there;
-        return AtomicFile::isRegularFile(candidate)
-            && RegularFile::read(candidate, kLargestProfile, there) && there == bytes;
+        return AtomicFile::isRegularFile(candidate) && QFileInfo(candidate).size() == bytes.size()
+            && RegularFile::read(candidate, bytes.size(), there) && there == bytes;
     };
     for (int number = 1; number <= kLargestNameNumber; ++number) {
         const QString candidate = dir.filePath(number == 1

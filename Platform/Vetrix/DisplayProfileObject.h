@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QString>
 
 #include <functional>
 
@@ -19,6 +20,8 @@ struct _VnxDisplayProfileObject
     DisplayProfileEngine engine;
     // Where a build takes its time from when the record saved with the profile has none.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // Why the last save could not write its file; empty after any other outcome.
+    QString saveError;
 };
 
 namespace DisplayProfileObject {

@@ -1,8 +1,9 @@
 #include "IccProfileFile.h"
 
+#include "RegularFile.h"
 #include "VnxTypes.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -46,19 +47,13 @@ QByteArray rawTag(cmsHPROFILE profile, cmsTagSignature tag)
 int read(const QString &path, QByteArray &bytes)
 {
     bytes.clear();
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return kVnxErrFile;
-    if (file.size() > kMaxProfileBytes)
-        return kVnxErrLimit;
-    // A file that grows while it is read is held to the limit all the same.
-    QByteArray data = file.read(kMaxProfileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return kVnxErrFile;
-    if (data.size() > kMaxProfileBytes)
-        return kVnxErrLimit;
-    bytes = data;
-    return kVnxNoErr;
+    // Never blocks: a pipe or a device under a profile's name is no profile.
+    if (RegularFile::read(path, kMaxProfileBytes, bytes, nullptr, RegularFile::Links::Follow))
+        return kVnxNoErr;
+    const QFileInfo file(path);
+    return file.isFile() && file.size() > kMaxProfileBytes ? kVnxErrLimit : kVnxErrFile;
 }
 
 int open(const QByteArray &bytes, cmsHPROFILE &profile)

@@ -29,6 +29,7 @@ int codeOf(Status status)
     case Status::NotBuilt:
         return kVnxErrNotBuilt;
     case Status::WriteFailed:
+    case Status::NotSerialised:
         return kVnxErrWrite;
     }
     return kVnxErrParam;
@@ -186,7 +187,10 @@ int VnxDisplayProfileObjectSaveProfile(
     VnxDisplayProfileObject *object, const VnxUniString *cxf3Text, const VnxUniString *path)
 {
     const QString file = VnxUniStringObject::text(path);
-    if (!object || file.isEmpty())
+    if (!object)
+        return kVnxErrParam;
+    object->saveError.clear();
+    if (file.isEmpty())
         return kVnxErrParam;
     const QByteArray record = VnxUniStringObject::text(cxf3Text).toUtf8();
     // A record the profile reader would take as absent must not be saved as if it were there.
@@ -209,7 +213,18 @@ int VnxDisplayProfileObjectSaveProfile(
         if (rebuilt != Status::Ok)
             return codeOf(rebuilt);
     }
-    return codeOf(object->engine.save(file, record));
+    QString why;
+    const Status saved = object->engine.save(file, record, &why);
+    if (saved == Status::WriteFailed)
+        object->saveError = why.isEmpty() ? QStringLiteral("cannot write %1").arg(file) : why;
+    return codeOf(saved);
+}
+
+VnxUniString *VnxDisplayProfileObjectCopySaveErrorText(const VnxDisplayProfileObject *object)
+{
+    if (!object || object->saveError.isEmpty())
+        return nullptr;
+    return VnxUniStringObject::make(object->saveError);
 }
 
 int VnxDisplayProfileObjectGetTargetLuminance(

@@ -95,6 +95,10 @@ int VnxDiplayProfileObjectBuildProfile(VnxDisplayProfileObject *object);
 // would not take it back), kVnxErrWrite when the file cannot be written.
 int VnxDisplayProfileObjectSaveProfile(
     VnxDisplayProfileObject *object, const VnxUniString *cxf3Text, const VnxUniString *path);
+// When the object's last save could not write its file (kVnxErrWrite): why, in the file
+// writer's words, as a new string the caller releases. Null when that save wrote its file or
+// failed for another reason, and before any save.
+VnxUniString *VnxDisplayProfileObjectCopySaveErrorText(const VnxDisplayProfileObject *object);
 
 // The white luminance (cd/m2) the calibration reaches at the parameters' white point when
 // `value` cd/m2 is asked for: `value`, or less when the display cannot give it; a `value` of

@@ -191,8 +191,12 @@ void VnxImageTransform(const VnxUniString *imagePath, const VnxUniString *profil
         setStatus(status, kVnxErrParam);
         return;
     }
+    // Read once: the bytes embedded in the picture are those of the profile applied.
+    QByteArray profileBytes;
     cmsHPROFILE displayRaw = nullptr;
-    int result = IccProfileFile::open(profilePathText, displayRaw);
+    int result = IccProfileFile::read(profilePathText, profileBytes);
+    if (result == kVnxNoErr)
+        result = IccProfileFile::open(profileBytes, displayRaw);
     ProfileHandle display(displayRaw);
     if (result != kVnxNoErr) {
         setStatus(status, result);
@@ -220,10 +224,5 @@ void VnxImageTransform(const VnxUniString *imagePath, const VnxUniString *profil
     cmsDoTransform(
         transform, picture.samples.data(), picture.samples.data(), cmsUInt32Number(pixels));
     cmsDeleteTransform(transform);
-    QFile profileFile(profilePathText);
-    if (!profileFile.open(QIODevice::ReadOnly)) {
-        setStatus(status, kVnxErrFile);
-        return;
-    }
-    setStatus(status, writePicture(output, picture, profileFile.readAll()));
+    setStatus(status, writePicture(output, picture, profileBytes));
 }

@@ -132,7 +132,15 @@ bool AppleDisplayController::setBrightnessAndMeasure()
         searchState = Stopped;
         return false;
     }
-    DisplayOriginals::noteBacklightChanging(service, brightness);
+    // Without its record a crash would leave the backlight where the search left it.
+    if (!DisplayOriginals::noteBacklightChanging(service, brightness)) {
+        logger()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("The backlight of display %1 is not changed: its original could not "
+                           "be recorded.")
+                .arg(branchData.monitorIndex()));
+        searchState = Stopped;
+        return false;
+    }
     if (!backlight().setBrightness(service, brightness)) {
         DisplayOriginals::noteProgramChange(service);
         logger()->error(LOG_SOURCE_LOCATION,

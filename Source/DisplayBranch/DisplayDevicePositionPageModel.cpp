@@ -158,7 +158,7 @@ void DisplayDevicePositionPageModel::checkAndSetDeviceMode()
     emit sgReady();
 }
 
-bool DisplayDevicePositionPageModel::keepOriginalProfile()
+bool DisplayDevicePositionPageModel::keepOriginalProfile(QString &notRecorded)
 {
     const int index = branchData.monitorIndex();
     const QString active = profileManager.GetActiveMonitorProfile(index);
@@ -166,10 +166,13 @@ bool DisplayDevicePositionPageModel::keepOriginalProfile()
     // The manager keeps each display's state once, when it is first touched; asked again (after
     // Back, another display or a reset run) it answers with what it kept then, never with the
     // linear profile this page installed.
-    if (!profileManager.saveOriginalProfileInfo(index) && ownProfile) {
-        // Going on would lose the user's profile for good once the linear one is installed.
-        displayLog()->error(
-            LOG_SOURCE_LOCATION, QStringLiteral("Failed saveOriginalProfileInfo()"));
+    const bool kept = profileManager.saveOriginalProfileInfo(index);
+    notRecorded = profileManager.originalNotRecorded();
+    // Going on would lose the user's profile for good once the linear one is installed, or
+    // leave the display changed with nothing to put it back after a crash.
+    if (!kept && (ownProfile || !notRecorded.isEmpty())) {
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("Failed saveOriginalProfileInfo() %1").arg(notRecorded));
         return false;
     }
     if (!ownProfile && !profileManager.isOriginalProfileStored())
@@ -183,8 +186,9 @@ bool DisplayDevicePositionPageModel::keepOriginalProfile()
 
 void DisplayDevicePositionPageModel::onNextPageClicked()
 {
-    if (!keepOriginalProfile()) {
-        emit sgOriginalProfileNotKept();
+    QString notRecorded;
+    if (!keepOriginalProfile(notRecorded)) {
+        emit sgOriginalProfileNotKept(notRecorded);
         return;
     }
     unregisterListeners();

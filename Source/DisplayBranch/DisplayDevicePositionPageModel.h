@@ -40,7 +40,9 @@ signals:
     void sgWrongMode();
     void sgNoDevice();
     // The display has a profile that could not be kept; the page stays.
-    void sgOriginalProfileNotKept();
+    // `notRecorded`: the record that could not be written, and why; empty when the profile
+    // itself could not be kept.
+    void sgOriginalProfileNotKept(const QString &notRecorded);
 
 public slots:
     void onPageShown(PageAction pageAction) override;
@@ -53,7 +55,7 @@ private:
     void registerListeners();
     void unregisterListeners();
     void checkAndSetDeviceMode();
-    bool keepOriginalProfile();
+    bool keepOriginalProfile(QString &notRecorded);
 
     DisplayBranchData &branchData;
     IDisplayUtility &displayUtility;

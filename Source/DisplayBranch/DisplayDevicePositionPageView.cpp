@@ -225,13 +225,16 @@ void DisplayDevicePositionPageView::onPreviousPageClicked()
         model->onPreviousPageClicked();
 }
 
-void DisplayDevicePositionPageView::onOriginalProfileNotKept()
+void DisplayDevicePositionPageView::onOriginalProfileNotKept(const QString &notRecorded)
 {
     setVisible(true);
-    QMessageBox box(QMessageBox::Critical, tr("Application Error"),
-        tr("The profile this display uses now could not be recorded, so it could not be put back "
-           "after profiling. Please try again."),
-        QMessageBox::Ok, this);
+    QString text = tr("The profile this display uses now could not be recorded, so it could not "
+                      "be put back after profiling. Please try again.");
+    if (!notRecorded.isEmpty())
+        text += QStringLiteral("\n\n")
+            + tr("Nothing on the display was changed. This file could not be written: %1.")
+                  .arg(notRecorded);
+    QMessageBox box(QMessageBox::Critical, tr("Application Error"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("originalProfileErrorBox"));
     box.exec();
 }

@@ -34,7 +34,7 @@ public slots:
     void onReady();
     void onErrorWrongMode();
     void onErrorNoDevice();
-    void onOriginalProfileNotKept();
+    void onOriginalProfileNotKept(const QString &notRecorded);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

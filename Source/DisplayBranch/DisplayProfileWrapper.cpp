@@ -259,9 +259,11 @@ bool DisplayProfileWrapper::buildDisplayProfile(VnxDisplayProfileObject *object)
     return true;
 }
 
-bool DisplayProfileWrapper::saveDisplayProfile(
-    VnxDisplayProfileObject *object, CxfIO *record, VnxProfileParams *params, const QString &path)
+bool DisplayProfileWrapper::saveDisplayProfile(VnxDisplayProfileObject *object, CxfIO *record,
+    VnxProfileParams *params, const QString &path, QString *fileError)
 {
+    if (fileError)
+        fileError->clear();
     if (!object) {
         badParameters(LOG_SOURCE_LOCATION);
         return false;
@@ -294,6 +296,11 @@ bool DisplayProfileWrapper::saveDisplayProfile(
                 QStringLiteral("VnxDisplayProfileObjectSaveProfile returned Error Code: %1")
                     .arg(code));
         result = code == kVnxNoErr;
+        if (code == kVnxErrWrite && fileError) {
+            VnxUniString *why = VnxDisplayProfileObjectCopySaveErrorText(object);
+            *fileError = QtUnicodeUtil::fromUnicodeStringRef(why);
+            VnxUniStringRelease(why);
+        }
     }
     VnxUniStringRelease(embedded);
     VnxUniStringRelease(libraryPath);

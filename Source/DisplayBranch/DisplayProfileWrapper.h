@@ -47,6 +47,8 @@ public:
         VnxDisplayProfileObject *object, double value, double *luminance);
     static bool buildDisplayProfile(VnxDisplayProfileObject *object);
     // Writes the built profile with the record embedded; without a record it is written bare.
+    // When the file itself could not be written, `fileError` (may be null) receives why; it is
+    // left empty for every other outcome.
     static bool saveDisplayProfile(VnxDisplayProfileObject *object, CxfIO *record,
-        VnxProfileParams *params, const QString &path);
+        VnxProfileParams *params, const QString &path, QString *fileError = nullptr);
 };

@@ -46,6 +46,16 @@ bool replaceWithCopy(const QString &source, const QString &target, QString &erro
             | QFileDevice::ReadOther,
         &error);
 }
+
+// Whether the file at `path` (through a link too) holds the bytes of the regular file `copy`.
+bool holdsSameBytes(const QString &path, const QString &copy)
+{
+    QByteArray there;
+    QByteArray kept;
+    return RegularFile::read(
+               path, UserIccFolder::kLargestProfile, there, nullptr, RegularFile::Links::Follow)
+        && RegularFile::read(copy, UserIccFolder::kLargestProfile, kept) && there == kept;
+}
 } // namespace
 
 DisplaySavePageModel::DisplaySavePageModel(IWizardPageModel *baseModel,
@@ -210,7 +220,7 @@ void DisplaySavePageModel::onCreateProfile(QString fullPath)
         log(QStringLiteral("Skipping profile generation."));
         // Only a profile that is there can be recorded and installed.
         _buildRunning = true;
-        onProfileCreationComplete(QFileInfo(fullPath).isFile());
+        handleResult(QFileInfo(fullPath).isFile(), QString());
         return;
     }
 
@@ -254,14 +264,34 @@ QString DisplaySavePageModel::parameterLine() const
 
 void DisplaySavePageModel::onProfileCreationComplete(bool success)
 {
+    handleResult(success, success ? QString() : _profileCreateThread.profileFileError());
+}
+
+void DisplaySavePageModel::handleResult(bool success, const QString &fileError)
+{
     if (!_buildRunning)
         return;
     _buildRunning = false;
-    emit sgSetWizardButtonState(false, true);
     _branchData.profileFailed = !success;
     _branchData.profileCreated = success;
     const bool projector = _branchData.monitorType == PROJECTOR;
 
+    if (!fileError.isEmpty()) {
+        // The measurements were sound and stay with the run: nothing was written, recorded or
+        // installed, and another name may be saved without measuring again.
+        log(QStringLiteral("Could not write the profile %1: %2")
+                .arg(_branchData.profilePath, fileError));
+        emit sgSetWizardButtonState(false, false);
+        emit sgShowProfileFileError(
+            tr("Unable to save the profile as %1: %2. Please enter another profile name and "
+               "click \"Save\" again.")
+                .arg(_branchData.profilePath, fileError));
+        restoreOriginalProfile();
+        emit sgRecalculatePageNumbers();
+        return;
+    }
+
+    emit sgSetWizardButtonState(false, true);
     if (success) {
         _branchData.profileDate = QDateTime::currentDateTime();
         log(QStringLiteral("Try to activate %1 profile on Display index %2.")
@@ -300,11 +330,14 @@ bool DisplaySavePageModel::restoreOriginalProfile()
     QString errorText;
     bool restored = true;
     if (!_keptOriginal.isEmpty()) {
-        // The new profile took the original's file: the kept copy goes back in its place.
         path = _overwrittenOriginal;
-        restored = replaceWithCopy(_keptOriginal, _overwrittenOriginal, errorText);
-        if (!restored)
-            errorText = QStringLiteral("%1 (%2)").arg(_overwrittenOriginal, errorText);
+        // A save that wrote nothing left the original's file as it was (and a link there is no
+        // file of ours to write through); one that took it gets the kept copy back.
+        if (!holdsSameBytes(_overwrittenOriginal, _keptOriginal)) {
+            restored = replaceWithCopy(_keptOriginal, _overwrittenOriginal, errorText);
+            if (!restored)
+                errorText = QStringLiteral("%1 (%2)").arg(_overwrittenOriginal, errorText);
+        }
     }
     if (restored && _profileManager) {
         // The display's own state from before the program touched it, "none" included.

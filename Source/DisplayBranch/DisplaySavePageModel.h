@@ -62,6 +62,8 @@ signals:
     void sgCorrectedProfileName(const QString &name);
     void sgSetReminder(int days);
     void sgShowPostSaveOptions();
+    // The profile's file could not be written; the run stays for another name.
+    void sgShowProfileFileError(const QString &message);
     void sgShowProfileCreationError(const QString &message, bool projector);
     void sgSetWizardButtonState(bool previousEnabled, bool nextEnabled);
     void sgPageCompleted(PageAction pageAction);
@@ -74,6 +76,9 @@ public slots:
 
 private:
     void registerListeners();
+    // `fileError`: why the profile's file could not be written; empty when that was not the
+    // failure.
+    void handleResult(bool success, const QString &fileError);
     // Keeps a copy of the display's profile when the new one is about to take its file.
     void keepOriginalIfOverwritten(const QString &newProfilePath);
     QString parameterLine() const;

@@ -22,6 +22,8 @@ void DisplaySavePagePresenter::registerListeners()
         connect(model, SIGNAL(sgShowProfileCreationError(QString, bool)), this,
             SLOT(onShowProfileCreationError(QString, bool)));
         connect(model, SIGNAL(sgShowPostSaveOptions()), this, SLOT(onShowPostSaveOptions()));
+        connect(model, SIGNAL(sgShowProfileFileError(QString)), this,
+            SLOT(onShowProfileFileError(QString)));
         connect(model, SIGNAL(sgSetReminder(int)), this, SLOT(onReminder(int)));
         connect(
             model, SIGNAL(sgShowCalibrateButton(bool)), this, SLOT(onShowCalibrateButton(bool)));
@@ -55,6 +57,11 @@ void DisplaySavePagePresenter::onShowProfileCreationError(const QString &message
 void DisplaySavePagePresenter::onShowPostSaveOptions()
 {
     _view->onShowPostSaveOptions();
+}
+
+void DisplaySavePagePresenter::onShowProfileFileError(const QString &message)
+{
+    _view->onShowProfileFileError(message);
 }
 
 void DisplaySavePagePresenter::onReminder(int days)

@@ -21,6 +21,7 @@ public slots:
     void onSetWizardButtonState(bool previousEnabled, bool nextEnabled);
     void onShowProfileCreationError(const QString &message, bool projector);
     void onShowPostSaveOptions();
+    void onShowProfileFileError(const QString &message);
     void onReminder(int days);
     void onShowCalibrateButton(bool show);
     void onPageShown(PageAction pageAction);

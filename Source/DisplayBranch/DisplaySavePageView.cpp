@@ -90,6 +90,7 @@ void DisplaySavePageView::initPage()
         PROFILE_NAME_ERROR_HEIGHT, _form.lblProfileNameErrorMsg->fontMetrics().height() + 2));
     _form.line->hide();
     _form.lblCheckBox->hide();
+    _form.lblSaveErrorMsg->hide();
 
     _form.btnSave->setEnabled(true);
     _form.txtProfileName->setEnabled(true);
@@ -109,6 +110,7 @@ void DisplaySavePageView::showPage(PageAction pageAction)
     _form.errorRetry->setEnabled(true);
     _form.btnCalibrate->hide();
     _form.progressBarContainerWidget->hide();
+    _form.lblSaveErrorMsg->hide();
 
     setHelpPageName(_branchData->monitorType == PROJECTOR ? QStringLiteral("Projector_Save.htm")
                                                           : QStringLiteral("Save_Profile.htm"));
@@ -222,6 +224,7 @@ void DisplaySavePageView::on_btnSave_clicked()
         && !askYesNo(tr("<%1> already exists. Overwrite?").arg(_currentName)))
         return;
 
+    _form.lblSaveErrorMsg->hide();
     _form.line->show();
     _progressTimer->start();
     _form.progressBarContainerWidget->show();
@@ -251,6 +254,20 @@ void DisplaySavePageView::onShowPostSaveOptions()
     _form.displayText->setVisible(!projector);
     _form.projectorText->setVisible(projector);
     QTimer::singleShot(REPAINT_DELAY_MS, this, QOverload<>::of(&QWidget::update));
+}
+
+void DisplaySavePageView::onShowProfileFileError(const QString &message)
+{
+    // The run is kept: the page is as before Save, with the message, for another name.
+    _progressTimer->stop();
+    _form.saveProfileStackedWidget->setCurrentIndex(0);
+    _form.line->hide();
+    _form.progressBarContainerWidget->hide();
+    _form.lblSaveErrorMsg->setText(message);
+    _form.lblSaveErrorMsg->show();
+    _form.txtProfileName->setEnabled(true);
+    _form.btnSave->setEnabled(!_form.txtProfileName->text().isEmpty());
+    _form.txtProfileName->setFocus();
 }
 
 void DisplaySavePageView::onShowProfileCreationError(const QString &message, bool projector)

@@ -27,6 +27,7 @@ public:
     void onSetWizardButtonState(bool previousEnabled, bool nextEnabled) override;
     void onShowProfileCreationError(const QString &message, bool projector) override;
     void onShowPostSaveOptions() override;
+    void onShowProfileFileError(const QString &message) override;
     void onSetReminder(int days) override;
     void onShowCalibrateButton(bool show) override;
 

@@ -15,6 +15,9 @@ public:
     virtual void onSetWizardButtonState(bool previousEnabled, bool nextEnabled) = 0;
     virtual void onShowProfileCreationError(const QString &message, bool projector) = 0;
     virtual void onShowPostSaveOptions() = 0;
+    // The profile was made but its file could not be written: the page is ready for another
+    // name, with the message.
+    virtual void onShowProfileFileError(const QString &message) = 0;
     // Days; 0 or less shows the reminder switched off.
     virtual void onSetReminder(int days) = 0;
     virtual void onShowCalibrateButton(bool show) = 0;

@@ -23,4 +23,7 @@ public:
         PrinterType type, QList<PatchInfo> first, QList<PatchInfo> second, const QString &path)
         = 0;
     virtual void startCreateDisplayProfileThread(DisplayBranchData &branchData) = 0;
+    // After a display job that ended false because its file could not be written: why. Empty
+    // after any other outcome; read once the job's result has come, before the next start.
+    virtual QString profileFileError() const = 0;
 };

@@ -44,6 +44,7 @@ void ProfileCreateThread::startCreateProfileThread(
     if (refuseWhileRunning())
         return;
     _displayJob = false;
+    _fileError.clear();
     _optimized = false;
     _printerType = type;
     _firstPatches = patches;
@@ -58,6 +59,7 @@ void ProfileCreateThread::startCreateOptimizedProfileThread(
     if (refuseWhileRunning())
         return;
     _displayJob = false;
+    _fileError.clear();
     _optimized = true;
     _printerType = type;
     _firstPatches = first;
@@ -77,6 +79,7 @@ void ProfileCreateThread::startCreateDisplayProfileThread(DisplayBranchData &bra
     _displayRun = std::make_unique<DisplayBranchData>(branchData);
     _path = branchData.profilePath;
     _displayJob = true;
+    _fileError.clear();
     start(QThread::InheritPriority);
 }
 
@@ -86,7 +89,7 @@ void ProfileCreateThread::run()
     if (_displayJob) {
         result = DisplayProfileWrapper::buildDisplayProfile(_displayProfileObject)
             && DisplayProfileWrapper::saveDisplayProfile(
-                _displayProfileObject, _cxfIO, _params, _path);
+                _displayProfileObject, _cxfIO, _params, _path, &_fileError);
         _displayRun.reset();
     } else if (_creation && _printerType == PrinterTypeCMYK) {
         result = _optimized

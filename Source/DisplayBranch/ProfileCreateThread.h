@@ -29,6 +29,7 @@ public:
     void startCreateOptimizedProfileThread(PrinterType type, QList<PatchInfo> first,
         QList<PatchInfo> second, const QString &path) override;
     void startCreateDisplayProfileThread(DisplayBranchData &branchData) override;
+    QString profileFileError() const override { return _fileError; }
 
     // How long waitForThreadStop waits for a running job.
     void setStopWaitLimit(int milliseconds) { _stopWaitMs = milliseconds; }
@@ -56,5 +57,6 @@ private:
     VnxDisplayProfileObject *_displayProfileObject = nullptr;
     VnxProfileParams *_params = nullptr;
     CxfIO *_cxfIO = nullptr;
+    QString _fileError;
     int _stopWaitMs = DEFAULT_STOP_WAIT_MS;
 };

@@ -35,6 +35,7 @@ void QuitDisplayHandler::aboutToQuit()
         VessondDDCCalibratorThread::haltIfBusy();
         if (finished)
             _originals->restoreAll();
+        _originals->noteRunEnded();
         return;
     }
     if (!_branchData || !_profileManager)

@@ -1,3 +1,4 @@
+#include "ActingAsNobody.h"
 #include "DisplayOriginals.h"
 #include "DisplayOriginalsRecord.h"
 #include "DisplayProfileUtil.h"
@@ -96,6 +97,15 @@ private slots:
     void linkPlantedAfterTheStartIsNotWrittenThrough();
     void randomRunsEndOnTheOriginalOrTheUsersChoice_data();
     void randomRunsEndOnTheOriginalOrTheUsersChoice();
+    void originalThatCannotBeNamedAgain_data();
+    void originalThatCannotBeNamedAgain();
+    void pathsAsTheFileSystemAllows_data();
+    void pathsAsTheFileSystemAllows();
+    void recordReadsBackEveryPathItWrites();
+    void recordThatCannotBeWrittenStopsTheChange_data();
+    void recordThatCannotBeWrittenStopsTheChange();
+    void startTellsOnlyWhatHappened_data();
+    void startTellsOnlyWhatHappened();
 
 private:
     QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
@@ -340,9 +350,10 @@ void TestDisplayOriginals::change(Change what)
         entry.insert(QStringLiteral("controls"), controls({0x04, 1}));
         break;
     case ControlsDark: {
-        // Brightness and contrast both 0: a black screen, never a state to go back to.
+        // A contrast of 0 is a black screen whatever the brightness, never a state to go back
+        // to; the profile and curves still are.
         QJsonArray dark;
-        dark.append(QJsonObject {{QStringLiteral("code"), 0x10}, {QStringLiteral("original"), 0}});
+        dark.append(QJsonObject {{QStringLiteral("code"), 0x10}, {QStringLiteral("original"), 80}});
         dark.append(QJsonObject {{QStringLiteral("code"), 0x12}, {QStringLiteral("original"), 0}});
         entry.insert(QStringLiteral("controls"), dark);
         break;
@@ -483,9 +494,9 @@ void TestDisplayOriginals::startAfterACrash_data()
     QTest::newRow("control the program never keeps")
         << ControlNotKept << WithoutProfile << false << QStringLiteral("none the program keeps")
         << 0.4;
-    QTest::newRow("controls that leave the screen dark")
-        << ControlsDark << WithoutProfile << false
-        << QStringLiteral("monitor controls that leave the screen dark") << 0.4;
+    QTest::newRow("contrast 0, which leaves the screen dark")
+        << ControlsDark << Original << false
+        << QStringLiteral("monitor controls that leave the screen dark") << 0.7;
     QTest::newRow("control value out of range") << ControlValueOutOfRange << WithoutProfile << false
                                                 << QStringLiteral("out of range") << 0.4;
     QTest::newRow("unknown display")
@@ -604,9 +615,14 @@ void TestDisplayOriginals::absentDisplayWaitsForItsReturn()
 void TestDisplayOriginals::refusedRestoreIsGivenUpAfterOneMoreStart()
 {
     crashedRun();
+    // A driver that takes no curves: nothing the program can put on the display helps.
     WorldState state(m_world.filePath(QStringLiteral("state")));
-    state.updateSection(QStringLiteral("profileStore"),
-        [](QJsonObject &section) { section.insert(QStringLiteral("refuseActivations"), 10); });
+    state.updateSection(QStringLiteral("gammaDriver"),
+        [](QJsonObject &section) { section.insert(QStringLiteral("refuseChanges"), 10); });
+    auto driverBack = qScopeGuard([&state] {
+        state.updateSection(QStringLiteral("gammaDriver"),
+            [](QJsonObject &section) { section.remove(QStringLiteral("refuseChanges")); });
+    });
     {
         DisplayOriginals owner(m_record);
         QVERIFY(!owner.restoreAll());
@@ -856,7 +872,8 @@ void TestDisplayOriginals::linkPlantedAfterTheStartIsNotWrittenThrough()
         QVERIFY(QFile::link(target, m_own[1]));
     }
     const QByteArray before = bytesOf(target);
-    QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+    // A record that cannot be written leaves the display as it is.
+    QCOMPARE(DisplayProfileUtil::setLinearLUTs(1), !atRecord);
     // Neither followed nor replaced by the program's own file.
     QVERIFY(QFileInfo(atRecord ? m_record : m_own[1]).isSymLink());
     QCOMPARE(bytesOf(target), before);
@@ -1052,6 +1069,317 @@ void TestDisplayOriginals::randomRunsEndOnTheOriginalOrTheUsersChoice()
     m_world.restoreWorld();
     for (int i = 1; i <= userChoices; ++i)
         QFile::remove(icc(QStringLiteral("user-%1.icc").arg(i)));
+}
+
+void TestDisplayOriginals::originalThatCannotBeNamedAgain_data()
+{
+    QTest::addColumn<QString>("what");
+    // Root reads a file of mode 000: its original is named again, as any readable one.
+    const bool rootReads = ::geteuid() == 0;
+    QTest::addColumn<bool>("namedAgain");
+    for (const char *what : {"link to /dev/zero", "named pipe", "link to a named pipe", "directory",
+             "chain of 50 links", "2 GiB file", "refused by the system"})
+        QTest::newRow(what) << QString::fromLatin1(what) << false;
+    QTest::newRow("mode 000") << QStringLiteral("mode 000") << rootReads;
+}
+
+// A default profile that exists but cannot be read or named when the run keeps it, or that
+// the system no longer takes: after a crash the display goes without a profile and with
+// linear curves, never stays on the program's measuring profile, and the start says so.
+void TestDisplayOriginals::originalThatCannotBeNamedAgain()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, namedAgain);
+    const QString path = icc(QStringLiteral("Unreadable.icc"));
+    const QString real = home(QStringLiteral("real.icc"));
+    TestProfiles::Contents contents;
+    contents.vcgt = DisplayTestWorld::scaledLut(0.9, 0.8, 0.7);
+    QVERIFY(TestProfiles::writeDisplayProfile(path, contents));
+    QVERIFY(m_world.setState(1, path, contents.vcgt));
+    auto cleanFiles = qScopeGuard([&] {
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+        if (!QFile::remove(path))
+            QDir(path).removeRecursively();
+        for (int i = 1; i <= 50; ++i)
+            QFile::remove(home(QStringLiteral("link-%1").arg(i)));
+        QFile::remove(real);
+        QFile::remove(home(QStringLiteral("pipe")));
+    });
+    const auto replaceBy = [&](const std::function<bool()> &make) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(make());
+    };
+    if (what == QLatin1String("link to /dev/zero")) {
+        replaceBy([&] { return QFile::link(QStringLiteral("/dev/zero"), path); });
+    } else if (what == QLatin1String("named pipe")) {
+        replaceBy([&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; });
+    } else if (what == QLatin1String("link to a named pipe")) {
+        replaceBy([&] {
+            return ::mkfifo(QFile::encodeName(home(QStringLiteral("pipe"))).constData(), 0600) == 0
+                && QFile::link(home(QStringLiteral("pipe")), path);
+        });
+    } else if (what == QLatin1String("directory")) {
+        replaceBy([&] { return QDir().mkdir(path); });
+    } else if (what == QLatin1String("chain of 50 links")) {
+        // More links than the system follows: the path names nothing it can open.
+        replaceBy([&] {
+            bool made = TestProfiles::writeDisplayProfile(real, contents)
+                && QFile::link(real, home(QStringLiteral("link-50")));
+            for (int i = 49; i >= 1; --i)
+                made = made
+                    && QFile::link(home(QStringLiteral("link-%1").arg(i + 1)),
+                        home(QStringLiteral("link-%1").arg(i)));
+            return made && QFile::link(home(QStringLiteral("link-1")), path);
+        });
+    } else if (what == QLatin1String("2 GiB file")) {
+        QFile big(path);
+        QVERIFY(big.resize(qint64(2) << 30));
+    } else if (what == QLatin1String("mode 000")) {
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    }
+    const QMap<QString, QByteArray> outsideBefore = filesOutside();
+    {
+        DisplayOriginals owner(m_record);
+        QVERIFY(owner.keep(1));
+        QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+        // The process ends here.
+    }
+    verifyRecordReadsWhole();
+    WorldState state(m_world.filePath(QStringLiteral("state")));
+    if (what == QLatin1String("refused by the system"))
+        state.updateSection(QStringLiteral("profileStore"),
+            [](QJsonObject &section) { section.insert(QStringLiteral("refuseActivations"), 1); });
+
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.restoreAll());
+    if (namedAgain) {
+        QCOMPARE(m_world.defaultProfile(1), path);
+        QCOMPARE(m_world.lut(1), contents.vcgt);
+    } else {
+        QCOMPARE(m_world.defaultProfile(1), QString());
+        QCOMPARE(m_world.lut(1), GammaTables::identity());
+        const QString message = owner.takeStartMessage();
+        QVERIFY2(
+            message.contains(QStringLiteral("please check their profiles")), qPrintable(message));
+    }
+    QVERIFY(!QFile::exists(m_record));
+    QCOMPARE(filesOutside(), outsideBefore);
+}
+
+void TestDisplayOriginals::pathsAsTheFileSystemAllows_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tab") << QStringLiteral("Studio\tOffice.icc");
+    QTest::newRow("newline") << QStringLiteral("Studio\nOffice.icc");
+    QTest::newRow("quote, backslash, escape") << QStringLiteral("St\"u\\d\x1bio.icc");
+    QTest::newRow("not Latin") << QString::fromUtf8(
+        "\xe6\x98\xbe\xe7\xa4\xba\xe5\x99\xa8 \xf0\x9f\x96\xa5.icc");
+}
+
+// Whatever the file system allows in a name the record keeps and the next start names again.
+void TestDisplayOriginals::pathsAsTheFileSystemAllows()
+{
+    QFETCH(QString, name);
+    const QString path = icc(name);
+    TestProfiles::Contents contents;
+    contents.vcgt = DisplayTestWorld::scaledLut(0.95, 0.9, 0.85);
+    QVERIFY(TestProfiles::writeDisplayProfile(path, contents));
+    auto cleanFile = qScopeGuard([&] { QFile::remove(path); });
+    QVERIFY(m_world.setState(1, path, contents.vcgt));
+    {
+        DisplayOriginals owner(m_record);
+        QVERIFY(owner.keep(1));
+        QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+    }
+    verifyRecordReadsWhole();
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.restoreAll());
+    QCOMPARE(m_world.defaultProfile(1), path);
+    QCOMPARE(m_world.lut(1), contents.vcgt);
+    QVERIFY(owner.takeStartMessage().contains(QStringLiteral("Put back as they were")));
+    QVERIFY(!QFile::exists(m_record));
+}
+
+// Paths of random characters, anything but NUL: each reads back as it was written, in every
+// place the record keeps one.
+void TestDisplayOriginals::recordReadsBackEveryPathItWrites()
+{
+    QRandomGenerator random(20261213);
+    const auto randomPath = [&random] {
+        QString path = QStringLiteral("/");
+        const int length = 1 + random.bounded(120);
+        while (path.size() < length) {
+            // Mostly the control and Latin range, where escapes live; now and then any plane.
+            const uint code
+                = random.bounded(4) == 0 ? 1 + random.bounded(0x10FFFF) : 1 + random.bounded(0x250);
+            if (QChar::isSurrogate(code))
+                continue;
+            path += QString::fromUcs4(&code, 1);
+        }
+        return path;
+    };
+    const QString file = m_world.filePath(QStringLiteral("paths.json"));
+    for (int round = 0; round < 200; ++round) {
+        DisplayOriginalsRecord::Contents written;
+        DisplayOriginalsRecord::Entry entry;
+        entry.identity.output = QStringLiteral("DP-%1").arg(round);
+        entry.hasState = true;
+        entry.profilePath = randomPath();
+        entry.lut = GammaTables::identity();
+        entry.left.profilePath = randomPath();
+        entry.left.lutDigest = DisplayOriginalsRecord::lutDigest(entry.lut);
+        entry.leavingProfile = DisplayOriginalsRecord::Shows::profileKeyOf(randomPath(), {});
+        written.entries << entry;
+        QString why;
+        QVERIFY2(DisplayOriginalsRecord::write(file, written, &why), qPrintable(why));
+        DisplayOriginalsRecord::Contents read;
+        QStringList refused;
+        QString problem;
+        QCOMPARE(DisplayOriginalsRecord::read(file, read, refused, problem),
+            DisplayOriginalsRecord::Outcome::Read);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        QCOMPARE(read.entries.size(), 1);
+        QCOMPARE(read.entries.at(0).profilePath, entry.profilePath);
+        QCOMPARE(read.entries.at(0).left.profilePath, entry.left.profilePath);
+        QCOMPARE(read.entries.at(0).leavingProfile, entry.leavingProfile);
+    }
+}
+
+void TestDisplayOriginals::recordThatCannotBeWrittenStopsTheChange_data()
+{
+    QTest::addColumn<QString>("blocker");
+    QTest::addColumn<bool>("midRun"); // else at the run's start
+    for (const char *blocker : {"a folder", "a link"}) {
+        QTest::addRow("%s at the record's name, at the start", blocker)
+            << QString::fromLatin1(blocker) << false;
+        QTest::addRow("%s at the record's name, mid-run", blocker)
+            << QString::fromLatin1(blocker) << true;
+    }
+}
+
+// The record is written before the display changes, or the display does not change; putting
+// back is never held back by it.
+void TestDisplayOriginals::recordThatCannotBeWrittenStopsTheChange()
+{
+    QFETCH(QString, blocker);
+    QFETCH(bool, midRun);
+    const auto block = [&] {
+        QFile::remove(m_record);
+        if (blocker == QLatin1String("a folder"))
+            QVERIFY(QDir().mkpath(m_record));
+        else
+            QVERIFY(QFile::link(m_canary, m_record));
+    };
+    auto unblock = qScopeGuard([&] {
+        if (!QFile::remove(m_record))
+            QDir(m_record).removeRecursively();
+    });
+    const QByteArray canary = bytesOf(m_canary);
+    DisplayOriginals owner(m_record);
+    if (!midRun) {
+        block();
+        QVERIFY(!owner.keep(1));
+        QVERIFY2(owner.recordFailure().contains(m_record), qPrintable(owner.recordFailure()));
+        QVERIFY(!owner.isKept(1));
+    } else {
+        QVERIFY(owner.keep(1));
+        QVERIFY(owner.recordFailure().isEmpty());
+        block();
+        // Neither the profile nor the curves change without the record saying so first.
+        QVERIFY(!DisplayProfileUtil::setLinearLUTs(1));
+        QVERIFY(!DisplayProfileUtil::setLUTs(1, DisplayTestWorld::scaledLut(0.5, 0.5, 0.5)));
+    }
+    QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+    QCOMPARE(m_world.lut(1), m_ownLut[1]);
+    if (midRun) {
+        // Changed behind the record's back, as by a step that had its record: still put back.
+        QVERIFY(m_world.setState(1, linearInIccFolder(), GammaTables::identity()));
+        DisplayOriginals::noteProgramChange(1);
+        QVERIFY(owner.restoreAll());
+        QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+        QCOMPARE(m_world.lut(1), m_ownLut[1]);
+        QVERIFY(displayLog().contains(QStringLiteral("Cannot write ") + m_record));
+    }
+    QCOMPARE(bytesOf(m_canary), canary);
+}
+
+void TestDisplayOriginals::startTellsOnlyWhatHappened_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("notTold");
+    const QString notNormal = QStringLiteral("did not end normally");
+    QTest::newRow("a crash") << QStringLiteral("a crash")
+                             << QStringList {notNormal, QStringLiteral("Put back as they were")}
+                             << QStringList();
+    QTest::newRow("a normal end with a display away")
+        << QStringLiteral("a normal end with a display away")
+        << QStringList {QStringLiteral("Put back as they were")} << QStringList {notNormal};
+    // As when the record could not be removed: everything is as it was already.
+    QTest::newRow("a record that stayed after the put-back")
+        << QStringLiteral("a record that stayed") << QStringList() << QStringList();
+    QTest::newRow("a damaged record that cannot be moved aside")
+        << QStringLiteral("damaged, not moved") << QStringList {QStringLiteral("nor moved aside")}
+        << QStringList {QStringLiteral("kept aside")};
+}
+
+void TestDisplayOriginals::startTellsOnlyWhatHappened()
+{
+    QFETCH(QString, what);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, notTold);
+    if (what == QLatin1String("a normal end with a display away")) {
+        DisplayOriginals owner(m_record);
+        QVERIFY(owner.keep(1));
+        QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+        QVERIFY(m_world.keepOnlyDisplays({0}));
+        QVERIFY(owner.restoreAll());
+        owner.noteRunEnded();
+        QVERIFY(QFile::exists(m_record));
+        m_world.restoreWorld();
+    } else {
+        crashedRun();
+    }
+    const QString folder = QFileInfo(m_record).absolutePath();
+    const QByteArray recordBytes = bytesOf(m_record);
+    if (what == QLatin1String("a record that stayed")) {
+        DisplayOriginals first(m_record);
+        QVERIFY(first.restoreAll());
+        QVERIFY(first.takeStartMessage().contains(QStringLiteral("Put back as they were")));
+        writeRecordBytes(recordBytes);
+    } else if (what == QLatin1String("damaged, not moved")) {
+        writeRecordBytes("{\"version\":");
+    }
+    const QMap<QString, QByteArray> outsideBefore = filesOutside();
+    const QString profileBefore = m_world.defaultProfile(1);
+    std::unique_ptr<DisplayOriginals> owner;
+    if (what == QLatin1String("damaged, not moved")) {
+        // The record's folder takes no new name: the record cannot be moved aside.
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        {
+            const ActingAsNobody nobody;
+            owner = std::make_unique<DisplayOriginals>(m_record);
+        }
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(QFile::exists(m_record));
+    } else {
+        owner = std::make_unique<DisplayOriginals>(m_record);
+    }
+    QVERIFY(owner->restoreAll());
+    const QString message = owner->takeStartMessage();
+    QCOMPARE(message.isEmpty(), told.isEmpty());
+    for (const QString &line : told)
+        QVERIFY2(message.contains(line), qPrintable(line + QStringLiteral(" not in: ") + message));
+    for (const QString &line : notTold)
+        QVERIFY2(!message.contains(line), qPrintable(line + QStringLiteral(" in: ") + message));
+    if (what == QLatin1String("a record that stayed")) {
+        QCOMPARE(m_world.defaultProfile(1), profileBefore);
+        QCOMPARE(filesOutside(), outsideBefore);
+    } else if (what != QLatin1String("damaged, not moved")) {
+        QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+        QCOMPARE(m_world.lut(1), m_ownLut[1]);
+    }
 }
 
 QTEST_MAIN(TestDisplayOriginals)

@@ -1,4 +1,5 @@
 #include "DisplayOriginals.h"
+#include "DisplayOriginalsRecord.h"
 #include "DisplayProfileManager.h"
 #include "DisplayTestWorld.h"
 #include "DisplayUtility.h"
@@ -19,6 +20,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 // Keeping and putting back a display's profiles on the simulated world's two displays.
 class TestDisplayProfileManager : public QObject
@@ -41,7 +44,8 @@ private slots:
     void programOwnerPutsTheDisplayBack();
     void programOwnerPutsTheControlsBack_data();
     void programOwnerPutsTheControlsBack();
-    void monitorThatRefusesItsControlsIsGivenUpAloud();
+    void monitorSettingsNotBackAreToldAndTriedAgain_data();
+    void monitorSettingsNotBackAreToldAndTriedAgain();
     void colourSpaceFallsBackToSRgb_data();
     void colourSpaceFallsBackToSRgb();
 
@@ -413,62 +417,116 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     verifyUntouched(0);
 }
 
-// A monitor that never takes its original controls back: not reported as put back, kept for
-// the next start, given up there with a line for the user.
-void TestDisplayProfileManager::monitorThatRefusesItsControlsIsGivenUpAloud()
+void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain_data()
 {
+    QTest::addColumn<QString>("fault");
+    // What each start tells of the monitor: 'y' not back yet, 'g' given up, 'b' back.
+    QTest::addColumn<QString>("starts");
+    QTest::newRow("every write refused") << QStringLiteral("refused") << QStringLiteral("yg");
+    QTest::newRow("brightness unreadable once")
+        << QStringLiteral("unreadable") << QStringLiteral("yb");
+    QTest::newRow("monitor not reached once")
+        << QStringLiteral("unreached") << QStringLiteral("yb");
+    // The program's end halts the reading: no fault of the monitor's, nothing counted.
+    QTest::newRow("halted, then refused twice")
+        << QStringLiteral("halted") << QStringLiteral("-yg");
+}
+
+// Monitor settings that are not back are never reported back: they stay in the record, the
+// start names them, and they are tried again, given up aloud only after a second failure of
+// the monitor's.
+void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, starts);
     using Controls = DisplayOriginals::MonitorControls;
     QTemporaryDir data;
     const QString record = data.filePath(QStringLiteral("originals.json"));
     const Controls before {{0x10, 80}, {0x12, 50}};
     const Controls adjusted {{0x10, 20}, {0x12, 50}};
     Controls monitor = before;
-    int writes = 0;
-    const auto reader = [&monitor](const DisplayDescription &, Controls &now, QVector<int> &) {
+    int start = 0;
+    std::atomic<bool> halted {false};
+    const auto reader = [&](const DisplayDescription &, Controls &now, QVector<int> &unreadable) {
+        if (fault == QLatin1String("halted") && start == 1) {
+            // A slow monitor: the read ends only when the program's end halts it.
+            while (!halted)
+                QThread::msleep(5);
+            unreadable = {0x10, 0x12};
+            return true;
+        }
+        if (fault == QLatin1String("unreached") && start == 1)
+            return false;
         now = monitor;
+        if (fault == QLatin1String("unreadable") && start == 1) {
+            now.removeAt(0);
+            unreadable << 0x10;
+        }
         return true;
     };
-    const auto refusing = [&writes](const DisplayDescription &, const Controls &) {
-        ++writes;
-        return false;
+    const auto writer = [&](const DisplayDescription &, const Controls &controls) {
+        if (fault == QLatin1String("refused") || fault == QLatin1String("halted"))
+            return false;
+        for (const auto &control : controls) {
+            for (auto &shown : monitor) {
+                if (shown.first == control.first)
+                    shown.second = control.second;
+            }
+        }
+        return true;
     };
     const QString output = SystemServices::instance().displayList().displays().at(0).outputName;
     {
         DisplayOriginals run(record);
-        run.keepMonitorControls(0, output, before);
-        run.noteControlsLeaving(0, output, adjusted);
+        QVERIFY(run.keepMonitorControls(0, output, before));
+        QVERIFY(run.noteControlsLeaving(0, output, adjusted));
         monitor = adjusted;
         run.noteControlsLeft(0, output, adjusted);
         // The process ends here.
     }
-    QFile log(FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt"));
-    const auto logSince = [&log](qint64 from) {
-        if (!log.open(QIODevice::ReadOnly))
-            return QString();
-        log.seek(from);
-        const QString text = QString::fromUtf8(log.readAll());
-        log.close();
-        return text;
-    };
-    for (int start = 1; start <= 2; ++start) {
-        const qint64 logged = QFileInfo(log.fileName()).size();
+    for (const QChar told : starts) {
+        ++start;
         DisplayOriginals owner(record);
-        owner.setControlsAccess(reader, refusing);
+        owner.setControlsAccess(reader, writer, [&halted] { halted = true; });
         QVERIFY(owner.restoreAll());
-        QVERIFY(owner.waitForControls(10000));
-        QCOMPARE(writes, start);
-        QCOMPARE(monitor, adjusted);
+        if (told == QLatin1Char('-')) {
+            owner.finishControls(0, 20000);
+            QVERIFY(halted);
+            owner.noteRunEnded();
+            DisplayOriginalsRecord::Contents contents;
+            QStringList refused;
+            QString problem;
+            QCOMPARE(DisplayOriginalsRecord::read(record, contents, refused, problem),
+                DisplayOriginalsRecord::Outcome::Read);
+            QCOMPARE(contents.entries.size(), 1);
+            QCOMPARE(contents.entries.at(0).controls.size(), before.size());
+            QCOMPARE(contents.entries.at(0).controlFailures, 0);
+            QCOMPARE(monitor, adjusted);
+            continue;
+        }
+        // A hang guard only: the monitor answers at once.
+        QVERIFY(owner.waitForControls(30000));
         const QString message = owner.takeStartMessage();
+        if (told == QLatin1Char('b')) {
+            QCOMPARE(monitor, before);
+            QVERIFY2(message.contains(QLatin1String("Put back as they were")), qPrintable(message));
+            QVERIFY2(!message.contains(QLatin1String("monitor settings")), qPrintable(message));
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), 30000);
+            continue;
+        }
+        QCOMPARE(monitor, adjusted);
         QVERIFY2(!message.contains(QLatin1String("Put back as they were")), qPrintable(message));
-        if (start == 1) {
+        if (told == QLatin1Char('y')) {
+            QVERIFY2(message.contains(QLatin1String("could not be put back yet: brightness")),
+                qPrintable(message));
             QVERIFY(owner.controlsKept(0));
             QVERIFY(QFile::exists(record));
-            QVERIFY(logSince(logged).contains(QLatin1String("tried once more later")));
         } else {
+            QVERIFY2(message.contains(QLatin1String(
+                         "could not be put back: brightness; please set them on the monitor")),
+                qPrintable(message));
             QVERIFY(!owner.controlsKept(0));
-            QTRY_VERIFY(!QFile::exists(record));
-            QVERIFY(logSince(logged).contains(QLatin1String("given up")));
-            QVERIFY2(message.contains(QLatin1String("please check")), qPrintable(message));
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), 30000);
         }
     }
 }

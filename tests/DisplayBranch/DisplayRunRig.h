@@ -121,14 +121,26 @@ public:
     }
 
     // The display's profile before the run, its LUT, and the run's start on the instrument page.
-    bool startRun(bool keepOriginal = true)
+    // Behind a link, the display's default is "Current.icc" in the profile folder, a link to
+    // "Studio.icc" in ~/Profiles.
+    bool startRun(bool keepOriginal = true, bool behindALink = false)
     {
         // A generic profile (sRGB primaries) with a warm LUT of its own.
         originalPath = icc(QStringLiteral("Before.icc"));
+        QString file = originalPath;
+        if (behindALink) {
+            const QString profiles = QDir::home().filePath(QStringLiteral("Profiles"));
+            file = QDir(profiles).filePath(QStringLiteral("Studio.icc"));
+            originalPath = icc(QStringLiteral("Current.icc"));
+            QFile::remove(originalPath);
+            if (!QDir().mkpath(profiles))
+                return false;
+        }
         TestProfiles::Contents before;
         before.vcgt = DisplayTestWorld::scaledLut(0.8, 0.85, 0.9);
         originalLut = before.vcgt;
-        if (!TestProfiles::writeDisplayProfile(originalPath, before)
+        if (!TestProfiles::writeDisplayProfile(file, before)
+            || (behindALink && !QFile::link(file, originalPath))
             || !world.setState(kDisplay, originalPath, originalLut))
             return false;
         originalBytes = bytes(originalPath);

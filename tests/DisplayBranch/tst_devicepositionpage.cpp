@@ -6,6 +6,7 @@
 #include <DisplayBranchData.h>
 #include <DisplayDevicePositionPageModel.h>
 #include <DisplayDevicePositionPageView.h>
+#include <DisplayOriginals.h>
 #include <DisplayProfileManager.h>
 #include <DisplayTestWorld.h>
 #include <DisplayUtility.h>
@@ -101,7 +102,8 @@ class TestDevicePositionPage : public QObject
     struct Page
     {
         Page(DisplayTestWorld &world, Utilities *utilities, RecordingMeasurementLogger &logger,
-            NoDataExtraction &extraction, bool forgetful = false)
+            NoDataExtraction &extraction, bool forgetful = false,
+            DisplayOriginals *originals = nullptr)
             : branch(BroltSettings::getInstance(), utilities)
             , wrapper(&logger, nullptr)
             , utility(extraction, nullptr)
@@ -119,7 +121,8 @@ class TestDevicePositionPage : public QObject
             if (forgetful)
                 manager = std::make_unique<ForgetfulProfileManager>(utility, &wrapper, &logger);
             else
-                manager = std::make_unique<DisplayProfileManager>(utility, &wrapper, &logger);
+                manager = std::make_unique<DisplayProfileManager>(
+                    utility, &wrapper, &logger, originals);
             model = std::make_unique<DisplayDevicePositionPageModel>(
                 branch, utility, *driver, *manager, utilities);
             view = std::make_unique<DisplayDevicePositionPageView>(
@@ -267,6 +270,39 @@ private slots:
         // The display keeps its profile and LUT.
         QCOMPARE(m_world.defaultProfile(0), page.manager->GetActiveMonitorProfile(0));
         QCOMPARE(m_world.lut(0), m_beforeLut);
+    }
+
+    void recordThatCannotBeWrittenStopsThePage_data()
+    {
+        QTest::addColumn<bool>("ownProfile");
+        QTest::newRow("display with its own profile") << true;
+        QTest::newRow("display without a profile") << false;
+    }
+
+    // Without the record of the display's originals a crash would leave it as the run changes
+    // it: the page goes no further and says which file could not be written.
+    void recordThatCannotBeWrittenStopsThePage()
+    {
+        QFETCH(bool, ownProfile);
+        const QVector<quint16> curves = DisplayTestWorld::scaledLut(0.9, 0.9, 0.8);
+        QVERIFY(m_world.setState(0, ownProfile ? m_before : QString(), curves));
+        const QString record = m_world.filePath(
+            QStringLiteral("blocked-%1/Display Originals.json").arg(int(ownProfile)));
+        DisplayOriginals originals(record);
+        // A folder where the record goes, made after the program started.
+        QVERIFY(QDir().mkpath(record));
+        Page page(m_world, m_utilities, m_logger, m_extraction, false, &originals);
+        DialogAnswerer answerer;
+        page.show(PageActionNext);
+        QTest::mouseClick(page.next(), Qt::LeftButton);
+        QCOMPARE(answerer.messages.size(), 1);
+        QVERIFY2(answerer.messages.first().contains(QStringLiteral("could not be recorded"))
+                && answerer.messages.first().contains(record),
+            qPrintable(answerer.messages.first()));
+        QVERIFY(page.completed.isEmpty());
+        QVERIFY(page.view->isVisible());
+        QCOMPARE(m_world.defaultProfile(0), ownProfile ? m_before : QString());
+        QCOMPARE(m_world.lut(0), curves);
     }
 
     void instrumentStates_data()
@@ -434,7 +470,8 @@ private slots:
         QTest::newRow("LCD_MARSK") << int(LCD_MARSK) << false << false << false;
         QTest::newRow("LAPTOP_MARSK") << int(LAPTOP_MARSK) << false << false << false;
         QTest::newRow("LCD_MARSK after a built profile") << int(LCD_MARSK) << true << false << true;
-        QTest::newRow("LCD_MARSK after a failed profile") << int(LCD_MARSK) << false << true << false;
+        QTest::newRow("LCD_MARSK after a failed profile")
+            << int(LCD_MARSK) << false << true << false;
     }
 
     void skippedBackwardsOnlyForMarskDisplays()

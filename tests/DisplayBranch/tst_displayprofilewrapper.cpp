@@ -1,3 +1,4 @@
+#include "AtomicFile.h"
 #include "CxfIO.h"
 #include "DisplayProfileWrapper.h"
 #include "EngineTestSupport.h"
@@ -502,6 +503,50 @@ private slots:
         QVERIFY(DisplayProfileWrapper::saveDisplayProfile(m_object, &record, m_params, path));
         QVERIFY(hasEmbeddedRecord(path));
         QCOMPARE(groupsOf(record), (QStringList {"Targets", "Measurements", "FlareMeasurements"}));
+    }
+
+    // Only a file that could not be written comes back with a reason: the file writer's.
+    void unwrittenFileComesWithTheWritersReason_data()
+    {
+        QTest::addColumn<QString>("name"); // in a fresh folder; empty: no path at all
+        QTest::addColumn<bool>("built");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("fileError");
+        QTest::newRow("written") << "x.icc" << true << true << false;
+        QTest::newRow("folder missing") << "missing/x.icc" << true << false << true;
+        QTest::newRow("a link at the name") << "link.icc" << true << false << true;
+        QTest::newRow("not built") << "x.icc" << false << false << false;
+        QTest::newRow("no path") << QString() << true << false << false;
+    }
+    void unwrittenFileComesWithTheWritersReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, built);
+        QFETCH(bool, written);
+        QFETCH(bool, fileError);
+        QTemporaryDir dir;
+        QFile other(dir.filePath(QStringLiteral("other.icc")));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("theirs") == 6);
+        other.close();
+        QVERIFY(QFile::link(other.fileName(), dir.filePath(QStringLiteral("link.icc"))));
+        CxfIO record(Logger::getInstance(DISPLAY_LOGGER));
+        QVERIFY(measureRound(&record));
+        QVERIFY(measureRound(&record));
+        if (built)
+            QVERIFY(DisplayProfileWrapper::buildDisplayProfile(m_object));
+        const QString path = name.isEmpty() ? QString() : dir.filePath(name);
+        QString expected;
+        if (fileError)
+            QVERIFY(!AtomicFile::write(path, QByteArray("x"), QFileDevice::ReadOwner, &expected));
+
+        QString reason = QStringLiteral("left from before");
+        QCOMPARE(
+            DisplayProfileWrapper::saveDisplayProfile(m_object, &record, m_params, path, &reason),
+            written);
+        QCOMPARE(reason, expected);
+        QCOMPARE(reason.isEmpty(), !fileError);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("theirs"));
     }
 };
 

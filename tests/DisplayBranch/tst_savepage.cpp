@@ -1,12 +1,16 @@
 #include "../Wizard/WizardTestWindow.h"
+#include "AtomicFile.h"
 #include "BaseWizardPagePresenter.h"
+#include "CxfIO.h"
 #include "DisplayProfileUtil.h"
 #include "DisplayRunRig.h"
 #include "DisplaySavePageModel.h"
 #include "DisplaySavePagePresenter.h"
 #include "DisplaySavePageView.h"
 #include "FileUtility.h"
+#include "FullFolder.h"
 #include "ProfileCreateThread.h"
+#include "VnxColor.h"
 #include "WizardStepPaneFooter.h"
 #include "WorldState.h"
 
@@ -43,6 +47,7 @@ public:
         const bool written = TestProfiles::writeDisplayProfile(branch.profilePath, made);
         QTimer::singleShot(0, this, [this, written] { emit sgProfileCreationComplete(written); });
     }
+    QString profileFileError() const override { return QString(); }
     QStringList paths;
 signals:
     void sgProfileCreationComplete(bool success);
@@ -123,11 +128,15 @@ struct SavePage
             QTest::keyClicks(field, name);
     }
     void save() { QTest::mouseClick(find<QPushButton>("btnSave"), Qt::LeftButton); }
-    // True once the page shows the success panel or the error panel.
+    // True once the page shows the success panel, the error panel or why the file could not
+    // be written.
     bool waitForResult()
     {
         return QTest::qWaitFor(
-            [this] { return shows("lblProfileSuccessful") || panel() == 1; }, 120000);
+            [this] {
+                return shows("lblProfileSuccessful") || panel() == 1 || shows("lblSaveErrorMsg");
+            },
+            120000);
     }
 
     WizardTestWindow window;
@@ -150,6 +159,50 @@ QList<WorldState::Launch> launches()
     WorldState().launches(started);
     return started;
 }
+
+// The measured pairs a run's record holds.
+int measuredPairs(CxfIO *record)
+{
+    VnxColor **readings = nullptr;
+    unsigned long count = 0;
+    if (!record
+        || !record->getColorObjects(
+            QStringLiteral("Measurements"), kVnxColorSpaceXYZ, &readings, &count, false))
+        return -1;
+    VnxReleaseChart(readings, int(count));
+    return int(count);
+}
+
+// Answers every modal box as it comes, Yes where offered, else its first button; keeps what
+// they said. A box nobody expected is closed and told, not left to hold the test.
+class EveryBox : public QObject
+{
+public:
+    EveryBox()
+    {
+        connect(&_poll, &QTimer::timeout, this, [this] { look(); });
+        _poll.start(10);
+    }
+    QStringList texts;
+
+private:
+    void look()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == _last || box->buttons().isEmpty())
+            return;
+        _last = box;
+        texts << box->text();
+        QAbstractButton *yes = box->button(QMessageBox::Yes);
+        (yes ? yes : box->buttons().first())->click();
+    }
+
+    QTimer _poll;
+    QPointer<QMessageBox> _last;
+};
+
+// What stands in the way of writing the profile's file.
+enum Obstacle { LinkAtTheName, FullDisk, ReadOnlyFolder, NameTooLong };
 } // namespace
 
 // The save page: a run becomes a profile file, a record, and the display's active profile;
@@ -247,7 +300,6 @@ private slots:
         QTest::addColumn<bool>("measured");
         QTest::addColumn<bool>("refuseInstall");
         QTest::addColumn<bool>("originalKept");
-        QTest::addColumn<bool>("unwritable");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("restoreMessage");
         const QString calculating
@@ -256,21 +308,16 @@ private slots:
             "Your profile has been successfully created, however there was a problem activating "
             "your profile with the system.");
         QTest::newRow("build fails")
-            << "Office" << false << false << true << false << calculating << QString();
+            << "Office" << false << false << true << calculating << QString();
         QTest::newRow("install fails")
-            << "Office" << true << true << true << false << activating << QString();
+            << "Office" << true << true << true << activating << QString();
         QTest::newRow("build fails while overwriting the active profile")
-            << "Before" << false << false << true << false << calculating << QString();
+            << "Before" << false << false << true << calculating << QString();
         QTest::newRow("install fails while overwriting the active profile")
-            << "Before" << true << true << true << false << activating << QString();
+            << "Before" << true << true << true << activating << QString();
         // The run never touched the display's profile: there is nothing to put back.
         QTest::newRow("nothing kept, nothing to restore")
-            << "Office" << false << false << false << false << calculating << QString();
-        QTest::newRow("name too long for the file system")
-            << QString(300, QLatin1Char('x')) << true << false << true << false << calculating
-            << QString();
-        QTest::newRow("profile folder cannot be written")
-            << "Office" << true << false << true << true << calculating << QString();
+            << "Office" << false << false << false << calculating << QString();
     }
     void failuresKeepThePreviousProfile()
     {
@@ -278,7 +325,6 @@ private slots:
         QFETCH(bool, measured);
         QFETCH(bool, refuseInstall);
         QFETCH(bool, originalKept);
-        QFETCH(bool, unwritable);
         QFETCH(QString, message);
         QFETCH(QString, restoreMessage);
 
@@ -293,12 +339,6 @@ private slots:
         page.view.showPage(PageActionNext);
         page.type(name);
 
-        std::unique_ptr<UnwritableFolder> folder;
-        if (unwritable) {
-            folder = std::make_unique<UnwritableFolder>(m_world.iccFolder());
-            if (!folder->refusesFiles())
-                QSKIP("This file system lets every user write everywhere.");
-        }
         ModalBoxes boxes;
         QStringList answers;
         if (QFileInfo::exists(target))
@@ -311,7 +351,6 @@ private slots:
         page.save();
         QVERIFY(page.waitForResult());
         QTRY_VERIFY(boxes.allAnswered());
-        folder.reset();
         // The record goes on describing the profile the display has, not the one refused.
         QCOMPARE(run.recordValue(QStringLiteral("ProfileCreatedDate")), recordedBefore);
 
@@ -348,6 +387,114 @@ private slots:
         page.view.showPage(PageActionNext);
         QCOMPARE(page.find<QLineEdit>("txtProfileName")->text(), name + QStringLiteral(".icc"));
         QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
+    }
+
+    // A profile whose file cannot be written keeps the run: the page says which file and why,
+    // records and installs nothing, and saves under another name without measuring again.
+    void unwrittenFileKeepsTheRun_data()
+    {
+        QTest::addColumn<int>("obstacle");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a link at the name, the display's default")
+            << int(LinkAtTheName) << "Current";
+        QTest::newRow("full disk") << int(FullDisk) << "Office";
+        QTest::newRow("full disk, over the display's own profile") << int(FullDisk) << "Before";
+        QTest::newRow("read-only folder") << int(ReadOnlyFolder) << "Office";
+        QTest::newRow("read-only folder, over the display's own profile")
+            << int(ReadOnlyFolder) << "Before";
+        QTest::newRow("name too long for the file system")
+            << int(NameTooLong) << QString(300, QLatin1Char('x'));
+    }
+    void unwrittenFileKeepsTheRun()
+    {
+        QFETCH(int, obstacle);
+        QFETCH(QString, name);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun(true, obstacle == LinkAtTheName));
+        QVERIFY(run.measure());
+        const int pairs = measuredPairs(run.branch.getCxfIORef());
+        QVERIFY(pairs > 0);
+        ProfileCreateThread thread(nullptr);
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        page.type(name);
+        const QString target = run.icc(name + QStringLiteral(".icc"));
+        const bool existed = AtomicFile::exists(target);
+
+        std::unique_ptr<FullFolder> full;
+        std::unique_ptr<UnwritableFolder> readOnly;
+        if (obstacle == FullDisk)
+            full = std::make_unique<FullFolder>(m_world.iccFolder());
+        if (obstacle == ReadOnlyFolder) {
+            readOnly = std::make_unique<UnwritableFolder>(m_world.iccFolder());
+            if (!readOnly->refusesFiles())
+                QSKIP("This file system lets every user write everywhere.");
+        }
+        // What the program's file writer says of this file now.
+        QString reason;
+        QVERIFY(!AtomicFile::write(target, QByteArray("probe"), QFileDevice::ReadOwner, &reason));
+        QVERIFY(!reason.isEmpty());
+        const int refusedBefore = FullFolder::refusedWrites();
+
+        QSignalSpy completed(&page.model, SIGNAL(sgPageCompleted(PageAction)));
+        EveryBox boxes;
+        page.save();
+        QVERIFY(page.waitForResult());
+        if (full)
+            QVERIFY(FullFolder::refusedWrites() > refusedBefore);
+        full.reset();
+        readOnly.reset();
+
+        // The page names the file and the reason, ready for another name; it asked nothing
+        // but whether to overwrite.
+        QCOMPARE(boxes.texts,
+            existed ? QStringList {QStringLiteral("<%1.icc> already exists. Overwrite?").arg(name)}
+                    : QStringList());
+        QCOMPARE(page.panel(), 0);
+        QVERIFY(page.shows("lblSaveErrorMsg"));
+        QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->text(),
+            QStringLiteral("Unable to save the profile as %1: %2. Please enter another profile "
+                           "name and click \"Save\" again.")
+                .arg(target, reason));
+        QVERIFY(!page.shows("progressBarContainerWidget"));
+        QVERIFY(page.find<QLineEdit>("txtProfileName")->isEnabled());
+        QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
+        QVERIFY(!page.footerButton("btnNext")->isEnabled());
+        QVERIFY(!page.footerButton("btnPrevious")->isEnabled());
+
+        // The run keeps its measurements and does not go back to measuring; nothing was
+        // recorded or installed; the user's files and display are as before the run.
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(measuredPairs(run.branch.getCxfIORef()), pairs);
+        QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")), QString());
+        QVERIFY(run.manager.installs.isEmpty());
+        QVERIFY(!run.manager.isNewProfileStored());
+        QCOMPARE(AtomicFile::exists(target), existed);
+        QCOMPARE(QFileInfo(target).isSymLink(), obstacle == LinkAtTheName);
+        QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
+        QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
+
+        // Saved under another name from the same measurements, as any save ends.
+        page.type(QStringLiteral("Second"));
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY(page.shows("lblProfileSuccessful"));
+        QVERIFY(!page.shows("lblSaveErrorMsg"));
+        QVERIFY(page.footerButton("btnNext")->isEnabled());
+        QCOMPARE(completed.size(), 0);
+        const QString second = run.icc(QStringLiteral("Second.icc"));
+        QCOMPARE(run.branch.profilePath, second);
+        QVERIFY(!run.branch.profileFailed);
+        QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")), QStringLiteral("Second.icc"));
+        QCOMPARE(run.manager.installs, QStringList {second});
+        QVERIFY(run.manager.isNewProfileStored());
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), second);
+        QVector<unsigned short> lut;
+        QVERIFY(DisplayProfileUtil::extractVideoLuts(second, lut));
+        QCOMPARE(m_world.lut(run.kDisplay), lut);
+        QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
+        QCOMPARE(boxes.texts.size(), existed ? 1 : 0);
     }
 
     void overwritingTheActiveProfileKeepsTheOriginal()

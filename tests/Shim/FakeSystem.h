@@ -3,6 +3,9 @@
 #include "IDisplayList.h"
 #include "IProfileStore.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 
 // A display list of a chosen length.
@@ -30,6 +33,7 @@ private:
 };
 
 // A profile store over a folder, keeping the defaults in memory; it can be told to refuse.
+// With a defaults file, the defaults are those another process (the fake tool) wrote there.
 class FakeProfileStore : public IProfileStore
 {
 public:
@@ -37,7 +41,18 @@ public:
         : m_folder(folder)
     { }
     QString userProfileFolder() const override { return m_folder; }
-    QString defaultProfile(int displayId) const override { return m_defaults.value(displayId); }
+    QString defaultProfile(int displayId) const override
+    {
+        if (m_defaultsFile.isEmpty())
+            return m_defaults.value(displayId);
+        QFile file(m_defaultsFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QJsonDocument::fromJson(file.readAll())
+            .object()
+            .value(QString::number(displayId))
+            .toString();
+    }
     bool setDefaultProfile(int displayId, const QString &path) override
     {
         if (m_refuse)
@@ -47,6 +62,7 @@ public:
     }
 
     QMap<int, QString> m_defaults;
+    QString m_defaultsFile;
     bool m_refuse = false;
 
 private:

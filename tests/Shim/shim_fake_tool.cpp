@@ -1,10 +1,16 @@
 // Stands in for the install tool: records the arguments it was given and ends as told through
 // the environment, so tests can see exactly what the shim passed and how it reads the result.
+// With SHIM_FAKE_TOOL_DEFAULTS it first makes its profile (or SHIM_FAKE_TOOL_DEFAULT_PATH) the
+// display's default in that file, as the real tool makes it the display's; with
+// SHIM_FAKE_TOOL_KILLED it is then killed.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
+
+#include <csignal>
 
 int main(int argc, char **argv)
 {
@@ -15,6 +21,17 @@ int main(int argc, char **argv)
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(QJsonArray::fromStringList(app.arguments().mid(1))).toJson());
     }
+    const QString defaults = qEnvironmentVariable("SHIM_FAKE_TOOL_DEFAULTS");
+    const QStringList arguments = app.arguments();
+    if (!defaults.isEmpty() && arguments.size() == 3) {
+        const QString profile
+            = qEnvironmentVariable("SHIM_FAKE_TOOL_DEFAULT_PATH", arguments.at(1));
+        QFile file(defaults);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(QJsonObject {{arguments.at(2), profile}}).toJson());
+    }
+    if (qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_KILLED") == 1)
+        std::raise(SIGKILL);
     if (qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_HANG") == 1) {
         for (;;)
             QThread::sleep(1);

@@ -65,6 +65,8 @@ private slots:
     void activationRunsTool();
     void failedToolRemovesOnlyWhatItCreated_data();
     void failedToolRemovesOnlyWhatItCreated();
+    void aToolThatMadeTheChangeKeepsItsFile_data();
+    void aToolThatMadeTheChangeKeepsItsFile();
 
 private:
     QString path(const QString &relative) const { return m_root.filePath(relative); }
@@ -102,6 +104,9 @@ void TestShim::init()
     qputenv("SHIM_FAKE_TOOL_RECORD", path(QStringLiteral("record.json")).toUtf8());
     qunsetenv("SHIM_FAKE_TOOL_HANG");
     qunsetenv("SHIM_FAKE_TOOL_EXIT");
+    qunsetenv("SHIM_FAKE_TOOL_DEFAULTS");
+    qunsetenv("SHIM_FAKE_TOOL_DEFAULT_PATH");
+    qunsetenv("SHIM_FAKE_TOOL_KILLED");
 }
 
 QString TestShim::fakeTool() const
@@ -451,7 +456,8 @@ void TestShim::activationChecksDisplayFirst()
     FakeProfileStore store(m_userFolder);
     const ProfileInstaller installer(store, {m_systemFolder});
     const InstallToolRunner runner(fakeTool());
-    QCOMPARE(InstallActivation(displays, installer, runner).run(profile, displayIndex), success);
+    QCOMPARE(
+        InstallActivation(displays, store, installer, runner).run(profile, displayIndex), success);
     // A wrong index touches no file and starts no tool.
     QCOMPARE(QFile::exists(QDir(m_userFolder).filePath(QStringLiteral("p.icc"))), success);
     QCOMPARE(QFile::exists(path(QStringLiteral("record.json"))), success);
@@ -466,13 +472,13 @@ void TestShim::activationRunsTool()
     const ProfileInstaller installer(store, {m_systemFolder});
     const InstallToolRunner runner(fakeTool());
 
-    QVERIFY(InstallActivation(displays, installer, runner).run(profile, 1));
+    QVERIFY(InstallActivation(displays, store, installer, runner).run(profile, 1));
     QCOMPARE(recordedArguments(),
         QStringList({QDir(m_userFolder).filePath(QStringLiteral("p.icc")), QStringLiteral("1")}));
 
     qputenv("SHIM_FAKE_TOOL_EXIT", "1");
-    QVERIFY(!InstallActivation(displays, installer, runner).run(profile, 1));
-    QVERIFY(!InstallActivation(displays, installer, runner).run(QString(), 1));
+    QVERIFY(!InstallActivation(displays, store, installer, runner).run(profile, 1));
+    QVERIFY(!InstallActivation(displays, store, installer, runner).run(QString(), 1));
 }
 
 void TestShim::failedToolRemovesOnlyWhatItCreated_data()
@@ -508,7 +514,7 @@ void TestShim::failedToolRemovesOnlyWhatItCreated()
     FakeProfileStore store(m_userFolder);
     const ProfileInstaller installer(store, {m_systemFolder});
     const InstallToolRunner runner(fakeTool());
-    QVERIFY(!InstallActivation(displays, installer, runner).run(profile, 1));
+    QVERIFY(!InstallActivation(displays, store, installer, runner).run(profile, 1));
     // The tool did run on the installed file, and afterwards the folder is as it was: a file
     // that was there, even one with the same bytes, stays.
     QCOMPARE(recordedArguments(), QStringList({target, QStringLiteral("1")}));
@@ -517,7 +523,7 @@ void TestShim::failedToolRemovesOnlyWhatItCreated()
 
     // A tool that succeeds keeps the installed file and leaves nothing else behind.
     qunsetenv("SHIM_FAKE_TOOL_EXIT");
-    QVERIFY(InstallActivation(displays, installer, runner).run(profile, 1));
+    QVERIFY(InstallActivation(displays, store, installer, runner).run(profile, 1));
     QCOMPARE(recordedArguments(), QStringList({target, QStringLiteral("1")}));
     QCOMPARE(readAll(target), readAll(profile));
     QCOMPARE(readAll(sameName), there.isEmpty() ? readAll(profile) : before);
@@ -526,6 +532,55 @@ void TestShim::failedToolRemovesOnlyWhatItCreated()
         expected.append(installedName);
     expected.sort();
     QCOMPARE(entries(m_userFolder), expected);
+}
+
+void TestShim::aToolThatMadeTheChangeKeepsItsFile_data()
+{
+    QTest::addColumn<QString>("defaultAfter"); // "installed", "link", "other" or ""
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<bool>("kept");
+    // Killed at its time limit, or failed, once the display's default names the new file.
+    QTest::newRow("killed after the change") << "installed" << true << true;
+    QTest::newRow("failed after the change") << "installed" << false << true;
+    QTest::newRow("killed after the change, named through a link") << "link" << true << true;
+    QTest::newRow("killed before any change") << "" << true << false;
+    QTest::newRow("killed, the default another file") << "other" << true << false;
+}
+
+void TestShim::aToolThatMadeTheChangeKeepsItsFile()
+{
+    QFETCH(QString, defaultAfter);
+    QFETCH(bool, killed);
+    QFETCH(bool, kept);
+    const QString profile = path(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile));
+    const QString installed = QDir(m_userFolder).filePath(QStringLiteral("p.icc"));
+    const QString other = path(QStringLiteral("other.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(other, "other"));
+    const QString link = path(QStringLiteral("link.icc"));
+    QVERIFY(QFile::link(installed, link));
+    const QString defaults = path(QStringLiteral("defaults.json"));
+    if (!defaultAfter.isEmpty()) {
+        qputenv("SHIM_FAKE_TOOL_DEFAULTS", defaults.toUtf8());
+        if (defaultAfter == QLatin1String("link"))
+            qputenv("SHIM_FAKE_TOOL_DEFAULT_PATH", link.toUtf8());
+        else if (defaultAfter == QLatin1String("other"))
+            qputenv("SHIM_FAKE_TOOL_DEFAULT_PATH", other.toUtf8());
+    }
+    qputenv(killed ? "SHIM_FAKE_TOOL_KILLED" : "SHIM_FAKE_TOOL_EXIT", "1");
+
+    FakeDisplayList displays(2);
+    FakeProfileStore store(m_userFolder);
+    store.m_defaultsFile = defaults;
+    const ProfileInstaller installer(store, {m_systemFolder});
+    const InstallToolRunner runner(fakeTool());
+    QVERIFY(!InstallActivation(displays, store, installer, runner).run(profile, 1));
+    // The display's default never names a missing file, and no copy stays without use.
+    QCOMPARE(QFile::exists(installed), kept);
+    if (kept)
+        QCOMPARE(readAll(installed), readAll(profile));
+    QCOMPARE(QFileInfo::exists(store.defaultProfile(1)), !defaultAfter.isEmpty());
+    QCOMPARE(entries(m_userFolder), kept ? QStringList {QStringLiteral("p.icc")} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestShim)

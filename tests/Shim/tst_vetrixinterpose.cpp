@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "FileSystemFaults.h"
 #include "IDisplayList.h"
 #include "IProfileStore.h"
 #include "SystemServices.h"
@@ -94,6 +95,8 @@ private slots:
     void worksWithNullErrorPointer();
     void worksWithoutApplicationObject_data();
     void worksWithoutApplicationObject();
+    void installsWhereTheFileSystemRefuses_data();
+    void installsWhereTheFileSystemRefuses();
 
 private:
     // The two exports, by name.
@@ -435,6 +438,40 @@ void TestVetrixInterpose::worksWithoutApplicationObject()
         int(VetrixInterposeNoError));
     QCOMPARE(defaultProfile(0), QDir(userFolder()).filePath(QStringLiteral("display.icc")));
     QCOMPARE(defaultProfile(1), m_previousDefault[1]);
+}
+
+void TestVetrixInterpose::installsWhereTheFileSystemRefuses_data()
+{
+    QTest::addColumn<bool>("linksToo");
+    QTest::newRow("no-replace renames refused") << false;
+    QTest::newRow("hard links refused too") << true;
+}
+
+// A profile from another folder on NFS or a FUSE file system: the shim places it all the same,
+// and the tool makes it the default.
+void TestVetrixInterpose::installsWhereTheFileSystemRefuses()
+{
+    QFETCH(bool, linksToo);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("network"))));
+    const QString source = path(QStringLiteral("network/Office.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(source, linksToo ? "links" : "no links"));
+    const QString installed = QDir(userFolder()).filePath(QStringLiteral("Office.icc"));
+    QFile::remove(installed);
+    FileSystemFaults::refuseNoReplaceRename(true);
+    FileSystemFaults::refuseHardLinks(linksToo);
+
+    const int error = install(exported("VetrixInterposeInstallActivateDisplayProfile"), &source, 1);
+    const int refused = FileSystemFaults::refusedCalls();
+    FileSystemFaults::reset();
+    QCOMPARE(error, int(VetrixInterposeNoError));
+    QCOMPARE(refused, linksToo ? 2 : 1);
+    QCOMPARE(readAll(installed), readAll(source));
+    QCOMPARE(defaultProfile(1), installed);
+    QCOMPARE(defaultProfile(0), m_previousDefault[0]);
+    QCOMPARE(QDir(userFolder())
+                 .entryList({QStringLiteral("*Office*"), QStringLiteral(".*")},
+                     QDir::Files | QDir::Hidden),
+        QStringList {QStringLiteral("Office.icc")});
 }
 
 QTEST_MAIN(TestVetrixInterpose)

@@ -1,5 +1,7 @@
+#include "ActingAsNobody.h"
 #include "AtomicFile.h"
 #include "FileSizeLimit.h"
+#include "FileSystemFaults.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -9,49 +11,13 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cstdio>
-#include <dlfcn.h>
+#include <ctime>
 #include <fcntl.h>
-#include <functional>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
-
-namespace {
-
-// Runs once, just before the next rename, as if another process acted between the writer's
-// last look at the name and the rename.
-std::function<void(const char *target)> g_beforeRename;
-
-void runBeforeRename(const char *target)
-{
-    if (!g_beforeRename)
-        return;
-    const auto hook = std::move(g_beforeRename);
-    g_beforeRename = nullptr;
-    hook(target);
-}
-
-} // namespace
-
-// The writer's renames pass through here first; everything else goes straight on to the C
-// library.
-extern "C" int rename(const char *from, const char *to) __THROW
-{
-    runBeforeRename(to);
-    using Rename = int (*)(const char *, const char *);
-    static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
-    return next(from, to);
-}
-
-extern "C" int renameat2(
-    int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags) __THROW
-{
-    runBeforeRename(to);
-    using Rename = int (*)(int, const char *, int, const char *, unsigned int);
-    static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "renameat2"));
-    return next(fromFolder, from, toFolder, to, flags);
-}
 
 namespace {
 
@@ -77,29 +43,51 @@ bool isLinkTo(const QString &path, const QString &target)
     return info.isSymLink() && info.symLinkTarget() == target;
 }
 
-// Root passes every permission check; for the length of a test it acts as nobody instead.
-class ActingAsNobody
+// Sets the time a name (not what a link there points to) was last written, `age` seconds ago.
+bool age(const QString &path, qint64 seconds)
 {
-public:
-    ActingAsNobody()
-    {
-        if (::geteuid() == 0)
-            m_switched = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
-    }
-    ~ActingAsNobody()
-    {
-        if (m_switched && (::seteuid(0) != 0 || ::setegid(0) != 0))
-            qFatal("cannot act as root again");
-    }
-    ActingAsNobody(const ActingAsNobody &) = delete;
-    ActingAsNobody &operator=(const ActingAsNobody &) = delete;
-    // True when permissions now bind.
-    bool binds() const { return m_switched || ::geteuid() != 0; }
+    const timespec then {::time(nullptr) - time_t(seconds), 0};
+    const timespec times[2] = {then, then};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW)
+        == 0;
+}
 
-private:
-    static constexpr uid_t kNobody = 65534;
-    bool m_switched = false;
-};
+QByteArray attribute(const QString &path, const char *name)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const ssize_t size = ::getxattr(file.constData(), name, nullptr, 0);
+    if (size < 0)
+        return QByteArray();
+    QByteArray value(int(size), '\0');
+    return ::getxattr(file.constData(), name, value.data(), size_t(size)) == size ? value
+                                                                                  : QByteArray();
+}
+
+// An access ACL in the kernel's form: the owner reads and writes, the user nobody reads, the
+// group and everyone else nothing.
+QByteArray aclLettingNobodyRead()
+{
+    QByteArray acl;
+    const auto add32 = [&acl](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            acl += char((v >> (8 * i)) & 0xff);
+    };
+    const auto entry = [&](quint16 tag, quint16 permissions, quint32 id) {
+        acl += char(tag & 0xff);
+        acl += char(tag >> 8);
+        acl += char(permissions & 0xff);
+        acl += char(permissions >> 8);
+        add32(id);
+    };
+    constexpr quint32 kUndefined = 0xffffffffu;
+    add32(2); // version
+    entry(0x01, 6, kUndefined); // owner
+    entry(0x02, 4, 65534); // the user nobody
+    entry(0x04, 0, kUndefined); // group
+    entry(0x10, 4, kUndefined); // mask
+    entry(0x20, 0, kUndefined); // everyone else
+    return acl;
+}
 
 } // namespace
 
@@ -123,6 +111,18 @@ private slots:
     void linkPlantedBeforeRenameIsNotFollowed_data();
     void linkPlantedBeforeRenameIsNotFollowed();
     void existsAndIsRegularFileLookAtTheNameItself();
+    void replacedFileKeepsItsAttributes_data();
+    void replacedFileKeepsItsAttributes();
+    void longNames_data();
+    void longNames();
+    void createWhereTheFileSystemRefuses_data();
+    void createWhereTheFileSystemRefuses();
+    void folderIsSyncedAfterTheRename_data();
+    void folderIsSyncedAfterTheRename();
+    void leftOversGoAtTheNextWrite_data();
+    void leftOversGoAtTheNextWrite();
+    void aWriterBusyInTheSameFolderKeepsItsFile_data();
+    void aWriterBusyInTheSameFolderKeepsItsFile();
 
 private:
     // "replace": write() over an old file, or create() where nothing lies.
@@ -142,42 +142,53 @@ void TestAtomicFile::init()
 
 void TestAtomicFile::cleanup()
 {
-    g_beforeRename = nullptr;
+    FileSystemFaults::reset();
     m_dir.reset();
 }
 
 void TestAtomicFile::writeReplacesRegularFile_data()
 {
-    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<int>("oldBits"); // -1: nothing there
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("permissionBits");
+    QTest::addColumn<int>("expectedBits");
 
-    QTest::newRow("over a file") << true << 300 * 1024 << int(kShared);
-    QTest::newRow("over a file, private") << true << 4000 << int(kPrivate);
-    QTest::newRow("empty bytes over a file") << true << 0 << int(kShared);
-    QTest::newRow("where nothing was") << false << 4000 << int(kShared);
+    // A file replaced keeps its mode, whatever a new one would get.
+    QTest::newRow("over a private file")
+        << int(kPrivate) << 300 * 1024 << int(kShared) << int(kPrivate);
+    QTest::newRow("over a private file, private")
+        << int(kPrivate) << 4000 << int(kPrivate) << int(kPrivate);
+    QTest::newRow("over a shared file, private")
+        << int(kShared) << 4000 << int(kPrivate) << int(kShared);
+    QTest::newRow("over a file the group may write")
+        << int(kShared | QFileDevice::WriteGroup) << 4000 << int(kShared)
+        << int(kShared | QFileDevice::WriteGroup);
+    QTest::newRow("empty bytes over a file") << int(kPrivate) << 0 << int(kShared) << int(kPrivate);
+    QTest::newRow("where nothing was") << -1 << 4000 << int(kShared) << int(kShared);
+    QTest::newRow("where nothing was, private") << -1 << 4000 << int(kPrivate) << int(kPrivate);
 }
 
 void TestAtomicFile::writeReplacesRegularFile()
 {
-    QFETCH(bool, oldFile);
+    QFETCH(int, oldBits);
     QFETCH(int, size);
     QFETCH(int, permissionBits);
-    const QFileDevice::Permissions permissions(permissionBits);
+    QFETCH(int, expectedBits);
     const QString target = path(QStringLiteral("target/p.icc"));
-    if (oldFile) {
+    if (oldBits >= 0) {
         QVERIFY(writeFile(target, "OLD"));
-        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions(oldBits)));
     }
     const QByteArray bytes = pattern(size);
 
     QString why;
-    QVERIFY2(AtomicFile::write(target, bytes, permissions, &why), qPrintable(why));
+    QVERIFY2(AtomicFile::write(target, bytes, QFileDevice::Permissions(permissionBits), &why),
+        qPrintable(why));
     QCOMPARE(readFile(target), bytes);
     // The "user" bits only repeat the owner's for whoever runs the test.
     const QFileDevice::Permissions user
         = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    QCOMPARE(QFileInfo(target).permissions() & ~user, permissions);
+    QCOMPARE(QFileInfo(target).permissions() & ~user, QFileDevice::Permissions(expectedBits));
     QCOMPARE(entries(path(QStringLiteral("target"))), QStringList {QStringLiteral("p.icc")});
 }
 
@@ -326,10 +337,13 @@ void TestAtomicFile::linkPlantedBeforeRenameIsNotFollowed()
     if (replace)
         QVERIFY(writeFile(target, "OLD"));
     bool planted = false;
-    g_beforeRename = [&](const char *to) {
-        planted = QFile::decodeName(to) == target && (::unlink(to) == 0 || errno == ENOENT)
-            && ::symlink(QFile::encodeName(victim).constData(), to) == 0;
-    };
+    FileSystemFaults::beforeRename([&](const char *to) {
+        planted = QFileInfo(QFile::decodeName(to)).fileName() == QFileInfo(target).fileName()
+            && (::unlink(QFile::encodeName(target).constData()) == 0 || errno == ENOENT)
+            && ::symlink(
+                   QFile::encodeName(victim).constData(), QFile::encodeName(target).constData())
+                == 0;
+    });
 
     const bool written
         = replace ? AtomicFile::write(target, "NEW") : AtomicFile::create(target, "NEW");
@@ -362,6 +376,288 @@ void TestAtomicFile::existsAndIsRegularFileLookAtTheNameItself()
     QVERIFY(AtomicFile::exists(path(QStringLiteral("target"))));
     QVERIFY(!AtomicFile::isRegularFile(path(QStringLiteral("target"))));
     QVERIFY(!AtomicFile::exists(path(QStringLiteral("missing"))));
+}
+
+void TestAtomicFile::replacedFileKeepsItsAttributes_data()
+{
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("a user attribute") << "user";
+    QTest::newRow("an access ACL") << "acl";
+    QTest::newRow("its group") << "group";
+}
+
+void TestAtomicFile::replacedFileKeepsItsAttributes()
+{
+    QFETCH(QString, kept);
+    const QString target = path(QStringLiteral("target/p.icc"));
+    const QByteArray name = QFile::encodeName(target);
+    QVERIFY(writeFile(target, "OLD"));
+    const char *attributeName
+        = kept == QLatin1String("acl") ? "system.posix_acl_access" : "user.tintoro.origin";
+    if (kept == QLatin1String("user")) {
+        if (::setxattr(name.constData(), attributeName, "calibrated", 10, 0) != 0)
+            QSKIP("the file system keeps no user attributes");
+    } else if (kept == QLatin1String("acl")) {
+        const QByteArray acl = aclLettingNobodyRead();
+        if (::setxattr(name.constData(), attributeName, acl.constData(), size_t(acl.size()), 0)
+            != 0)
+            QSKIP("the file system keeps no ACLs");
+    } else if (::chown(name.constData(), uid_t(-1), gid_t(65534)) != 0) {
+        QSKIP("the user may not give a file to another group");
+    }
+    struct stat before
+    {
+    };
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+    const QByteArray attributeBefore = attribute(target, attributeName);
+
+    QString why;
+    QVERIFY2(AtomicFile::write(target, "NEW", kShared, &why), qPrintable(why));
+    QCOMPARE(readFile(target), QByteArray("NEW"));
+    struct stat after
+    {
+    };
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+    QCOMPARE(after.st_gid, before.st_gid);
+    if (kept != QLatin1String("group")) {
+        QVERIFY(!attributeBefore.isEmpty());
+        QCOMPARE(attribute(target, attributeName), attributeBefore);
+    }
+    QCOMPARE(entries(path(QStringLiteral("target"))), QStringList {QStringLiteral("p.icc")});
+}
+
+void TestAtomicFile::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("fits");
+    // Each of these characters takes three bytes in UTF-8.
+    const QString colour(QChar(0x8272));
+    const struct
+    {
+        const char *row;
+        QString name;
+        bool fits;
+    } names[] = {
+        {"83 CJK characters and .icc, 253 bytes", colour.repeated(83) + QStringLiteral(".icc"),
+            true},
+        {"255 bytes", QString(251, QLatin1Char('p')) + QStringLiteral(".icc"), true},
+        {"256 bytes", QString(252, QLatin1Char('p')) + QStringLiteral(".icc"), false},
+        {"86 CJK characters and .icc, 262 bytes", colour.repeated(86) + QStringLiteral(".icc"),
+            false},
+    };
+    for (const auto &n : names) {
+        QTest::addRow("write, %s", n.row) << n.name << true << n.fits;
+        QTest::addRow("create, %s", n.row) << n.name << false << n.fits;
+    }
+}
+
+void TestAtomicFile::longNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, replace);
+    QFETCH(bool, fits);
+    const QString folder = path(QStringLiteral("target"));
+    const QString target = QDir(folder).filePath(name);
+    const QByteArray bytes = pattern(2000);
+
+    QString why;
+    const bool written = replace ? AtomicFile::write(target, bytes, kShared, &why)
+                                 : AtomicFile::create(target, bytes, kShared, &why);
+    QCOMPARE(written, fits);
+    if (fits) {
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(readFile(target), bytes);
+        QCOMPARE(entries(folder), QStringList {name});
+    } else {
+        // The message names the cause, not the folder.
+        QVERIFY2(why.contains(QLatin1String("too long")), qPrintable(why));
+        QVERIFY(entries(folder).isEmpty());
+    }
+}
+
+void TestAtomicFile::createWhereTheFileSystemRefuses_data()
+{
+    QTest::addColumn<bool>("linksToo");
+    QTest::addColumn<QString>("there");
+    for (const bool linksToo : {false, true}) {
+        const char *refused
+            = linksToo ? "no-replace renames and hard links refused" : "no-replace renames refused";
+        QTest::addRow("%s, a free name", refused) << linksToo << "";
+        QTest::addRow("%s, a name taken", refused) << linksToo << "taken";
+        QTest::addRow("%s, a name taken meanwhile", refused) << linksToo << "meanwhile";
+    }
+}
+
+void TestAtomicFile::createWhereTheFileSystemRefuses()
+{
+    QFETCH(bool, linksToo);
+    QFETCH(QString, there);
+    const QString target = path(QStringLiteral("target/p.icc"));
+    if (there == QLatin1String("taken"))
+        QVERIFY(writeFile(target, "THEIRS"));
+    bool planted = false;
+    if (there == QLatin1String("meanwhile")) {
+        FileSystemFaults::beforeRename(
+            [&](const char *) { planted = writeFile(target, "THEIRS"); });
+    }
+    FileSystemFaults::refuseNoReplaceRename(true);
+    FileSystemFaults::refuseHardLinks(linksToo);
+
+    QString why;
+    const bool created = AtomicFile::create(target, "NEW", kShared, &why);
+    QCOMPARE(created, there.isEmpty());
+    QCOMPARE(readFile(target), there.isEmpty() ? QByteArray("NEW") : QByteArray("THEIRS"));
+    if (created) {
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const QFileDevice::Permissions user
+            = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFileInfo(target).permissions() & ~user, kShared);
+    } else {
+        QCOMPARE(why, QStringLiteral("the name is taken"));
+    }
+    if (there != QLatin1String("taken")) {
+        // The ways the file system refuses were tried and refused.
+        QCOMPARE(FileSystemFaults::refusedCalls(), linksToo ? 2 : 1);
+    }
+    QCOMPARE(planted, there == QLatin1String("meanwhile"));
+    QCOMPARE(entries(path(QStringLiteral("target"))), QStringList {QStringLiteral("p.icc")});
+}
+
+void TestAtomicFile::folderIsSyncedAfterTheRename_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<int>("refusals"); // 1: no-replace renames, 2: hard links too
+    QTest::addColumn<QString>("placing");
+    QTest::newRow("write") << true << 0 << "rename p.icc";
+    QTest::newRow("create") << false << 0 << "rename p.icc";
+    QTest::newRow("create, no-replace renames refused") << false << 1 << "link p.icc";
+    QTest::newRow("create, hard links refused too") << false << 2 << "rename p.icc";
+}
+
+void TestAtomicFile::folderIsSyncedAfterTheRename()
+{
+    QFETCH(bool, replace);
+    QFETCH(int, refusals);
+    QFETCH(QString, placing);
+    const QString folder = path(QStringLiteral("target"));
+    const QString target = QDir(folder).filePath(QStringLiteral("p.icc"));
+    FileSystemFaults::refuseNoReplaceRename(refusals >= 1);
+    FileSystemFaults::refuseHardLinks(refusals >= 2);
+    FileSystemFaults::record();
+
+    QVERIFY(replace ? AtomicFile::write(target, "NEW") : AtomicFile::create(target, "NEW"));
+    // The new name reaches the disk with the folder that holds it, after it was given.
+    QCOMPARE(FileSystemFaults::events(),
+        QStringList(
+            {placing, QStringLiteral("sync folder ") + QFileInfo(folder).canonicalFilePath()}));
+}
+
+void TestAtomicFile::leftOversGoAtTheNextWrite_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("removed");
+    const struct
+    {
+        const char *kind;
+        bool removed;
+    } kinds[] = {
+        {"a killed writer's file", true},
+        {"one just made", false},
+        {"one another writer holds", false},
+        {"a name of another kind", false},
+        {"a link under such a name", false},
+        {"a folder under such a name", false},
+    };
+    for (const auto &k : kinds) {
+        QTest::addRow("write, %s", k.kind) << QString::fromLatin1(k.kind) << true << k.removed;
+        QTest::addRow("create, %s", k.kind) << QString::fromLatin1(k.kind) << false << k.removed;
+    }
+}
+
+void TestAtomicFile::leftOversGoAtTheNextWrite()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, replace);
+    QFETCH(bool, removed);
+    const QString folder = path(QStringLiteral("target"));
+    const QString target = QDir(folder).filePath(QStringLiteral("p.icc"));
+    const QString victim = path(QStringLiteral("victim.txt"));
+    const QString leftOver = QDir(folder).filePath(kind == QLatin1String("a name of another kind")
+            ? QStringLiteral(".p.icc.Ab12Cd")
+            : QStringLiteral(".tintoro-Ab12Cd34Ef56.part"));
+    const qint64 old = AtomicFile::kLeftOverAgeSeconds + 3600;
+    if (kind == QLatin1String("a link under such a name"))
+        QVERIFY(QFile::link(victim, leftOver));
+    else if (kind == QLatin1String("a folder under such a name"))
+        QVERIFY(QDir().mkpath(leftOver));
+    else
+        QVERIFY(writeFile(leftOver, pattern(8000)));
+    QVERIFY(age(leftOver, kind == QLatin1String("one just made") ? 0 : old));
+    // Another folder's left-over is no business of a write into this one.
+    QVERIFY(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    const QString elsewhere = path(QStringLiteral("elsewhere/.tintoro-Ab12Cd34Ef56.part"));
+    QVERIFY(writeFile(elsewhere, "ELSEWHERE"));
+    QVERIFY(age(elsewhere, old));
+    int held = -1;
+    if (kind == QLatin1String("one another writer holds")) {
+        held = ::open(QFile::encodeName(leftOver).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+    }
+    if (replace)
+        QVERIFY(writeFile(target, "OLD"));
+
+    const bool written
+        = replace ? AtomicFile::write(target, "NEW") : AtomicFile::create(target, "NEW");
+    if (held >= 0)
+        ::close(held);
+    QVERIFY(written);
+    QCOMPARE(readFile(target), QByteArray("NEW"));
+    QCOMPARE(AtomicFile::exists(leftOver), !removed);
+    QVERIFY(AtomicFile::exists(elsewhere));
+    QCOMPARE(readFile(victim), QByteArray("VICTIM"));
+    const QString leftOverName = QFileInfo(leftOver).fileName();
+    QCOMPARE(entries(folder),
+        removed ? QStringList {QStringLiteral("p.icc")}
+                : QStringList({leftOverName, QStringLiteral("p.icc")}));
+}
+
+void TestAtomicFile::aWriterBusyInTheSameFolderKeepsItsFile_data()
+{
+    addWriteAndCreateRows();
+}
+
+void TestAtomicFile::aWriterBusyInTheSameFolderKeepsItsFile()
+{
+    QFETCH(bool, replace);
+    const QString folder = path(QStringLiteral("target"));
+    const QString first = QDir(folder).filePath(QStringLiteral("p.icc"));
+    const QString second = QDir(folder).filePath(QStringLiteral("other.icc"));
+    if (replace)
+        QVERIFY(writeFile(first, "OLD"));
+    int aged = 0;
+    bool secondWritten = false;
+    // The first writer waits for its rename while a second one writes into the same folder, as
+    // the tray and the program may; the waiting file is made to look as old as a left-over, so
+    // only its being in use keeps it.
+    FileSystemFaults::beforeRename([&](const char *) {
+        for (const QString &name : entries(folder)) {
+            if (AtomicFile::isTemporaryName(name)
+                && age(QDir(folder).filePath(name), AtomicFile::kLeftOverAgeSeconds + 3600))
+                ++aged;
+        }
+        secondWritten = AtomicFile::write(second, "SECOND");
+    });
+
+    QVERIFY(replace ? AtomicFile::write(first, "FIRST") : AtomicFile::create(first, "FIRST"));
+    QCOMPARE(aged, 1);
+    QVERIFY(secondWritten);
+    QCOMPARE(readFile(first), QByteArray("FIRST"));
+    QCOMPARE(readFile(second), QByteArray("SECOND"));
+    QCOMPARE(entries(folder), QStringList({"other.icc", "p.icc"}));
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

@@ -6,11 +6,18 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +78,8 @@ private slots:
     void addedMonitorsAreListedPrimaryFirst();
     void profileAtomsSetAndReadBack();
     void profileNamedByAnotherProgram();
+    void aPipeUnderAProfileNameDoesNotHoldTheRead_data();
+    void aPipeUnderAProfileNameDoesNotHoldTheRead();
     void gammaRampRoundTrip();
 
 private:
@@ -250,6 +259,68 @@ void TestLinuxX11::profileNamedByAnotherProgram()
     restoreRootProperty(m_dpy, "_ICC_PROFILE", {true, XA_CARDINAL, 8, elsewhere});
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no file in")));
     QVERIFY(store.defaultProfile(0).isEmpty());
+}
+
+void TestLinuxX11::aPipeUnderAProfileNameDoesNotHoldTheRead_data()
+{
+    QTest::addColumn<QString>("pipeAt");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("the recorded default replaced by a pipe") << "recorded" << false;
+    QTest::newRow("the recorded default replaced by a link to a pipe") << "recorded link" << false;
+    // Found by its bytes once another program set the atom; the link sorts first.
+    QTest::newRow("a link to a pipe in the user's folder") << "folder link" << true;
+}
+
+void TestLinuxX11::aPipeUnderAProfileNameDoesNotHoldTheRead()
+{
+    QFETCH(QString, pipeAt);
+    QFETCH(bool, found);
+    LinuxDisplayList displays;
+    LinuxProfileStore store(displays, LinuxProfileStore::defaultStateFolder());
+    const QString folder = store.userProfileFolder();
+    const QString recorded = folder + QStringLiteral("/recorded.icc");
+    const QString theirs = folder + QStringLiteral("/theirs.icc");
+    const QString link = folder + QStringLiteral("/a-pipe.icc");
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString pipe = elsewhere.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(TestSupport::writeProfile(recorded, 7));
+    QVERIFY(TestSupport::writeProfile(theirs, 8));
+    QVERIFY(store.setDefaultProfile(0, recorded));
+    if (pipeAt == QLatin1String("recorded")) {
+        QVERIFY(QFile::remove(recorded));
+        QCOMPARE(::mkfifo(QFile::encodeName(recorded).constData(), 0600), 0);
+    } else if (pipeAt == QLatin1String("recorded link")) {
+        QVERIFY(QFile::remove(recorded));
+        QVERIFY(QFile::link(pipe, recorded));
+    } else {
+        QVERIFY(QFile::link(pipe, link));
+        restoreRootProperty(
+            m_dpy, "_ICC_PROFILE", {true, XA_CARDINAL, 8, TestSupport::readFile(theirs)});
+    }
+    if (!found)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no file in")));
+
+    // At start the program reads the defaults before anything else: this must not wait for a
+    // writer that never comes. A generous guard, so a failure ends the test instead of hanging.
+    QString result;
+    std::unique_ptr<QThread> reader(
+        QThread::create([&store, &result] { result = store.defaultProfile(0); }));
+    reader->start();
+    const bool returned = reader->wait(30000);
+    // Each open that waits is let go by a writer that comes and goes at once.
+    while (!reader->wait(50)) {
+        for (const QString &opened : {pipe, recorded}) {
+            const int writer = ::open(QFile::encodeName(opened).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+    for (const QString &made : {recorded, theirs, link})
+        QFile::remove(made);
+    QVERIFY2(returned, "reading the default profile waited on a pipe");
+    QCOMPARE(result, found ? theirs : QString());
 }
 
 void TestLinuxX11::gammaRampRoundTrip()

@@ -1,3 +1,4 @@
+#include "FileSystemFaults.h"
 #include "TestSupport.h"
 #include "UserIccFolder.h"
 
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +20,37 @@ using TestSupport::writeFile;
 
 const QByteArray kIncoming = "the incoming profile";
 const QByteArray kUsers = "the user's own profile";
+
+// Watches one file and tells whether anything read it since.
+class ReadWatch
+{
+public:
+    explicit ReadWatch(const QString &path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_watching = m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_ACCESS) >= 0;
+    }
+    ~ReadWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadWatch(const ReadWatch &) = delete;
+    ReadWatch &operator=(const ReadWatch &) = delete;
+
+    bool isWatching() const { return m_watching; }
+    // The events are queued as the file is read, so they are there once the reader returns.
+    bool wasRead() const
+    {
+        char events[4096];
+        return ::read(m_fd, events, sizeof(events)) > 0;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
 
 } // namespace
 
@@ -32,6 +66,10 @@ private slots:
     void placeTwiceMakesOneFile();
     void placeRefuses_data();
     void placeRefuses();
+    void onlyATakenNameOfTheSameSizeIsRead_data();
+    void onlyATakenNameOfTheSameSizeIsRead();
+    void placeWhereTheFileSystemRefuses_data();
+    void placeWhereTheFileSystemRefuses();
 
 private:
     QString folder() const { return m_dir->filePath(QStringLiteral("icc")); }
@@ -42,6 +80,7 @@ private:
 
 void TestUserIccFolder::init()
 {
+    FileSystemFaults::reset();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(folder()));
@@ -144,6 +183,11 @@ void TestUserIccFolder::placeRefuses_data()
                                        << "../Office.icc";
     QTest::newRow("a folder that is not there") << "nowhere"
                                                 << "Office.icc";
+    // Names of folders, not of files.
+    QTest::newRow("the folder itself") << "icc"
+                                       << ".";
+    QTest::newRow("the folder above") << "icc"
+                                      << "..";
 }
 
 void TestUserIccFolder::placeRefuses()
@@ -160,6 +204,74 @@ void TestUserIccFolder::placeRefuses()
     QVERIFY(!made);
     QVERIFY(entries(folder()).isEmpty());
     QCOMPARE(entries(m_dir->path()), QStringList {QStringLiteral("icc")});
+}
+
+void TestUserIccFolder::onlyATakenNameOfTheSameSizeIsRead_data()
+{
+    QTest::addColumn<QByteArray>("there");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("expected");
+    // The user's profile, large, where the incoming one is small: only its size is looked at.
+    QTest::newRow("another size") << QByteArray(4 * 1024 * 1024, 'u') << false << "Office 2.icc";
+    QTest::newRow("the same size, other bytes")
+        << QByteArray(kIncoming.size(), 'u') << true << "Office 2.icc";
+    QTest::newRow("the same bytes") << kIncoming << true << "Office.icc";
+}
+
+void TestUserIccFolder::onlyATakenNameOfTheSameSizeIsRead()
+{
+    QFETCH(QByteArray, there);
+    QFETCH(bool, read);
+    QFETCH(QString, expected);
+    const QString taken = inFolder(QStringLiteral("Office.icc"));
+    QVERIFY(writeFile(taken, there));
+    const ReadWatch watch(taken);
+    QVERIFY(watch.isWatching());
+
+    QString why;
+    QCOMPARE(UserIccFolder::place(folder(), QStringLiteral("Office.icc"), kIncoming, &why),
+        inFolder(expected));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(watch.wasRead(), read);
+    QCOMPARE(readFile(taken), there);
+}
+
+void TestUserIccFolder::placeWhereTheFileSystemRefuses_data()
+{
+    QTest::addColumn<bool>("linksToo");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no-replace renames refused") << false << false << "Office.icc";
+    QTest::newRow("no-replace renames refused, the name taken") << false << true << "Office 2.icc";
+    QTest::newRow("hard links refused too") << true << false << "Office.icc";
+    QTest::newRow("hard links refused too, the name taken") << true << true << "Office 2.icc";
+}
+
+// As on NFS and many FUSE file systems.
+void TestUserIccFolder::placeWhereTheFileSystemRefuses()
+{
+    QFETCH(bool, linksToo);
+    QFETCH(bool, taken);
+    QFETCH(QString, expected);
+    if (taken)
+        QVERIFY(writeFile(inFolder(QStringLiteral("Office.icc")), kUsers));
+    FileSystemFaults::refuseNoReplaceRename(true);
+    FileSystemFaults::refuseHardLinks(linksToo);
+
+    QString why;
+    bool made = false;
+    const QString placed
+        = UserIccFolder::place(folder(), QStringLiteral("Office.icc"), kIncoming, &why, &made);
+    const int refused = FileSystemFaults::refusedCalls();
+    FileSystemFaults::reset();
+    QCOMPARE(placed, inFolder(expected));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QVERIFY(made);
+    QCOMPARE(refused, linksToo ? 2 : 1);
+    QCOMPARE(readFile(placed), kIncoming);
+    if (taken)
+        QCOMPARE(readFile(inFolder(QStringLiteral("Office.icc"))), kUsers);
+    QCOMPARE(entries(folder()).size(), taken ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestUserIccFolder)

@@ -682,11 +682,6 @@ private slots:
         QTest::newRow("ours without the record to rebuild from")
             << false << false << "TintoroDisplay"
             << "other.icc] -- [Error Code: ";
-        // The display's profile is reached through a link: the file behind it is not the
-        // program's to replace, and the link stays a link.
-        QTest::newRow("ours behind a link")
-            << true << true << QString()
-            << QStringLiteral("] -- [Error Code: %1]").arg(int(kVnxErrWrite));
     }
 
     void profilesTheTrayMustNotRebuildStayAsTheyAre()
@@ -696,16 +691,8 @@ private slots:
         QFETCH(QString, creator);
         QFETCH(QString, logged);
         QString path;
-        QString behindLink;
         if (engine) {
             path = calibrate(100, false, adaptation, AmbientMonitoringAutoCorrect);
-            if (adaptation) {
-                QVERIFY(!path.isEmpty());
-                behindLink = QFileInfo(path).absolutePath() + QStringLiteral("/../linked.icc");
-                QFile::remove(behindLink);
-                QVERIFY(QFile::rename(path, behindLink));
-                QVERIFY(QFile::link(behindLink, path));
-            }
         } else {
             TestProfiles::Contents contents;
             contents.meta = {{QStringLiteral("CreatorApp"), creator},
@@ -724,16 +711,78 @@ private slots:
         const QString log = QString::fromUtf8(readFile(logger.filePath()));
         QVERIFY(log.contains(logged));
         QVERIFY(!log.contains(QLatin1String("[Error Code: 0]")));
-        if (!behindLink.isEmpty()) {
-            QVERIFY(QFileInfo(path).isSymLink());
-            QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-                QStringList {QFileInfo(path).fileName()});
-            // The next test's profile takes the same name.
-            QVERIFY(QFile::remove(path));
-            QVERIFY(QFile::remove(behindLink));
-        }
         // Displays are found by their ID: there is no display 7.
         QVERIFY(!helper.rebuildProfilesWithAmbient(150, 7));
+    }
+
+    // The display's profile is kept outside the user's profile folder, or reached through a
+    // link there: the rebuild the user asks for leaves that file as it is and puts the rebuilt
+    // profile into the user's folder, under a name no other file holds, as the display's profile.
+    void aRebuildOfAProfileKeptElsewhereGoesIntoTheUserFolder_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<bool>("nameTaken");
+        QTest::newRow("in ~/Profiles") << false << false;
+        // The copy an earlier installation left there.
+        QTest::newRow("in ~/Profiles, its name taken in the user's folder") << false << true;
+        QTest::newRow("in ~/Profiles, behind a link in the user's folder") << true << false;
+    }
+
+    void aRebuildOfAProfileKeptElsewhereGoesIntoTheUserFolder()
+    {
+        QFETCH(bool, throughLink);
+        QFETCH(bool, nameTaken);
+        const QString made = calibrate(100, false, true, AmbientMonitoringOff);
+        QVERIFY(!made.isEmpty());
+        const QFileInfo madeInfo(made);
+        const QString folder = madeInfo.absolutePath();
+        const QString elsewhere = QDir::home().filePath(QStringLiteral("Profiles"));
+        const QString kept = QDir(elsewhere).filePath(madeInfo.fileName());
+        QVERIFY(QDir().mkpath(elsewhere));
+        QFile::remove(kept);
+        QVERIFY(QFile::rename(made, kept));
+        if (throughLink)
+            QVERIFY(QFile::link(kept, made));
+        else if (nameTaken)
+            QVERIFY(QFile::copy(kept, made));
+        QVERIFY(SystemServices::instance().profileStore().setDefaultProfile(
+            0, throughLink ? made : kept));
+        const QByteArray before = readFile(kept);
+        const QString rebuilt = throughLink || nameTaken
+            ? QDir(folder).filePath(madeInfo.completeBaseName() + QStringLiteral(" 2.icc"))
+            : made;
+        const QDir::Filters everything = QDir::Files | QDir::Hidden | QDir::System;
+        QStringList folderAfter = QDir(folder).entryList(everything);
+        if (!folderAfter.contains(QFileInfo(rebuilt).fileName()))
+            folderAfter << QFileInfo(rebuilt).fileName();
+        folderAfter.sort();
+
+        setRoomLight(*_world, 150);
+        TrayUnderTest t;
+        QSignalSpy finished(
+            t.tray->creatorThread(), &DisplayCreatorThread::sgUpdatedProfileWithAmbientFinished);
+        auto *rebuild = t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"));
+        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), 10000);
+        rebuild->trigger();
+        // Every display is rebuilt; the first is the one with a profile of the program's.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(finished.cbegin(), finished.cend(),
+                [](const QList<QVariant> &signal) { return signal.at(1).toInt() == 0; }),
+            60000);
+        QVERIFY(finished.contains(QList<QVariant> {true, 0}));
+
+        QCOMPARE(readFile(kept), before);
+        QCOMPARE(QDir(elsewhere).entryList(everything), QStringList {madeInfo.fileName()});
+        if (throughLink)
+            QCOMPARE(QFileInfo(made).symLinkTarget(), kept);
+        if (nameTaken)
+            QCOMPARE(readFile(made), before);
+        QCOMPARE(metaValue(rebuilt, QStringLiteral("MeasuredAmbient")), QStringLiteral("150"));
+        QCOMPARE(SystemServices::instance().profileStore().defaultProfile(0), rebuilt);
+        QVector<unsigned short> curves;
+        QVERIFY(DisplayProfileUtil::extractVideoLuts(rebuilt, curves));
+        QCOMPARE(DisplayProfileUtil::getCurrentLUTs(0), curves);
+        QCOMPARE(QDir(folder).entryList(everything), folderAfter);
     }
 
     void theRebuildReadsTheDisplayListOnTheGuiThreadOnly()

@@ -13,7 +13,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +85,8 @@ private slots:
     void manyPatchFieldsRead_data();
     void manyPatchFieldsRead();
     void longPatchFileKeepsOnlyItsNumbers();
+    void aPipeIsNoProfile_data();
+    void aPipeIsNoProfile();
 
 private:
     QTemporaryDir m_dir;
@@ -238,6 +246,47 @@ void TestVetrixBadInput::longPatchFileKeepsOnlyItsNumbers()
     QCOMPARE(coords[0], 1.0);
     QCOMPARE(coords[2], 1.0);
     VnxReleaseChart(colors, count);
+}
+
+void TestVetrixBadInput::aPipeIsNoProfile_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("a pipe named as a profile") << false;
+    QTest::newRow("a link to a pipe named as a profile") << true;
+}
+
+// Profiles are read wherever their names come from, the user's folder listed at start among
+// them: a pipe there must not hold the reader until someone writes into it.
+void TestVetrixBadInput::aPipeIsNoProfile()
+{
+    QFETCH(bool, throughLink);
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe"));
+    const QString name = m_dir.filePath(QStringLiteral("Office.icc"));
+    QFile::remove(pipe);
+    QFile::remove(name);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(throughLink ? QFile::link(pipe, name) : QFile::rename(pipe, name));
+    const QString opened = throughLink ? pipe : name;
+
+    int status = -1;
+    VnxProfile *profile = nullptr;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        Str path(name);
+        profile = VnxProfileFromPathCreate(path.s, &status);
+    }));
+    reader->start();
+    // A generous guard, so that a reader that waits ends the test instead of hanging it.
+    const bool returned = reader->wait(30000);
+    // An open that waits is let go by a writer that comes and goes at once.
+    while (!reader->wait(50)) {
+        const int writer = ::open(QFile::encodeName(opened).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    VnxProfileRelease(profile);
+    QVERIFY2(returned, "the reader waited on a pipe");
+    QVERIFY(!profile);
+    QCOMPARE(status, int(kVnxErrFile));
 }
 
 QTEST_GUILESS_MAIN(TestVetrixBadInput)

@@ -2,6 +2,7 @@
 // the tray program drive it, measuring a synthetic display.
 
 #include "../DisplayProfileEngine/SyntheticDisplay.h"
+#include "AtomicFile.h"
 #include "ColourMath.h"
 #include "DisplayProfileObject.h"
 #include "VnxColor.h"
@@ -1004,14 +1005,27 @@ private slots:
         blocker.write("not a folder");
         blocker.close();
         const QString path = dir.filePath(QStringLiteral("blocker/p.icc"));
+        QCOMPARE(VnxDisplayProfileObjectCopySaveErrorText(object.get()), nullptr);
         QCOMPARE(save(object.get(), QByteArray(), path), int(kVnxErrWrite));
         QVERIFY(!QFileInfo::exists(path));
+        // Why, as the file writer says it, until the next save.
+        QString writer;
+        QVERIFY(!AtomicFile::write(path, QByteArray("x"), QFileDevice::ReadOwner, &writer));
+        VnxUniString *reason = VnxDisplayProfileObjectCopySaveErrorText(object.get());
+        QCOMPARE(textOf(reason), writer);
+        VnxUniStringRelease(reason);
+        QVERIFY(!writer.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList {QStringLiteral("blocker")});
         QCOMPARE(fileBytes(blocker.fileName()), QByteArray("not a folder"));
 
         // The object is still built and saves where it can.
         QCOMPARE(save(object.get(), QByteArray(), dir.filePath(QStringLiteral("p.icc"))), 0);
+        QCOMPARE(VnxDisplayProfileObjectCopySaveErrorText(object.get()), nullptr);
+        // A save refused for another reason than its file has none either.
+        QCOMPARE(save(object.get(), QByteArray(), path), int(kVnxErrWrite));
+        QCOMPARE(save(object.get(), QByteArray(), QString()), int(kVnxErrParam));
+        QCOMPARE(VnxDisplayProfileObjectCopySaveErrorText(object.get()), nullptr);
     }
 };
 

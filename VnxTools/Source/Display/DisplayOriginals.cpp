@@ -509,6 +509,8 @@ bool DisplayOriginals::keep(int displayIndex)
                         .arg(displayIndex));
                 return false;
             }
+            const DisplayOriginalsRecord::Contents before = _contents;
+            const bool linearKnown = _linearKnown;
             if (!_linearKnown) {
                 const QString linear = linearProfileInIccFolder();
                 _contents.linearProfileOurs = !linear.isEmpty() && !QFileInfo::exists(linear);
@@ -518,12 +520,32 @@ bool DisplayOriginals::keep(int displayIndex)
                 _contents.entries.append(entry);
             else
                 _contents.entries[index] = entry;
-            save();
+            // Without its record a crash would leave the display as the run changed it.
+            if (!save()) {
+                _contents = before;
+                _linearKnown = linearKnown;
+                return false;
+            }
         }
+        _recordFailure.clear();
     }
     // The run has left every other display: each gets its own state back now.
     restoreWhere([&display](const DisplayDescription &other) { return other.id != display.id; });
     return true;
+}
+
+QString DisplayOriginals::recordFailure() const
+{
+    QMutexLocker lock(&_mutex);
+    return _recordFailure;
+}
+
+void DisplayOriginals::noteRunEnded()
+{
+    QMutexLocker lock(&_mutex);
+    _runEnded = true;
+    if (!_contents.entries.isEmpty())
+        save();
 }
 
 bool DisplayOriginals::isKept(int displayIndex) const
@@ -559,41 +581,42 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
     save();
 }
 
-void DisplayOriginals::noteBacklightChanging(int displayIndex, double level)
+bool DisplayOriginals::noteBacklightChanging(int displayIndex, double level)
 {
-    if (restoring)
-        return;
+    DisplayDescription display;
+    if (restoring || !describe(displayIndex, display))
+        return true;
     QMutexLocker lock(&ownersMutex);
+    bool recorded = true;
     for (DisplayOriginals *owner : qAsConst(owners)) {
         QMutexLocker ownerLock(&owner->_mutex);
-        DisplayDescription display;
-        if (describe(displayIndex, display))
-            owner->markLeaving(display, {}, {}, level);
+        recorded = owner->markLeaving(display, {}, {}, level) && recorded;
     }
+    return recorded;
 }
 
-void DisplayOriginals::noteProgramChanging(
+bool DisplayOriginals::noteProgramChanging(
     int displayIndex, const QString &profilePath, const GammaTable &curves)
 {
-    if (restoring)
-        return;
+    DisplayDescription display;
+    if (restoring || !describe(displayIndex, display))
+        return true;
     QByteArray profileDigest;
     QByteArray bytes;
     if (!profilePath.isEmpty() && readProfileFile(profilePath, bytes))
         profileDigest = DisplayOriginalsRecord::digest(bytes);
+    const QByteArray profileKey = profilePath.isEmpty()
+        ? QByteArray()
+        : DisplayOriginalsRecord::Shows::profileKeyOf(
+            QFileInfo(profilePath).absoluteFilePath(), profileDigest);
     const QByteArray lut = DisplayOriginalsRecord::lutDigest(curves);
     QMutexLocker lock(&ownersMutex);
+    bool recorded = true;
     for (DisplayOriginals *owner : qAsConst(owners)) {
         QMutexLocker ownerLock(&owner->_mutex);
-        DisplayDescription display;
-        if (!describe(displayIndex, display))
-            return;
-        owner->markLeaving(display,
-            profilePath.isEmpty() ? QByteArray()
-                                  : DisplayOriginalsRecord::Shows::profileKeyOf(
-                                      QFileInfo(profilePath).absoluteFilePath(), profileDigest),
-            lut);
+        recorded = owner->markLeaving(display, profileKey, lut) && recorded;
     }
+    return recorded;
 }
 
 void DisplayOriginals::noteProgramChange(int displayIndex)
@@ -623,7 +646,7 @@ void DisplayOriginals::noteWritingOwnFile(const QString &path)
     }
 }
 
-void DisplayOriginals::markLeaving(const DisplayDescription &display, const QByteArray &profileKey,
+bool DisplayOriginals::markLeaving(const DisplayDescription &display, const QByteArray &profileKey,
     const QByteArray &lutDigest, double backlight)
 {
     // What the display shows is what the program changes from: whatever the user chose there
@@ -641,8 +664,7 @@ void DisplayOriginals::markLeaving(const DisplayDescription &display, const QByt
         changed = true;
     }
     // Before the display changes, so that a crash in between finds the change as ours.
-    if (changed)
-        save();
+    return !changed || save();
 }
 
 void DisplayOriginals::markLeft(
@@ -738,18 +760,20 @@ int DisplayOriginals::controlsEntry(int displayIndex, const QString &outputName,
     return _contents.entries.size() - 1;
 }
 
-void DisplayOriginals::keepMonitorControls(
+bool DisplayOriginals::keepMonitorControls(
     int displayIndex, const QString &outputName, const MonitorControls &controls)
 {
     const MonitorControls kept = keptControls(controls);
     if (kept.isEmpty())
-        return;
+        return true;
     QMutexLocker lock(&_mutex);
+    const DisplayOriginalsRecord::Contents before = _contents;
     Entry &entry = _contents.entries[controlsEntry(displayIndex, outputName, true)];
     bool added = false;
     for (const auto &control : kept) {
         const bool known = std::any_of(entry.controls.cbegin(), entry.controls.cend(),
-            [&control](const DisplayOriginalsRecord::Control &c) { return c.code == control.first; });
+            [&control](
+                const DisplayOriginalsRecord::Control &c) { return c.code == control.first; });
         if (known)
             continue;
         DisplayOriginalsRecord::Control c;
@@ -759,8 +783,13 @@ void DisplayOriginals::keepMonitorControls(
         entry.controls.append(c);
         added = true;
     }
-    if (added)
-        save();
+    // A control whose original is not on disk is not the run's to change.
+    if (added && !save()) {
+        _contents = before;
+        return false;
+    }
+    _recordFailure.clear();
+    return true;
 }
 
 bool DisplayOriginals::noteControls(
@@ -785,6 +814,7 @@ bool DisplayOriginals::noteControls(
                 return false;
         }
     }
+    const QVector<DisplayOriginalsRecord::Control> before = kept;
     bool changed = false;
     for (const auto &value : controls) {
         const int i = keptAt(value.first);
@@ -800,8 +830,10 @@ bool DisplayOriginals::noteControls(
         changed = true;
     }
     // Before the write goes out, so that a crash in between still knows the value as ours.
-    if (changed)
-        save();
+    if (changed && !save() && !written) {
+        kept = before;
+        return false;
+    }
     return true;
 }
 
@@ -864,11 +896,14 @@ DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
         // Deleted since; a file the user removed is not brought back.
         without(QStringLiteral("the file was deleted"));
     } else if (!readProfileFile(target, bytes, &why)) {
-        // A file that could not be read when it was kept is named again as it was.
+        // A file that could not be read when it was kept is named again as it was, if the
+        // system takes it.
         if (!entry.profileDigest.isEmpty())
             without(why);
     } else if ((targetDigest = DisplayOriginalsRecord::digest(bytes)) == entry.profileDigest) {
         // The original's own bytes: named again.
+    } else if (entry.profileDigest.isEmpty() && DisplayOriginalsRecord::isDisplayProfile(bytes)) {
+        // Unreadable when it was kept and readable now: the original, with its own curves.
     } else if ((entry.ownBytes.contains(targetDigest) || entry.writingOwnFile)
         && DisplayOriginalsRecord::isDisplayProfile(bytes)) {
         // This program's profile took the original's file: the original's bytes go back.
@@ -899,14 +934,23 @@ DisplayOriginals::Result DisplayOriginals::putBackProfileAndCurves(
         && now.lutDigest == lutDigest)
         return result;
     changed = true;
+    // Putting back is not held back by the record: a failure is told, the display still goes.
     markLeaving(display, profileKey, lutDigest);
     if (writeBack && !AtomicFile::write(target, entry.profileBytes, kProfilePermissions, &why)) {
         displayLog()->error(
             LOG_SOURCE_LOCATION, QStringLiteral("Cannot write back %1 (%2)").arg(target, why));
         return Result::Failed;
     }
-    const bool ok = system.profileStore().setDefaultProfile(display.id, target)
-        && system.gammaTables().setGammaTable(display.id, curves);
+    bool named = system.profileStore().setDefaultProfile(display.id, target);
+    if (!named && !target.isEmpty()) {
+        // An original the system no longer takes does not leave the display on the program's
+        // profile.
+        without(QStringLiteral("the system does not take it as the display's profile"));
+        markLeaving(display, DisplayOriginalsRecord::Shows::profileKeyOf({}, {}),
+            DisplayOriginalsRecord::lutDigest(curves));
+        named = system.profileStore().setDefaultProfile(display.id, QString());
+    }
+    const bool ok = named && system.gammaTables().setGammaTable(display.id, curves);
     return ok ? result : Result::Failed;
 }
 
@@ -914,6 +958,14 @@ DisplayOriginals::Result DisplayOriginals::restoreState(
     Entry &entry, const DisplayDescription &display)
 {
     const Shows now = readShows(display.id);
+    IBacklight &backlight = SystemServices::instance().backlight();
+    const bool backlightAsItWas = entry.backlight < 0.0 || !backlight.hasBacklight(display.id)
+        || std::abs(now.backlight - entry.backlight) <= kBacklightTolerance;
+    if (now.profilePath == entry.profilePath
+        && now.profileKey()
+            == DisplayOriginalsRecord::Shows::profileKeyOf(entry.profilePath, entry.profileDigest)
+        && now.lutDigest == DisplayOriginalsRecord::lutDigest(entry.lut) && backlightAsItWas)
+        return Result::AsItWas;
     Result result = Result::PutBack;
     bool leftAlone = false;
     bool changedProfile = false;
@@ -927,7 +979,6 @@ DisplayOriginals::Result DisplayOriginals::restoreState(
     } else {
         result = putBackProfileAndCurves(entry, display, changedProfile);
     }
-    IBacklight &backlight = SystemServices::instance().backlight();
     if (entry.backlight >= 0.0 && backlight.hasBacklight(display.id)) {
         if (!DisplayOriginalsRecord::showsProgramBacklight(entry, now)) {
             displayLog()->message(
@@ -1016,6 +1067,10 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
                 if (starting)
                     _start.putBack << nameOf(entry);
                 break;
+            case Result::AsItWas:
+                displayLog()->message(
+                    QStringLiteral("%1 shows its original state already.").arg(nameOf(entry)));
+                break;
             case Result::LeftAlone:
                 if (starting)
                     _start.leftAlone << nameOf(entry);
@@ -1097,37 +1152,46 @@ void DisplayOriginals::mergeControls(
     }
     if (i >= 0) {
         Entry &entry = _contents.entries[i];
+        const QString name = nameOf(entry);
         for (int c = entry.controls.size() - 1; c >= 0; --c) {
             const int code = entry.controls.at(c).code;
             if (outcome.done.contains(code) || outcome.leftAlone.contains(code))
                 entry.controls.remove(c);
         }
-        if (!outcome.leftAlone.isEmpty() && job.starting
-            && !_start.leftAlone.contains(nameOf(entry)))
-            _start.leftAlone << nameOf(entry);
+        QStringList notBack;
+        for (const DisplayOriginalsRecord::Control &control : qAsConst(entry.controls))
+            notBack << DisplayOriginalsRecord::controlName(control.code);
+        if (!outcome.leftAlone.isEmpty() && job.starting && !_start.leftAlone.contains(name))
+            _start.leftAlone << name;
         if (outcome.failed && stopped) {
             // Cut short as the program ends: not a refusal of the monitor's.
             displayLog()->message(QStringLiteral("The controls of %1 are not all put back yet; "
                                                  "they are at the next start.")
-                                      .arg(nameOf(entry)));
-        } else if (outcome.failed && ++entry.failures > DisplayOriginalsRecord::kLargestFailures) {
+                                      .arg(name));
+            if (job.starting)
+                _start.controlsNotYet << qMakePair(name, notBack);
+        } else if (outcome.failed
+            && ++entry.controlFailures > DisplayOriginalsRecord::kLargestFailures) {
             displayLog()->error(LOG_SOURCE_LOCATION,
-                QStringLiteral("The monitor of %1 refused its original controls twice; given up.")
-                    .arg(nameOf(entry)));
-            if (job.starting && !_start.notAsItWas.contains(nameOf(entry)))
-                _start.notAsItWas << nameOf(entry);
+                QStringLiteral("The monitor of %1 did not take or give its original controls "
+                               "twice (%2); given up.")
+                    .arg(name, notBack.join(QStringLiteral(", "))));
+            if (job.starting)
+                _start.controlsGivenUp << qMakePair(name, notBack);
             entry.controls.clear();
         } else if (outcome.failed) {
             displayLog()->error(LOG_SOURCE_LOCATION,
-                QStringLiteral("The monitor of %1 did not take its original controls; tried once "
-                               "more later.")
-                    .arg(nameOf(entry)));
+                QStringLiteral("The monitor of %1 did not take or give its original controls (%2); "
+                               "tried once more later.")
+                    .arg(name, notBack.join(QStringLiteral(", "))));
+            if (job.starting)
+                _start.controlsNotYet << qMakePair(name, notBack);
         } else if (outcome.leftAlone.isEmpty()) {
             displayLog()->message(
-                QStringLiteral("The controls of %1 are back as they were.").arg(nameOf(entry)));
+                QStringLiteral("The controls of %1 are back as they were.").arg(name));
             // Nothing to tell of a monitor the program had not changed yet.
-            if (outcome.wrote && job.starting && !_start.putBack.contains(nameOf(entry)))
-                _start.putBack << nameOf(entry);
+            if (outcome.wrote && job.starting && !_start.controlsBack.contains(name))
+                _start.controlsBack << name;
         }
         if (!entry.hasState && entry.controls.isEmpty())
             _contents.entries.removeAt(i);
@@ -1154,16 +1218,44 @@ void DisplayOriginals::mergeControls(
 
 QString DisplayOriginals::startMessage() const
 {
+    const auto names = [](const QList<QPair<QString, QStringList>> &list) {
+        QStringList names;
+        for (const auto &item : list)
+            names << item.first;
+        return names;
+    };
+    const QStringList controlsNotBack
+        = names(_start.controlsNotYet) + names(_start.controlsGivenUp);
+    // A display whose profile is back but not its monitor's settings, or the other way round,
+    // is named by the part that is back; the other part has its own line.
+    QStringList putBack;
+    for (const QString &name : _start.putBack + _start.controlsBack) {
+        const bool profileBack = _start.putBack.contains(name);
+        const bool profileNot = _start.notAsItWas.contains(name) || _start.leftAlone.contains(name);
+        QString item = name;
+        if (profileBack && controlsNotBack.contains(name))
+            item = tr("the profile of %1").arg(name);
+        else if (!profileBack && profileNot)
+            item = tr("the monitor settings of %1").arg(name);
+        if (!putBack.contains(item) && !putBack.contains(name))
+            putBack << item;
+    }
+
     QStringList lines;
-    if (!_start.damagedAside.isEmpty())
+    if (_start.damagedAside == QLatin1String("-"))
+        lines << tr("The record of your displays' settings from the last run could not be "
+                    "read, nor moved aside (%1). Please check your displays' profiles.")
+                     .arg(_recordPath);
+    else if (!_start.damagedAside.isEmpty())
         lines << tr("The record of your displays' settings from the last run could not be "
                     "read; it was kept aside. Please check your displays' profiles.");
-    if (!_start.putBack.isEmpty() || !_start.leftAlone.isEmpty() || !_start.waiting.isEmpty()
-        || (!_start.notAsItWas.isEmpty() && _start.damagedAside.isEmpty()))
+    const bool looked = !putBack.isEmpty() || !_start.leftAlone.isEmpty()
+        || !_start.waiting.isEmpty() || !_start.notAsItWas.isEmpty() || !controlsNotBack.isEmpty();
+    if (looked && _start.damagedAside.isEmpty() && !_start.lastRunEnded)
         lines << tr("The last run did not end normally; the displays it had changed were "
                     "looked at again.");
-    if (!_start.putBack.isEmpty())
-        lines << tr("Put back as they were: %1.").arg(_start.putBack.join(QStringLiteral(", ")));
+    if (!putBack.isEmpty())
+        lines << tr("Put back as they were: %1.").arg(putBack.join(QStringLiteral(", ")));
     if (!_start.leftAlone.isEmpty())
         lines << tr("Left as you set them since: %1.")
                      .arg(_start.leftAlone.join(QStringLiteral(", ")));
@@ -1173,6 +1265,17 @@ QString DisplayOriginals::startMessage() const
     if (!_start.notAsItWas.isEmpty())
         lines << tr("Could not be put back as they were; please check their profiles: %1.")
                      .arg(_start.notAsItWas.join(QStringLiteral(", ")));
+    for (const auto &monitor : _start.controlsNotYet)
+        lines << tr("The monitor settings of %1 could not be put back yet: %2; the program tries "
+                    "again at its next start.")
+                     .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
+    for (const auto &monitor : _start.controlsGivenUp)
+        lines << tr("The monitor settings of %1 could not be put back: %2; please set them on "
+                    "the monitor.")
+                     .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
+    if (!_start.recordFailure.isEmpty())
+        lines << tr("The record of your displays' settings could not be written: %1.")
+                     .arg(_start.recordFailure);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -1208,8 +1311,13 @@ void DisplayOriginals::forgetAll(const QList<DisplayDescription> &displays)
     removeOurFiles(displays);
     _linearKnown = false;
     _contents.linearProfileOurs = false;
-    if (!_recordPath.isEmpty())
-        QFile::remove(_recordPath);
+    QFile record(_recordPath);
+    // A record that stays is read again at the next start, which then finds every display as
+    // it was and has nothing to tell. A damaged one is never deleted.
+    if (!_recordPath.isEmpty() && !_damagedInPlace && AtomicFile::exists(_recordPath)
+        && !record.remove())
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("Cannot remove %1 (%2).").arg(_recordPath, record.errorString()));
 }
 
 void DisplayOriginals::removeOurFiles(const QList<DisplayDescription> &displays)
@@ -1249,6 +1357,7 @@ void DisplayOriginals::load()
     if (outcome == DisplayOriginalsRecord::Outcome::NoRecord)
         return;
     _start.pending = true;
+    _start.lastRunEnded = _contents.runEnded;
     _linearKnown = true;
     for (const QString &line : qAsConst(refused))
         displayLog()->error(
@@ -1261,16 +1370,23 @@ void DisplayOriginals::load()
                     aside.isEmpty() ? QStringLiteral("it could not be moved aside")
                                     : QStringLiteral("moved aside to %1").arg(aside)));
         _start.damagedAside = aside.isEmpty() ? QStringLiteral("-") : aside;
+        _damagedInPlace = aside.isEmpty();
     }
 }
 
-void DisplayOriginals::save() const
+bool DisplayOriginals::save()
 {
     if (_recordPath.isEmpty())
-        return;
-    if (!DisplayOriginalsRecord::write(_recordPath, _contents))
-        displayLog()->error(LOG_SOURCE_LOCATION,
-            QStringLiteral("Cannot write %1; a crash would lose the "
-                           "displays' originals.")
-                .arg(_recordPath));
+        return true;
+    _contents.runEnded = _runEnded;
+    QString why;
+    if (DisplayOriginalsRecord::write(_recordPath, _contents, &why))
+        return true;
+    _recordFailure = QStringLiteral("%1 (%2)").arg(_recordPath, why);
+    displayLog()->error(LOG_SOURCE_LOCATION,
+        QStringLiteral("Cannot write %1; a crash would lose the displays' originals.")
+            .arg(_recordFailure));
+    if (_start.pending || _start.controlsPending > 0)
+        _start.recordFailure = _recordFailure;
+    return false;
 }

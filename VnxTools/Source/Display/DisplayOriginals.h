@@ -62,8 +62,12 @@ public:
     static QString defaultRecordPath();
 
     // Keeps the display's state unless it is kept already, and puts back every other display
-    // the run has left. False when its state cannot be read.
+    // the run has left. False when its state cannot be read or the record cannot be written:
+    // the program must then not change the display.
     bool keep(int displayIndex);
+    // Why the last keep() or keepMonitorControls() failed for the record, for the user: the
+    // record's path and the reason; empty when the record was written.
+    QString recordFailure() const;
     bool isKept(int displayIndex) const;
     // The kept default profile; empty for a display that had none or is not kept.
     QString originalProfile(int displayIndex) const;
@@ -73,10 +77,11 @@ public:
 
     // The program is about to make `profilePath` (empty: the profile stays) the display's
     // default and load `curves`: a crash between the steps is then known as its own change.
-    static void noteProgramChanging(
+    // False when an owner keeping the display could not record it: the change must not be made.
+    static bool noteProgramChanging(
         int displayIndex, const QString &profilePath, const GammaTable &curves);
-    // The program is about to set the display's backlight to `level`.
-    static void noteBacklightChanging(int displayIndex, double level);
+    // The program is about to set the display's backlight to `level`; false as above.
+    static bool noteBacklightChanging(int displayIndex, double level);
     // The program changed the display's profile, curves or backlight: every owner keeping it
     // takes what it shows now for what the program left.
     static void noteProgramChange(int displayIndex);
@@ -90,8 +95,8 @@ public:
     // Keeps the monitor's controls read before the program first changed them; a control kept
     // already keeps its first value, one not kept yet is added. Called from the adjustment's
     // worker thread, which cannot ask for the display list: the caller names the display's
-    // output.
-    void keepMonitorControls(
+    // output. False, with nothing kept, when the record cannot be written.
+    bool keepMonitorControls(
         int displayIndex, const QString &outputName, const MonitorControls &controls);
     // The adjustment is about to write these values (leaving), and the monitor read back these
     // after its writes (left): what the program leaves on the monitor, so that a value the user
@@ -115,6 +120,10 @@ public:
     bool finishControls(int waitMs, int graceMs);
     // Whether a writer of any owner is still inside a monitor's read or write.
     static bool controlsStillBeingWritten();
+
+    // The program ends normally now: what the record still holds waits for a display or a
+    // monitor, and the next start does not take it for a crash.
+    void noteRunEnded();
 
     // Puts one display back and keeps it; true when nothing failed.
     bool restore(int displayIndex);
@@ -143,15 +152,23 @@ private:
     };
     using Entry = DisplayOriginalsRecord::Entry;
     using Shows = DisplayOriginalsRecord::Shows;
-    enum class Result { PutBack, LeftAlone, NotAsItWas, Failed };
+    // AsItWas: the display showed its original already; nothing changed, nothing to tell.
+    enum class Result { PutBack, AsItWas, LeftAlone, NotAsItWas, Failed };
     struct StartReport
     {
         bool pending = false;
+        bool lastRunEnded = false;
         QString damagedAside; // where a damaged record went; "-" when it could not be moved
+        QString recordFailure; // the record could not be written while putting back
+        // By the display's name: its profile, curves and backlight...
         QStringList putBack;
         QStringList leftAlone;
         QStringList notAsItWas;
         QStringList waiting;
+        // ...and its monitor's own controls: back, not back yet (tried again), given up.
+        QStringList controlsBack;
+        QList<QPair<QString, QStringList>> controlsNotYet;
+        QList<QPair<QString, QStringList>> controlsGivenUp;
         int controlsPending = 0; // monitors whose controls are still being written
     };
 
@@ -168,7 +185,8 @@ private:
     void noteChange(int displayIndex);
     // With the owner held: the program is about to leave this on the display's output (empty
     // or below 0: that stays)...
-    void markLeaving(const DisplayDescription &display, const QByteArray &profileKey,
+    // False when the record could not be written.
+    bool markLeaving(const DisplayDescription &display, const QByteArray &profileKey,
         const QByteArray &lutDigest, double backlight = -1.0);
     // ...and it is there now: its profile and curves, its backlight.
     void markLeft(
@@ -184,7 +202,9 @@ private:
     // With nothing kept: the record and the program's own files go.
     void forgetAll(const QList<DisplayDescription> &displays);
     void load();
-    void save() const; // with _mutex held
+    // With _mutex held; false, with the reason in _recordFailure, when the record did not reach
+    // the disk.
+    bool save();
     // From the background writer, without the owner held.
     void mergeControls(const ControlsJob &job, const ControlsOutcome &outcome, bool stopped);
     // With the owner held: the start message is complete; what to call once it is released.
@@ -209,4 +229,7 @@ private:
     std::unique_ptr<QObject> _guiThread;
     StartReport _start;
     QString _startMessage;
+    bool _runEnded = false;
+    bool _damagedInPlace = false; // a record that could not be read nor moved aside stays
+    QString _recordFailure;
 };

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -39,13 +40,18 @@ constexpr int kLargestName = 256;
 constexpr int kLargestPath = 4096;
 // Controls the DDC library reads before its adjustment and writes back after.
 constexpr int kSavedControls[] = {0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
-constexpr int kBrightness = 0x10;
 constexpr int kContrast = 0x12;
 constexpr int kBacklight = 0x13;
 
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
+}
+
+// A file's path may hold anything but NUL: what the program writes, it reads back.
+bool isPathText(const QString &text)
+{
+    return text.size() <= kLargestPath && !text.contains(QChar(0));
 }
 
 bool isPlainText(const QString &text, int largest)
@@ -82,7 +88,7 @@ bool readPath(const QJsonObject &object, QString &path, QString &why)
     path = value.toString();
     if (path.isEmpty())
         return true;
-    if (!isPlainText(path, kLargestPath) || !QDir::isAbsolutePath(path)) {
+    if (!isPathText(path) || !QDir::isAbsolutePath(path)) {
         why = QStringLiteral("profile path that is not an absolute path");
         return false;
     }
@@ -91,9 +97,9 @@ bool readPath(const QJsonObject &object, QString &path, QString &why)
 
 bool isProfileKey(const QByteArray &key)
 {
+    const QString path = QString::fromUtf8(key.mid(5));
     return key == "none" || DisplayOriginalsRecord::isDigest(key)
-        || (key.startsWith("path:") && QDir::isAbsolutePath(QString::fromUtf8(key.mid(5)))
-            && key.size() <= kLargestPath + 5);
+        || (key.startsWith("path:") && QDir::isAbsolutePath(path) && isPathText(path));
 }
 
 bool readDigest(const QJsonObject &object, const char *name, bool mayBeEmpty, QByteArray &digest)
@@ -245,21 +251,25 @@ bool readControls(
         }
         controls.append(control);
     }
-    // Like a backlight of 0, a monitor without light is never a state to go back to.
-    if ((originalOf(controls, kBrightness) == 0 && originalOf(controls, kContrast) == 0)
-        || originalOf(controls, kBacklight) == 0) {
-        why = QStringLiteral("monitor controls that leave the screen dark");
-        return false;
-    }
     return true;
 }
 
-bool readEntry(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QString &why)
+// Like a backlight of 0, a monitor without light is never a state to go back to: a contrast of
+// 0 alone leaves the screen black whatever its brightness.
+bool leaveTheScreenDark(const QVector<DisplayOriginalsRecord::Control> &controls)
+{
+    return originalOf(controls, kContrast) == 0 || originalOf(controls, kBacklight) == 0;
+}
+
+// `note`: a part of the entry left out, the rest taken.
+bool readEntry(
+    const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QString &why, QString &note)
 {
     const QJsonObject object = value.toObject();
     entry.identity.output = object.value(key("output")).toString();
     if (!value.isObject() || entry.identity.output.isEmpty()
-        || !isPlainText(entry.identity.output, kLargestName)) {
+        || entry.identity.output.size() > kLargestName
+        || entry.identity.output.contains(QChar(0))) {
         why = QStringLiteral("no output name");
         return false;
     }
@@ -309,15 +319,24 @@ bool readEntry(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QS
     }
     if (!readControls(object.value(key("controls")), entry.controls, why))
         return false;
+    // The profile and curves still go back.
+    if (leaveTheScreenDark(entry.controls)) {
+        note = QStringLiteral("monitor controls that leave the screen dark");
+        entry.controls.clear();
+    }
     if (!entry.hasState && entry.controls.isEmpty()) {
-        why = QStringLiteral("nothing kept");
+        why = note.isEmpty() ? QStringLiteral("nothing kept") : note;
         return false;
     }
-    const QJsonValue failures = object.value(key("failures"));
-    if (!failures.isUndefined()
-        && !wholeNumber(failures, 0, DisplayOriginalsRecord::kLargestFailures, entry.failures)) {
-        why = QStringLiteral("failure count out of range");
-        return false;
+    const std::pair<const char *, int *> counts[]
+        = {{"failures", &entry.failures}, {"controlFailures", &entry.controlFailures}};
+    for (const auto &count : counts) {
+        const QJsonValue failures = object.value(key(count.first));
+        if (!failures.isUndefined()
+            && !wholeNumber(failures, 0, DisplayOriginalsRecord::kLargestFailures, *count.second)) {
+            why = QStringLiteral("failure count out of range");
+            return false;
+        }
     }
     return true;
 }
@@ -335,7 +354,7 @@ QJsonObject entryObject(const DisplayOriginalsRecord::Entry &entry)
     QJsonObject object {{key("output"), entry.identity.output},
         {key("edid"), QString::fromLatin1(entry.identity.edidDigest)},
         {key("edidKnown"), entry.identity.edidKnown}, {key("name"), entry.name},
-        {key("failures"), entry.failures}};
+        {key("failures"), entry.failures}, {key("controlFailures"), entry.controlFailures}};
     if (entry.hasState) {
         QJsonArray lut;
         for (quint16 v : entry.lut)
@@ -463,6 +482,19 @@ bool DisplayOriginalsRecord::isSavedControl(int code)
     return false;
 }
 
+QString DisplayOriginalsRecord::controlName(int code)
+{
+    static const std::pair<int, const char *> names[]
+        = {{0x10, "brightness"}, {0x12, "contrast"}, {0x13, "backlight"}, {0x14, "colour preset"},
+            {0x16, "red gain"}, {0x18, "green gain"}, {0x1A, "blue gain"},
+            {0x6C, "red black level"}, {0x6E, "green black level"}, {0x70, "blue black level"}};
+    for (const auto &name : names) {
+        if (name.first == code)
+            return QString::fromLatin1(name.second);
+    }
+    return QStringLiteral("control 0x%1").arg(code, 2, 16, QLatin1Char('0'));
+}
+
 bool DisplayOriginalsRecord::isDigest(const QByteArray &hex)
 {
     if (hex.size() != 64)
@@ -526,9 +558,11 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
         return Outcome::Damaged;
     }
     contents.linearProfileOurs = root.value(key("linearProfileOurs")).toBool(false);
+    contents.runEnded = root.value(key("ended")).toBool(false);
     for (int i = 0; i < displays.size(); ++i) {
         Entry entry;
-        if (!readEntry(displays.at(i), entry, why)) {
+        QString note;
+        if (!readEntry(displays.at(i), entry, why, note)) {
             refused << QStringLiteral("entry %1 (%2): %3")
                            .arg(i)
                            .arg(entry.identity.output.left(kLargestName), why);
@@ -545,26 +579,28 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
                            .arg(entry.identity.output);
             continue;
         }
+        if (!note.isEmpty())
+            refused << QStringLiteral("the controls of entry %1 (%2): %3")
+                           .arg(i)
+                           .arg(entry.identity.output, note);
         contents.entries << entry;
     }
     return Outcome::Read;
 }
 
-bool DisplayOriginalsRecord::write(const QString &path, const Contents &contents)
+bool DisplayOriginalsRecord::write(const QString &path, const Contents &contents, QString *why)
 {
     QJsonArray displays;
     for (const Entry &entry : contents.entries)
         displays.append(entryObject(entry));
-    const QJsonObject root {{key("version"), kVersion}, {key("displays"), displays},
+    QJsonObject root {{key("version"), kVersion}, {key("displays"), displays},
         {key("linearProfileOurs"), contents.linearProfileOurs}};
+    if (contents.runEnded)
+        root.insert(key("ended"), true);
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The program's private file, never written through a link planted in its place.
-    QString why;
-    if (AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner, &why))
-        return true;
-    qWarning("Cannot write %s: %s", qPrintable(path), qPrintable(why));
-    return false;
+    return AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner, why);
 }
 
 QString DisplayOriginalsRecord::moveAside(const QString &path)

@@ -95,12 +95,16 @@ public:
         QList<QByteArray> ownBytes; // digests of bytes the program wrote over profilePath
         QVector<Control> controls; // the monitor's own
         int failures = 0; // tries that the present display refused
+        int controlFailures = 0; // tries in which the monitor did not take or give its controls
     };
 
     struct Contents
     {
         QList<Entry> entries;
         bool linearProfileOurs = false; // the program installed the linear profile
+        // The run that wrote the record last ended normally: what it left waits for a display
+        // or a monitor, not for a crash to be mended.
+        bool runEnded = false;
     };
 
     enum class Outcome { NoRecord, Read, Damaged };
@@ -109,7 +113,8 @@ public:
     // all is Damaged, with the reason in `problem`.
     static Outcome read(
         const QString &path, Contents &contents, QStringList &refused, QString &problem);
-    static bool write(const QString &path, const Contents &contents);
+    // False, with the reason in `why`, when the record did not reach the disk.
+    static bool write(const QString &path, const Contents &contents, QString *why = nullptr);
     // Renames the record beside itself; the new path, empty when it could not be moved.
     static QString moveAside(const QString &path);
 
@@ -122,6 +127,8 @@ public:
     static constexpr int kLargestFailures = 1;
     static bool isRamp(const GammaTable &lut);
     static bool isSavedControl(int code);
+    // A kept control as the user knows it: "brightness", "red gain", ...
+    static QString controlName(int code);
     static QByteArray lutDigest(const GammaTable &lut);
     static bool isDigest(const QByteArray &hex);
     // SHA-256 of the bytes, as lower-case hex.

@@ -7,11 +7,11 @@
 #include "IProfileSDKWrapper.h"
 #include "Logger.h"
 #include "QtUnicodeUtil.h"
+#include "RegularFile.h"
 #include "TICCProfileManager.h"
+#include "UserIccFolder.h"
 #include "VnxDisplayProfile.h"
 #include "VnxUniString.h"
-
-#include <QFile>
 
 DisplayProfileManager::DisplayProfileManager(IDisplayUtility &displayUtility,
     IProfileSDKWrapper *profileWrapper, IMeasurementLogger *logger, DisplayOriginals *originals)
@@ -53,6 +53,11 @@ bool DisplayProfileManager::saveOriginalProfileInfo(int displayIndex)
     _originalProfileName = _originals->originalProfile(displayIndex);
     _displayUtility.saveOriginalProfileName(_originalProfileName);
     return isOriginalProfileStored();
+}
+
+QString DisplayProfileManager::originalNotRecorded() const
+{
+    return _originals->recordFailure();
 }
 
 bool DisplayProfileManager::restoreOriginalProfile(
@@ -130,9 +135,10 @@ QColorSpace DisplayProfileManager::getCGColorSpaceFromCurrentProfile(int display
 {
     QString profilePath;
     if (getCurrentProfileRef(displayIndex, profilePath)) {
-        QFile profile(profilePath);
-        const QColorSpace space = profile.open(QIODevice::ReadOnly)
-            ? QColorSpace::fromIccProfile(profile.readAll())
+        QByteArray bytes;
+        const QColorSpace space = RegularFile::read(profilePath, UserIccFolder::kLargestProfile,
+                                      bytes, nullptr, RegularFile::Links::Follow)
+            ? QColorSpace::fromIccProfile(bytes)
             : QColorSpace();
         if (space.isValid())
             return space;

@@ -26,6 +26,7 @@ public:
     QString GetActiveMonitorProfile(int displayIndex) override;
     bool InstallActivateMonitorProfile(const QString &profilePath, int displayIndex) override;
     bool saveOriginalProfileInfo(int displayIndex) override;
+    QString originalNotRecorded() const override;
     bool restoreOriginalProfile(int displayIndex, const QVector<unsigned short> &lut) override;
     bool storeOriginalProfileByName(const QString &profilePath) override;
     QString getOriginalProfileName() override;

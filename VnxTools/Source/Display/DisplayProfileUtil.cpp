@@ -75,7 +75,12 @@ bool DisplayProfileUtil::installAndActivateProfile(
     }
 
     // Two steps, the default profile then the curves: the record knows both before either.
-    DisplayOriginals::noteProgramChanging(displayIndex, profilePath, lut);
+    if (!DisplayOriginals::noteProgramChanging(displayIndex, profilePath, lut)) {
+        errorText = tr("The record of your displays' settings could not be written, so profile "
+                       "%1 was not installed on display index: %2.")
+                        .arg(profilePath, QString::number(displayIndex));
+        return false;
+    }
     int error = VetrixInterposeInstallError;
     VetrixInterposeInstallActivateDisplayProfile(path, displayIndex, &error);
     if (error != VetrixInterposeNoError) {
@@ -125,7 +130,8 @@ bool DisplayProfileUtil::setLUTs(int displayIndex, QVector<unsigned short> table
     if (table.size() < LUT_SIZE)
         return false;
     int status = kVnxErrParam;
-    DisplayOriginals::noteProgramChanging(displayIndex, QString(), table);
+    if (!DisplayOriginals::noteProgramChanging(displayIndex, QString(), table))
+        return false;
     VnxSetLUTs(displayIndex, table.constData(), table.size(), &status);
     DisplayOriginals::noteProgramChange(displayIndex);
     return status == kVnxNoErr;

@@ -17,6 +17,9 @@ public:
     virtual bool InstallActivateMonitorProfile(const QString &profilePath, int displayIndex) = 0;
     // Keeps the display's active profile as the original; false when it has none.
     virtual bool saveOriginalProfileInfo(int displayIndex) = 0;
+    // When the last saveOriginalProfileInfo() could not record what it kept: where and why, for
+    // the user; empty otherwise. The display must then not be changed.
+    virtual QString originalNotRecorded() const { return QString(); }
     // True without change when no original profile is kept.
     virtual bool restoreOriginalProfile(int displayIndex, const QVector<unsigned short> &lut) = 0;
     virtual bool storeOriginalProfileByName(const QString &profilePath) = 0;
