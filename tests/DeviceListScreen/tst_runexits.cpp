@@ -1217,6 +1217,8 @@ void RunExits::slowMonitorAtTheProgramsEnd()
         const QStringList message = output.filter(QStringLiteral("MESSAGE "));
         QCOMPARE(message.size(), 1);
         QVERIFY2(message.first().contains(told), qPrintable(message.first()));
+        QVERIFY2(!message.first().contains(QLatin1String("could not be put back")),
+            qPrintable(message.first()));
     }
     const QStringList changed = differences(before, displayState());
     QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
