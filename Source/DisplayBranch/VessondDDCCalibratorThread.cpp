@@ -397,7 +397,8 @@ void VessondDDCCalibratorThread::run()
         if (originals && !abortRequested())
             originals->keepMonitorControls(monitorIndex, display.outputName, controls);
     }
-    if (!unreadable.isEmpty())
+    // A run stopped meanwhile (a halt fails every read) changes nothing: nothing to tell.
+    if (!unreadable.isEmpty() && !abortRequested())
         logger->message(QStringLiteral("Controls %1 of display %2, %3, could not be read before "
                                        "the adjustment: each is read again before it is changed.")
                             .arg(codes(unreadable))
