@@ -50,18 +50,21 @@ void CDDC_CalMethods::setControl(int code, int value, int maximum)
         code, static_cast<uint16_t>(std::clamp(value, 0, std::max(0, maximum))));
 }
 
-std::map<int, uint16_t> CDDC_CalMethods::ReadMonitorSettings(
+std::map<int, CDDC_CalMethods::MonitorSetting> CDDC_CalMethods::ReadMonitorSettings(
     CVesaMonitorBase *monitor, bool withBacklight)
 {
-    std::map<int, uint16_t> settings;
-    uint16_t current = 0;
-    uint16_t maximum = 0;
-    for (int code : kSavedControls) {
-        if (monitor->GetControlVal(code, &current, &maximum))
-            settings[code] = current;
-    }
-    if (withBacklight && monitor->GetControlVal(kBacklight, &current, &maximum))
-        settings[kBacklight] = current;
+    std::map<int, MonitorSetting> settings;
+    auto read = [&](int code) {
+        uint16_t current = 0;
+        uint16_t maximum = 0;
+        const CVesaMonitorBase::ControlReading reading
+            = monitor->ReadControl(code, &current, &maximum);
+        settings[code] = MonitorSetting {reading, current};
+    };
+    for (int code : kSavedControls)
+        read(code);
+    if (withBacklight)
+        read(kBacklight);
     return settings;
 }
 
@@ -106,8 +109,13 @@ bool CDDC_CalMethods::WriteMonitorSettings(
 
 void CDDC_CalMethods::saveMonitorSettings()
 {
-    m_savedSettings
+    m_savedSettings.clear();
+    const auto settings
         = ReadMonitorSettings(m_monitor, m_descriptor && m_descriptor->luminanceVcp == kBacklight);
+    for (const auto &setting : settings) {
+        if (setting.second.reading == CVesaMonitorBase::ControlReading::Read)
+            m_savedSettings[setting.first] = setting.second.value;
+    }
 }
 
 void CDDC_CalMethods::restoreMonitorSettings()
@@ -117,6 +125,9 @@ void CDDC_CalMethods::restoreMonitorSettings()
 
 int CDDC_CalMethods::finish(int status)
 {
+    // A write the program refused ends the run even after its last reading.
+    if (ddcRunRefused())
+        m_aborted = true;
     if (m_aborted)
         status = DDC_RESULT_OTHER;
     if (status == DDC_RESULT_SENSOR_OFF_SCREEN || status == DDC_RESULT_NOT_SUPPORTED || m_aborted)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CGenericCalibrator.h"
+#include "CVesaMonitorBase.h"
 #include "DisplayDDCDescriptor.h"
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <map>
 
 class CCalTargetDisplayBase;
-class CVesaMonitorBase;
 
 // Drives a monitor's own controls over DDC/CI until its white has the target luminance and,
 // where the monitor allows it, a colour-temperature preset close to the target white point.
@@ -22,8 +22,15 @@ public:
     int SetWhitePointRGBGains();
     void WaitMillisec(unsigned long milliseconds);
 
-    // The controls a run may change, as the monitor has them now (the backlight too when asked).
-    static std::map<int, uint16_t> ReadMonitorSettings(
+    // One control a run may change, as the monitor has it now; `value` only when it was read.
+    struct MonitorSetting
+    {
+        CVesaMonitorBase::ControlReading reading;
+        uint16_t value;
+    };
+    // Every control a run may change (the backlight too when asked), each read, not offered by
+    // the monitor, or not readable this time.
+    static std::map<int, MonitorSetting> ReadMonitorSettings(
         CVesaMonitorBase *monitor, bool withBacklight);
     // Writes back what ReadMonitorSettings gave, the preset first. True only when the monitor
     // took every value (it reads back what was written, after the controller's retries); a

@@ -88,4 +88,14 @@ public:
     // monitor even when it ends in between. Called inside the export, on its thread.
     virtual void MonitorControlWriting(int, unsigned short) { }
     virtual void MonitorControlWritten(int, unsigned short) { }
+    // Asked before each such write in place of MonitorControlWriting: 0 keeps it from going out
+    // (the program could not keep the value the monitor has, to put it back), and the run then
+    // ends as a stopped one. `current` is that value when the library read it for the asking,
+    // else -1; a refusal without it is asked once more with it, when the control reads.
+    virtual int MonitorControlWriteAllowed(int code, unsigned short value, int current)
+    {
+        (void)current;
+        MonitorControlWriting(code, value);
+        return 1;
+    }
 };

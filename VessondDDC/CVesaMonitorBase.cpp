@@ -10,6 +10,7 @@
 #include "MccsMessages.h"
 #include "QvLog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -224,10 +225,67 @@ int CVesaMonitorBase::GetControlVal(DMC_CONTROL code, uint16_t *current, uint16_
     return status == 0 ? 1 : 0;
 }
 
+CVesaMonitorBase::ControlReading CVesaMonitorBase::ReadControl(
+    DMC_CONTROL code, uint16_t *current, uint16_t *maximum)
+{
+    if (m_bCapabilitiesValid && !capabilitiesOffer(code))
+        return ControlReading::NotOffered;
+    auto readOnce = [&](uint16_t *value) {
+        short status = 1;
+        if (readDDCControl(code, maximum, value, &status) != 0)
+            return ControlReading::Unreadable;
+        if (status == kMccsUnsupportedCode)
+            return ControlReading::NotOffered;
+        return status == 0 ? ControlReading::Read : ControlReading::Unreadable;
+    };
+    uint16_t first = 0;
+    const ControlReading reading = readOnce(&first);
+    if (reading != ControlReading::Read)
+        return reading;
+    // As GetControlVal: two reads agree, or else the next two.
+    uint16_t second = 0;
+    if (readOnce(&second) != ControlReading::Read)
+        return ControlReading::Unreadable;
+    if (second != first) {
+        uint16_t third = 0;
+        if (readOnce(&third) != ControlReading::Read || readOnce(&second) != ControlReading::Read
+            || third != second)
+            return ControlReading::Unreadable;
+    }
+    *current = second;
+    return ControlReading::Read;
+}
+
+bool CVesaMonitorBase::capabilitiesOffer(DMC_CONTROL code) const
+{
+    const int count = std::clamp<int>(m_parsedCapabilities.vcpCount, 0,
+        static_cast<int>(sizeof m_parsedCapabilities.vcpCodes / sizeof(uint16_t)));
+    const uint16_t *codes = m_parsedCapabilities.vcpCodes;
+    return std::find(codes, codes + count, static_cast<uint16_t>(code)) != codes + count;
+}
+
+bool CVesaMonitorBase::writeAllowed(DMC_CONTROL code, uint16_t value)
+{
+    if (m_writeObserver->MonitorControlWriteAllowed(code, value, -1))
+        return true;
+    // Once the run is refused it ends: no further read for the asking.
+    uint16_t current = 0;
+    uint16_t maximum = 0;
+    if (!ddcRunRefused() && ReadControl(code, &current, &maximum) == ControlReading::Read
+        && m_writeObserver->MonitorControlWriteAllowed(code, value, current))
+        return true;
+    QvLogErrorFPrintf(QvDiagnosticsFile(),
+        "SetControlVal(%s): the program refused writing %u, as it could not keep the control; "
+        "the run ends\n",
+        DM_ReturnStringNameFromControl(code), unsigned(value));
+    setDdcRunRefused(true);
+    return false;
+}
+
 int CVesaMonitorBase::SetControlVal(DMC_CONTROL code, uint16_t value)
 {
-    if (m_writeObserver)
-        m_writeObserver->MonitorControlWriting(code, value);
+    if (m_writeObserver && !writeAllowed(code, value))
+        return 0;
     CDigitalController *controller = GetController();
     const bool took = controller && controller->SetVCPFeature(m_monitorContext, code, value) == 0;
     if (m_writeObserver)

@@ -18,6 +18,11 @@ class CGenericCalibrator;
 class CVesaMonitorBase
 {
 public:
+    // What a read of one control came to: its value, a monitor that does not give the control
+    // (it answers "unsupported", or its capabilities leave it out), or no good answer this time
+    // (no reply, a bad or drifting reply, a halt).
+    enum class ControlReading { Read, NotOffered, Unreadable };
+
     // One extended control of the definition file.
     struct VcpEx
     {
@@ -55,7 +60,8 @@ public:
     virtual int GetPhotometry();
     // Control values are unsigned 16-bit. 1 when the control reads steadily.
     virtual int GetControlVal(DMC_CONTROL code, uint16_t *current, uint16_t *maximum);
-    // 1 when the monitor took the value (it reads back what was written).
+    // 1 when the monitor took the value (it reads back what was written). 0 also when the write
+    // observer refused it: it did not go out, and the run under way ends as a stopped one.
     virtual int SetControlVal(DMC_CONTROL code, uint16_t value);
     virtual int SetEDIDExternally(const char *edid);
     virtual void Cleanup() { }
@@ -72,6 +78,9 @@ public:
     virtual int DigitallyEnabled();
     virtual int DiscoverDMCControl(DMC_CONTROL code);
     virtual void DiscoverContrastAndBrightness();
+
+    // Reads a control as GetControlVal does, telling why it could not be read.
+    ControlReading ReadControl(DMC_CONTROL code, uint16_t *current, uint16_t *maximum);
 
     const char *GetDisplayableName();
     void SetForcedNonDigitalReason(const char *reason);
@@ -115,10 +124,13 @@ public:
     // The display's output as the system names it (DdcDisplay::outputName).
     std::string m_outputName;
     // While set (a discovery or pre-calibration run), every value written is reported to it:
-    // before the write, and as the monitor reads it back after.
+    // before the write, which it may refuse, and as the monitor reads it back after.
     CGenericCalibrator *m_writeObserver = nullptr;
 
 private:
     void reportWritten(DMC_CONTROL code, uint16_t value, bool took);
+    // Asks the write observer; a refusal is asked again with the value the monitor has now.
+    bool writeAllowed(DMC_CONTROL code, uint16_t value);
+    bool capabilitiesOffer(DMC_CONTROL code) const;
     int readDDCControl(DMC_CONTROL code, uint16_t *maximum, uint16_t *current, short *status);
 };

@@ -6,6 +6,7 @@
 namespace {
 IDdcPlatform *g_platform = nullptr;
 std::atomic<int> g_stopRequested {0};
+std::atomic<bool> g_runRefused {false};
 // How often a settle wait looks for a stop.
 const unsigned long kSettleSliceMs = 50;
 } // namespace
@@ -37,9 +38,19 @@ void setDdcStopRequested(int level)
     while (level > current && !g_stopRequested.compare_exchange_weak(current, level)) { }
 }
 
+void setDdcRunRefused(bool refused)
+{
+    g_runRefused = refused;
+}
+
+bool ddcRunRefused()
+{
+    return g_runRefused;
+}
+
 bool ddcStopRequested()
 {
-    return g_stopRequested > 0;
+    return g_stopRequested > 0 || g_runRefused;
 }
 
 bool ddcHaltRequested()

@@ -95,6 +95,10 @@ void ddcSleepMilliseconds(unsigned long milliseconds);
 // 0 runs as usual; 1 ends a run at its next step; 2 also fails every request to a monitor, for
 // a program that ends and cannot wait for a slow one.
 void setDdcStopRequested(int level);
+// A write the program refused ends the run under way as a stop does (the caller's thread only,
+// set and cleared by the run itself); ddcStopRequested() is then true too.
+void setDdcRunRefused(bool refused);
+bool ddcRunRefused();
 bool ddcStopRequested();
 bool ddcHaltRequested();
 // A wait for the panel to settle after a control changed: ends early when a stop is asked for.

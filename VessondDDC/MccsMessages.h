@@ -9,6 +9,7 @@ enum : uint8_t {
     kDdcHostAddress = 0x51, // the host's source address in a request
     kDdcReplyChecksumSeed = 0x50, // the host's address as a reply's checksum counts it
     kMccsGetVcpReply = 0x02,
+    kMccsUnsupportedCode = 0x01, // a Get VCP reply's result code: the monitor lacks the control
     kMccsCapabilitiesReply = 0xE3,
 };
 

@@ -39,7 +39,7 @@ void choosePlatform()
 }
 
 // Every control value a discovery or pre-calibration run writes goes to the run's calibrator
-// too; the write-back's own writes do not.
+// too, which may refuse it; the write-back's own writes do not.
 class WritesReported
 {
 public:
@@ -47,8 +47,18 @@ public:
         : m_monitor(monitor)
     {
         m_monitor->m_writeObserver = calibrator;
+        setDdcRunRefused(false);
     }
-    ~WritesReported() { m_monitor->m_writeObserver = nullptr; }
+    ~WritesReported()
+    {
+        m_monitor->m_writeObserver = nullptr;
+        setDdcRunRefused(false);
+    }
+    // A write of the run was refused: the run failed, whatever its steps gave.
+    static int status(int internalStatus)
+    {
+        return ddcRunRefused() ? DDC_RESULT_OTHER : internalStatus;
+    }
     WritesReported(const WritesReported &) = delete;
     WritesReported &operator=(const WritesReported &) = delete;
 
@@ -178,8 +188,8 @@ int VessondDiscoverMonitor(int x, int y, double xTarget, double yTarget)
     descriptor.m_record.capabilities = monitor->m_parsedCapabilities;
     descriptor.m_monitor = monitor;
     const WritesReported reported(monitor, myVessondDDCData.m_monitorWorld.m_calibrator);
-    const int status
-        = descriptor.DiscoverAll(static_cast<float>(xTarget), static_cast<float>(yTarget));
+    const int status = WritesReported::status(
+        descriptor.DiscoverAll(static_cast<float>(xTarget), static_cast<float>(yTarget)));
     descriptor.PrintDescriptorReport();
     FILE *file = std::fopen(descriptorPath().c_str(), "wb");
     if (!file) {
@@ -216,7 +226,7 @@ int VessondDoPrecalibration(int x, int y, double luminance, double xTarget, doub
     methods.m_yTarget = yTarget;
     methods.m_luminanceTarget = luminance;
     const WritesReported reported(monitor, methods.m_calibrator);
-    return TranslateStatus(methods.DoCalibration());
+    return TranslateStatus(WritesReported::status(methods.DoCalibration()));
 }
 
 void VessondDDCRequestStop(int stop)
@@ -262,14 +272,36 @@ int VessondDDCFindMonitor(
 
 int VessondDDCReadMonitorControls(int x, int y, VessondDDCControl *controls, int capacity)
 {
+    VessondDDCControlReading readings[VESSOND_DDC_MAX_CONTROLS];
+    const int read = controls
+        ? VessondDDCReadMonitorControlStates(x, y, readings, VESSOND_DDC_MAX_CONTROLS)
+        : 0;
+    int count = 0;
+    for (int i = 0; i < read && count < capacity; ++i) {
+        if (readings[i].state == VESSOND_DDC_CONTROL_READ)
+            controls[count++] = VessondDDCControl {readings[i].code, readings[i].value};
+    }
+    return count;
+}
+
+int VessondDDCReadMonitorControlStates(
+    int x, int y, VessondDDCControlReading *readings, int capacity)
+{
     CVesaMonitorBase *monitor = myVessondDDCData.m_monitorWorld.GetMonitorFromPoint(x, y);
-    if (!monitor || !controls)
+    if (!monitor || !readings)
         return 0;
     int count = 0;
     for (const auto &setting : CDDC_CalMethods::ReadMonitorSettings(monitor, true)) {
         if (count == capacity)
             break;
-        controls[count++] = VessondDDCControl {setting.first, setting.second};
+        VessondDDCControlReading &reading = readings[count++];
+        reading = VessondDDCControlReading {setting.first, 0, VESSOND_DDC_CONTROL_UNREADABLE};
+        if (setting.second.reading == CVesaMonitorBase::ControlReading::Read) {
+            reading.value = setting.second.value;
+            reading.state = VESSOND_DDC_CONTROL_READ;
+        } else if (setting.second.reading == CVesaMonitorBase::ControlReading::NotOffered) {
+            reading.state = VESSOND_DDC_CONTROL_NOT_OFFERED;
+        }
     }
     return count;
 }

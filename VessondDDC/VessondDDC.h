@@ -65,8 +65,29 @@ struct VessondDDCControl
 #define VESSOND_DDC_MAX_CONTROLS 10
 // The controls pre-calibration may change (preset, gains, brightness, contrast, backlight), as
 // the monitor has them now, into `controls` (room for `capacity`): how many, 0 without a monitor.
+// A control that could not be read is left out, whatever the reason.
 VESSOND_DDC_EXPORT int VessondDDCReadMonitorControls(
     int x, int y, VessondDDCControl *controls, int capacity);
+
+// What became of reading one control.
+enum VessondDDCControlState {
+    // `value` is what the monitor has now.
+    VESSOND_DDC_CONTROL_READ = 1,
+    // The monitor does not give it: it answered "unsupported", or its capabilities leave it out.
+    VESSOND_DDC_CONTROL_NOT_OFFERED = 2,
+    // Not known now: no reply, a bad checksum, values that drift, a halt; worth asking again.
+    VESSOND_DDC_CONTROL_UNREADABLE = 3,
+};
+struct VessondDDCControlReading
+{
+    int code;
+    unsigned short value; // when read
+    int state; // VessondDDCControlState
+};
+// As VessondDDCReadMonitorControls, with every control it asks for, each with its state, into
+// `readings` (room for `capacity`): how many, 0 without a monitor.
+VESSOND_DDC_EXPORT int VessondDDCReadMonitorControlStates(
+    int x, int y, VessondDDCControlReading *readings, int capacity);
 // Writes controls read by VessondDDCReadMonitorControls back, the preset first. 1 only when
 // the monitor took every value (it reads back what was written, after the retries); 0 without
 // a monitor, when a value did not take, for a code that call never gives (not written), or

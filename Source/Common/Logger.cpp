@@ -86,7 +86,15 @@ void writeQtMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 void Logger::takeOverQtMessages(const QString &fileName)
 {
+    QMutexLocker lock(&registryMutex());
     qtMessagesLog() = fileName;
+    // Made after what the handler uses (the registry's lock, the log's name; the registry
+    // itself is older still), so undone before any of it is torn down at the process's end:
+    // a message from a static destructor then goes to the terminal.
+    static struct Takeover
+    {
+        ~Takeover() { qInstallMessageHandler(nullptr); }
+    } takeover;
     qInstallMessageHandler(writeQtMessage);
 }
 

@@ -31,8 +31,11 @@ public:
     virtual bool vessondDDCFindMonitor(
         const QString &outputName, const QByteArray &edid, int &x, int &y)
         = 0;
-    // The monitor's adjustable controls as (VCP code, value); false without a monitor.
-    virtual bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, quint16>> &)
+    // The monitor's adjustable controls as (VCP code, value), and in `unreadable` those it
+    // gives but did not answer for this time; a control in neither is one it does not give.
+    // False without a monitor.
+    virtual bool vessondDDCReadMonitorControls(
+        int, int, QVector<QPair<int, quint16>> &, QVector<int> &)
     {
         return false;
     }

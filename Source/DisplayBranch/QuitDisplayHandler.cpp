@@ -6,6 +6,7 @@
 #include "IDisplayUtility.h"
 #include "PowerAwareApplication.h"
 #include "Utilities.h"
+#include "VessondDDCCalibratorThread.h"
 
 QuitDisplayHandler::QuitDisplayHandler(DisplayBranchData *branchData,
     IDisplayProfileManager *profileManager, IDisplayUtility *displayUtility,
@@ -28,7 +29,11 @@ void QuitDisplayHandler::aboutToQuit()
         // A slow monitor does not hold the program's end: what it has not taken by then waits
         // in the record for the next start.
         // Once they are back, the record and the measuring profile go too.
-        if (_originals->finishControls(_controlsWaitMs, _controlsGraceMs))
+        const bool finished = _originals->finishControls(_controlsWaitMs, _controlsGraceMs);
+        // With nothing left to write no one halted the library: a run still in it (on a slow
+        // monitor) would hold the program's end.
+        VessondDDCCalibratorThread::haltIfBusy();
+        if (finished)
             _originals->restoreAll();
         _originals->noteRunEnded();
         return;

@@ -11,6 +11,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QSet>
 
 namespace {
 // The library keeps one set of callbacks and has no locks: one run or write at a time in the
@@ -22,6 +23,8 @@ QMutex libraryMutex;
 QMutex stateMutex;
 const VessondDDCCalibratorThread *libraryOwner = nullptr; // whose callbacks the library holds
 VessondDDCCalibratorThread *runningCalibrator = nullptr; // whose run is in the library now
+IVessondDDCWrapper *writerInLibrary = nullptr; // a write of controls in the library now
+QSet<VessondDDCCalibratorThread *> calibrators; // every one that started a run and still lives
 DisplayOriginals *originals = nullptr;
 int writeWaitMs = BroltDDCCalibratorThread::DEFAULT_STOP_WAIT_MS;
 // A write found the library busy past its wait: later writes do not wait again for it.
@@ -49,6 +52,14 @@ QString describe(const DisplayDescription &display)
         ? display.outputName
         : QStringLiteral("%1 (%2)").arg(display.name, display.outputName);
 }
+
+QString codes(const QVector<int> &controls)
+{
+    QStringList names;
+    for (int code : controls)
+        names << QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'));
+    return names.join(QStringLiteral(", "));
+}
 } // namespace
 
 bool VessondDDCCalibratorThread::findMonitor(
@@ -64,8 +75,10 @@ bool VessondDDCCalibratorThread::findMonitor(
 }
 
 bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
-    const DisplayDescription &display, DisplayOriginals::MonitorControls &controls, bool write)
+    const DisplayDescription &display, DisplayOriginals::MonitorControls &controls,
+    QVector<int> *unreadable)
 {
+    const bool write = unreadable == nullptr;
     const int displayId = display.id;
     int waitMs = 0;
     {
@@ -93,6 +106,7 @@ bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
         QMutexLocker lock(&stateMutex);
         libraryStuck = false;
         ready = libraryOwner != nullptr;
+        writerInLibrary = wrapper;
     }
     // Without a run's callbacks in the library (none ran, or its calibrator is gone) it takes
     // the monitor inventory without any; the next run starts it again with its own.
@@ -102,7 +116,12 @@ bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
     const bool found = ready && findMonitor(wrapper, display, point);
     const bool done = found
         && (write ? wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), controls)
-                  : wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls));
+                  : wrapper->vessondDDCReadMonitorControls(
+                      point.x(), point.y(), controls, *unreadable));
+    {
+        QMutexLocker lock(&stateMutex);
+        writerInLibrary = nullptr;
+    }
     libraryMutex.unlock();
     if (ready && !found)
         Logger::getInstance(DISPLAY_LOGGER)
@@ -123,11 +142,13 @@ void VessondDDCCalibratorThread::keepControlsIn(
     if (originals) {
         originals->setControlsAccess(
             [wrapper](const DisplayDescription &display, DisplayOriginals::MonitorControls &now,
-                QVector<int> &) { return accessControls(wrapper, display, now, false); },
+                QVector<int> &unreadable) {
+                return accessControls(wrapper, display, now, &unreadable);
+            },
             [wrapper](const DisplayDescription &display,
                 const DisplayOriginals::MonitorControls &controls) {
                 DisplayOriginals::MonitorControls written = controls;
-                return accessControls(wrapper, display, written, true);
+                return accessControls(wrapper, display, written, nullptr);
             },
             [wrapper] { halt(wrapper); });
     }
@@ -150,6 +171,7 @@ VessondDDCCalibratorThread::~VessondDDCCalibratorThread()
     // Ended here: run() uses this class's members.
     endWorker();
     QMutexLocker lock(&stateMutex);
+    calibrators.remove(this);
     if (libraryOwner == this)
         libraryOwner = nullptr;
     if (runningCalibrator == this)
@@ -177,26 +199,30 @@ bool VessondDDCCalibratorThread::displayListed(int monitorIndex)
     return findDisplay(monitorIndex, display);
 }
 
-void VessondDDCCalibratorThread::MonitorControlWriting(int code, unsigned short value)
+int VessondDDCCalibratorThread::MonitorControlWriteAllowed(
+    int code, unsigned short value, int current)
 {
-    noteControl(code, value, false);
+    QMutexLocker lock(&stateMutex);
+    if (!originals)
+        return 1;
+    // Not read at the run's start, read now: kept before it changes, unless the run was stopped.
+    if (current >= 0 && !abortRequested())
+        originals->keepMonitorControls(
+            monitorIndex, display.outputName, {qMakePair(code, quint16(current))});
+    const bool allowed = originals->noteControlsLeaving(
+        monitorIndex, display.outputName, {qMakePair(code, quint16(value))});
+    refusedControls.removeAll(code);
+    if (!allowed)
+        refusedControls.append(code);
+    return allowed ? 1 : 0;
 }
 
 void VessondDDCCalibratorThread::MonitorControlWritten(int code, unsigned short value)
 {
-    noteControl(code, value, true);
-}
-
-void VessondDDCCalibratorThread::noteControl(int code, unsigned short value, bool written)
-{
-    const DisplayOriginals::MonitorControls control {qMakePair(code, quint16(value))};
     QMutexLocker lock(&stateMutex);
-    if (!originals)
-        return;
-    if (written)
-        originals->noteControlsLeft(monitorIndex, display.outputName, control);
-    else
-        originals->noteControlsLeaving(monitorIndex, display.outputName, control);
+    if (originals)
+        originals->noteControlsLeft(
+            monitorIndex, display.outputName, {qMakePair(code, quint16(value))});
 }
 
 void VessondDDCCalibratorThread::startThread(
@@ -223,6 +249,10 @@ void VessondDDCCalibratorThread::startThread(
     display = DisplayDescription();
     if (!findDisplay(monitorIndex, display))
         display.id = monitorIndex;
+    {
+        QMutexLocker lock(&stateMutex);
+        calibrators.insert(this);
+    }
     resetRun();
     registerListeners();
     start(QThread::InheritPriority);
@@ -278,6 +308,39 @@ void VessondDDCCalibratorThread::halt(IVessondDDCWrapper *wrapper)
     wrapper->vessondDDCRequestHalt();
 }
 
+bool VessondDDCCalibratorThread::haltIfBusy()
+{
+    QMutexLocker lock(&stateMutex);
+    QSet<IVessondDDCWrapper *> inUse;
+    if (writerInLibrary)
+        inUse.insert(writerInLibrary);
+    // A worker not in the library yet is stopped too: it must not enter it any more.
+    for (VessondDDCCalibratorThread *calibrator : qAsConst(calibrators)) {
+        if (calibrator->isRunning() && calibrator->wrapper)
+            inUse.insert(calibrator->wrapper);
+    }
+    if (inUse.isEmpty())
+        return false;
+    halted = true;
+    for (VessondDDCCalibratorThread *calibrator : qAsConst(calibrators)) {
+        if (calibrator->isRunning())
+            calibrator->abortLocked();
+    }
+    for (IVessondDDCWrapper *wrapper : qAsConst(inUse))
+        wrapper->vessondDDCRequestHalt();
+    return true;
+}
+
+bool VessondDDCCalibratorThread::workersStillRunning()
+{
+    QMutexLocker lock(&stateMutex);
+    for (const VessondDDCCalibratorThread *calibrator : qAsConst(calibrators)) {
+        if (calibrator->isRunning())
+            return true;
+    }
+    return false;
+}
+
 void VessondDDCCalibratorThread::run()
 {
     Logger *logger = Logger::getInstance(DISPLAY_LOGGER);
@@ -325,13 +388,23 @@ void VessondDDCCalibratorThread::run()
         keepControls = check == 1 && originals;
     }
     DisplayOriginals::MonitorControls controls;
+    QVector<int> unreadable;
     // Discovery and pre-calibration both change the controls.
-    if (keepControls && wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls)) {
+    if (keepControls
+        && wrapper->vessondDDCReadMonitorControls(point.x(), point.y(), controls, unreadable)) {
         QMutexLocker lock(&stateMutex);
         // A run stopped meanwhile (the program leaving it) changes nothing: nothing to keep.
         if (originals && !abortRequested())
             originals->keepMonitorControls(monitorIndex, display.outputName, controls);
     }
+    // A run stopped meanwhile (a halt fails every read) changes nothing: nothing to tell.
+    if (!unreadable.isEmpty() && !abortRequested())
+        logger->message(QStringLiteral("Controls %1 of display %2, %3, could not be read before "
+                                       "the adjustment: each is read again before it is changed.")
+                            .arg(codes(unreadable))
+                            .arg(monitorIndex)
+                            .arg(describe(display)));
+    refusedControls.clear();
     if (check == 1) {
         discovery
             = wrapper->vessondDiscoverMonitor(point.x(), point.y(), float(xTarget), float(yTarget));
@@ -340,6 +413,13 @@ void VessondDDCCalibratorThread::run()
                 point.x(), point.y(), float(luminance), float(xTarget), float(yTarget));
     }
     leaveLibrary();
+    if (!refusedControls.isEmpty() && !abortRequested())
+        logger->message(QStringLiteral("Controls %1 of display %2, %3, could not be read to be "
+                                       "kept for putting back: the adjustment left them as they "
+                                       "were and ended.")
+                            .arg(codes(refusedControls))
+                            .arg(monitorIndex)
+                            .arg(describe(display)));
     QMutexLocker lock(&mutex);
     checkMonitorResult = check;
     discoverResult = discovery;

@@ -52,10 +52,16 @@ public:
     // The program ends and cannot wait for a slow monitor: the run under way stops at once,
     // without putting the controls back itself, and nothing enters the library again.
     static void halt(IVessondDDCWrapper *wrapper);
+    // At the program's end: as halt(), when a run's worker still runs or a write of controls
+    // is in the library; true then.
+    static bool haltIfBusy();
+    // Whether the worker of any run has not ended yet: the library may still be in use.
+    static bool workersStillRunning();
 
-    // From the library, on the worker: what the run is about to leave on the monitor, and what
-    // it left there, go to the owner of the kept controls.
-    void MonitorControlWriting(int code, unsigned short value) override;
+    // From the library, on the worker: what the run is about to leave on the monitor (refused
+    // when the owner of the kept controls could not keep the control first), and what it left
+    // there, go to that owner.
+    int MonitorControlWriteAllowed(int code, unsigned short value, int current) override;
     void MonitorControlWritten(int code, unsigned short value) override;
 
 protected:
@@ -66,10 +72,10 @@ private:
     // The point by which the library reaches the display's monitor; false when it has none.
     static bool findMonitor(
         IVessondDDCWrapper *wrapper, const DisplayDescription &display, QPoint &point);
-    void noteControl(int code, unsigned short value, bool written);
-    // Reads the monitor's controls into `controls`, or writes them.
+    // Reads the monitor's controls into `controls` (and in `unreadable` those it did not answer
+    // for), or, without `unreadable`, writes them.
     static bool accessControls(IVessondDDCWrapper *wrapper, const DisplayDescription &display,
-        QVector<QPair<int, quint16>> &controls, bool write);
+        QVector<QPair<int, quint16>> &controls, QVector<int> *unreadable);
     // With the program's state lock held.
     void abortLocked();
     // Takes the library for this run; false when it stayed busy or the run was stopped.
@@ -85,4 +91,6 @@ private:
     double yTarget = -1.0;
     int checkMonitorResult = 0;
     bool initialised = false;
+    // Controls whose last write the run asked for was refused; on the worker only.
+    QVector<int> refusedControls;
 };

@@ -82,13 +82,18 @@ bool VessondDDCWrapper::vessondDDCFindMonitor(
 }
 
 bool VessondDDCWrapper::vessondDDCReadMonitorControls(
-    int x, int y, QVector<QPair<int, quint16>> &controls)
+    int x, int y, QVector<QPair<int, quint16>> &controls, QVector<int> &unreadable)
 {
-    VessondDDCControl read[VESSOND_DDC_MAX_CONTROLS];
-    const int count = VessondDDCReadMonitorControls(x, y, read, VESSOND_DDC_MAX_CONTROLS);
+    VessondDDCControlReading read[VESSOND_DDC_MAX_CONTROLS];
+    const int count = VessondDDCReadMonitorControlStates(x, y, read, VESSOND_DDC_MAX_CONTROLS);
     controls.clear();
-    for (int i = 0; i < count; ++i)
-        controls.append(qMakePair(read[i].code, quint16(read[i].value)));
+    unreadable.clear();
+    for (int i = 0; i < count; ++i) {
+        if (read[i].state == VESSOND_DDC_CONTROL_READ)
+            controls.append(qMakePair(read[i].code, quint16(read[i].value)));
+        else if (read[i].state == VESSOND_DDC_CONTROL_UNREADABLE)
+            unreadable.append(read[i].code);
+    }
     return count > 0;
 }
 

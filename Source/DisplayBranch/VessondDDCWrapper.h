@@ -33,7 +33,7 @@ public:
     bool vessondDDCFindMonitor(
         const QString &outputName, const QByteArray &edid, int &x, int &y) override;
     bool vessondDDCReadMonitorControls(
-        int x, int y, QVector<QPair<int, quint16>> &controls) override;
+        int x, int y, QVector<QPair<int, quint16>> &controls, QVector<int> &unreadable) override;
     bool vessondDDCWriteMonitorControls(
         int x, int y, const QVector<QPair<int, quint16>> &controls) override;
     void vessondDDCRequestStop(bool stop) override;

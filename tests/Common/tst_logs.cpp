@@ -422,6 +422,30 @@ private slots:
         QCOMPARE(next.value(QStringLiteral("tray")), count);
     }
 
+    // Qt's messages go to the program's log while it runs; one raised as the process ends,
+    // once the loggers are gone, goes to the terminal instead of into freed memory.
+    void qtMessagesAtTheProcessEnd()
+    {
+        const QString name = QStringLiteral("QtMessages.txt");
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/logwriter"),
+            {QStringLiteral("--qt-messages"), name});
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+        QVERIFY(program.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 0, qPrintable(errors));
+        QVERIFY2(errors.contains(QLatin1String("a warning at the end of the process")),
+            qPrintable(errors));
+        QVERIFY2(!errors.contains(QLatin1String("a warning while the program runs")),
+            qPrintable(errors));
+        const QStringList lines = linesOf(logFolder() + name);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QRegularExpression(QStringLiteral("^") + kStamp
+                     + QStringLiteral("ERROR  .* : a warning while the program runs$"))),
+            qPrintable(lines.first()));
+    }
+
     void fileLessLogDropsLines()
     {
         LogFile silent {QString()};

@@ -8,6 +8,7 @@
 #include "CxfIO.h"
 #include "DisplayDDCPageView.h"
 #include "DisplayMeasurePatchesView.h"
+#include "DisplayOriginals.h"
 #include "DisplaySavePageView.h"
 #include "FancyButtonWidget.h"
 #include "FileUtility.h"
@@ -198,6 +199,29 @@ const QLatin1String kBehindALink(", its default behind a link");
 
 // Each DDC request of the slow monitor takes this long.
 constexpr int kSlowMonitorMs = 300;
+
+// The faults of the monitor's DDC/CI, as the world state holds them.
+QJsonArray monitorFaults()
+{
+    QJsonObject ddc;
+    WorldState().readSection(QStringLiteral("ddc"), ddc);
+    return ddc.value(kDisplays.first()).toObject().value(QStringLiteral("faults")).toArray();
+}
+
+void setMonitorFaults(const QJsonArray &faults)
+{
+    WorldState().updateSection(QStringLiteral("ddc"), [&faults](QJsonObject &ddc) {
+        QJsonObject monitor = ddc.value(kDisplays.first()).toObject();
+        monitor.insert(QStringLiteral("faults"), faults);
+        ddc.insert(kDisplays.first(), monitor);
+    });
+}
+
+// A fault the monitor wears off as it first answers for its colour preset, which is the first
+// control read before kept controls go back: the test sees the reading under way.
+const QJsonArray kMarksTheFirstRead {
+    QJsonObject {{QStringLiteral("kind"), QStringLiteral("unstable")},
+        {QStringLiteral("code"), 0x14}, {QStringLiteral("count"), 1}}};
 
 void expectAsBefore(const QString &when, int withinMs = 30000)
 {
@@ -470,22 +494,31 @@ public:
     // starts at 0,0) keeps its controls.
     bool pastAdjustmentWithoutMonitor()
     {
-        const QString logPath
-            = FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt");
-        const qint64 start = QFileInfo(logPath).size();
+        const qint64 start = displayLogSize();
         const QString said
             = QStringLiteral("Display 1, Built-in Display (laptop), has no DDC monitor");
-        auto logSaysSo = [&] {
-            QFile log(logPath);
-            return log.open(QIODevice::ReadOnly) && log.seek(start)
-                && QString::fromUtf8(log.readAll()).contains(said);
-        };
+        auto logSaysSo = [&] { return displayLogSays(said, start); };
         if (!chooseAdjustedRun(1)
             || !walkUntil([&](QWidget *) { return logSaysSo() || controlsChanged(); }, said))
             return false;
         if (controlsChanged())
             return failed(QStringLiteral("the built-in display's adjustment changed the monitor"));
         return true;
+    }
+
+    static QString displayLogPath()
+    {
+        return FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt");
+    }
+
+    static qint64 displayLogSize() { return QFileInfo(displayLogPath()).size(); }
+
+    // Whether the program's log says `text` after its first `start` bytes.
+    static bool displayLogSays(const QString &text, qint64 start)
+    {
+        QFile log(displayLogPath());
+        return log.open(QIODevice::ReadOnly) && log.seek(start)
+            && QString::fromUtf8(log.readAll()).contains(text);
     }
 
     static bool controlsChanged()
@@ -510,13 +543,19 @@ public:
         return true;
     }
 
-    // In the automatic adjustment, on a slow monitor, once it has changed the monitor's
-    // controls: the adjustment's worker is in the DDC library.
-    bool duringAutomaticAdjustment(int requestMs = 50)
+    // Each DDC request of the monitor takes `requestMs` from now on.
+    static void slowMonitor(int requestMs)
     {
         WorldState().updateSection(QStringLiteral("ddc"), [requestMs](QJsonObject &ddc) {
             ddc.insert(kDisplays.first(), QJsonObject {{QStringLiteral("delayMs"), requestMs}});
         });
+    }
+
+    // In the automatic adjustment, on a slow monitor, once it has changed the monitor's
+    // controls: the adjustment's worker is in the DDC library.
+    bool duringAutomaticAdjustment(int requestMs = 50)
+    {
+        slowMonitor(requestMs);
         if (!toAutomaticAdjustment())
             return false;
         QWidget *adjusting = currentPage();
@@ -578,6 +617,32 @@ void Script::run()
 {
     // The walk is the same whatever the monitor's default is.
     const QString row = QString(g_row).remove(kBehindALink);
+    if (row == QLatin1String("start, quit while the controls go back, slow monitor")) {
+        // Quit while the monitor is read before its controls go back, in the background: the
+        // quit halts the reading a few controls later.
+        if (waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu")
+            && waitFor(
+                [] { return monitorFaults().isEmpty(); }, 120000, "the first control read back")
+            && waitFor(
+                &DisplayOriginals::controlsStillBeingWritten, 60000, "the controls going back"))
+            closeMainWindow();
+        return;
+    }
+    if (row == QLatin1String("quit as the automatic adjustment opens, slow monitor")) {
+        // Quit once the adjustment's worker reads the slow monitor's controls, before it keeps
+        // any: it is in the DDC library for several seconds more.
+        slowMonitor(kSlowMonitorMs);
+        const qint64 start = displayLogSize();
+        if (enableAdjustment() && startDisplayBranch() && toAutomaticAdjustment()
+            && waitFor(
+                [start] {
+                    return displayLogSays(
+                        QStringLiteral("vessondDDCCheckMonitor returned 1."), start);
+                },
+                120000, "the adjustment reading the monitor"))
+            closeMainWindow();
+        return;
+    }
     if (row == QLatin1String("start, slow monitor")) {
         // The menu shows while the monitor still takes its controls back, in the background.
         if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
@@ -871,6 +936,8 @@ public:
 private slots:
     void slowMonitorHoldsNeitherQuitNorStart_data();
     void slowMonitorHoldsNeitherQuitNorStart();
+    void slowMonitorAtTheProgramsEnd_data();
+    void slowMonitorAtTheProgramsEnd();
     void initTestCase();
     void leavesTheDisplaysAsTheyWere_data();
     void leavesTheDisplaysAsTheyWere();
@@ -1109,6 +1176,48 @@ void RunExits::slowMonitorHoldsNeitherQuitNorStart()
         const QStringList message = output.filter(QStringLiteral("MESSAGE "));
         QCOMPARE(message.size(), 1);
         QVERIFY2(message.first().contains(QLatin1String("Put back as they were: ColorView 24")),
+            qPrintable(message.first()));
+    }
+    const QStringList changed = differences(before, displayState());
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+}
+
+void RunExits::slowMonitorAtTheProgramsEnd_data()
+{
+    QTest::addColumn<QStringList>("rows"); // the program's runs in turn
+    QTest::addColumn<QString>("told"); // in what the last run tells; empty: nothing looked for
+    QTest::newRow("quit as the adjustment opens")
+        << QStringList {QStringLiteral("quit as the automatic adjustment opens, slow monitor")}
+        << QString();
+    QTest::newRow("quit while a start puts the controls back")
+        << QStringList {QStringLiteral("kill during the automatic adjustment, slow monitor"),
+               QStringLiteral("start, quit while the controls go back, slow monitor"),
+               QStringLiteral("start, slow monitor")}
+        << QStringLiteral("Put back as they were: ColorView 24");
+}
+
+// Each DDC request takes the monitor 300 ms. Whatever the adjustment's worker or the writer of
+// the monitor's controls is doing when the program quits, the program ends cleanly (its exit
+// code says no sanitizer found anything), and what it could not put back waits in the record
+// for the next start, which puts it back and says so.
+void RunExits::slowMonitorAtTheProgramsEnd()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, told);
+    const QJsonObject before = freshStart();
+    QStringList output;
+    for (const QString &row : qAsConst(rows)) {
+        if (row.contains(QLatin1String("quit while the controls go back")))
+            setMonitorFaults(kMarksTheFirstRead);
+        QVERIFY2(runProgram(row, output, row.startsWith(QLatin1String("kill"))),
+            qPrintable(output.join('\n')));
+        QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    }
+    if (!told.isEmpty()) {
+        const QStringList message = output.filter(QStringLiteral("MESSAGE "));
+        QCOMPARE(message.size(), 1);
+        QVERIFY2(message.first().contains(told), qPrintable(message.first()));
+        QVERIFY2(!message.first().contains(QLatin1String("could not be put back")),
             qPrintable(message.first()));
     }
     const QStringList changed = differences(before, displayState());

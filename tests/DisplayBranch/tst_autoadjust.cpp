@@ -22,6 +22,7 @@
 #include <KeloD3MeasureThread.h>
 #include <NoDataExtraction.h>
 #include <PreCalBrightnessModel.h>
+#include <QuitDisplayHandler.h>
 #include <SimulatedServices.h>
 #include <SystemServices.h>
 #include <VessondDDCCalibratorThread.h>
@@ -193,6 +194,8 @@ struct HeldLibraryState
     int crashAfter = -1;
     // Called on the worker between a control's write and its read-back.
     std::function<void(int code)> betweenWriteAndReadBack;
+    // Called on the worker while the run's start reads the controls.
+    std::function<void()> duringRead;
     BroltDDCCalibratorThread *calibrator = nullptr; // as the library keeps it from its start
     QList<QVector<QPair<int, quint16>>> writes;
     bool wroteDuringDiscovery = false;
@@ -241,6 +244,9 @@ public:
         int crashAfter = -1;
         {
             QMutexLocker lock(&state->mutex);
+            // As the library: a run stopped before it began does nothing.
+            if (state->stopAsked)
+                return 0;
             sets = state->runSets;
             calibrator = state->calibrator;
             between = state->betweenWriteAndReadBack;
@@ -248,8 +254,12 @@ public:
         }
         for (int i = 0; i < sets.size(); ++i) {
             const int code = sets.at(i).first;
-            if (calibrator)
-                calibrator->MonitorControlWriting(code, sets.at(i).second);
+            // As the library: a refused write is asked again with the monitor's value, and if
+            // still refused it does not go out and the run ends.
+            if (calibrator && !calibrator->MonitorControlWriteAllowed(code, sets.at(i).second, -1)
+                && !calibrator->MonitorControlWriteAllowed(
+                    code, sets.at(i).second, monitorValue(code)))
+                return 0;
             quint16 now = 0;
             {
                 QMutexLocker lock(&state->mutex);
@@ -281,10 +291,19 @@ public:
         y = 10;
         return true;
     }
-    bool vessondDDCReadMonitorControls(int, int, QVector<QPair<int, quint16>> &read) override
+    bool vessondDDCReadMonitorControls(
+        int, int, QVector<QPair<int, quint16>> &read, QVector<int> &unreadable) override
     {
+        std::function<void()> during;
+        {
+            QMutexLocker lock(&state->mutex);
+            during = state->duringRead;
+        }
+        if (during)
+            during();
         QMutexLocker lock(&state->mutex);
         read.clear();
+        unreadable.clear();
         for (auto it = state->monitor.cbegin(); it != state->monitor.cend(); ++it)
             read.append(qMakePair(it.key(), it.value()));
         return true;
@@ -309,6 +328,13 @@ public:
     }
 
     std::shared_ptr<HeldLibraryState> state;
+
+private:
+    int monitorValue(int code)
+    {
+        QMutexLocker lock(&state->mutex);
+        return state->monitor.value(code);
+    }
 };
 
 // The DDC library linked with the program, with every call noted as "call argument -> result".
@@ -346,10 +372,10 @@ public:
             VessondDDCWrapper::vessondDoPrecalibration(x, y, luminance, xTarget, yTarget));
     }
     bool vessondDDCReadMonitorControls(
-        int x, int y, QVector<QPair<int, quint16>> &controls) override
+        int x, int y, QVector<QPair<int, quint16>> &controls, QVector<int> &unreadable) override
     {
         return note(QStringLiteral("read"),
-            VessondDDCWrapper::vessondDDCReadMonitorControls(x, y, controls));
+            VessondDDCWrapper::vessondDDCReadMonitorControls(x, y, controls, unreadable));
     }
     bool vessondDDCWriteMonitorControls(
         int x, int y, const QVector<QPair<int, quint16>> &controls) override
@@ -524,6 +550,75 @@ class TestAutoAdjust : public QObject
         rig.branch.setWhitePoint(WhitePoint(whitePoint));
         rig.branch.setNativeLuminance(false);
         rig.branch.setTargetLuminance(target);
+    }
+
+    // A page that adjusts the instrument's display through the DDC library to D65 and
+    // 120 cd/m2, and a record for the controls it keeps.
+    struct LibraryPage
+    {
+        explicit LibraryPage(TestAutoAdjust &test)
+            : test(test)
+            , rig(*test._utilities)
+            , utility(test._extraction, nullptr)
+            , page(rig, utility)
+        {
+            test.prepare(rig, WhitePointD65, 120.0);
+            page.quicken(0);
+        }
+        // The monitor answers again, and no owner keeps what a run changes.
+        ~LibraryPage()
+        {
+            VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
+            test.injectDdcFaults({});
+        }
+
+        TestAutoAdjust &test;
+        QTemporaryDir folder;
+        const QString record = folder.filePath(QStringLiteral("originals.json"));
+        VessondDDCWrapper writer;
+        MeasuringRig rig;
+        DisplayUtility utility;
+        Page page;
+    };
+
+    // The monitor settings of the instrument's display that an adjustment changes, the world's
+    // own where the state holds none.
+    QJsonObject lcdControls() const
+    {
+        QJsonObject controls {{"brightness", 80}, {"contrast", 50},
+            {"gains", QJsonArray {100, 100, 100}}, {"preset", QString()}, {"backlight", 100}};
+        const QJsonObject changed
+            = _world->readState(QStringLiteral("controls")).value(QStringLiteral("lcd")).toObject();
+        for (auto it = controls.begin(); it != controls.end(); ++it)
+            it.value()
+                = changed.value(it.key()).isUndefined() ? it.value() : changed.value(it.key());
+        return controls;
+    }
+
+    // Faults of the instrument's display's monitor, as another program would set them.
+    void injectDdcFaults(const QJsonArray &faults)
+    {
+        _world->updateState(QStringLiteral("ddc"), [&faults](QJsonObject &all) {
+            QJsonObject mine = all.value(QStringLiteral("lcd")).toObject();
+            mine.insert(QStringLiteral("faults"), faults);
+            all.insert(QStringLiteral("lcd"), mine);
+        });
+    }
+
+    // One adjustment on the page: 1 when the monitor counts as adjusted, 0 when not, -1 when
+    // the page did not move on. The page keeps its controller, so that a second adjustment
+    // finds the library with that controller's callbacks and its monitor inventory.
+    static int adjust(Page &page, MeasuringRig &rig)
+    {
+        page.completed.clear();
+        rig.branch.ddcSucceeded = false;
+        MessageBoxCloser closer;
+        page.view.showPage(PageActionNext);
+        // A hang guard only.
+        if (!QTest::qWaitFor([&page] { return !page.completed.isEmpty(); }, 120000)
+            || page.completed != QList<PageAction> {PageActionNext} || !closer.boxes.isEmpty())
+            return -1;
+        return rig.branch.ddcSucceeded ? 1 : 0;
     }
 
 private slots:
@@ -1091,6 +1186,143 @@ private slots:
         QCOMPARE(int(library->monitor.value(0x12)), 45);
     }
 
+    // A run stopped while its start reads the monitor's controls (Home, the page closed) keeps
+    // nothing and changes nothing: there is nothing of it to put back.
+    void runStoppedAtItsStartKeepsNothing()
+    {
+        auto library = std::make_shared<HeldLibraryState>();
+        library->letGo = true;
+        QTemporaryDir folder;
+        DisplayOriginals originals(folder.filePath(QStringLiteral("originals.json")));
+        QVERIFY(originals.restoreAll());
+        HeldLibrary writer(library);
+        VessondDDCCalibratorThread::keepControlsIn(&originals, &writer);
+        auto noOwner
+            = qScopeGuard([] { VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr); });
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        VessondDisplayController controller(rig.branch, rig.driver.get(), &measureThread,
+            &rig.transform, std::make_unique<HeldLibrary>(library));
+        // As Home does, while the worker reads.
+        library->duringRead = [&controller] { controller.calibratorThread()->requestAbort(); };
+        QVERIFY(controller.initializeController());
+        controller.startCalibration();
+        QVERIFY(QTest::qWaitFor([&] { return !controller.calibratorThread()->isRunning(); }));
+        QVERIFY(!originals.controlsKept(0));
+        QCOMPARE(library->monitor, (QMap<int, quint16> {{0x10, 70}, {0x12, 45}}));
+        QVERIFY(originals.restoreAll());
+        QVERIFY(originals.waitForControls(10000));
+        QVERIFY(library->writes.isEmpty());
+    }
+
+    // A control the monitor did not answer for at the run's start is read again before the
+    // run changes it: kept then, it goes back later; still unreadable, it is never changed,
+    // and the run ends saying so.
+    void controlUnreadAtTheStartIsNeverLost_data()
+    {
+        QTest::addColumn<QJsonArray>("faults"); // the brightness's, from the second run on
+        QTest::addColumn<bool>("adjusted");
+        const QJsonObject drifting {{"kind", "unstable"}, {"code", "0x10"}};
+        QJsonObject fourTimes = drifting;
+        fourTimes.insert(QStringLiteral("count"), 4);
+        QTest::newRow("drifting at the start only") << QJsonArray {fourTimes} << true;
+        QTest::newRow("drifting throughout") << QJsonArray {drifting} << false;
+    }
+
+    void controlUnreadAtTheStartIsNeverLost()
+    {
+        QFETCH(QJsonArray, faults);
+        QFETCH(bool, adjusted);
+        LibraryPage run(*this);
+        DisplayOriginals originals(run.record);
+        QVERIFY(originals.restoreAll());
+        VessondDDCCalibratorThread::keepControlsIn(&originals, &run.writer);
+        // A first run takes the monitor's inventory and its discovery; its controls go back.
+        const QJsonObject before = lcdControls();
+        QCOMPARE(adjust(run.page, run.rig), 1);
+        QVERIFY(lcdControls() != before);
+        QVERIFY(originals.restoreAll());
+        QVERIFY(originals.waitForControls(30000));
+        QCOMPARE(lcdControls(), before);
+
+        injectDdcFaults(faults);
+        const int logBefore = displayLog().size();
+        QCOMPARE(adjust(run.page, run.rig), adjusted ? 1 : 0);
+        const QString log = displayLog().mid(logBefore);
+        const auto said = [&log](const char *what) {
+            return log.contains(QRegularExpression(
+                QStringLiteral("Controls 0x10 of display 0, [^\\n]*, could not be read %1")
+                    .arg(QLatin1String(what))));
+        };
+        const DisplayOriginalsRecord::Control brightness = keptControl(run.record, 0x10);
+        if (adjusted) {
+            // Read again before its first change, and kept as it was.
+            QCOMPARE(brightness.code, 0x10);
+            QCOMPARE(int(brightness.original), 80);
+        } else {
+            QCOMPARE(brightness.code, 0);
+            QCOMPARE(lcdControls().value(QStringLiteral("brightness")),
+                before.value(QStringLiteral("brightness")));
+            QVERIFY2(said("to be kept for putting back"), qPrintable(log));
+        }
+        injectDdcFaults({});
+        QVERIFY(originals.restoreAll());
+        QVERIFY(originals.waitForControls(30000));
+        QCOMPARE(lcdControls(), before);
+        QVERIFY2(said("before the adjustment"), qPrintable(log));
+    }
+
+    // The next start reads the monitor before it puts the kept controls back: a control it
+    // gets no good answer for stays in the record and goes back at a later try.
+    void controlUnreadAtThePutBackStaysKept_data()
+    {
+        QTest::addColumn<QJsonArray>("faults"); // the brightness's, at the next start
+        QTest::newRow("unanswered")
+            << QJsonArray {QJsonObject {{"kind", "null"}, {"code", "0x10"}, {"count", 5}}};
+        QTest::newRow("drifting") << QJsonArray {
+            QJsonObject {{"kind", "unstable"}, {"code", "0x10"}, {"count", 4}}};
+    }
+
+    void controlUnreadAtThePutBackStaysKept()
+    {
+        QFETCH(QJsonArray, faults);
+        // The library keeps this page's callbacks: the next start takes no new inventory.
+        LibraryPage run(*this);
+        const QJsonObject before = lcdControls();
+        {
+            DisplayOriginals originals(run.record);
+            QVERIFY(originals.restoreAll());
+            VessondDDCCalibratorThread::keepControlsIn(&originals, &run.writer);
+            QCOMPARE(adjust(run.page, run.rig), 1);
+            VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
+            // The program ends here without putting anything back.
+        }
+        const QJsonObject adjustedControls = lcdControls();
+        QVERIFY(adjustedControls.value(QStringLiteral("brightness"))
+            != before.value(QStringLiteral("brightness")));
+
+        injectDdcFaults(faults);
+        DisplayOriginals nextStart(run.record);
+        VessondDDCCalibratorThread::keepControlsIn(&nextStart, &run.writer);
+        nextStart.restoreAll();
+        QVERIFY(nextStart.waitForControls(30000));
+        // Not known at this try: kept, and left as the run left it.
+        QCOMPARE(keptControl(run.record, 0x10).code, 0x10);
+        QCOMPARE(keptControl(run.record, 0x10).original, quint16(80));
+        QCOMPARE(lcdControls().value(QStringLiteral("brightness")),
+            adjustedControls.value(QStringLiteral("brightness")));
+        QCOMPARE(keptControl(run.record, 0x12).code, 0);
+        QCOMPARE(lcdControls().value(QStringLiteral("contrast")),
+            before.value(QStringLiteral("contrast")));
+
+        // The next try reads it and puts it back.
+        QVERIFY(nextStart.restoreAll());
+        QVERIFY(nextStart.waitForControls(30000));
+        QCOMPARE(keptControl(run.record, 0x10).code, 0);
+        QCOMPARE(lcdControls(), before);
+    }
+
     // Two displays, each on an X screen of its own, so both start at 0,0 in the display list;
     // the laptop, which has no DDC monitor, is profiled with its automatic adjustment ticked.
     // The run finds no monitor of the laptop to adjust, says so and writes to no monitor.
@@ -1342,6 +1574,35 @@ private slots:
               "%d readings, %.0f s with the 5000 ms and 200 ms waits",
             target, before.Y, after.Y, level, int(readings.size()),
             adjusted ? (readings.size() - 4) * 5.0 + 4 * 0.2 : readings.size() * 5.0);
+    }
+
+    // The program quits while a run is in the library and no control waits to be put back:
+    // the library is halted all the same, so that the worker leaves it before the program's
+    // end. Last of all: a halt lasts as long as the process.
+    void quitHaltsARunWithNothingToPutBack()
+    {
+        auto library = std::make_shared<HeldLibraryState>();
+        library->runSets.clear();
+        auto releaseLibrary = qScopeGuard([library] { library->release(); });
+        QTemporaryDir folder;
+        DisplayOriginals originals(folder.filePath(QStringLiteral("originals.json")));
+        QVERIFY(originals.restoreAll());
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        QuitDisplayHandler quit(&rig.branch, nullptr, nullptr, &originals);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        VessondDisplayController controller(rig.branch, rig.driver.get(), &measureThread,
+            &rig.transform, std::make_unique<HeldLibrary>(library));
+        QVERIFY(controller.initializeController());
+        controller.startCalibration();
+        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }));
+        QCOMPARE(library->stops, 0);
+        quit.aboutToQuit();
+        QVERIFY(library->stops > 0);
+        // A hang guard only.
+        QVERIFY(
+            QTest::qWaitFor([&] { return !controller.calibratorThread()->isRunning(); }, 20000));
+        QVERIFY(!VessondDDCCalibratorThread::workersStillRunning());
     }
 };
 

@@ -62,6 +62,12 @@ public:
         if (onControl)
             onControl(code, value, true);
     }
+    int MonitorControlWriteAllowed(int code, unsigned short value, int current) override
+    {
+        if (allowWrite && !allowWrite(code, value, current))
+            return 0;
+        return CGenericCalibrator::MonitorControlWriteAllowed(code, value, current);
+    }
 
     // The light of `key` for an RGB pixel as the world stands now.
     dYxy light(const QString &key, int red, int green, int blue) const;
@@ -78,6 +84,9 @@ public:
     std::function<void(int readings)> afterReading;
     // Called with each control write the library reports: before it, and as read back after.
     std::function<void(int code, int value, bool readBack)> onControl;
+    // Asked before each write a run makes (`current` as the library read it, or -1); false
+    // refuses it. Unset: every write goes out.
+    std::function<bool(int code, int value, int current)> allowWrite;
 
 private:
     const SimulatedPatchDisplay &m_display;

@@ -636,6 +636,161 @@ private slots:
         QVERIFY(VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS) > 0);
     }
 
+    // Each control the write-back may give comes with what became of reading it: read, not
+    // given by the monitor (its "unsupported" answer, or its capabilities leave it out), or
+    // not readable this time (no reply, a bad or drifting reply, a halt).
+    void controlStates_data()
+    {
+        QTest::addColumn<QJsonObject>("monitor"); // the monitor's description
+        QTest::addColumn<QJsonArray>("faults"); // from after the library's start
+        QTest::addColumn<bool>("halted");
+        QTest::addColumn<QList<int>>("unreadable");
+        QTest::addColumn<QList<int>>("notOffered");
+        const QString all
+            = QStringLiteral("08 0B 10 12 13 14(04 05 08 0B) 16 18 1A 54 6C 6E 70 72 73");
+        const auto capabilities = [](const QString &vcp) {
+            return QStringLiteral("(prot(monitor)type(lcd)model(ColorView24)cmds(01 02 03 07 0C E3 "
+                                  "F3)vcp(%1)mccs_ver(2.1))")
+                .arg(vcp);
+        };
+        const QJsonObject withoutBias {
+            {"capabilities", capabilities(QString(all).remove(QStringLiteral(" 6C")))}};
+        const auto on10 = [](const char *kind, int count = 0) {
+            QJsonObject fault {{"kind", kind}, {"code", "0x10"}};
+            if (count > 0)
+                fault.insert(QStringLiteral("count"), count);
+            return QJsonArray {fault};
+        };
+        const QList<int> none;
+        const QList<int> saved {0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
+        QTest::newRow("every control answers")
+            << QJsonObject() << QJsonArray() << false << none << none;
+        QTest::newRow("unsupported answer")
+            << QJsonObject {{"codes",
+                                QJsonArray {0x08, 0x0B, 0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A,
+                                    0x54, 0x6E, 0x70, 0x72, 0x73}},
+                   {"capabilities", capabilities(all)}}
+            << QJsonArray() << false << none << QList<int> {0x6C};
+        QTest::newRow("left out of the capabilities")
+            << withoutBias << QJsonArray() << false << none << QList<int> {0x6C};
+        QTest::newRow("no reply") << QJsonObject() << on10("null") << false << QList<int> {0x10}
+                                  << none;
+        QTest::newRow("bad checksum")
+            << QJsonObject() << on10("badChecksum") << false << QList<int> {0x10} << none;
+        QTest::newRow("values that drift")
+            << QJsonObject() << on10("unstable") << false << QList<int> {0x10} << none;
+        // Two further reads that agree make up for one that drifted.
+        QTest::newRow("one value that drifted")
+            << QJsonObject() << on10("unstable", 1) << false << none << none;
+        QTest::newRow("current above maximum")
+            << QJsonObject() << on10("aboveMax") << false << QList<int> {0x10} << none;
+        QList<int> offered = saved;
+        offered.removeAll(0x6C);
+        QTest::newRow("halted") << withoutBias << QJsonArray() << true << offered
+                                << QList<int> {0x6C};
+    }
+
+    void controlStates()
+    {
+        QFETCH(QJsonObject, monitor);
+        QFETCH(QJsonArray, faults);
+        QFETCH(bool, halted);
+        QFETCH(QList<int>, unreadable);
+        QFETCH(QList<int>, notOffered);
+        Run run(QJsonObject {{"ddc", monitor}});
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDDCCheckMonitor(10, 10), 1);
+        run.setUsersOwnSettings();
+        run.world.injectFaults(faults);
+        if (halted)
+            VessondDDCRequestStop(2);
+        VessondDDCControlReading readings[VESSOND_DDC_MAX_CONTROLS];
+        const int count
+            = VessondDDCReadMonitorControlStates(10, 10, readings, VESSOND_DDC_MAX_CONTROLS);
+        VessondDDCControl controls[VESSOND_DDC_MAX_CONTROLS];
+        const int read = VessondDDCReadMonitorControls(10, 10, controls, VESSOND_DDC_MAX_CONTROLS);
+        VessondDDCRequestStop(0);
+        QCOMPARE(count, VESSOND_DDC_MAX_CONTROLS);
+        QList<int> unreadableSeen;
+        QList<int> notOfferedSeen;
+        QList<QPair<int, int>> values;
+        for (int i = 0; i < count; ++i) {
+            const VessondDDCControlReading &r = readings[i];
+            if (r.state == VESSOND_DDC_CONTROL_UNREADABLE)
+                unreadableSeen << r.code;
+            else if (r.state == VESSOND_DDC_CONTROL_NOT_OFFERED)
+                notOfferedSeen << r.code;
+            else if (r.state == VESSOND_DDC_CONTROL_READ)
+                values << qMakePair(r.code, int(r.value));
+            else
+                QFAIL(
+                    qPrintable(QStringLiteral("state %1 of 0x%2").arg(r.state).arg(r.code, 0, 16)));
+        }
+        QCOMPARE(unreadableSeen, unreadable);
+        QCOMPARE(notOfferedSeen, notOffered);
+        // What was read is what the monitor has; the plain read gives exactly that.
+        const bool brightnessRead = !unreadable.contains(0x10);
+        QCOMPARE(values.contains(qMakePair(0x10, 70)), brightnessRead);
+        QCOMPARE(values.contains(qMakePair(0x12, 45)), !halted);
+        QCOMPARE(read, int(values.size()));
+        for (int i = 0; i < read; ++i)
+            QCOMPARE(qMakePair(controls[i].code, int(controls[i].value)), values.at(i));
+    }
+
+    // Before each write of a run the program is asked; a write it refuses does not go out and
+    // ends the run as a stop does. A refusal is asked once more with the value the monitor has
+    // now, when the control reads: the program may keep it then and let the write go.
+    void refusedWriteEndsTheRun_data()
+    {
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<bool>("keptOnceRead"); // the program keeps the brightness once read
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("asked"); // the values given with each refused ask
+        const QJsonArray drifting {QJsonObject {{"kind", "unstable"}, {"code", "0x10"}}};
+        QTest::newRow("kept once read") << QJsonArray() << true << 1 << QList<int> {-1, 70};
+        // The run's own putting back asks too, and is not read for again.
+        QTest::newRow("not kept") << QJsonArray() << false << 12 << QList<int> {-1, 70, -1};
+        QTest::newRow("not readable") << drifting << true << 12 << QList<int> {-1};
+    }
+
+    void refusedWriteEndsTheRun()
+    {
+        QFETCH(QJsonArray, faults);
+        QFETCH(bool, keptOnceRead);
+        QFETCH(int, status);
+        QFETCH(QList<int>, asked);
+        Run run;
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        run.setUsersOwnSettings();
+        run.world.injectFaults(faults);
+        recorder.sets.clear();
+        QList<int> asks;
+        bool kept = false;
+        run.instrument.allowWrite = [&](int code, int, int current) {
+            if (code != 0x10 || kept)
+                return true;
+            asks << current;
+            kept = keptOnceRead && current >= 0;
+            return kept;
+        };
+        const int readings = run.instrument.readings;
+        QCOMPARE(VessondDoPrecalibration(10, 10, 100.0, 0.3457, 0.3585), status);
+        run.instrument.allowWrite = nullptr;
+        QCOMPARE(asks, asked);
+        const bool brightnessWritten = std::any_of(recorder.sets.cbegin(), recorder.sets.cend(),
+            [](const QPair<int, int> &set) { return set.first == 0x10; });
+        QCOMPARE(brightnessWritten, status == 1);
+        if (status == 1)
+            return;
+        // Refused: the monitor keeps its brightness, and the run stops at once.
+        QCOMPARE(run.world.controlSettings().value(QStringLiteral("brightness")).toDouble(), 70.0);
+        QVERIFY2(run.instrument.readings <= readings + 3,
+            qPrintable(QString::number(run.instrument.readings - readings)));
+    }
+
     void discoveredLuminanceControl_data()
     {
         QTest::addColumn<QJsonObject>("controls");
@@ -1423,6 +1578,7 @@ private slots:
                     QStringLiteral("VessondDDCGetMonitorDirectDeviceID"),
                     QStringLiteral("VessondDDCGetMonitorName"), QStringLiteral("VessondDDCInit"),
                     QStringLiteral("VessondDDCIsMonitorSupported"),
+                    QStringLiteral("VessondDDCReadMonitorControlStates"),
                     QStringLiteral("VessondDDCReadMonitorControls"),
                     QStringLiteral("VessondDDCRequestStop"),
                     QStringLiteral("VessondDDCWriteMonitorControls"),
