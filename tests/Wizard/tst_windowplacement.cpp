@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 // The desktop as the test lays it out: usable areas in screen order and the active window.
 class FakeQtWrapper : public IQtWrapper
@@ -25,7 +27,31 @@ public:
     }
     QList<QRect> availableScreenGeometries() override { return areas; }
     int primaryScreenIndex() override { return primary; }
+
+    // Per display, the screen it is painted through; unless given, the screen of its index.
+    QList<int> displayScreens;
+    // The screen the active window is on; unless given, the one its centre is on.
+    int windowScreen = -1;
+    // Per screen, the desktop it belongs to; unless given, all screens are one desktop.
+    QList<int> desktops;
+
+    int displayScreenIndex(int displayIndex) override
+    {
+        if (!displayScreens.isEmpty())
+            return displayScreens.value(displayIndex, -1);
+        return displayIndex < areas.size() ? displayIndex : -1;
+    }
+    int windowScreenIndex(QWidget *) override { return windowScreen; }
+    QList<int> screenDesktops() override { return desktops; }
 };
+
+QList<int> numbers(const QString &text)
+{
+    QList<int> list;
+    for (const QString &number : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        list << number.toInt();
+    return list;
+}
 
 // "x,y,w,h;x,y,w,h": one usable area per screen.
 QList<QRect> layout(const QString &text)
@@ -139,6 +165,71 @@ private slots:
         QCOMPARE(window.pos(), centred);
         QVERIFY(model.setMainWindowPosition(name));
         QCOMPARE(window.pos(), centredStacked);
+    }
+
+    // The main window of 980 x 698 after Choose Display: on the chosen display's own screen when
+    // it can move there, else where it is; its frame inside the screen it ends on either way.
+    void keepsTheWindowOnItsScreen_data()
+    {
+        QTest::addColumn<QString>("screens");
+        QTest::addColumn<QString>("desktops"); // per screen
+        QTest::addColumn<QString>("displayScreens"); // per display
+        QTest::addColumn<QPoint>("window");
+        QTest::addColumn<int>("display");
+        QTest::addColumn<QPoint>("placed");
+        const char *const smallFirst = "0,0,1366,768;0,0,1920,1080";
+        QTest::newRow("1366x768 first, the other display on its own X screen")
+            << smallFirst << "0,1" << "0,1" << QPoint(193, 35) << 1 << QPoint(193, 35);
+        QTest::newRow("1280x720 first, the other display on its own X screen")
+            << "0,0,1280,720;0,0,1920,1080" << "0,1" << "0,1" << QPoint(150, 11) << 1
+            << QPoint(150, 11);
+        QTest::newRow("1366x768 first, its own display chosen")
+            << smallFirst << "0,1" << "0,1" << QPoint(10, 10) << 0 << QPoint(193, 35);
+        // Qt lists the X screen the program started on first: the laptop's, display 1.
+        QTest::newRow("started on the laptop's X screen 1, the laptop chosen")
+            << smallFirst << "0,1" << "1,0" << QPoint(10, 10) << 1 << QPoint(193, 35);
+        QTest::newRow("started on the laptop's X screen 1, the other display chosen")
+            << smallFirst << "0,1" << "1,0" << QPoint(10, 10) << 0 << QPoint(10, 10);
+        QTest::newRow("left on its X screen, part off it: moved back inside")
+            << smallFirst << "0,1" << "0,1" << QPoint(600, 300) << 1 << QPoint(386, 70);
+        QTest::newRow("monitors of one X screen: centred on the other")
+            << "0,0,1366,768;1366,0,1920,1080" << "0,0" << "0,1" << QPoint(193, 35) << 1
+            << QPoint(1836, 191);
+        QTest::newRow("a screen lower than the window: its top in sight")
+            << "0,0,1024,600" << "0" << "0" << QPoint(0, 0) << 0 << QPoint(22, 0);
+    }
+    void keepsTheWindowOnItsScreen()
+    {
+        QFETCH(QString, screens);
+        QFETCH(QString, desktops);
+        QFETCH(QString, displayScreens);
+        QFETCH(QPoint, window);
+        QFETCH(int, display);
+        QFETCH(QPoint, placed);
+        FakeQtWrapper qt;
+        qt.areas = layout(screens);
+        qt.desktops = numbers(desktops);
+        qt.displayScreens = numbers(displayScreens);
+        // On Qt's first screen, the X screen the program started on.
+        qt.windowScreen = 0;
+        QWidget mainWindow;
+        mainWindow.setGeometry(QRect(window, QSize(980, 698)));
+        qt.activeWindow = &mainWindow;
+        WindowPositionModel model(qt);
+        model.setMonitorsInfo(monitorList(qt.displayScreens.size()));
+
+        QVERIFY(model.setWindowPosition(_monitors.at(display).monitorDisplayName));
+        QCOMPARE(mainWindow.pos(), placed);
+        // Whole on a screen; where the screen is the smaller, from its top or left edge on.
+        const QRect frame = mainWindow.frameGeometry();
+        const auto along = [](int start, int length, int areaStart, int room) {
+            return length > room ? start == areaStart
+                                 : start >= areaStart && start + length <= areaStart + room;
+        };
+        QVERIFY(std::any_of(qt.areas.cbegin(), qt.areas.cend(), [&](const QRect &area) {
+            return along(frame.x(), frame.width(), area.x(), area.width())
+                && along(frame.y(), frame.height(), area.y(), area.height());
+        }));
     }
 
     void placesNothingWithoutDisplaysOrWindow()
