@@ -1,6 +1,8 @@
 #include "DisplayScreens.h"
 
 #include "DisplayDescription.h"
+#include "IDisplayList.h"
+#include "SystemServices.h"
 #include "X11Connection.h"
 
 #include <QCursor>
@@ -157,4 +159,16 @@ QScreen *DisplayScreens::screenOf(const DisplayDescription &display)
             first = screen;
     }
     return first;
+}
+
+QScreen *DisplayScreens::screenOfDisplay(int displayId)
+{
+    if (displayId < 0 || !onGuiThread())
+        return nullptr;
+    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
+    for (const DisplayDescription &display : displays) {
+        if (display.id == displayId)
+            return screenOf(display);
+    }
+    return nullptr;
 }

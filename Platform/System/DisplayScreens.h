@@ -27,4 +27,6 @@ public:
     // The screen a listed display is painted through: of its number, and among several of that
     // number (monitors of one X screen) the one of its name; nullptr when it is on none.
     static QScreen *screenOf(const DisplayDescription &display);
+    // The same for the display of that ID in the system's display list.
+    static QScreen *screenOfDisplay(int displayId);
 };

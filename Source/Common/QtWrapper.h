@@ -17,4 +17,7 @@ public:
         const QString &filter) override;
     QList<QRect> availableScreenGeometries() override;
     int primaryScreenIndex() override;
+    int displayScreenIndex(int displayIndex) override;
+    int windowScreenIndex(QWidget *window) override;
+    QList<int> screenDesktops() override;
 };

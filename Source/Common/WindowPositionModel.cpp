@@ -67,15 +67,61 @@ bool WindowPositionModel::setWindowPosition(const QString &name)
     if (_monitors.isEmpty())
         return false;
     const int index = getSelectedMonitorIndex(name);
-    const QRect area = screenArea(index);
     QWidget *window = _qtWrapper.getActiveWindow();
     if (!window)
         return true;
-    const QRect frame = window->geometry();
-    const QPoint corner = getWindowTopLeftCoordinates(index);
-    window->move(corner.x() + (area.width() - frame.width()) / 2,
-        corner.y() + (area.height() - frame.height()) / 2);
+    const QList<QRect> areas = _qtWrapper.availableScreenGeometries();
+    int screen = screenOfWindow(window, areas);
+    // The display's own screen, which need not be the one at its index in Qt's list; a display
+    // on no screen, or no display of that name, gets the primary screen.
+    int chosen = index >= 0 ? _qtWrapper.displayScreenIndex(index) : -1;
+    if (chosen < 0 || chosen >= areas.size())
+        chosen = _qtWrapper.primaryScreenIndex();
+    QPoint topLeft = window->pos();
+    // A window reaches another X screen only by being made anew there: where the display is on
+    // one, the window stays where it is.
+    if (sameDesktop(chosen, screen)) {
+        const QRect area = areas.value(chosen);
+        const QRect frame = window->geometry();
+        const QPoint corner = index < 0 ? QPoint(0, 0) : area.topLeft();
+        topLeft = corner
+            + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+        screen = chosen;
+    }
+    window->move(insideArea(topLeft, window->frameGeometry().size(), areas.value(screen)));
     return true;
+}
+
+int WindowPositionModel::screenOfWindow(QWidget *window, const QList<QRect> &areas)
+{
+    const int screen = _qtWrapper.windowScreenIndex(window);
+    if (screen >= 0 && screen < areas.size())
+        return screen;
+    const QPoint centre = window->frameGeometry().center();
+    for (int at = 0; at < areas.size(); ++at) {
+        if (areas.at(at).contains(centre))
+            return at;
+    }
+    return _qtWrapper.primaryScreenIndex();
+}
+
+bool WindowPositionModel::sameDesktop(int first, int second)
+{
+    const QList<int> desktops = _qtWrapper.screenDesktops();
+    return desktops.value(first, 0) == desktops.value(second, 0);
+}
+
+QPoint WindowPositionModel::insideArea(const QPoint &topLeft, const QSize &frame, const QRect &area)
+{
+    if (area.isEmpty())
+        return topLeft;
+    // Where the frame is larger than the area, its top and left edges stay in sight: the title
+    // bar and the page's header.
+    const auto along = [](int position, int length, int start, int room) {
+        return length >= room ? start : qBound(start, position, start + room - length);
+    };
+    return QPoint(along(topLeft.x(), frame.width(), area.left(), area.width()),
+        along(topLeft.y(), frame.height(), area.top(), area.height()));
 }
 
 QPoint WindowPositionModel::getMainWindowTofLeftCoordinates(int index)

@@ -6,6 +6,7 @@
 #include "BroltSettings.h"
 #include "ControlResourceHelper.h"
 #include "CrossLibraryLinker.h"
+#include "DesktopScaling.h"
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
 #include "DisplayBranchData.h"
@@ -74,6 +75,7 @@ int execute(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TINTORO_VERSION));
     // The terminal is the user's: the program's diagnostics and Qt's go to its log.
     Logger::takeOverQtMessages(DISPLAY_LOGGER);
+    DesktopScaling::followDesktop();
     PowerAwareApplication application(argc, argv);
     // A second instance leaves at once: the first may be measuring, and this one must touch
     // neither the instrument nor the settings.

@@ -1,8 +1,6 @@
 #include "ScreenPatchesPainter.h"
 
 #include "DisplayScreens.h"
-#include "IDisplayList.h"
-#include "SystemServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,12 +38,7 @@ void ScreenPatchesPainter::paintOnScreen(QWidget *widget, const QColor &color, i
 
 QScreen *ScreenPatchesPainter::screenOf(int monitorIndex)
 {
-    const QList<DisplayDescription> displays = SystemServices::instance().displayList().displays();
-    for (const DisplayDescription &display : displays) {
-        if (display.id == monitorIndex)
-            return DisplayScreens::screenOf(display);
-    }
-    return nullptr;
+    return DisplayScreens::screenOfDisplay(monitorIndex);
 }
 
 QRect ScreenPatchesPainter::screenGeometry(int monitorIndex)

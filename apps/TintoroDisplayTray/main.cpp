@@ -2,6 +2,7 @@
 #include "BroltTrayApp.h"
 #include "BroltTrayAppHelper.h"
 #include "BroltTrayLogger.h"
+#include "DesktopScaling.h"
 #include "Logger.h"
 #include "QtSingleApplication.h"
 #include "TrayFactory.h"
@@ -68,6 +69,7 @@ int main(int argc, char *argv[])
     // The tray draws nothing with OpenGL: plain raster windows keep the GL driver (tens of MiB
     // for a software renderer) from being loaded by the first window.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    DesktopScaling::followDesktop();
     // One tray per user: a second start ends here, before it builds or touches anything.
     QtSingleApplication app(Utilities::TRAY_PROCESS_NAME, argc, argv);
     if (app.isRunning())

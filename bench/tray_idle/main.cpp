@@ -18,6 +18,7 @@
 #include "BroltTrayApp.h"
 #include "BroltTrayAppHelper.h"
 #include "BroltTrayLogger.h"
+#include "DesktopScaling.h"
 #include "TrayFactory.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ void openMenus(QMenu *menu, QList<QMenu *> &opened)
 int runTrayWithWindows(int argc, char *argv[], bool keepPreferences)
 {
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    DesktopScaling::followDesktop();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TrayFactory::prepareApplication();

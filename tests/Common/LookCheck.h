@@ -1,7 +1,11 @@
 #pragma once
 
 // Reads a window as a user would: does each text fit the widget that shows it, and does it stand
-// out from what is painted behind it? Failures name the widget.
+// out from what is painted behind it? Failures name the widget. Windows are read at the
+// resolution the desktop gives, as the programs scale them for it.
+
+#include "DesktopScaling.h"
+#include "TestHome.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,12 +24,14 @@
 #include <QMenu>
 #include <QPair>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
@@ -59,11 +65,22 @@ inline double contrastRatio(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The picture's pixels under an area in the window's coordinates: a window scaled for a desktop
+// of more than 96 dpi is grabbed in the screen's pixels.
+inline QRect inPicture(const QImage &picture, const QRect &area)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect pixels = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
+        area.height() * ratio)
+                             .toAlignedRect();
+    return pixels.intersected(picture.rect());
+}
+
 // The colour that covers most of the area in the picture: what the text stands on. Colours are
 // counted in coarse steps, so that a gradient counts as the one surface it is.
 inline QColor dominantColour(const QImage &picture, const QRect &area)
 {
-    const QRect inside = area.intersected(picture.rect());
+    const QRect inside = inPicture(picture, area);
     struct Bucket
     {
         int count = 0;
@@ -95,7 +112,7 @@ inline QColor dominantColour(const QImage &picture, const QRect &area)
 // background. For widgets whose style picks the text colour itself.
 inline QColor paintedInk(const QImage &picture, const QRect &area, const QColor &background)
 {
-    const QRect inside = area.intersected(picture.rect());
+    const QRect inside = inPicture(picture, area);
     QColor ink = background;
     double best = 1.0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
@@ -694,4 +711,50 @@ inline void keepPicture(QWidget *window, const QString &name)
     picture.save(QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
 }
 
+// The resolution this process lays its texts out at, as the desktop gave it: the fonts' own
+// times the factor the windows are scaled by.
+inline int desktopDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
+}
+
+// Fonts and scaling take the desktop's resolution once, when a program starts: a row read at
+// another resolution than this process's runs in a test process of its own, started at that
+// resolution on the same display. Whether that process read the row without a fault.
+inline bool readInOwnProcess(int dpi)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_FONT_DPI"), QString::number(dpi));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
+            + QString::fromLatin1(QTest::currentDataTag())});
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit
+        && child.exitCode() == 0;
+}
+
 } // namespace LookCheck
+
+// The row is read here when this process lays its texts out at the row's resolution, else in a
+// process of its own.
+#define READ_AT_DPI(dpi)                                                                           \
+    if ((dpi) != LookCheck::desktopDpi()) {                                                        \
+        QVERIFY2(LookCheck::readInOwnProcess(dpi),                                                 \
+            qPrintable(QStringLiteral("at %1 dpi, the faults above").arg(dpi)));                   \
+        return;                                                                                    \
+    }
+
+// A widget test whose windows are scaled for the desktop's resolution, as the programs' are.
+#define TINTORO_LOOK_TEST_MAIN(TestObject)                                                         \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestHome home;                                                                             \
+        DesktopScaling::followDesktop();                                                           \
+        QApplication app(argc, argv);                                                              \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }

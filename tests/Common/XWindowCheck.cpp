@@ -51,6 +51,12 @@ WindowState stateOf(QWidget *window)
     state.known = true;
     state.screen = XScreenNumberOfScreen(attributes.screen);
     state.viewable = attributes.map_state == IsViewable;
+    state.screenSize = QSize(WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen));
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(display.get(), id, attributes.root, 0, 0, &x, &y, &child))
+        state.geometry = QRect(x, y, attributes.width, attributes.height);
     const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
     const Atom netName = XInternAtom(display.get(), "_NET_WM_NAME", False);
     Atom type = None;

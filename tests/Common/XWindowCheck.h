@@ -1,12 +1,13 @@
 #pragma once
 
-// What the X server itself says of a window: the X screen it is on, whether it is mapped, the
-// title a window manager would show, and the picture the server holds for that window alone.
-// Grabs of the root window show dialogs and menus black on the test server, so a window is only
-// ever judged by a grab of its own.
+// What the X server itself says of a window: the X screen it is on and its place there, whether
+// it is mapped, the title a window manager would show, and the picture the server holds for that
+// window alone. Grabs of the root window show dialogs and menus black on the test server, so a
+// window is only ever judged by a grab of its own.
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -19,6 +20,8 @@ struct WindowState
     int screen = -1;
     bool viewable = false;
     QString title; // _NET_WM_NAME
+    QRect geometry; // on its X screen, as the server places it
+    QSize screenSize; // of that X screen
 };
 
 WindowState stateOf(QWidget *window);

@@ -1,8 +1,8 @@
 // Every page of the display and projector runs and every dialog of the program, read with the
-// program's look at the resolutions desktops give their fonts: each text fits its widget, is not
-// cut by what holds it, keeps clear of the other controls and stands out from its background.
-// The main window keeps its size, so its pages are read up to 120 dpi; what can grow (the
-// windows and panels on the measured display, the dialogs) also at 144 dpi.
+// program's look at the resolutions desktops give their fonts, scaled for them as the program
+// scales its windows: each text fits its widget, is not cut by what holds it, keeps clear of the
+// other controls and stands out from its background, and nothing to click stands on a page's
+// picture.
 #include "../Common/LookCheck.h"
 #include "../Common/TestHome.h"
 #include "AppModel.h"
@@ -15,6 +15,7 @@
 #include "DisplayMeasurePreCalContrastModel.h"
 #include "DisplayMultipleMonitorAndOrDevicesPageView.h"
 #include "DisplayPreset.h"
+#include "DisplaySavePageView.h"
 #include "FancyButtonWidget.h"
 #include "HelpWindowPlacement.h"
 #include "LauncherRig.h"
@@ -33,10 +34,10 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPair>
-#include <QProcess>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -44,15 +45,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
-
-// The resolution this process lays its texts out at.
-int processDpi()
-{
-    return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
-}
 
 // Whether this process's screen is as large as the smallest display the program is for: one
 // that holds its 980 x 699 main window with a desktop around it. The offscreen screen (800 by
@@ -62,23 +58,6 @@ bool screenOfADisplay()
     const QSize smallest(1024, 768);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     return screen.width() >= smallest.width() && screen.height() >= smallest.height();
-}
-
-// Fonts take the desktop's resolution once, when a program starts: a row read at another
-// resolution than this process's runs in a test process of its own, started at that resolution
-// on the same display. Whether that process read the row without a fault.
-bool readInOwnProcess(int dpi)
-{
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_FONT_DPI"), QString::number(dpi));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-        {QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char(':')
-            + QString::fromLatin1(QTest::currentDataTag())});
-    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit
-        && child.exitCode() == 0;
 }
 
 FancyButtonWidget *menuButton(QWidget &window, const QString &name)
@@ -134,36 +113,50 @@ void showAlone(QWidget *view, const QList<WizardPageLauncher *> &pages)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
-// Whether the page paints anything of its own (an illustration) under the widget: the page drawn
-// without its children is one colour there.
-bool onPlainGround(QWidget *page, QWidget *widget)
+// Where the page paints a picture of its own (an illustration): the rectangle round whatever
+// it paints, drawn without its children, apart from its ground. Empty for a plain page.
+QRect pictureOf(QWidget *page)
 {
     QPixmap ground(page->size());
     ground.fill(Qt::transparent);
     page->render(&ground, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     const QImage picture = ground.toImage();
-    const QRect place = QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()) & picture.rect();
-    const QRgb first = picture.pixel(place.topLeft());
-    for (int y = place.top(); y <= place.bottom(); ++y)
-        for (int x = place.left(); x <= place.right(); ++x) {
-            if (picture.pixel(x, y) != first)
-                return false;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    const auto plain = std::max_element(counts.cbegin(), counts.cend());
+    QRect painted;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != plain.key())
+                painted |= QRect(x, y, 1, 1);
         }
-    return true;
+    return painted;
 }
 
-// Reads what the page shows, in the main window too unless told not to, and keeps its pictures.
-void readPage(const QString &name, const QString &picture, QWidget *mainWindow, QStringList &faults,
-    bool readMainWindow = true)
+// Reads what the page shows and keeps its pictures.
+void readPage(const QString &name, const QString &picture, QWidget *mainWindow, QStringList &faults)
 {
-    QList<QWidget *> windows = shownWindows();
-    if (!readMainWindow)
-        windows.removeAll(mainWindow);
+    const QList<QWidget *> windows = shownWindows();
+    // What the user clicks keeps clear of the picture the page paints itself.
     for (QWidget *window : windows)
         for (auto *page : window->findChildren<BaseViewWidget *>()) {
-            auto *link = page->findChild<QWidget *>(QStringLiteral("videoLink"));
-            if (page->isVisible() && link && link->isVisible() && !onPlainGround(page, link))
-                faults << name + QStringLiteral(": the video link stands on the page's picture");
+            if (!page->isVisible())
+                continue;
+            QList<QWidget *> clickable;
+            for (QPushButton *button : page->findChildren<QPushButton *>())
+                clickable << button;
+            if (auto *link = page->findChild<QWidget *>(QStringLiteral("videoLink")))
+                clickable << link;
+            const QRect picture = pictureOf(page);
+            for (QWidget *widget : qAsConst(clickable)) {
+                const QRect place(widget->mapTo(page, QPoint(0, 0)), widget->size());
+                if (widget->isVisible() && place.intersects(picture))
+                    faults << name
+                            + QStringLiteral(": \"%1\" stands on the page's picture")
+                                  .arg(widget->objectName());
+            }
         }
     for (const QString &fault : LookCheck::read(windows))
         faults << name + QStringLiteral(": ") + fault;
@@ -210,6 +203,10 @@ QList<QPair<QString, std::function<void()>>> otherStates(
                            choice->onMatchInfoCorvelle(true);
                            choice->onMatchInfoAmbientMonitoring(true);
                        }});
+    }
+    if (auto *save = qobject_cast<DisplaySavePageView *>(view)) {
+        // Built: the check mark, "Profile Complete!" and the reminder.
+        states.append({QStringLiteral("complete"), [save] { save->onShowPostSaveOptions(); }});
     }
     if (auto *ambient = qobject_cast<DisplayMeasureAmbientPageView *>(view)) {
         // Ready to measure: the video link is shown, beside the illustration.
@@ -280,15 +277,6 @@ QStringList readModal(
 
 } // namespace
 
-// The row is read here when this process lays its texts out at the row's resolution, else in a
-// process of its own.
-#define READ_AT_DPI(dpi)                                                                           \
-    if ((dpi) != processDpi()) {                                                                   \
-        QVERIFY2(readInOwnProcess(dpi),                                                            \
-            qPrintable(QStringLiteral("at %1 dpi, the faults above").arg(dpi)));                   \
-        return;                                                                                    \
-    }
-
 class LookTest : public QObject
 {
     Q_OBJECT
@@ -316,9 +304,9 @@ void LookTest::initTestCase()
     // A resolution asked for is the one the texts are laid out at; without one, offscreen lays
     // them out at 96 dpi and X at whatever the server says.
     if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
-        QCOMPARE(processDpi(), qEnvironmentVariableIntValue("QT_FONT_DPI"));
+        QCOMPARE(LookCheck::desktopDpi(), qEnvironmentVariableIntValue("QT_FONT_DPI"));
     else if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        QCOMPARE(processDpi(), 96);
+        QCOMPARE(LookCheck::desktopDpi(), 96);
     AppModel::setStyleSheet();
 }
 
@@ -326,13 +314,15 @@ void LookTest::pagesReadWhole_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<int>("dpi");
-    // At 144 dpi only the pages that can grow: those on the measured display.
-    QTest::addColumn<bool>("ownWindowsOnly");
+    // The windows on the measured display fill its screen: at 144 dpi the offscreen screen is
+    // 533 by 400 of the scaled pixels, smaller than any display, and they are read only on a
+    // screen of a display's size.
+    QTest::addColumn<bool>("ownWindowsNeedADisplay");
     for (const char *device : {"display", "projector"}) {
         const QString button = QLatin1String(device) + QStringLiteral("Button");
         QTest::addRow("%s 96 dpi", device) << button << 96 << false;
         QTest::addRow("%s 120 dpi", device) << button << 120 << false;
-        QTest::addRow("%s 144 dpi, measured display", device) << button << 144 << true;
+        QTest::addRow("%s 144 dpi", device) << button << 144 << true;
     }
 }
 
@@ -340,19 +330,15 @@ void LookTest::pagesReadWhole()
 {
     QFETCH(QString, device);
     QFETCH(int, dpi);
-    QFETCH(bool, ownWindowsOnly);
-    if (ownWindowsOnly && !screenOfADisplay())
-        QSKIP("The measuring panels grown with their fonts are read on a screen of a display's "
-              "size");
+    QFETCH(bool, ownWindowsNeedADisplay);
     READ_AT_DPI(dpi);
+    const bool readOwnWindows = !ownWindowsNeedADisplay || screenOfADisplay();
     const QString pictures = QStringLiteral("%1dpi-%2-").arg(dpi).arg(device);
     LauncherRig rig;
     rig.start();
     QStringList faults;
-    if (!ownWindowsOnly) {
-        faults << LookCheck::read({&rig.window});
-        LookCheck::keepPicture(&rig.window, QStringLiteral("%1dpi-menu").arg(dpi));
-    }
+    faults << LookCheck::read({&rig.window});
+    LookCheck::keepPicture(&rig.window, QStringLiteral("%1dpi-menu").arg(dpi));
     QTest::mouseClick(menuButton(rig.window, device), Qt::LeftButton);
     auto *controller = dynamic_cast<WizardController *>(rig.launcherModel.controller());
     QVERIFY(controller && controller->currentLauncher());
@@ -366,7 +352,7 @@ void LookTest::pagesReadWhole()
         auto *view = dynamic_cast<BaseViewWidget *>(page->view());
         if (!view || qobject_cast<BranchSelectorPageView *>(view))
             continue;
-        if (ownWindowsOnly && view->window() == &rig.window)
+        if (!readOwnWindows && view->window() != &rig.window)
             continue;
         const QString name = pageName(page);
         walked << name;
@@ -375,20 +361,19 @@ void LookTest::pagesReadWhole()
         page->showPage(PageActionNext);
         QTest::qWait(100);
         showAlone(view, pages);
-        readPage(name, pictures + name, &rig.window, faults, !ownWindowsOnly);
+        readPage(name, pictures + name, &rig.window, faults);
         for (const auto &state : otherStates(page, view, screenOfADisplay())) {
             state.second();
             QTest::qWait(50);
             showAlone(view, pages);
             readPage(name + QLatin1Char(' ') + state.first,
-                pictures + name + QLatin1Char('-') + state.first, &rig.window, faults,
-                !ownWindowsOnly);
+                pictures + name + QLatin1Char('-') + state.first, &rig.window, faults);
         }
         view->hide();
     }
     // Seven of the pages are drawn on the measured display.
-    QVERIFY2(
-        walked.size() >= (ownWindowsOnly ? 7 : 17), qPrintable(walked.join(QLatin1String(", "))));
+    QVERIFY2(walked.size() >= (readOwnWindows ? 17 : 10),
+        qPrintable(walked.join(QLatin1String(", "))));
     QVERIFY2(LookCheck::report(faults),
         qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }
@@ -399,7 +384,7 @@ void LookTest::stepListReadsWhole_data()
     QTest::addColumn<int>("steps");
     QTest::addColumn<int>("dpi");
     // Advanced settings with flare correction: every page that has a title shows it.
-    for (int dpi : {96, 120}) {
+    for (int dpi : {96, 120, 144}) {
         QTest::addRow("display %d dpi", dpi) << "displayButton" << 10 << dpi;
         QTest::addRow("projector %d dpi", dpi) << "projectorButton" << 5 << dpi;
     }
@@ -509,15 +494,13 @@ void LookTest::dialogsReadWhole_data()
     QTest::addColumn<int>("dpi");
     QTest::newRow("96 dpi") << 96;
     QTest::newRow("120 dpi") << 120;
-    // The dialogs grow with their texts; the main window keeps its size and is not read.
-    QTest::newRow("144 dpi, dialogs") << 144;
+    QTest::newRow("144 dpi") << 144;
 }
 
 void LookTest::dialogsReadWhole()
 {
     QFETCH(int, dpi);
     READ_AT_DPI(dpi);
-    const bool readMainWindow = dpi <= 120;
     const QString pictures = QStringLiteral("%1dpi-").arg(dpi);
     LauncherRig rig;
     rig.start();
@@ -542,10 +525,8 @@ void LookTest::dialogsReadWhole()
     QVERIFY(welcome);
     welcome->showPage();
     QTest::qWait(50);
-    if (readMainWindow || welcome->window() != &rig.window) {
-        faults << LookCheck::read({welcome->window()});
-        LookCheck::keepPicture(welcome->window(), pictures + QStringLiteral("welcome"));
-    }
+    faults << LookCheck::read({welcome->window()});
+    LookCheck::keepPicture(welcome->window(), pictures + QStringLiteral("welcome"));
     welcome->window()->hide();
 
     // Into the display run: the leave-wizard question, the help window.
@@ -590,11 +571,9 @@ void LookTest::dialogsReadWhole()
             profileName->clear();
             auto *message = view->findChild<QLabel *>(QStringLiteral("lblProfileNameErrorMsg"));
             QVERIFY(message && message->isVisible());
-            if (readMainWindow) {
-                for (const QString &fault : LookCheck::read({&rig.window}))
-                    faults << name + QStringLiteral(": ") + fault;
-                LookCheck::keepPicture(&rig.window, pictures + QStringLiteral("save-invalid-name"));
-            }
+            for (const QString &fault : LookCheck::read({&rig.window}))
+                faults << name + QStringLiteral(": ") + fault;
+            LookCheck::keepPicture(&rig.window, pictures + QStringLiteral("save-invalid-name"));
             // A name with characters a file cannot have: the question offering a clean one.
             profileName->setText(QStringLiteral("Studio: left/right"));
             auto *save = view->findChild<QPushButton *>(QStringLiteral("btnSave"));
@@ -728,5 +707,5 @@ void LookTest::helpWindowOpensBesideTheMainWindow()
     QVERIFY(screen.contains(placed));
 }
 
-TINTORO_GUI_TEST_MAIN(LookTest)
+TINTORO_LOOK_TEST_MAIN(LookTest)
 #include "tst_look.moc"

@@ -1,7 +1,9 @@
 // The tray's menus, preferences and notification read with the program's look: each text fits
-// its widget and stands out from its background. Offscreen at 96 dpi; on an X server with one
-// screen per display, at the fonts and resolution the server gives, each display's dialog is
-// also on its own display's screen, named for it, and its popups are painted.
+// its widget and stands out from its background. Offscreen at 96 dpi, the preferences and the
+// notification also at 120 and 144, scaled for them as the program scales its windows; on an X
+// server with one screen per display, at the fonts and resolution the server gives, each
+// display's dialog is also on its own display's screen, named for it, and its popups are
+// painted.
 #include "../Common/LookCheck.h"
 #include "../Common/TestHome.h"
 #include "../Common/XWindowCheck.h"
@@ -27,10 +29,12 @@ private slots:
     void initTestCase()
     {
         enterResourceFolder();
-        // Offscreen, the desktop the texts were first laid out for; on X, whatever the server says.
-        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
-        }
+        // A resolution asked for is the one the texts are laid out at; offscreen, without one,
+        // the desktop the texts were first laid out for; on X, whatever the server says.
+        if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
+            QCOMPARE(LookCheck::desktopDpi(), qEnvironmentVariableIntValue("QT_FONT_DPI"));
+        else if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QCOMPARE(LookCheck::desktopDpi(), 96);
         // As the tray program does at start in the display edition.
         AppModel::setStyleSheet();
     }
@@ -61,8 +65,17 @@ private slots:
             qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
     }
 
+    void preferencesAndNotificationReadWhole_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("96 dpi") << 96;
+        QTest::newRow("120 dpi") << 120;
+        QTest::newRow("144 dpi") << 144;
+    }
     void preferencesAndNotificationReadWhole()
     {
+        QFETCH(int, dpi);
+        READ_AT_DPI(dpi);
         writeRecord({QStringLiteral("ColorView 24"), true, QStringLiteral("LCD"), 40, 28});
         TrayUnderTest t;
         t.tray->onInitialCheck();
@@ -70,7 +83,7 @@ private slots:
         QWidget *notification = notificationWindow();
         QVERIFY(notification && notification->isVisible());
         faults << LookCheck::read({notification});
-        LookCheck::keepPicture(notification, QStringLiteral("tray-notification"));
+        LookCheck::keepPicture(notification, QStringLiteral("tray-notification-%1dpi").arg(dpi));
         notification->hide();
 
         auto *preferences = t.tray->findChild<QAction *>(QStringLiteral("preferencesAction"));
@@ -82,7 +95,8 @@ private slots:
             QVERIFY(view->isVisible());
             QTest::qWait(50);
             faults << LookCheck::read({view});
-            LookCheck::keepPicture(view, QStringLiteral("tray-preferences-") + view->windowTitle());
+            LookCheck::keepPicture(view,
+                QStringLiteral("tray-preferences-%1dpi-").arg(dpi) + view->windowTitle());
             view->hide();
         }
         QVERIFY2(LookCheck::report(faults),
@@ -168,5 +182,5 @@ private slots:
     }
 };
 
-TINTORO_GUI_TEST_MAIN(TestTrayLook)
+TINTORO_LOOK_TEST_MAIN(TestTrayLook)
 #include "tst_traylook.moc"
