@@ -25,6 +25,7 @@
 #include "SystemPaths.h"
 #include "TransparentSplashScreen.h"
 #include "Utilities.h"
+#include "VessondDDCCalibratorThread.h"
 #include "WelcomeScreenModel.h"
 #include "WelcomeScreenView.h"
 #include "WizardControllerFactory.h"
@@ -158,10 +159,12 @@ int execute(int argc, char *argv[])
     delete controllerFactory;
     delete driver;
     NetworkLaunchManager::getInstance()->terminateActiveConnections();
-    // A monitor that still holds a write of its controls does not hold the program: the
-    // writer may not outlive the libraries it is in, so the process ends here, its files
-    // closed; the controls not yet written wait in the record for the next start.
-    if (DisplayOriginals::controlsStillBeingWritten()) {
+    // A monitor that still holds a write of its controls, or the adjustment's last request,
+    // does not hold the program: the worker may not outlive the libraries it is in, so the
+    // process ends here, its files closed; the controls not yet written wait in the record for
+    // the next start.
+    if (DisplayOriginals::controlsStillBeingWritten()
+        || VessondDDCCalibratorThread::libraryInUse()) {
         windowSettings.sync();
         std::fflush(nullptr);
         std::_Exit(result);

@@ -278,6 +278,14 @@ void VessondDDCCalibratorThread::halt(IVessondDDCWrapper *wrapper)
     wrapper->vessondDDCRequestHalt();
 }
 
+bool VessondDDCCalibratorThread::libraryInUse()
+{
+    if (!libraryMutex.tryLock())
+        return true;
+    libraryMutex.unlock();
+    return false;
+}
+
 void VessondDDCCalibratorThread::run()
 {
     Logger *logger = Logger::getInstance(DISPLAY_LOGGER);

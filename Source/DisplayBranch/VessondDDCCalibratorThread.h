@@ -52,6 +52,9 @@ public:
     // The program ends and cannot wait for a slow monitor: the run under way stops at once,
     // without putting the controls back itself, and nothing enters the library again.
     static void halt(IVessondDDCWrapper *wrapper);
+    // Whether a run or a write is inside the library now: a monitor may hold it there for as
+    // long as it takes to answer.
+    static bool libraryInUse();
 
     // From the library, on the worker: what the run is about to leave on the monitor, and what
     // it left there, go to the owner of the kept controls.
