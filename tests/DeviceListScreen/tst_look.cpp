@@ -3,6 +3,7 @@
 // cut by what holds it, keeps clear of the other controls and stands out from its background.
 // The main window keeps its size, so its pages are read up to 120 dpi; what can grow (the
 // windows and panels on the measured display, the dialogs) also at 144 dpi.
+#include "../Common/HangGuard.h"
 #include "../Common/LookCheck.h"
 #include "../Common/TestHome.h"
 #include "AppModel.h"
@@ -241,7 +242,7 @@ QStringList readModal(
     waited.start();
     QObject::connect(&reader, &QTimer::timeout, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!read && !dialog && waited.elapsed() > 10000) {
+        if (!read && !dialog && waited.elapsed() > kHangGuardMs) {
             // Never seen as the modal one: whatever dialog did open is closed, so the action
             // returns and the fault is reported instead of the test hanging.
             for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -271,7 +272,7 @@ QStringList readModal(
     });
     reader.start();
     action();
-    const bool shown = QTest::qWaitFor([&read] { return read; }, 10000);
+    const bool shown = QTest::qWaitFor([&read] { return read; }, kHangGuardMs);
     reader.stop();
     if (!shown)
         faults << picture + QStringLiteral(": no dialog was shown");
@@ -533,7 +534,7 @@ void LookTest::dialogsReadWhole()
     // Read once the instrument's technologies, the boxes' longest entries, are in.
     auto *technologies = preferences->findChild<QComboBox *>(QStringLiteral("comboDispTechType1"));
     QVERIFY(technologies);
-    QTRY_VERIFY(technologies->count() > 1);
+    QTRY_VERIFY_WITH_TIMEOUT(technologies->count() > 1, kHangGuardMs);
     faults << LookCheck::read({preferences});
     LookCheck::keepPicture(preferences, pictures + QStringLiteral("preferences"));
     preferences->hide();
