@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 #include "../DisplayBranch/SimulatedPanel.h"
 #include "../VarnexDevice/SimulatedWorldFixture.h"
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
@@ -246,7 +248,9 @@ private slots:
         intervals.pacerMs = 60;
         intervals.retryMs = 300;
         intervals.statusPollMs = 200;
-        intervals.readingTimeoutMs = 1500;
+        // A reading is waited for however long the machine takes; only the test of one that
+        // never comes shortens the wait.
+        intervals.readingTimeoutMs = kHangGuardMs;
     }
 
     void init()
@@ -469,6 +473,10 @@ private slots:
                     QJsonObject {{"command", "Measure"}, {"kind", "unanswered"}, {"count", 1}}});
         });
         setRoomLight(*_world, 150);
+        TrayIntervals &intervals = TrayIntervals::instance();
+        const int readingTimeout = intervals.readingTimeoutMs;
+        intervals.readingTimeoutMs = 1500;
+        auto restore = qScopeGuard([&] { intervals.readingTimeoutMs = readingTimeout; });
         TrayUnderTest t;
         t.tray->onInitialCheck();
         t.tray->hideNotification();
@@ -550,7 +558,7 @@ private slots:
             QStringLiteral("NumberOfSamplesForAmbientMonitoring"), 100000);
         TrayUnderTest t;
         auto *rebuild = t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"));
-        QTRY_VERIFY(rebuild->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), kHangGuardMs);
         rebuild->trigger();
         QVERIFY(!rebuild->isEnabled());
         QCOMPARE(rebuild->text(), QStringLiteral("Profile update in progress"));
@@ -559,7 +567,7 @@ private slots:
         _world->updateState(QStringLiteral("instrument"),
             [&](QJsonObject &s) { s.insert(field, QJsonValue::fromVariant(value)); });
         QTRY_COMPARE_WITH_TIMEOUT(
-            rebuild->text(), QStringLiteral("Measure Ambient and Rebuild Profile"), 10000);
+            rebuild->text(), QStringLiteral("Measure Ambient and Rebuild Profile"), kHangGuardMs);
         QVERIFY(notificationShown());
         QVERIFY2(notificationText("notificationText")
                      .startsWith(QLatin1String("No profile was rebuilt: the room light could not "
@@ -572,7 +580,7 @@ private slots:
             s.insert(QStringLiteral("dial"), QStringLiteral("ambient"));
             s.insert(QStringLiteral("connected"), true);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), kHangGuardMs);
     }
 
     // A rebuild of the display's own reports what it did when the messages are on.
