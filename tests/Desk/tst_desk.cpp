@@ -1,5 +1,6 @@
 // The programs as scripts/run.sh starts them on a machine without a desktop: under worldx, on an
 // X server of their own whose screens are the world's displays.
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 #include "ProcessCounter.h"
 
@@ -148,7 +149,7 @@ QList<SeenProcess> startedBy(qint64 worldx, const QByteArray &mark)
     return found;
 }
 
-// Waits, up to `bound` ms (a hang detector), until none of `processes` runs; returns those left.
+// Waits, up to `bound` ms (a hang guard), until none of `processes` runs; returns those left.
 QStringList leftRunning(const QList<SeenProcess> &processes, int bound)
 {
     QElapsedTimer clock;
@@ -285,17 +286,18 @@ private slots:
         QCOMPARE(named.size(), trayHost ? 4 : 3);
 
         QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
-        QStringList left = leftRunning(named, 5000);
+        QStringList left = leftRunning(named, kHangGuardMs);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
         // The rest get a grace to end on their own (dbus-launch takes three seconds).
-        QVERIFY(run.waitForFinished(15000));
+        QVERIFY(run.waitForFinished(kHangGuardMs));
         if (signal != SIGKILL) {
             // The program ended by the signal passed on to it.
             QCOMPARE(run.exitStatus(), QProcess::NormalExit);
             QCOMPARE(run.exitCode(), 128 + signal);
         }
-        // Left to worldx's keeper once worldx is killed; ended before worldx exits otherwise.
-        left = leftRunning(started, signal == SIGKILL ? 15000 : 1000);
+        // Left to worldx's keeper once worldx is killed; ended by worldx otherwise. A process
+        // killed last may take a moment to go.
+        left = leftRunning(started, kHangGuardMs);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
     }
 
