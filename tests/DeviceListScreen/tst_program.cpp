@@ -1,5 +1,6 @@
 // The real program, started by its own start-up function on an X server, driven by its widgets
 // from a script that runs inside its event loop.
+#include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
 #include "BaseLauncherView.h"
@@ -272,7 +273,8 @@ void ProgramWalk::calibratesTheDisplay()
             QVERIFY(help && help->isVisible());
             QVERIFY(!help->toPlainText().trimmed().isEmpty());
             // Beside the main window on its screen, not over the wizard's header.
-            QTRY_VERIFY(!help->frameGeometry().intersects(mainWindow()->frameGeometry()));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !help->frameGeometry().intersects(mainWindow()->frameGeometry()), kHangGuardMs);
             QCOMPARE(QGuiApplication::screenAt(help->frameGeometry().center()),
                 QGuiApplication::screenAt(mainWindow()->frameGeometry().center()));
             help->hide();

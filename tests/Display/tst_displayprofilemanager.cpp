@@ -3,6 +3,7 @@
 #include "DisplayTestWorld.h"
 #include "DisplayUtility.h"
 #include "FileUtility.h"
+#include "HangGuard.h"
 #include "NoDataExtraction.h"
 #include "ProfileSDKWrapper.h"
 #include "ProfileTestFakes.h"
@@ -391,7 +392,7 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     if (writeFailsOnce) {
         // The profile is back at once; the controls follow in the background.
         QVERIFY(owner->restoreAll());
-        QVERIFY(owner->waitForControls(10000));
+        QVERIFY(owner->waitForControls(kHangGuardMs));
         QVERIFY(written.isEmpty());
         QVERIFY(owner->controlsKept(0));
         QVERIFY(QFile::exists(record));
@@ -402,14 +403,14 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
         owner->setControlsAccess(reader, writer);
     }
     QVERIFY(owner->restoreAll());
-    QVERIFY(owner->waitForControls(10000));
+    QVERIFY(owner->waitForControls(kHangGuardMs));
     const QList<QPair<int, Controls>> expected = saved || replaced
         ? QList<QPair<int, Controls>>()
         : QList<QPair<int, Controls>> {{0, before}};
     QCOMPARE(written, expected);
     QVERIFY(!owner->controlsKept(0));
     // The monitor no longer on its output waits in the record for its return.
-    QTRY_COMPARE(QFile::exists(record), replaced);
+    QTRY_COMPARE_WITH_TIMEOUT(QFile::exists(record), replaced, kHangGuardMs);
     verifyUntouched(0);
 }
 
@@ -455,7 +456,7 @@ void TestDisplayProfileManager::monitorThatRefusesItsControlsIsGivenUpAloud()
         DisplayOriginals owner(record);
         owner.setControlsAccess(reader, refusing);
         QVERIFY(owner.restoreAll());
-        QVERIFY(owner.waitForControls(10000));
+        QVERIFY(owner.waitForControls(kHangGuardMs));
         QCOMPARE(writes, start);
         QCOMPARE(monitor, adjusted);
         const QString message = owner.takeStartMessage();
@@ -466,7 +467,7 @@ void TestDisplayProfileManager::monitorThatRefusesItsControlsIsGivenUpAloud()
             QVERIFY(logSince(logged).contains(QLatin1String("tried once more later")));
         } else {
             QVERIFY(!owner.controlsKept(0));
-            QTRY_VERIFY(!QFile::exists(record));
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), kHangGuardMs);
             QVERIFY(logSince(logged).contains(QLatin1String("given up")));
             QVERIFY2(message.contains(QLatin1String("please check")), qPrintable(message));
         }

@@ -2,6 +2,7 @@
 // its widget and stands out from its background. Offscreen at 96 dpi; on an X server with one
 // screen per display, at the fonts and resolution the server gives, each display's dialog is
 // also on its own display's screen, named for it, and its popups are painted.
+#include "../Common/HangGuard.h"
 #include "../Common/LookCheck.h"
 #include "../Common/TestHome.h"
 #include "../Common/XWindowCheck.h"
@@ -127,7 +128,8 @@ private slots:
                     return each.id == model->getDisplayIndex();
                 });
             QVERIFY(display != displays.cend());
-            QTRY_VERIFY(view->windowHandle() && view->windowHandle()->isExposed());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                view->windowHandle() && view->windowHandle()->isExposed(), kHangGuardMs);
             const XWindowCheck::WindowState state = XWindowCheck::stateOf(view);
             const QString which = model->getDisplayName();
             QVERIFY2(state.known && state.viewable, qPrintable(which));
@@ -139,9 +141,11 @@ private slots:
             screensUsed << state.screen;
             // The title a window manager shows names the display.
             QVERIFY2(state.title.contains(display->name), qPrintable(state.title));
-            // Whole on its screen, and painted.
+            // Whole on its screen, and painted (the server may show its first frame a moment
+            // after it is exposed).
             QVERIFY(view->windowHandle()->screen()->availableGeometry().contains(view->geometry()));
-            QVERIFY2(!XWindowCheck::oneColour(XWindowCheck::ownPicture(view)), qPrintable(which));
+            QTRY_VERIFY2_WITH_TIMEOUT(!XWindowCheck::oneColour(XWindowCheck::ownPicture(view)),
+                qPrintable(which), kHangGuardMs);
             LookCheck::keepPicture(view, QStringLiteral("tray-x-") + which);
 
             auto *box = view->findChild<QComboBox *>(combo);
@@ -149,13 +153,14 @@ private slots:
             box->showPopup();
             QWidget *popup = QApplication::activePopupWidget();
             QVERIFY(popup);
-            QTRY_VERIFY(popup->windowHandle() && popup->windowHandle()->isExposed());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                popup->windowHandle() && popup->windowHandle()->isExposed(), kHangGuardMs);
             const XWindowCheck::WindowState popupState = XWindowCheck::stateOf(popup);
             QVERIFY(popupState.viewable);
             QCOMPARE(popupState.screen, state.screen);
             // The server may hold the popup's first frame a moment after it is exposed.
-            QTRY_VERIFY2(!XWindowCheck::oneColour(XWindowCheck::ownPicture(popup)),
-                qPrintable(which + QLatin1Char(' ') + combo));
+            QTRY_VERIFY2_WITH_TIMEOUT(!XWindowCheck::oneColour(XWindowCheck::ownPicture(popup)),
+                qPrintable(which + QLatin1Char(' ') + combo), kHangGuardMs);
             faults << LookCheck::read({popup});
             LookCheck::keepPicture(
                 popup, QStringLiteral("tray-x-") + which + QLatin1Char('-') + combo);

@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 #include "TrayTestSupport.h"
 
@@ -274,9 +275,9 @@ private slots:
         QCOMPARE(launches.first().program,
             QCoreApplication::applicationDirPath() + QStringLiteral("/TintoroDisplay"));
         QVERIFY(launches.first().pid > 0);
-        QTRY_COMPARE(SystemServices::instance().processes().countProcesses(
-                         QStringLiteral("TintoroDisplay")),
-            1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            SystemServices::instance().processes().countProcesses(QStringLiteral("TintoroDisplay")),
+            1, kHangGuardMs);
         ::kill(pid_t(launches.first().pid), SIGTERM);
     }
 
