@@ -12,6 +12,9 @@ const QString SimulatedMccsMonitor::kSection = QStringLiteral("ddc");
 
 namespace {
 
+// How often a request on a held monitor looks whether it was let go.
+const int kHeldPollMs = 20;
+
 const uint8_t kMonitorAddress = 0x6E;
 const uint8_t kEdidAddress = 0xA0;
 const int kFragmentSize = 32;
@@ -165,16 +168,43 @@ QByteArray SimulatedMccsMonitor::buildCapabilities() const
     return text;
 }
 
-int SimulatedMccsMonitor::delayMs() const
+QJsonObject SimulatedMccsMonitor::ownDdcState() const
 {
     QJsonObject ddc;
     m_state.readSection(kSection, ddc);
-    const QJsonValue delay = ddc.value(m_display.key).toObject().value(QStringLiteral("delayMs"));
+    return ddc.value(m_display.key).toObject();
+}
+
+int SimulatedMccsMonitor::delayMs() const
+{
+    const QJsonValue delay = ownDdcState().value(QStringLiteral("delayMs"));
     return wholeIn(delay, 0, 10000) ? delay.toInt() : 0;
+}
+
+bool SimulatedMccsMonitor::held() const
+{
+    return ownDdcState().value(QStringLiteral("held")).toBool();
+}
+
+void SimulatedMccsMonitor::noteWaiting(int change)
+{
+    m_state.updateSection(kSection, [&](QJsonObject &ddc) {
+        QJsonObject mine = ddc.value(m_display.key).toObject();
+        const int waiting = mine.value(QStringLiteral("waiting")).toInt() + change;
+        mine.insert(QStringLiteral("waiting"), std::max(0, waiting));
+        ddc.insert(m_display.key, mine);
+    });
 }
 
 int SimulatedMccsMonitor::sendRequest(I2CRequest &request)
 {
+    if (held()) {
+        noteWaiting(1);
+        do
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHeldPollMs));
+        while (held());
+        noteWaiting(-1);
+    }
     if (const int delay = delayMs())
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     request.result = 0;

@@ -38,6 +38,9 @@
 // acknowledged but not stored).
 // A slow monitor: the state section "ddc" {display key: {"delayMs": n}} (0 to 10000) makes each
 // request on its bus take n more milliseconds of real time, whatever clock the library sleeps on.
+// A held monitor: {"held": true} in the same place makes each request that comes wait, in real
+// time, until it is false or gone; a request already under way is finished. Meanwhile
+// "waiting" there counts the requests held.
 class SimulatedMccsMonitor : public II2cBus
 {
 public:
@@ -68,6 +71,11 @@ private:
     // Uses up one count of the first fault of `kind` that applies to `code`.
     bool takeFault(const QString &kind, int code = -1);
     QJsonObject worldSettings() const;
+    // This monitor's part of the state section "ddc".
+    QJsonObject ownDdcState() const;
+    bool held() const;
+    // Counts a request held, or one let go.
+    void noteWaiting(int change);
     int delayMs() const;
     QByteArray buildCapabilities() const;
 

@@ -161,11 +161,13 @@ int execute(int argc, char *argv[])
     delete controllerFactory;
     delete driver;
     NetworkLaunchManager::getInstance()->terminateActiveConnections();
-    // A monitor that still holds a write of its controls, or an adjustment's worker, does not
-    // hold the program: neither may outlive the libraries it is in, so the process ends here,
-    // its files closed; the controls not yet written wait in the record for the next start.
+    // A monitor that still holds a write of its controls, an adjustment's worker or the
+    // adjustment's last request does not hold the program: neither may outlive the libraries
+    // it is in, so the process ends here, its files closed; the controls not yet written wait
+    // in the record for the next start.
     if (DisplayOriginals::controlsStillBeingWritten()
-        || VessondDDCCalibratorThread::workersStillRunning()) {
+        || VessondDDCCalibratorThread::workersStillRunning()
+        || VessondDDCCalibratorThread::libraryInUse()) {
         windowSettings.sync();
         std::fflush(nullptr);
         std::_Exit(result);

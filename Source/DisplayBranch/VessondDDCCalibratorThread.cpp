@@ -341,6 +341,14 @@ bool VessondDDCCalibratorThread::workersStillRunning()
     return false;
 }
 
+bool VessondDDCCalibratorThread::libraryInUse()
+{
+    if (!libraryMutex.tryLock())
+        return true;
+    libraryMutex.unlock();
+    return false;
+}
+
 void VessondDDCCalibratorThread::run()
 {
     Logger *logger = Logger::getInstance(DISPLAY_LOGGER);

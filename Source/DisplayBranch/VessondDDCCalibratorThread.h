@@ -57,6 +57,9 @@ public:
     static bool haltIfBusy();
     // Whether the worker of any run has not ended yet: the library may still be in use.
     static bool workersStillRunning();
+    // Whether a run or a write is inside the library now: a monitor may hold it there for as
+    // long as it takes to answer.
+    static bool libraryInUse();
 
     // From the library, on the worker: what the run is about to leave on the monitor (refused
     // when the owner of the kept controls could not keep the control first), and what it left

@@ -1,6 +1,7 @@
 #include "Appcast.h"
 #include "AutoUpdater.h"
 #include "BroltSettings.h"
+#include "HangGuard.h"
 #include "SettingsStore.h"
 #include "TestHome.h"
 #include "TestHttpServer.h"
@@ -147,7 +148,7 @@ void UpdateCheckTest::checkAgainstAppcast()
     TwilightUpdater *updater = TwilightUpdater::existingInstance();
     QVERIFY(updater);
     QSignalSpy finished(updater, &TwilightUpdater::sgCheckFinished);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(kHangGuardMs));
 
     QCOMPARE(finished.first().first().toInt(), outcome);
     QCOMPARE(_server.requested.last(), path);
@@ -215,7 +216,7 @@ void UpdateCheckTest::finishedAfterModelIsGoneReachesNobody()
     model->beginAreUpdatesAvailableCheck(false);
     QSignalSpy finished(TwilightUpdater::existingInstance(), &TwilightUpdater::sgCheckFinished);
     delete model;
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(kHangGuardMs));
     QDateTime checked;
     QVERIFY(!BroltSettings::getInstance()->lastCheckUpdate(checked));
 }
@@ -237,9 +238,9 @@ void UpdateCheckTest::deeplyNestedFeedIsRefused()
     QFETCH(bool, readable);
     // The appcast's own four levels, then plain elements inside the enclosure.
     const int extra = levels - 4;
-    const QByteArray feed = appcast("<item><enclosure twilight:version=\"1.3.0\">"
-        + QByteArray("<x>").repeated(extra) + QByteArray("</x>").repeated(extra)
-        + "</enclosure></item>");
+    const QByteArray feed
+        = appcast("<item><enclosure twilight:version=\"1.3.0\">" + QByteArray("<x>").repeated(extra)
+            + QByteArray("</x>").repeated(extra) + "</enclosure></item>");
     Appcast parsed;
     QString error;
     QCOMPARE(parsed.parse(feed, &error), readable);
@@ -269,25 +270,28 @@ void UpdateCheckTest::checksEndWithinTheirTimeLimit()
     QFETCH(bool, secondUserRequested);
     QFETCH(bool, reported);
 
-    const QString silent = QStringLiteral("/silent-%1.xml").arg(QTest::currentDataTag()).replace(
-        QLatin1Char(' '), QLatin1Char('-'));
+    const QString silent = QStringLiteral("/silent-%1.xml")
+                               .arg(QTest::currentDataTag())
+                               .replace(QLatin1Char(' '), QLatin1Char('-'));
     setFeed(_server.url(silent));
     SettingsStore::open()->remove(QStringLiteral("lastCheckUpdate"));
     TwilightUpdater *updater = TwilightUpdater::instance();
     QCOMPARE(updater->timeLimit(), TwilightUpdater::DEFAULT_TIME_LIMIT_MS);
-    updater->setTimeLimit(300);
+    // Long enough for the request to reach the server on a loaded machine: the check is still
+    // waiting when it is asked for again. The silent server is waited for that long.
+    updater->setTimeLimit(3000);
     if (QMessageBox *old = updater->reportWindow())
         old->close();
-    QTRY_VERIFY(!updater->reportWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(!updater->reportWindow(), kHangGuardMs);
 
     QWidget window;
     UpdateCheckModel model(Utilities::getInstance(), &window);
     QSignalSpy finished(updater, &TwilightUpdater::sgCheckFinished);
     model.beginAreUpdatesAvailableCheck(firstUserRequested);
     // Asked again while the first check waits: it joins the first.
-    QTRY_VERIFY(_server.requested.contains(silent));
+    QTRY_VERIFY_WITH_TIMEOUT(_server.requested.contains(silent), kHangGuardMs);
     model.beginAreUpdatesAvailableCheck(secondUserRequested);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(kHangGuardMs));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), int(TwilightUpdater::FeedUnreadable));
     QCOMPARE(_server.requested.count(silent), 1);
@@ -301,18 +305,19 @@ void UpdateCheckTest::checksEndWithinTheirTimeLimit()
         QVERIFY(!updater->reportWindow());
     }
 
-    // The next check is not held by the silent one.
-    const QString path = QStringLiteral("/after-%1.xml").arg(QTest::currentDataTag()).replace(
-        QLatin1Char(' '), QLatin1Char('-'));
+    // The next check is not held by the silent one; it has the time it would have.
+    updater->setTimeLimit(TwilightUpdater::DEFAULT_TIME_LIMIT_MS);
+    const QString path = QStringLiteral("/after-%1.xml")
+                             .arg(QTest::currentDataTag())
+                             .replace(QLatin1Char(' '), QLatin1Char('-'));
     _server.replies[path] = httpReply("200 OK", "", appcast(item("1.2.0")));
     setFeed(_server.url(path));
     updater->configure(QUrl(_server.url(path)), nullptr, nullptr, nullptr);
     updater->checkForUpdates(true);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(kHangGuardMs));
     QCOMPARE(finished.last().first().toInt(), int(TwilightUpdater::UpToDate));
     QVERIFY(updater->reportWindow());
     updater->reportWindow()->close();
-    updater->setTimeLimit(TwilightUpdater::DEFAULT_TIME_LIMIT_MS);
 }
 
 TINTORO_GUI_TEST_MAIN(UpdateCheckTest)

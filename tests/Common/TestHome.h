@@ -9,11 +9,17 @@
 
 // Points HOME, the XDG folders and the simulated world's state at a fresh temporary folder, before
 // anything in the process has read them (settings and standard paths cache their folders).
+// The folder is made in /tmp, whatever TMPDIR names: the paths the program shows and the sockets
+// it makes there (at most 107 bytes) must not depend on where the machine keeps its temporary
+// files.
 class TestHome
 {
 public:
     TestHome()
+        : _dir(QStringLiteral("/tmp/tintoro-XXXXXX"))
     {
+        if (!_dir.isValid())
+            qFatal("Cannot make a test home in /tmp: %s", qPrintable(_dir.errorString()));
         const QString root = _dir.path();
         const char *const folders[][2] = {{"HOME", "/home"}, {"XDG_CONFIG_HOME", "/home/.config"},
             {"XDG_DATA_HOME", "/home/.local/share"}, {"XDG_CACHE_HOME", "/home/.cache"},

@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "InstrumentConversation.h"
 #include "TestHome.h"
 
@@ -166,7 +167,7 @@ private slots:
         QSignalSpy received(wrapper.get(), &BroltSDKWrapperBase::sgMeasurementSetReceived);
         wrapper->measure(DeviceKeloD3);
         // Nobody pumps the framework here but the queue itself.
-        QVERIFY(received.wait());
+        QVERIFY(received.wait(kHangGuardMs));
         QCOMPARE(sets.counts, QList<long> {1});
     }
 
@@ -206,7 +207,7 @@ private slots:
         QSignalSpy received(wrapper.get(), &BroltSDKWrapperBase::sgMeasurementSetReceived);
         wrapper->measure(DeviceKeloD3);
         // The first send is never answered: the reading comes only from the timer's re-send.
-        QVERIFY(received.wait());
+        QVERIFY(received.wait(kHangGuardMs));
         QCOMPARE(sets.counts, QList<long> {1});
         QVERIFY(failuresLeft(world).isEmpty());
     }

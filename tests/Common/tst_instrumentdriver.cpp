@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "InstrumentConversation.h"
 #include "TestHome.h"
 
@@ -51,7 +52,7 @@ class TestInstrumentDriver : public QObject
     static bool seeChange(BroltDriver &driver)
     {
         QSignalSpy state(&driver, &BroltDriver::sgDeviceState);
-        return state.wait();
+        return state.wait(kHangGuardMs);
     }
 
 private slots:
@@ -130,7 +131,7 @@ private slots:
 
         QVERIFY(driver->startMeasurement(DeviceKeloD3));
         QCOMPARE(measuring.size(), 1);
-        QVERIFY(readings.wait());
+        QVERIFY(readings.wait(kHangGuardMs));
         auto display = readings.takeFirst();
         QCOMPARE(display.at(1).value<MeasurementDevice>(), DeviceKeloD3);
         auto records = display.at(0).value<QList<PatchMeasurementData>>();
@@ -142,7 +143,7 @@ private slots:
         QVERIFY(seeChange(*driver));
         QVERIFY(driver->setDeviceToMeasureAmbient(DeviceKeloD3));
         QVERIFY(driver->startMeasurement(DeviceKeloD3));
-        QVERIFY(readings.wait());
+        QVERIFY(readings.wait(kHangGuardMs));
         records = readings.takeFirst().at(0).value<QList<PatchMeasurementData>>();
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().lux, 320.0);
@@ -175,7 +176,7 @@ private slots:
         QSignalSpy sets(&thread, &BroltMeasureThread::sgMeasurementSetReceived);
         QSignalSpy errors(&thread, &BroltMeasureThread::sgMeasurementError);
         thread.startThread(DeviceKeloD3, nullptr);
-        QVERIFY(sets.wait());
+        QVERIFY(sets.wait(kHangGuardMs));
         thread.waitForThreadStop();
         QVERIFY(thread.isFinished());
         QCOMPARE(sets.size(), 1);
@@ -214,7 +215,7 @@ private slots:
         QSignalSpy sets(&thread, &BroltMeasureThread::sgMeasurementSetReceived);
         QSignalSpy errors(&thread, &BroltMeasureThread::sgMeasurementError);
         thread.startThread(DeviceKeloD3, nullptr);
-        QVERIFY(errors.wait());
+        QVERIFY(errors.wait(kHangGuardMs));
         thread.waitForThreadStop();
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().first().toInt(), code);
@@ -226,7 +227,7 @@ private slots:
             QVERIFY(seeChange(*driver));
         }
         thread.startThread(DeviceKeloD3, nullptr);
-        QVERIFY(sets.wait());
+        QVERIFY(sets.wait(kHangGuardMs));
         thread.waitForThreadStop();
         QCOMPARE(sets.size(), 1);
         QCOMPARE(errors.size(), 1);
@@ -246,7 +247,7 @@ private slots:
         thread.setReadingTimeout(50);
         QSignalSpy errors(&thread, &BroltMeasureThread::sgMeasurementError);
         thread.startThread(DeviceKeloD3, nullptr);
-        QVERIFY(errors.wait());
+        QVERIFY(errors.wait(kHangGuardMs));
         thread.waitForThreadStop();
         QCOMPARE(errors.first().first().toInt(), int(BroltMeasureThread::ERROR_TIMEOUT));
     }

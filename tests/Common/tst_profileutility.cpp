@@ -1,3 +1,4 @@
+#include "HangGuard.h"
 #include "ProfileTestFakes.h"
 #include "TestHome.h"
 
@@ -347,7 +348,7 @@ void TestProfileUtility::thrownFailures()
     delete worker;
     QVERIFY(!created);
     QVERIFY(m_utilities.messages.isEmpty());
-    QTRY_COMPARE(m_utilities.messages, QStringList({"from the worker"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_utilities.messages, QStringList({"from the worker"}), kHangGuardMs);
 }
 
 // Clusters of printer colours around spot readings given as Lab or XYZ.

@@ -1,4 +1,5 @@
 #include "BroltSettings.h"
+#include "HangGuard.h"
 #include "IProcesses.h"
 #include "PatchMeasurementData.h"
 #include "SettingsStore.h"
@@ -278,7 +279,7 @@ private slots:
         QCOMPARE(reports, 0);
         utilities.deactivateScreenSaver();
         QCOMPARE(reports, 1); // at once
-        QTRY_VERIFY(reports >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(reports >= 3, kHangGuardMs);
 
         utilities.activateScreenSaver();
         const int lifted = reports;
@@ -318,12 +319,12 @@ private slots:
         QCOMPARE(answers, 0); // answers wait for a pass of the framework's run loop
 
         if (byTimer) {
-            QTRY_COMPARE(answers, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(answers, 1, kHangGuardMs);
         } else {
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QCOMPARE(answers, 0); // the timer is stopped
-            QTRY_VERIFY((utilities.processAllEvents(), answers == 1));
+            QTRY_VERIFY_WITH_TIMEOUT((utilities.processAllEvents(), answers == 1), kHangGuardMs);
         }
         utilities.processAllEvents();
         QCOMPARE(answers, 1);
@@ -346,7 +347,7 @@ private slots:
         LocalisedUtilities utilities(QStringLiteral("en_US"));
         const QString tray = QStringLiteral("TintoroDisplayTray");
         // A tray an earlier case ended may still be on its way out.
-        QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(utilities.numInstancesOfProcessRunning(tray), 0, kHangGuardMs);
 
         // The tray program itself, started for real on this test's world and state.
         utilities.ensureTrayRunning();
@@ -357,13 +358,13 @@ private slots:
         QVERIFY(started.first().arguments.isEmpty());
         const qint64 pid = started.first().pid;
         QVERIFY(pid > 0);
-        QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(utilities.numInstancesOfProcessRunning(tray), 1, kHangGuardMs);
 
         utilities.ensureTrayRunning();
         QCOMPARE(launches().size(), 1);
 
         QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
-        QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(utilities.numInstancesOfProcessRunning(tray), 0, kHangGuardMs);
         utilities.ensureTrayRunning();
         started = launches();
         QCOMPARE(started.size(), 2);
@@ -387,7 +388,7 @@ private slots:
         LocalisedUtilities utilities(QStringLiteral("en_US"));
         const QString tray = QStringLiteral("TintoroDisplayTray");
         // A tray an earlier case ended may still be on its way out.
-        QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(utilities.numInstancesOfProcessRunning(tray), 0, kHangGuardMs);
 
         // A process of the tray's name (a copy of sleep), of this test's world or of another.
         QTemporaryDir folder;
@@ -406,7 +407,8 @@ private slots:
         running.start(fakeTray, {QStringLiteral("60")});
         QVERIFY(running.waitForStarted());
         if (counted > 0)
-            QTRY_COMPARE(utilities.numInstancesOfProcessRunning(tray), counted);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                utilities.numInstancesOfProcessRunning(tray), counted, kHangGuardMs);
         else
             QCOMPARE(utilities.numInstancesOfProcessRunning(tray), 0);
 

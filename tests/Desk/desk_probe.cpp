@@ -5,6 +5,7 @@
 // With --hold: a program on the X server that has started one of its own, detached, as the
 // program starts the tray; prints "program <pid>", "grandchild <pid>", "scope <mark>" and
 // "ready", then runs until it is ended.
+#include "../Common/HangGuard.h"
 #include "IDisplayList.h"
 #include "ScreenPatchesPainter.h"
 #include "ScreenSampler.h"
@@ -22,8 +23,8 @@
 #include <vector>
 
 namespace {
-// How long the painted windows may take to reach their screens.
-const int SHOW_TIMEOUT_MS = 10000;
+// How long the painted windows may take to reach their screens: only a hang guard.
+const int SHOW_TIMEOUT_MS = kHangGuardMs;
 } // namespace
 
 int hold(QApplication &app)
@@ -31,8 +32,8 @@ int hold(QApplication &app)
     QWidget window;
     window.show();
     qint64 grandchild = 0;
-    if (!QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("600")}, QString(),
-            &grandchild)) {
+    if (!QProcess::startDetached(
+            QStringLiteral("sleep"), {QStringLiteral("600")}, QString(), &grandchild)) {
         std::fprintf(stderr, "cannot start sleep\n");
         return 1;
     }
@@ -67,7 +68,9 @@ int main(int argc, char **argv)
         ScreenPatchesPainter::placeOnScreen(window.get(), display.id);
         window->show();
         ScreenPatchesPainter::waitUntilOnScreen(window.get());
-        painted.append(colour);
+        // As the screen gives it back, 8 bits a channel: a colour made as HSV never equals one
+        // read as RGB.
+        painted.append(QColor(colour.rgb()));
         windows.push_back(std::move(window));
     }
     // Read once every window shows its colour, or once the time is up.

@@ -1,5 +1,6 @@
 // The programs as scripts/run.sh starts them on a machine without a desktop: under worldx, on an
 // X server of their own whose screens are the world's displays.
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 #include "ProcessCounter.h"
 
@@ -126,7 +127,8 @@ bool stillRuns(const SeenProcess &process)
 QList<SeenProcess> startedBy(qint64 worldx, const QByteArray &mark)
 {
     QList<SeenProcess> found;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool isPid = false;
         SeenProcess process;
@@ -148,7 +150,7 @@ QList<SeenProcess> startedBy(qint64 worldx, const QByteArray &mark)
     return found;
 }
 
-// Waits, up to `bound` ms (a hang detector), until none of `processes` runs; returns those left.
+// Waits, up to `bound` ms (a hang guard), until none of `processes` runs; returns those left.
 QStringList leftRunning(const QList<SeenProcess> &processes, int bound)
 {
     QElapsedTimer clock;
@@ -158,7 +160,9 @@ QStringList leftRunning(const QList<SeenProcess> &processes, int bound)
         left.clear();
         for (const SeenProcess &process : processes) {
             if (stillRuns(process))
-                left.append(QStringLiteral("%1 (%2)").arg(process.pid).arg(QString::fromLocal8Bit(process.name)));
+                left.append(QStringLiteral("%1 (%2)")
+                                .arg(process.pid)
+                                .arg(QString::fromLocal8Bit(process.name)));
         }
         if (!left.isEmpty())
             QThread::msleep(50);
@@ -191,12 +195,12 @@ private slots:
         QVERIFY(!world.isEmpty());
         QProcess probe;
         probe.setProcessEnvironment(deskEnvironment(world));
-        probe.start(binary("worldx"), {QStringLiteral("--end-left-over"), QStringLiteral("--"),
-                                          binary("desk_probe")});
+        probe.start(binary("worldx"),
+            {QStringLiteral("--end-left-over"), QStringLiteral("--"), binary("desk_probe")});
         QVERIFY(probe.waitForFinished(120000));
         QCOMPARE(probe.exitCode(), 0);
-        const QStringList lines
-            = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), displays);
         QSet<QString> colours;
         for (const QString &line : lines) {
@@ -285,17 +289,18 @@ private slots:
         QCOMPARE(named.size(), trayHost ? 4 : 3);
 
         QCOMPARE(::kill(pid_t(run.processId()), signal), 0);
-        QStringList left = leftRunning(named, 5000);
+        QStringList left = leftRunning(named, kHangGuardMs);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
         // The rest get a grace to end on their own (dbus-launch takes three seconds).
-        QVERIFY(run.waitForFinished(15000));
+        QVERIFY(run.waitForFinished(kHangGuardMs));
         if (signal != SIGKILL) {
             // The program ended by the signal passed on to it.
             QCOMPARE(run.exitStatus(), QProcess::NormalExit);
             QCOMPARE(run.exitCode(), 128 + signal);
         }
-        // Left to worldx's keeper once worldx is killed; ended before worldx exits otherwise.
-        left = leftRunning(started, signal == SIGKILL ? 15000 : 1000);
+        // Left to worldx's keeper once worldx is killed; ended by worldx otherwise. A process
+        // killed last may take a moment to go.
+        left = leftRunning(started, kHangGuardMs);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
     }
 
@@ -316,7 +321,8 @@ private slots:
         const QByteArray out = session.readAllStandardOutput();
         const QByteArray err = session.readAllStandardError();
         QVERIFY2(session.exitCode() == 0, out.right(4000).constData());
-        QVERIFY2(out.contains("PASS   : ProgramWalk::calibratesTheDisplay"), out.right(4000).constData());
+        QVERIFY2(out.contains("PASS   : ProgramWalk::calibratesTheDisplay"),
+            out.right(4000).constData());
         // The walk reached the saved profile.
         QVERIFY2(out.contains("DisplaySavePageView"), out.right(4000).constData());
         QVERIFY2(err.isEmpty(), err.left(4000).constData());

@@ -2,6 +2,7 @@
 // by its own start-up function on an X server, is clicked through the server's own pointer
 // (xdotool), as a user does: a box is opened and answered, then one click on a button must open the
 // page behind it.
+#include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
 #include "../DisplayBranch/BoxOnScreenWatch.h"
@@ -81,10 +82,13 @@ QString userClick(QWidget *target, const QPoint &point)
     if (!target)
         return QStringLiteral("nothing to click");
     const QString name = target->objectName();
-    if (!QTest::qWaitFor([target] {
-            return target->isVisible() && target->isEnabled() && target->window()->windowHandle()
-                && target->window()->windowHandle()->isExposed();
-        }))
+    if (!QTest::qWaitFor(
+            [target] {
+                return target->isVisible() && target->isEnabled()
+                    && target->window()->windowHandle()
+                    && target->window()->windowHandle()->isExposed();
+            },
+            kHangGuardMs))
         return name + QStringLiteral(" is not there to click");
     PressWatch watch(target);
     QWidget *window = target->window();
@@ -93,12 +97,14 @@ QString userClick(QWidget *target, const QPoint &point)
             QString::number(window->winId()), QString::number(at.x()), QString::number(at.y())})
         || !xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}))
         return QStringLiteral("xdotool failed");
-    if (!QTest::qWaitFor([&watch] { return watch.pressed; }))
+    if (!QTest::qWaitFor([&watch] { return watch.pressed; }, kHangGuardMs))
         return name + QStringLiteral(" was not pressed");
     // A press that opens a menu leaves the window as it was: the menu holds the pointer.
-    if (!QTest::qWaitFor([&target] {
-            return !target || target->isActiveWindow() || QApplication::activePopupWidget();
-        }))
+    if (!QTest::qWaitFor(
+            [&target] {
+                return !target || target->isActiveWindow() || QApplication::activePopupWidget();
+            },
+            kHangGuardMs))
         return QStringLiteral("the window of %1 did not become active").arg(name);
     if (!xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}))
         return QStringLiteral("xdotool failed");
@@ -124,8 +130,9 @@ template<typename Widget> Widget *shownWindow(const QString &name)
 template<typename Widget> Widget *waitForWindow(const QString &name)
 {
     Widget *window = nullptr;
-    return QTest::qWaitFor([&] { return (window = shownWindow<Widget>(name)); }, 20000) ? window
-                                                                                        : nullptr;
+    return QTest::qWaitFor([&] { return (window = shownWindow<Widget>(name)); }, kHangGuardMs)
+        ? window
+        : nullptr;
 }
 
 // A box the program waits in (its own event loop) is answered from that loop, with the pointer,
@@ -164,7 +171,7 @@ QString chooseFromHelpMenu(const QString &actionName)
     if (!bar || !menu || !action)
         return QStringLiteral("no Help menu with ") + actionName;
     QString problem = userClick(bar, bar->actionGeometry(menu->menuAction()).center());
-    if (problem.isEmpty() && !QTest::qWaitFor([menu] { return menu->isVisible(); }))
+    if (problem.isEmpty() && !QTest::qWaitFor([menu] { return menu->isVisible(); }, kHangGuardMs))
         problem = QStringLiteral("the Help menu did not open");
     if (problem.isEmpty())
         problem = userClick(menu, menu->actionGeometry(action).center());
@@ -225,7 +232,8 @@ void FirstClick::init()
     QTRY_VERIFY_WITH_TIMEOUT(mainWindow() && menuIsShown(), 60000);
     // The tree a run left goes, as the event loop lets it go between two clicks of a user.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_VERIFY(mainWindow()->windowHandle() && mainWindow()->windowHandle()->isExposed());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mainWindow()->windowHandle() && mainWindow()->windowHandle()->isExposed(), kHangGuardMs);
 }
 
 void FirstClick::oneClickAfterABox_data()
@@ -285,7 +293,7 @@ void FirstClick::meetAndAnswer(const QString &box)
         QPointer<QMessageBox> about = waitForWindow<QMessageBox>(QStringLiteral("aboutBox"));
         QVERIFY(about);
         QCOMPARE(userClick(about->button(QMessageBox::Ok)), QString());
-        QTRY_VERIFY(!about || !about->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!about || !about->isVisible(), kHangGuardMs);
     } else if (box == QLatin1String("preferences")) {
         QCOMPARE(chooseFromHelpMenu(QStringLiteral("actionPreferences")), QString());
         QWidget *preferences = mainWindow()->preferencesView();
@@ -294,7 +302,7 @@ void FirstClick::meetAndAnswer(const QString &box)
             20000);
         QCOMPARE(userClick(preferences->findChild<QPushButton *>(QStringLiteral("okButton"))),
             QString());
-        QTRY_VERIFY(!preferences->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!preferences->isVisible(), kHangGuardMs);
     } else if (box.startsWith(QLatin1String("home"))) {
         visible<FancyButtonWidget>(QStringLiteral("displayButton"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(pageName(currentPage()), kSettings, 20000);
@@ -306,11 +314,11 @@ void FirstClick::meetAndAnswer(const QString &box)
         QCOMPARE(userClick(warning->findChild<QDialogButtonBox *>()->button(
                      cancelled ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)),
             QString());
-        QTRY_VERIFY(!warning || !warning->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!warning || !warning->isVisible(), kHangGuardMs);
         if (cancelled)
             QCOMPARE(pageName(currentPage()), kSettings);
         else
-            QTRY_VERIFY(menuIsShown());
+            QTRY_VERIFY_WITH_TIMEOUT(menuIsShown(), kHangGuardMs);
     } else {
         // The measuring window of the display branch's series.
         visible<FancyButtonWidget>(QStringLiteral("displayButton"))->click();
@@ -318,7 +326,8 @@ void FirstClick::meetAndAnswer(const QString &box)
         if (QTest::currentTestFailed())
             return;
         QWidget *series = currentPage();
-        QTRY_VERIFY(series->windowHandle() && series->windowHandle()->isExposed());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            series->windowHandle() && series->windowHandle()->isExposed(), kHangGuardMs);
         if (box == QLatin1String("fault")) {
             // The next reading fails; the program says so in a box it waits in.
             BoxAnswerer answerer(QStringLiteral("measurementErrorBox"));
@@ -352,10 +361,11 @@ void FirstClick::oneClickAfterABox()
         return;
     QWidget *before = currentPage();
     QCOMPARE(userClick(visible<QPushButton>(button)), QString());
-    // It opens at once; a lost click leaves the button highlighted and nothing else.
+    // It opens; a lost click leaves the button highlighted and nothing else, however long the
+    // test waits.
     QTRY_VERIFY2_WITH_TIMEOUT(
         (currentPage() != before && pageName(currentPage()) == page) || shownWindow<QWidget>(page),
-        qPrintable(QStringLiteral("on %1").arg(pageName(currentPage()))), 10000);
+        qPrintable(QStringLiteral("on %1").arg(pageName(currentPage()))), kHangGuardMs);
     QCOMPARE(pushButtonWithFocus(), QString());
 }
 

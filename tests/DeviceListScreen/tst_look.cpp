@@ -3,6 +3,7 @@
 // scales its windows: each text fits its widget, is not cut by what holds it, keeps clear of the
 // other controls and stands out from its background, and nothing to click stands on a page's
 // picture.
+#include "../Common/HangGuard.h"
 #include "../Common/LookCheck.h"
 #include "../Common/TestHome.h"
 #include "AppModel.h"
@@ -238,7 +239,7 @@ QStringList readModal(
     waited.start();
     QObject::connect(&reader, &QTimer::timeout, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!read && !dialog && waited.elapsed() > 10000) {
+        if (!read && !dialog && waited.elapsed() > kHangGuardMs) {
             // Never seen as the modal one: whatever dialog did open is closed, so the action
             // returns and the fault is reported instead of the test hanging.
             for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -268,7 +269,7 @@ QStringList readModal(
     });
     reader.start();
     action();
-    const bool shown = QTest::qWaitFor([&read] { return read; }, 10000);
+    const bool shown = QTest::qWaitFor([&read] { return read; }, kHangGuardMs);
     reader.stop();
     if (!shown)
         faults << picture + QStringLiteral(": no dialog was shown");
@@ -372,8 +373,8 @@ void LookTest::pagesReadWhole()
         view->hide();
     }
     // Seven of the pages are drawn on the measured display.
-    QVERIFY2(walked.size() >= (readOwnWindows ? 17 : 10),
-        qPrintable(walked.join(QLatin1String(", "))));
+    QVERIFY2(
+        walked.size() >= (readOwnWindows ? 17 : 10), qPrintable(walked.join(QLatin1String(", "))));
     QVERIFY2(LookCheck::report(faults),
         qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }
@@ -516,7 +517,7 @@ void LookTest::dialogsReadWhole()
     // Read once the instrument's technologies, the boxes' longest entries, are in.
     auto *technologies = preferences->findChild<QComboBox *>(QStringLiteral("comboDispTechType1"));
     QVERIFY(technologies);
-    QTRY_VERIFY(technologies->count() > 1);
+    QTRY_VERIFY_WITH_TIMEOUT(technologies->count() > 1, kHangGuardMs);
     faults << LookCheck::read({preferences});
     LookCheck::keepPicture(preferences, pictures + QStringLiteral("preferences"));
     preferences->hide();

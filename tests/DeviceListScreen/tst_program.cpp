@@ -1,5 +1,6 @@
 // The real program, started by its own start-up function on an X server, driven by its widgets
 // from a script that runs inside its event loop.
+#include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
 #include "BaseLauncherView.h"
@@ -98,7 +99,7 @@ private:
 void ProgramWalk::startsAtTheMenuPage()
 {
     QVERIFY(mainWindow());
-    QTRY_VERIFY(mainWindow()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->isVisible(), kHangGuardMs);
     QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Devurod Av Ezudozo & Dazadovav"));
     QCOMPARE(mainWindow()->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))->size(),
         QSize(980, 660));
@@ -138,7 +139,7 @@ void ProgramWalk::goHome()
     QVERIFY(home);
     QTest::mouseClick(home, Qt::LeftButton);
     QWidget *warning = nullptr;
-    QTRY_VERIFY((warning = QApplication::activeModalWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT((warning = QApplication::activeModalWidget()), kHangGuardMs);
     auto *buttons = warning->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
     QVERIFY(buttons);
     buttons->button(QDialogButtonBox::Ok) ? buttons->button(QDialogButtonBox::Ok)->click()
@@ -153,7 +154,7 @@ void ProgramWalk::threeBranchRestarts()
         QTest::mouseClick(button, Qt::LeftButton);
         if (!menuIsShown())
             goHome();
-        QTRY_VERIFY(menuIsShown());
+        QTRY_VERIFY_WITH_TIMEOUT(menuIsShown(), kHangGuardMs);
         // Let the replaced tree go, as the event loop would between two clicks of a user.
         QTest::qWait(0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -272,7 +273,8 @@ void ProgramWalk::calibratesTheDisplay()
             QVERIFY(help && help->isVisible());
             QVERIFY(!help->toPlainText().trimmed().isEmpty());
             // Beside the main window on its screen, not over the wizard's header.
-            QTRY_VERIFY(!help->frameGeometry().intersects(mainWindow()->frameGeometry()));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !help->frameGeometry().intersects(mainWindow()->frameGeometry()), kHangGuardMs);
             QCOMPARE(QGuiApplication::screenAt(help->frameGeometry().center()),
                 QGuiApplication::screenAt(mainWindow()->frameGeometry().center()));
             help->hide();
@@ -289,8 +291,8 @@ void ProgramWalk::calibratesTheDisplay()
 
     // Next after the save started the tray program for real, on this world and state: it runs,
     // and its log says it started.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        Utilities::getInstance()->numInstancesOfProcessRunning(QStringLiteral("TintoroDisplayTray")),
+    QTRY_COMPARE_WITH_TIMEOUT(Utilities::getInstance()->numInstancesOfProcessRunning(
+                                  QStringLiteral("TintoroDisplayTray")),
         1, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(
         fileBytes(logFile(QStringLiteral("BroltTrayLogger.txt"))).contains("Tray started"), 60000);

@@ -1,6 +1,7 @@
 // Push buttons never keep the keyboard focus, and that rule costs no click and no keyboard use:
 // a pressed button handed the focus by its window's activation still clicks, a click leaves the
 // focus where it was, and Return still presses a dialog's default button.
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 #include "AppModel.h"
 #include "LauncherRig.h"
@@ -67,7 +68,7 @@ void PushButtonFocusTest::aPressOutlastsItsWindowsActivation()
     QTest::mouseRelease(button, Qt::LeftButton);
     QCOMPARE(clicked.count(), 1);
     // The button lets the focus go once its click is done.
-    QTRY_VERIFY(!button->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(!button->hasFocus(), kHangGuardMs);
     QVERIFY(box.focusWidget() != button);
 }
 

@@ -2,6 +2,7 @@
 // program (this executable, started again with "--program <row>") on a two-display simulated
 // world and drives it by its widgets; the program's script checks what it can see while it
 // runs, and this side compares the world before and after.
+#include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
 #include "BaseLauncherView.h"
@@ -33,6 +34,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -217,13 +219,32 @@ void setMonitorFaults(const QJsonArray &faults)
     });
 }
 
+// A held monitor answers no request until it is let go: what the program asks it stays
+// queued for as long as the test wants, whatever the machine's speed.
+void holdMonitor(bool held)
+{
+    WorldState().updateSection(QStringLiteral("ddc"), [held](QJsonObject &ddc) {
+        QJsonObject monitor = ddc.value(kDisplays.first()).toObject();
+        monitor.insert(QStringLiteral("held"), held);
+        ddc.insert(kDisplays.first(), monitor);
+    });
+}
+
 // A fault the monitor wears off as it first answers for its colour preset, which is the first
 // control read before kept controls go back: the test sees the reading under way.
 const QJsonArray kMarksTheFirstRead {
     QJsonObject {{QStringLiteral("kind"), QStringLiteral("unstable")},
         {QStringLiteral("code"), 0x14}, {QStringLiteral("count"), 1}}};
 
-void expectAsBefore(const QString &when, int withinMs = 30000)
+// The requests the held monitor keeps waiting now.
+int requestsHeld()
+{
+    QJsonObject ddc;
+    WorldState().readSection(QStringLiteral("ddc"), ddc);
+    return ddc.value(kDisplays.first()).toObject().value(QStringLiteral("waiting")).toInt();
+}
+
+void expectAsBefore(const QString &when, int withinMs = kHangGuardMs)
 {
     const QJsonObject before = stateBefore();
     const bool settled = QTest::qWaitFor(
@@ -644,22 +665,17 @@ void Script::run()
         return;
     }
     if (row == QLatin1String("start, slow monitor")) {
-        // The menu shows while the monitor still takes its controls back, in the background.
-        if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+        // The menu shows while the held monitor has taken none of its controls back: the start
+        // does not wait for the monitor, however long it takes.
+        if (!waitFor([] { return mainWindow() && menuIsShown(); }, kHangGuardMs, "the menu"))
             return;
-        std::printf("SHOWN %lld\n", QDateTime::currentMSecsSinceEpoch());
+        if (!controlsChanged()) {
+            failed(QStringLiteral("the monitor's controls were back before it was let go"));
+            return;
+        }
+        // Let go, the monitor takes them back in the background.
+        holdMonitor(false);
         expectAsBefore(QStringLiteral("once the monitor's controls are back"), 120000);
-        std::printf("SETTLED %lld\n", QDateTime::currentMSecsSinceEpoch());
-        // After a crash the user is told, once the controls are back; a program that ended
-        // normally may have put everything back itself.
-        const bool told = QTest::qWaitFor(
-            [] { return visible<QMessageBox>(QStringLiteral("displaysPutBackMessage")); }, 10000);
-        if (told)
-            std::printf("MESSAGE %s\n",
-                qPrintable(visible<QMessageBox>(QStringLiteral("displaysPutBackMessage"))
-                               ->text()
-                               .replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        return;
     }
     if (row.startsWith(QLatin1String("start"))) {
         // Only started: what a run that died left behind is put back before the menu shows,
@@ -669,7 +685,7 @@ void Script::run()
         if (row == QLatin1String("start"))
             expectAsBefore(QStringLiteral("at the start after a crash"));
         if (waitFor([] { return visible<QMessageBox>(QStringLiteral("displaysPutBackMessage")); },
-                10000, "the message of what was put back"))
+                kHangGuardMs, "the message of what was put back"))
             std::printf("MESSAGE %s\n",
                 qPrintable(visible<QMessageBox>(QStringLiteral("displaysPutBackMessage"))
                                ->text()
@@ -717,7 +733,12 @@ void Script::run()
             || !duringAutomaticAdjustment(kSlowMonitorMs))
             return;
         if (row.startsWith(QLatin1String("quit"))) {
-            closeMainWindow();
+            // Closed while the monitor holds the adjustment's request: the program ends all the
+            // same.
+            holdMonitor(true);
+            if (waitFor([] { return requestsHeld() > 0; }, kHangGuardMs,
+                    "the adjustment's request held by the monitor"))
+                closeMainWindow();
             return;
         }
         std::printf("KILLED %s\n", qPrintable(g_row));
@@ -738,8 +759,9 @@ void Script::run()
     } else if (row == QLatin1String("change display mid-run")) {
         if (!pastDevicePosition(0) || !backTo(kChooser))
             return;
-        // Left by the user: back as it was at once, not when the next display is measured.
-        expectAsBefore(QStringLiteral("back on Choose Display"), 1000);
+        // Left by the user: back as it was on Choose Display, not when the next display is
+        // measured.
+        expectAsBefore(QStringLiteral("back on Choose Display"));
         pastDevicePosition(1);
     } else if (row == QLatin1String("untick the match")) {
         if (!chooseDisplay(0))
@@ -805,8 +827,7 @@ void Script::run()
     }
 }
 
-// Once: the time it closes goes out first, so that the test can tell how long the program took
-// to end after it.
+// Once: that it closes goes out first, so that the test knows the program is to end now.
 void closeMainWindow()
 {
     static bool closed = false;
@@ -814,7 +835,7 @@ void closeMainWindow()
     if (closed || !window)
         return;
     closed = true;
-    std::printf("CLOSING %lld\n", QDateTime::currentMSecsSinceEpoch());
+    std::printf("CLOSING\n");
     std::fflush(stdout);
     window->close();
 }
@@ -829,7 +850,13 @@ void runScript()
     answerer->setParent(qApp);
     {
         Script script;
-        script.run();
+        // Its window shown, the program runs the row; the test side waits that long at most.
+        if (script.waitFor(
+                [] { return mainWindow() && menuIsShown(); }, kHangGuardMs, "the menu")) {
+            std::printf("SHOWN\n");
+            std::fflush(stdout);
+            script.run();
+        }
     }
     for (const QString &problem : qAsConst(g_problems))
         std::printf("PROBLEM %s\n", qPrintable(problem));
@@ -960,24 +987,34 @@ bool RunExits::runProgram(const QString &row, QStringList &output, bool expectKi
     program.setArguments({QStringLiteral("--program"), row});
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start();
-    if (!program.waitForFinished(900000)) {
-        program.kill();
-        program.waitForFinished();
-        output << QStringLiteral("PROBLEM the program did not end");
-        return false;
+    // The program shows its window, whatever a monitor holds, and ends once its window closed,
+    // however it was left. The bounds only guard against a hang.
+    QByteArray text;
+    QElapsedTimer running;
+    running.start();
+    QElapsedTimer closed;
+    QString hung;
+    while (program.state() != QProcess::NotRunning && !program.waitForFinished(1000)) {
+        text += program.readAllStandardOutput();
+        if (!closed.isValid() && text.contains("CLOSING\n"))
+            closed.start();
+        if (closed.isValid() && closed.hasExpired(kHangGuardMs))
+            hung = QStringLiteral("PROBLEM the program did not end after its window closed");
+        else if (!text.contains("SHOWN\n") && running.hasExpired(kHangGuardMs))
+            hung = QStringLiteral("PROBLEM the program did not show its window");
+        else if (running.hasExpired(900000))
+            hung = QStringLiteral("PROBLEM the program did not end");
+        if (!hung.isEmpty()) {
+            program.kill();
+            program.waitForFinished();
+            break;
+        }
     }
-    const qint64 endedAt = QDateTime::currentMSecsSinceEpoch();
-    const QString text = QString::fromLocal8Bit(program.readAllStandardOutput());
-    output = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // However it was left, the program is gone soon after its window closed.
-    const QStringList closing = output.filter(QRegularExpression(QStringLiteral("^CLOSING ")));
-    if (!closing.isEmpty()) {
-        const qint64 ending = endedAt - closing.first().mid(8).toLongLong();
-        qInfo("The program ended %lld ms after its window closed.", ending);
-        if (ending > 10000)
-            output << QStringLiteral("PROBLEM the program took %1 ms to end after its window "
-                                     "closed")
-                          .arg(ending);
+    text += program.readAllStandardOutput();
+    output = QString::fromLocal8Bit(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!hung.isEmpty()) {
+        output << hung;
+        return false;
     }
     for (const QString &line : qAsConst(output))
         qInfo("program: %s", qPrintable(line));
@@ -1145,9 +1182,11 @@ void RunExits::slowMonitorHoldsNeitherQuitNorStart_data()
     QTest::newRow("kill") << QStringLiteral("kill during the automatic adjustment, slow monitor");
 }
 
-// Each DDC request takes the monitor 300 ms: the program still ends within 10 s of its window
-// closing (runProgram's own check), and the next start shows its window without waiting for
-// the controls, which are back once their writes are done.
+// Each DDC request takes the monitor 300 ms during the adjustment. Then the monitor is held
+// (answers no request at all) and the window closes while it holds a request of the
+// adjustment, or the program dies: the program still ends, and the next start shows its window
+// while the monitor is still held (runProgram's own checks). Let go, the monitor takes its
+// controls back and the user is told.
 void RunExits::slowMonitorHoldsNeitherQuitNorStart()
 {
     QFETCH(QString, row);
@@ -1157,27 +1196,14 @@ void RunExits::slowMonitorHoldsNeitherQuitNorStart()
         qPrintable(output.join('\n')));
     QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
 
-    const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+    holdMonitor(true);
     QVERIFY2(
         runProgram(QStringLiteral("start, slow monitor"), output), qPrintable(output.join('\n')));
     QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
-    const QStringList shown = output.filter(QRegularExpression(QStringLiteral("^SHOWN ")));
-    const QStringList settled = output.filter(QRegularExpression(QStringLiteral("^SETTLED ")));
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(settled.size(), 1);
-    const qint64 shownAt = shown.first().mid(6).toLongLong();
-    const qint64 settledAt = settled.first().mid(8).toLongLong();
-    qInfo("The window showed %lld ms after the start; the displays were as before %lld ms "
-          "after it.",
-        shownAt - startedAt, settledAt - startedAt);
-    // The window did not wait for the monitor, and a user waits a few seconds at most.
-    QVERIFY2(shownAt - startedAt < 3000, qPrintable(QString::number(shownAt - startedAt)));
-    if (row.startsWith(QLatin1String("kill"))) {
-        const QStringList message = output.filter(QStringLiteral("MESSAGE "));
-        QCOMPARE(message.size(), 1);
-        QVERIFY2(message.first().contains(QLatin1String("Put back as they were: ColorView 24")),
-            qPrintable(message.first()));
-    }
+    const QStringList message = output.filter(QStringLiteral("MESSAGE "));
+    QCOMPARE(message.size(), 1);
+    QVERIFY2(message.first().contains(QLatin1String("Put back as they were: ColorView 24")),
+        qPrintable(message.first()));
     const QStringList changed = differences(before, displayState());
     QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
 }
@@ -1209,6 +1235,9 @@ void RunExits::slowMonitorAtTheProgramsEnd()
     for (const QString &row : qAsConst(rows)) {
         if (row.contains(QLatin1String("quit while the controls go back")))
             setMonitorFaults(kMarksTheFirstRead);
+        // That start lets the monitor go only once its window shows.
+        if (row == QLatin1String("start, slow monitor"))
+            holdMonitor(true);
         QVERIFY2(runProgram(row, output, row.startsWith(QLatin1String("kill"))),
             qPrintable(output.join('\n')));
         QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));

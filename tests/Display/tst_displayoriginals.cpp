@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "ActingAsNobody.h"
 #include "DisplayOriginals.h"
 #include "DisplayOriginalsRecord.h"
@@ -535,8 +536,9 @@ void TestDisplayOriginals::startAfterACrash()
     started.start();
     DisplayOriginals owner(m_record);
     owner.restoreAll();
-    // No file named by the record may hold the start up (the bound is a hang detector).
-    QVERIFY2(started.elapsed() < 1000, qPrintable(QString::number(started.elapsed())));
+    // No file named by the record may hold the start up: a pipe or a device read to its end
+    // never returns. Only a hang guard, so generous.
+    QVERIFY2(started.elapsed() < kHangGuardMs, qPrintable(QString::number(started.elapsed())));
 
     QCOMPARE(filesOutside(), outsideBefore);
     QCOMPARE(iccFiles(), otherProfilesBefore);

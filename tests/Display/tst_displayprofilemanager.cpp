@@ -4,6 +4,7 @@
 #include "DisplayTestWorld.h"
 #include "DisplayUtility.h"
 #include "FileUtility.h"
+#include "HangGuard.h"
 #include "NoDataExtraction.h"
 #include "ProfileSDKWrapper.h"
 #include "ProfileTestFakes.h"
@@ -395,7 +396,7 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
     if (writeFailsOnce) {
         // The profile is back at once; the controls follow in the background.
         QVERIFY(owner->restoreAll());
-        QVERIFY(owner->waitForControls(10000));
+        QVERIFY(owner->waitForControls(kHangGuardMs));
         QVERIFY(written.isEmpty());
         QVERIFY(owner->controlsKept(0));
         QVERIFY(QFile::exists(record));
@@ -406,14 +407,14 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
         owner->setControlsAccess(reader, writer);
     }
     QVERIFY(owner->restoreAll());
-    QVERIFY(owner->waitForControls(10000));
+    QVERIFY(owner->waitForControls(kHangGuardMs));
     const QList<QPair<int, Controls>> expected = saved || replaced
         ? QList<QPair<int, Controls>>()
         : QList<QPair<int, Controls>> {{0, before}};
     QCOMPARE(written, expected);
     QVERIFY(!owner->controlsKept(0));
     // The monitor no longer on its output waits in the record for its return.
-    QTRY_COMPARE(QFile::exists(record), replaced);
+    QTRY_COMPARE_WITH_TIMEOUT(QFile::exists(record), replaced, kHangGuardMs);
     verifyUntouched(0);
 }
 
@@ -490,7 +491,7 @@ void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain()
         owner.setControlsAccess(reader, writer, [&halted] { halted = true; });
         QVERIFY(owner.restoreAll());
         if (told == QLatin1Char('-')) {
-            owner.finishControls(0, 20000);
+            owner.finishControls(0, kHangGuardMs);
             QVERIFY(halted);
             owner.noteRunEnded();
             DisplayOriginalsRecord::Contents contents;
@@ -505,13 +506,13 @@ void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain()
             continue;
         }
         // A hang guard only: the monitor answers at once.
-        QVERIFY(owner.waitForControls(30000));
+        QVERIFY(owner.waitForControls(kHangGuardMs));
         const QString message = owner.takeStartMessage();
         if (told == QLatin1Char('b')) {
             QCOMPARE(monitor, before);
             QVERIFY2(message.contains(QLatin1String("Put back as they were")), qPrintable(message));
             QVERIFY2(!message.contains(QLatin1String("monitor settings")), qPrintable(message));
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), kHangGuardMs);
             continue;
         }
         QCOMPARE(monitor, adjusted);
@@ -526,7 +527,7 @@ void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain()
                          "could not be put back: brightness; please set them on the monitor")),
                 qPrintable(message));
             QVERIFY(!owner.controlsKept(0));
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), kHangGuardMs);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "BoxOnScreenWatch.h"
 
+#include "../Common/HangGuard.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
@@ -15,8 +17,9 @@
 namespace {
 
 const int POLL_MS = 20;
-// A shown box may take this long to reach the X server.
-const int MAP_GRACE_MS = 1000;
+// A shown box may take this long to reach the X server, and to be painted there once it has:
+// only a hang guard.
+const int MAP_GRACE_MS = kHangGuardMs;
 
 int ignoreXError(Display *, XErrorEvent *)
 {
@@ -188,6 +191,8 @@ void BoxOnScreenWatch::poll()
     if (elapsed < _holdMs)
         return;
     QString problem = paintedProblem(_box);
+    if (!problem.isEmpty() && elapsed < _holdMs + MAP_GRACE_MS)
+        return;
     if (_mainWindow) {
         const QScreen *boxScreen = _box->windowHandle()->screen();
         const QScreen *mainScreen

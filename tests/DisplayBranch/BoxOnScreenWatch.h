@@ -13,7 +13,7 @@ class QWidget;
 // Watches the message boxes the program shows as the user meets them on the X server: each must
 // come up shown and mapped, stay so until it is answered, stand on the main window's X screen
 // and be painted (a grab of its own window is not one colour). It is answered, with its first
-// button, only after `holdMs`.
+// button, only after `holdMs`, once it is painted.
 class BoxOnScreenWatch : public QObject
 {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../Common/HangGuard.h"
 #include "BaseViewWidget.h"
 #include "BroltSettings.h"
 #include "DeviceProfileRecordManager.h"
@@ -35,7 +36,7 @@ struct DisplayPageFixture
         // Room for a page at its designed size beside the page list, as in the main window.
         window.resize(1180, 860);
         window.show();
-        exposed = QTest::qWaitForWindowExposed(&window);
+        exposed = QTest::qWaitForWindowExposed(&window, kHangGuardMs);
     }
     ~DisplayPageFixture()
     {

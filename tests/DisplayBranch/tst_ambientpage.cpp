@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "MeasuringRig.h"
 
@@ -113,7 +114,7 @@ private slots:
         QTest::mouseClick(page.measure(), Qt::LeftButton);
         QCOMPARE(page.status(), QStringLiteral("\nTintoro is measuring.  Please wait...\n"));
         QVERIFY(!page.measure()->isEnabled());
-        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, kHangGuardMs));
         QCOMPARE(rig.branch.ambientLux, lux);
         QCOMPARE(rig.branch.targetLuminance(), target);
         QCOMPARE(page.status(), status);
@@ -156,7 +157,7 @@ private slots:
         page.view.showPage(PageActionNext);
         settleInstrument();
         QTest::mouseClick(page.measure(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, kHangGuardMs));
         QVERIFY2(rig.branch.targetLuminance() > 80.0 && rig.branch.targetLuminance() < 300.0,
             qPrintable(QString::number(rig.branch.targetLuminance())));
         QVERIFY2(page.status().contains(QLatin1String("Based on this measurement")),
@@ -215,7 +216,7 @@ private slots:
         setInstrument(world, QStringLiteral("connected"), true);
         settleInstrument();
         QTest::mouseClick(page.measure(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, kHangGuardMs));
         setInstrument(world, QStringLiteral("dial"), QStringLiteral("display"));
         settleInstrument();
         QVERIFY(page.next()->isEnabled());
@@ -238,7 +239,7 @@ private slots:
         settleInstrument();
         QVERIFY(!page.shows("lblInfoDisplay"));
         QTest::mouseClick(page.measure(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return rig.branch.ambientMeasured; }, kHangGuardMs));
         QCOMPARE(rig.branch.targetLuminance(), 140.0);
         QCOMPARE(page.status(),
             QStringLiteral("\nYour room's current ambient light level is 2000 lux.\n"));

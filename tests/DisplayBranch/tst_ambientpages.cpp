@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../VarnexDevice/SimulatedWorldFixture.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "BroltDriver.h"
@@ -382,12 +383,12 @@ private slots:
         QCOMPARE(notConnected.size(), 1);
 
         setInstrument(world, QStringLiteral("connected"), true);
-        QVERIFY(ready.wait());
+        QVERIFY(ready.wait(kHangGuardMs));
         setInstrument(world, QStringLiteral("dial"), QStringLiteral("display"));
-        QVERIFY(wrongMode.wait());
+        QVERIFY(wrongMode.wait(kHangGuardMs));
         QVERIFY(driver.isWrongPosition());
         setInstrument(world, QStringLiteral("dial"), QStringLiteral("ambient"));
-        QVERIFY(ready.wait());
+        QVERIFY(ready.wait(kHangGuardMs));
         QVERIFY(!driver.isWrongPosition());
         model.onPreviousPageClicked();
     }

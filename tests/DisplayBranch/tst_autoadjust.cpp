@@ -2,6 +2,7 @@
 // DDC/CI by the DDC library on its worker thread, a display with a built-in backlight brought
 // to the target by its brightness, and the ways a run ends.
 
+#include "../Common/HangGuard.h"
 #include "../VessondDDC/DdcTestWorld.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "MeasuringRig.h"
@@ -783,7 +784,8 @@ private slots:
         QSignalSpy readings(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived);
         QVERIFY(controller.initializeController());
         controller.startCalibration();
-        QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty() || !offScreen.isEmpty(); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !finished.isEmpty() || !offScreen.isEmpty(); }, kHangGuardMs));
         QVERIFY(!controller.calibratorThread()->isRunning());
         QCOMPARE(script->calls, calls);
         // The monitor is asked for by the display's output, not by a point of the display list.
@@ -824,14 +826,14 @@ private slots:
         QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
         QVERIFY(controller.initializeController());
         controller.startCalibration();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(kHangGuardMs));
         QCOMPARE(finished.takeFirst().first().toBool(), true);
         // The native white: the library gets no white target.
         QCOMPARE(script->targets.mid(1), QList<float>({-1.0f, -1.0f}));
         // The monitor no longer answers: the second run must not report the first's success.
         script->check = 0;
         controller.startCalibration();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(kHangGuardMs));
         QCOMPARE(finished.takeFirst().first().toBool(), false);
         QCOMPARE(script->calls.count(QStringLiteral("init")), 1);
     }
@@ -854,7 +856,7 @@ private slots:
         QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
         QVERIFY(controller.initializeController());
         controller.startCalibration();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(kHangGuardMs));
         QCOMPARE(script->readingGiven, 0);
         QCOMPARE(finished.first().first().toBool(), false);
         QVERIFY(!controller.calibratorThread()->isRunning());
@@ -880,7 +882,9 @@ private slots:
         QFETCH(bool, sent);
         CalTargetDisplayBrolt display;
         display.setSettleInterval(0);
-        display.setAcknowledgeTimeout(100);
+        // A GUI thread that runs takes the patch however long the worker would wait; one held
+        // up is waited for a moment only.
+        display.setAcknowledgeTimeout(guiThread == QLatin1String("held up") ? 100 : kHangGuardMs);
         if (guiThread == QLatin1String("aborted"))
             display.abort();
         QList<QColor> taken;
@@ -894,8 +898,8 @@ private slots:
             QThread::create([&] { result = display.DisplayPatchColor(false) ? 1 : 0; }));
         worker->start();
         if (guiThread == QLatin1String("held up"))
-            QVERIFY(worker->wait(10000)); // no events on this thread meanwhile
-        QVERIFY(QTest::qWaitFor([&] { return result >= 0; }));
+            QVERIFY(worker->wait(kHangGuardMs)); // no events on this thread meanwhile
+        QVERIFY(QTest::qWaitFor([&] { return result >= 0; }, kHangGuardMs));
         QCOMPARE(result == 1, shown);
         QCoreApplication::processEvents();
         QCOMPARE(taken, sent ? QList<QColor>({QColor(255, 0, 255)}) : QList<QColor>());
@@ -941,12 +945,9 @@ private slots:
                                           .filePath(QStringLiteral("autoadjust.png")));
         });
         MessageBoxCloser closer;
-        QElapsedTimer clock;
-        clock.start();
         page.view.showPage(PageActionNext);
         QVERIFY(page.view.isVisible());
         QVERIFY(QTest::qWaitFor([&] { return !page.completed.isEmpty(); }, 50000));
-        const qint64 elapsed = clock.elapsed();
         QVERIFY(closer.boxes.isEmpty());
         QCOMPARE(page.completed, QList<PageAction>({PageActionNext}));
         QVERIFY(rig.branch.ddcSucceeded);
@@ -976,14 +977,14 @@ private slots:
             QCOMPARE(corrected, after.Y);
         qInfo("DDC monitor to %.0f cd/m2 at (%.4f, %.4f): white %.1f cd/m2 (%.4f, %.4f) -> "
               "%.1f cd/m2 (%.4f, %.4f), %.1f cd/m2 at the target white; %d patches, %d "
-              "readings, %lld ms here",
+              "readings",
             target, x, y, before.Y, before.x, before.y, after.Y, after.x, after.y, corrected,
-            int(page.patches.size()), int(readings.size()), elapsed);
+            int(page.patches.size()), int(readings.size()));
     }
 
     // The program quits while the library works: the page stops the run at once, no longer
-    // covers the monitor and does not move on, and the worker leaves the library well before
-    // the run would have ended.
+    // covers the monitor and does not move on, and the worker leaves the library with at most
+    // the reading and patch under way.
     void closingTheMainWindowStopsTheAdjustment()
     {
         MeasuringRig rig(*_utilities);
@@ -1007,8 +1008,8 @@ private slots:
         QVERIFY(!page.view.isVisible());
         const int readingsAtClose = readings.size();
         const int patchesAtClose = asked;
-        QVERIFY(QTest::qWaitFor([&] { return !controller->calibratorThread()->isRunning(); },
-            BroltDDCCalibratorThread::DEFAULT_STOP_WAIT_MS));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !controller->calibratorThread()->isRunning(); }, kHangGuardMs));
         QCoreApplication::processEvents();
         // At most the reading and patch already under way.
         QVERIFY2(
@@ -1032,7 +1033,9 @@ private slots:
     void controlsGoBackOnlyOnceTheRunHasLeft()
     {
         QFETCH(bool, honoursStop);
-        const int writeWait = 300;
+        // A run that stops when asked leaves the library at once: the write waits for it however
+        // long that takes. One that never lets go is waited for a moment only.
+        const int writeWait = honoursStop ? kHangGuardMs : 300;
         auto library = std::make_shared<HeldLibraryState>();
         library->honoursStop = honoursStop;
         auto releaseLibrary = qScopeGuard([library] { library->release(); });
@@ -1059,27 +1062,23 @@ private slots:
         QSignalSpy finished(controller.get(), &BaseDisplayController::sgFinished);
         QVERIFY(controller->initializeController());
         controller->startCalibration();
-        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }));
+        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }, kHangGuardMs));
         QVERIFY(originals.controlsKept(0));
 
-        QElapsedTimer clock;
-        clock.start();
         // The profiles at once; the controls in the background, once the run has left.
         QVERIFY(originals.restoreAll());
-        QVERIFY(originals.waitForControls(20 * writeWait));
-        const qint64 restoring = clock.elapsed();
+        QVERIFY(originals.waitForControls(kHangGuardMs));
         QVERIFY(library->stops > 0);
         if (honoursStop) {
             QCOMPARE(library->writes.size(), 1);
             QCOMPARE(library->writes.first(), HeldLibrary::controls());
             QVERIFY(!library->wroteDuringDiscovery);
             QVERIFY(!originals.controlsKept(0));
-            QVERIFY(finished.wait());
+            QVERIFY(finished.wait(kHangGuardMs));
             QCOMPARE(finished.first().first().toBool(), false);
             return;
         }
-        // Bounded by the write wait; the margin only guards against a hang.
-        QVERIFY2(restoring < 10 * writeWait, qPrintable(QString::number(restoring)));
+        // Bounded by the write wait: the writer gave up while the library still holds the run.
         QVERIFY(library->writes.isEmpty());
         QVERIFY(originals.controlsKept(0));
 
@@ -1088,23 +1087,25 @@ private slots:
         auto factory
             = std::make_unique<WizardLauncherFactory>(BaseWizardPageComponentAreas(), nullptr);
         factory->initSharedObjects();
-        clock.restart();
+        // Only hang guards: each goes while the library still holds the run.
+        QElapsedTimer clock;
+        clock.start();
         factory.reset();
-        QVERIFY2(clock.elapsed() < 10 * writeWait, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < kHangGuardMs, qPrintable(QString::number(clock.elapsed())));
         // So does the controller: it hands its worker over to its own end.
         QPointer<VessondDDCCalibratorThread> worker = controller->calibratorThread();
         clock.restart();
         controller.reset();
-        QVERIFY2(clock.elapsed() < 10 * writeWait, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < kHangGuardMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(worker && worker->isRunning());
         library->release();
-        QVERIFY(QTest::qWaitFor([&] { return worker.isNull(); }));
+        QVERIFY(QTest::qWaitFor([&] { return worker.isNull(); }, kHangGuardMs));
 
         // The next start finds the controls in the record and puts them back.
         DisplayOriginals nextStart(record);
         VessondDDCCalibratorThread::keepControlsIn(&nextStart, &writer);
         QVERIFY(nextStart.restoreAll());
-        QVERIFY(nextStart.waitForControls(20 * writeWait));
+        QVERIFY(nextStart.waitForControls(kHangGuardMs));
         QCOMPARE(library->writes.size(), 1);
         QCOMPARE(library->writes.first(), HeldLibrary::controls());
     }
@@ -1152,7 +1153,7 @@ private slots:
             QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
             QVERIFY(controller.initializeController());
             controller.startCalibration();
-            QVERIFY(finished.wait());
+            QVERIFY(finished.wait(kHangGuardMs));
             QVERIFY(!controller.calibratorThread()->isRunning());
             // The brightness the run was writing, before the monitor read it back.
             QCOMPARE(whileWriting.code, 0x10);
@@ -1175,7 +1176,7 @@ private slots:
         HeldLibrary writer(library);
         VessondDDCCalibratorThread::keepControlsIn(&nextStart, &writer);
         QVERIFY(nextStart.restoreAll());
-        QVERIFY(nextStart.waitForControls(10000));
+        QVERIFY(nextStart.waitForControls(kHangGuardMs));
         QVector<QPair<int, quint16>> expected;
         for (const QString &control : putBack.split(QLatin1Char(' ')))
             expected.append(qMakePair(control.section(QLatin1Char('='), 0, 0).toInt(),
@@ -1208,7 +1209,8 @@ private slots:
         library->duringRead = [&controller] { controller.calibratorThread()->requestAbort(); };
         QVERIFY(controller.initializeController());
         controller.startCalibration();
-        QVERIFY(QTest::qWaitFor([&] { return !controller.calibratorThread()->isRunning(); }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !controller.calibratorThread()->isRunning(); }, kHangGuardMs));
         QVERIFY(!originals.controlsKept(0));
         QCOMPARE(library->monitor, (QMap<int, quint16> {{0x10, 70}, {0x12, 45}}));
         QVERIFY(originals.restoreAll());
@@ -1366,7 +1368,7 @@ private slots:
         QSignalSpy finished(&controller, &BaseDisplayController::sgFinished);
         QVERIFY(controller.initializeController());
         controller.startCalibration();
-        QVERIFY(finished.wait(20000));
+        QVERIFY(finished.wait(kHangGuardMs));
         QCOMPARE(finished.first().first().toBool(), false);
 
         // The library has the laptop, where it lays the laptop out, and it cannot be adjusted.
@@ -1403,18 +1405,18 @@ private slots:
         ExposedCalibrator stuck(&measureThread, &rig.transform, rig.branch);
         stuck.setStopWait(100);
         stuck.startThread(&held, 0, 120.0, 0.3127, 0.3290);
-        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }));
+        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }, kHangGuardMs));
         QVERIFY(!stuck.endWorker());
         QVERIFY(stuck.isRunning());
         library->release();
-        QVERIFY(stuck.wait(10000));
+        QVERIFY(stuck.wait(kHangGuardMs));
         QVERIFY(stuck.endWorker());
 
         ScriptedLibrary next;
         next.discovery = 0;
         ExposedCalibrator following(&measureThread, &rig.transform, rig.branch);
         following.startThread(&next, 0, 120.0, 0.3127, 0.3290);
-        QVERIFY(following.wait(10000));
+        QVERIFY(following.wait(kHangGuardMs));
         QCOMPARE(next.calls, QStringList({"init", "find", "check", "discover"}));
     }
 
@@ -1595,13 +1597,13 @@ private slots:
             &rig.transform, std::make_unique<HeldLibrary>(library));
         QVERIFY(controller.initializeController());
         controller.startCalibration();
-        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }));
+        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }, kHangGuardMs));
         QCOMPARE(library->stops, 0);
         quit.aboutToQuit();
         QVERIFY(library->stops > 0);
         // A hang guard only.
-        QVERIFY(
-            QTest::qWaitFor([&] { return !controller.calibratorThread()->isRunning(); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !controller.calibratorThread()->isRunning(); }, kHangGuardMs));
         QVERIFY(!VessondDDCCalibratorThread::workersStillRunning());
     }
 };

@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "DisplayBeforeAndAfterPageModel.h"
 #include "DisplayBeforeAndAfterPageView.h"
@@ -236,7 +237,7 @@ private slots:
         ModalBoxes boxes;
         boxes.answer({QStringLiteral("OK")});
         list->setCurrentIndex(list->count() - 1);
-        QTRY_VERIFY(boxes.allAnswered());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         QCOMPARE(boxes.texts,
             QStringList {QStringLiteral("The selected image file may have an embedded profile "
                                         "that cannot be read. Please select a TIFF file.")});

@@ -4,6 +4,7 @@
 // time, on a page the wizard knows, having told the user what happened, with no full-screen
 // window, timer or worker left behind and the display's curves untouched.
 
+#include "../Common/HangGuard.h"
 #include "../VessondDDC/DdcTestWorld.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "BoxOnScreenWatch.h"
@@ -420,7 +421,9 @@ struct AdjustmentHarness : Harness
         , model(rig.branch, rig.driver.get(), &measureThread, &rig.transform, nullptr, &brightness)
         , view(&rig.parentModel, &model, &rig.painter, areas())
     {
-        measureThread.setReadingTimeout(3000);
+        // A reading is waited for however long the machine takes: one never answered is given
+        // up by the driver's re-sends.
+        measureThread.setReadingTimeout(kHangGuardMs);
         QObject::connect(&model, &DisplayDDCPageModel::sgDisplayPatchForDDC, &view,
             [this](int, int, int) { ++colours; });
         QObject::connect(&model, &DisplayDDCPageModel::sgPageCompleted, &view,
@@ -428,13 +431,13 @@ struct AdjustmentHarness : Harness
         BaseDisplayController *controller = model.controllerFor(0);
         if (auto *ddc = qobject_cast<VessondDisplayController *>(controller)) {
             ddc->patchDisplay()->setSettleInterval(0);
-            ddc->calibratorThread()->setReadingTimeout(5000);
+            ddc->calibratorThread()->setReadingTimeout(kHangGuardMs);
             calibrator = ddc->calibratorThread();
         }
         if (auto *apple = qobject_cast<AppleDisplayController *>(controller)) {
             apple->setSettleInterval(0);
             apple->setPatchSettleInterval(0);
-            apple->setReadingTimeout(5000);
+            apple->setReadingTimeout(kHangGuardMs);
         }
     }
     void show() override { view.showPage(PageActionNext); }
@@ -762,7 +765,7 @@ private slots:
             _world->updateState(InstrumentWorld::kSection, [](QJsonObject &s) {
                 s.insert(QStringLiteral("dial"), QStringLiteral("ambient"));
             });
-        QVERIFY(QTest::qWaitForWindowExposed(&harness->mainWindow));
+        QVERIFY(QTest::qWaitForWindowExposed(&harness->mainWindow, kHangGuardMs));
         BoxOnScreenWatch watch(&harness->mainWindow);
         // The window is closed while a reading is on its way that would never be answered.
         const int neverAnswered = 50;
@@ -779,7 +782,7 @@ private slots:
         if (harness->backdrop.isVisible() && harness->window() != &harness->backdrop)
             QVERIFY(QTest::qWaitFor(
                 [&] { return BoxOnScreenWatch::isAbove(harness->window(), &harness->backdrop); },
-                2000));
+                kHangGuardMs));
         // Waiting for the instrument wakes the program only when there is something to do.
         const QStringList spinning = runningTimers(harness->owners(), true);
         QVERIFY2(spinning.isEmpty(), qPrintable(spinning.join(QLatin1String(", "))));
@@ -797,10 +800,12 @@ private slots:
                 QVERIFY2(QTest::qWaitFor([&] { return unansweredLeft() < neverAnswered; }, 20000),
                     "no reading went unanswered");
             // As a window manager asks, through the X server: the page decides what a close
-            // means, and it means leaving now.
+            // means, and it means leaving now. A page that waited for the reading would end
+            // only once it was given up: with a box, or after it was sent again (both checked
+            // below), or not within this hang guard.
             BoxOnScreenWatch::askToClose(harness->window());
-            QVERIFY2(QTest::qWaitFor([&] { return harness->ended(); }, 2000),
-                "closing the window did not end the page at once");
+            QVERIFY2(QTest::qWaitFor([&] { return harness->ended(); }, kHangGuardMs),
+                "closing the window did not end the page");
             break;
         default: {
             QAbstractButton *button = nullptr;
@@ -935,7 +940,7 @@ private slots:
                                       .arg(expected.xyz.Y));
             });
 
-        QVERIFY(QTest::qWaitForWindowExposed(&harness->mainWindow));
+        QVERIFY(QTest::qWaitForWindowExposed(&harness->mainWindow, kHangGuardMs));
         QCOMPARE(XWindowCheck::stateOf(&harness->mainWindow).screen, LauncherWindows::wizardScreen);
         harness->show();
         QVERIFY2(QTest::qWaitFor([&] { return readings >= 3 || harness->ended(); }, 20000),

@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "MeasuringRig.h"
 
 #include <CxfIO.h>
@@ -497,12 +498,12 @@ private slots:
         QVERIFY(page.view.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(page.cancelButton()->text(), QStringLiteral("Cancel"));
         QVERIFY(page.cancelButton()->isEnabled());
-        QTRY_COMPARE(page.view.cursor().shape(), Qt::BlankCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(page.view.cursor().shape(), Qt::BlankCursor, kHangGuardMs);
         QMouseEvent move(
             QEvent::MouseMove, QPointF(40, 40), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&page.view, &move);
         QCOMPARE(page.view.cursor().shape(), Qt::ArrowCursor);
-        QTRY_COMPARE(page.view.cursor().shape(), Qt::BlankCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(page.view.cursor().shape(), Qt::BlankCursor, kHangGuardMs);
 
         // Before any colour the window shows its plain background.
         const QColor plain = page.view.palette().color(QPalette::Window);

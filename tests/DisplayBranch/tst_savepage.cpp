@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "AtomicFile.h"
 #include "BaseWizardPagePresenter.h"
@@ -350,7 +351,7 @@ private slots:
         const QString recordedBefore = run.recordValue(QStringLiteral("ProfileCreatedDate"));
         page.save();
         QVERIFY(page.waitForResult());
-        QTRY_VERIFY(boxes.allAnswered());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         // The record goes on describing the profile the display has, not the one refused.
         QCOMPARE(run.recordValue(QStringLiteral("ProfileCreatedDate")), recordedBefore);
 
@@ -511,7 +512,7 @@ private slots:
         ModalBoxes boxes;
         boxes.answer({QStringLiteral("No")});
         page.save();
-        QTRY_VERIFY(boxes.allAnswered());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         QCOMPARE(boxes.titles, QStringList {QStringLiteral("TintoroDisplay")});
         QCOMPARE(
             boxes.texts, QStringList {QStringLiteral("<Before.icc> already exists. Overwrite?")});
@@ -621,7 +622,7 @@ private slots:
             boxes.answer({QStringLiteral("Yes")});
         page.save();
         if (!question.isEmpty())
-            QTRY_VERIFY(boxes.allAnswered());
+            QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         QCOMPARE(boxes.texts, question.isEmpty() ? QStringList() : QStringList {question});
         if (saved.isEmpty()) {
             QVERIFY(thread.paths.isEmpty());

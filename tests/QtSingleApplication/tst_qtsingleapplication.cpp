@@ -1,3 +1,4 @@
+#include "../Common/TestHome.h"
 #include "InstanceMessageClient.h"
 #include "InstanceMessageProtocol.h"
 #include "InstanceMessageServer.h"
@@ -485,6 +486,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    // The instances meet in the runtime folder of a home of the test's own.
+    TestHome home;
     // Unique per run, so test runs side by side never meet.
     QtSingleApplication app(
         QStringLiteral("tst_qtsingleapplication-%1").arg(::getpid()), argc, argv);

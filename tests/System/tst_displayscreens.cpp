@@ -2,6 +2,7 @@
 // screen per display (worldx's, for the world it was given), with the program started on each
 // X screen in turn. What each screen shows is read back from the X server.
 
+#include "../Common/HangGuard.h"
 #include "DisplayScreens.h"
 #include "LinuxDisplayList.h"
 #include "SimulatedDisplayList.h"
@@ -39,16 +40,18 @@ int xScreenShowing(QScreen *screen, int xScreens)
 {
     const QColor colour(40, 160, 90);
     const auto window = paintOver(screen, colour);
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    if (!QTest::qWaitForWindowExposed(window.get(), kHangGuardMs))
         return -1;
     int showing = -1;
-    const bool shown = QTest::qWaitFor([&] {
-        for (int number = 0; number < xScreens; ++number) {
-            if (XWindowCheck::centreOfScreen(number) == colour)
-                showing = number;
-        }
-        return showing >= 0;
-    });
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (int number = 0; number < xScreens; ++number) {
+                if (XWindowCheck::centreOfScreen(number) == colour)
+                    showing = number;
+            }
+            return showing >= 0;
+        },
+        kHangGuardMs);
     return shown ? showing : -1;
 }
 

@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 #include "../DisplayBranch/SimulatedPanel.h"
 #include "../VarnexDevice/SimulatedWorldFixture.h"
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
@@ -246,7 +248,9 @@ private slots:
         intervals.pacerMs = 60;
         intervals.retryMs = 300;
         intervals.statusPollMs = 200;
-        intervals.readingTimeoutMs = 1500;
+        // A reading is waited for however long the machine takes; only the test of one that
+        // never comes shortens the wait.
+        intervals.readingTimeoutMs = kHangGuardMs;
     }
 
     void init()
@@ -360,9 +364,11 @@ private slots:
         // The second display has no profile of the calibration program's to rebuild.
         QCOMPARE(results, (QList<QList<QVariant>> {{true, 0}, {false, 1}}));
         QCOMPARE(metaValue(path, QStringLiteral("MeasuredAmbient")), QStringLiteral("150"));
-        QTRY_VERIFY(t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"))->isEnabled(),
+            kHangGuardMs);
         // The user is told what became of each display's profile.
-        QTRY_VERIFY(notificationShown());
+        QTRY_VERIFY_WITH_TIMEOUT(notificationShown(), kHangGuardMs);
         QCOMPARE(notificationText("notificationText"),
             QStringLiteral("The profile of ColorView 24 was rebuilt for the room light.\nThe "
                            "profile of Built-in Display could not be rebuilt; the tray log tells "
@@ -469,6 +475,10 @@ private slots:
                     QJsonObject {{"command", "Measure"}, {"kind", "unanswered"}, {"count", 1}}});
         });
         setRoomLight(*_world, 150);
+        TrayIntervals &intervals = TrayIntervals::instance();
+        const int readingTimeout = intervals.readingTimeoutMs;
+        intervals.readingTimeoutMs = 1500;
+        auto restore = qScopeGuard([&] { intervals.readingTimeoutMs = readingTimeout; });
         TrayUnderTest t;
         t.tray->onInitialCheck();
         t.tray->hideNotification();
@@ -550,7 +560,7 @@ private slots:
             QStringLiteral("NumberOfSamplesForAmbientMonitoring"), 100000);
         TrayUnderTest t;
         auto *rebuild = t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"));
-        QTRY_VERIFY(rebuild->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), kHangGuardMs);
         rebuild->trigger();
         QVERIFY(!rebuild->isEnabled());
         QCOMPARE(rebuild->text(), QStringLiteral("Profile update in progress"));
@@ -559,7 +569,7 @@ private slots:
         _world->updateState(QStringLiteral("instrument"),
             [&](QJsonObject &s) { s.insert(field, QJsonValue::fromVariant(value)); });
         QTRY_COMPARE_WITH_TIMEOUT(
-            rebuild->text(), QStringLiteral("Measure Ambient and Rebuild Profile"), 10000);
+            rebuild->text(), QStringLiteral("Measure Ambient and Rebuild Profile"), kHangGuardMs);
         QVERIFY(notificationShown());
         QVERIFY2(notificationText("notificationText")
                      .startsWith(QLatin1String("No profile was rebuilt: the room light could not "
@@ -572,7 +582,7 @@ private slots:
             s.insert(QStringLiteral("dial"), QStringLiteral("ambient"));
             s.insert(QStringLiteral("connected"), true);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), kHangGuardMs);
     }
 
     // A rebuild of the display's own reports what it did when the messages are on.
@@ -610,7 +620,7 @@ private slots:
         QVERIFY(t.tray->creatorThread()->startRebuild(150, {0}));
         QVERIFY(outcomes.wait(30000));
         QCOMPARE(outcomes.first(), (QList<QVariant> {0, outcome}));
-        QTRY_VERIFY(notificationShown());
+        QTRY_VERIFY_WITH_TIMEOUT(notificationShown(), kHangGuardMs);
         QCOMPARE(notificationText("notificationText"), text);
     }
 
@@ -762,7 +772,7 @@ private slots:
         QSignalSpy finished(
             t.tray->creatorThread(), &DisplayCreatorThread::sgUpdatedProfileWithAmbientFinished);
         auto *rebuild = t.tray->findChild<QAction *>(QStringLiteral("rebuildAction"));
-        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rebuild->isEnabled(), kHangGuardMs);
         rebuild->trigger();
         // Every display is rebuilt; the first is the one with a profile of the program's.
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -4,6 +4,7 @@
 // server with one screen per display, at the fonts and resolution the server gives, each
 // display's dialog is also on its own display's screen, named for it, and its popups are
 // painted.
+#include "../Common/HangGuard.h"
 #include "../Common/LookCheck.h"
 #include "../Common/TestHome.h"
 #include "../Common/XWindowCheck.h"
@@ -57,7 +58,7 @@ private slots:
         QMenu *shown = t.tray->findChild<QMenu *>(menu);
         QVERIFY(shown);
         shown->popup(QPoint(200, 100));
-        QTRY_VERIFY(shown->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), kHangGuardMs);
         const QStringList faults = LookCheck::read({shown});
         LookCheck::keepPicture(shown, QStringLiteral("tray-") + menu);
         shown->hide();
@@ -95,8 +96,8 @@ private slots:
             QVERIFY(view->isVisible());
             QTest::qWait(50);
             faults << LookCheck::read({view});
-            LookCheck::keepPicture(view,
-                QStringLiteral("tray-preferences-%1dpi-").arg(dpi) + view->windowTitle());
+            LookCheck::keepPicture(
+                view, QStringLiteral("tray-preferences-%1dpi-").arg(dpi) + view->windowTitle());
             view->hide();
         }
         QVERIFY2(LookCheck::report(faults),
@@ -141,7 +142,8 @@ private slots:
                     return each.id == model->getDisplayIndex();
                 });
             QVERIFY(display != displays.cend());
-            QTRY_VERIFY(view->windowHandle() && view->windowHandle()->isExposed());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                view->windowHandle() && view->windowHandle()->isExposed(), kHangGuardMs);
             const XWindowCheck::WindowState state = XWindowCheck::stateOf(view);
             const QString which = model->getDisplayName();
             QVERIFY2(state.known && state.viewable, qPrintable(which));
@@ -153,9 +155,11 @@ private slots:
             screensUsed << state.screen;
             // The title a window manager shows names the display.
             QVERIFY2(state.title.contains(display->name), qPrintable(state.title));
-            // Whole on its screen, and painted.
+            // Whole on its screen, and painted (the server may show its first frame a moment
+            // after it is exposed).
             QVERIFY(view->windowHandle()->screen()->availableGeometry().contains(view->geometry()));
-            QVERIFY2(!XWindowCheck::oneColour(XWindowCheck::ownPicture(view)), qPrintable(which));
+            QTRY_VERIFY2_WITH_TIMEOUT(!XWindowCheck::oneColour(XWindowCheck::ownPicture(view)),
+                qPrintable(which), kHangGuardMs);
             LookCheck::keepPicture(view, QStringLiteral("tray-x-") + which);
 
             auto *box = view->findChild<QComboBox *>(combo);
@@ -163,13 +167,14 @@ private slots:
             box->showPopup();
             QWidget *popup = QApplication::activePopupWidget();
             QVERIFY(popup);
-            QTRY_VERIFY(popup->windowHandle() && popup->windowHandle()->isExposed());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                popup->windowHandle() && popup->windowHandle()->isExposed(), kHangGuardMs);
             const XWindowCheck::WindowState popupState = XWindowCheck::stateOf(popup);
             QVERIFY(popupState.viewable);
             QCOMPARE(popupState.screen, state.screen);
             // The server may hold the popup's first frame a moment after it is exposed.
-            QTRY_VERIFY2(!XWindowCheck::oneColour(XWindowCheck::ownPicture(popup)),
-                qPrintable(which + QLatin1Char(' ') + combo));
+            QTRY_VERIFY2_WITH_TIMEOUT(!XWindowCheck::oneColour(XWindowCheck::ownPicture(popup)),
+                qPrintable(which + QLatin1Char(' ') + combo), kHangGuardMs);
             faults << LookCheck::read({popup});
             LookCheck::keepPicture(
                 popup, QStringLiteral("tray-x-") + which + QLatin1Char('-') + combo);

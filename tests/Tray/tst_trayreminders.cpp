@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 #include "TrayTestSupport.h"
 
@@ -210,7 +211,7 @@ private slots:
         SettingsStore::open()->setValue(QStringLiteral("MenuCheckIntervall"), 30);
         QCOMPARE(reprofileCheckInterval(), qint64(30000));
         QTimer::singleShot(0, initial, [initial] { emit initial->timeout({}); });
-        QTRY_VERIFY(display->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(display->isActive(), kHangGuardMs);
         QVERIFY(!initial->isActive());
         QCOMPARE(display->interval(), 60000);
     }
@@ -274,9 +275,9 @@ private slots:
         QCOMPARE(launches.first().program,
             QCoreApplication::applicationDirPath() + QStringLiteral("/TintoroDisplay"));
         QVERIFY(launches.first().pid > 0);
-        QTRY_COMPARE(SystemServices::instance().processes().countProcesses(
-                         QStringLiteral("TintoroDisplay")),
-            1);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            SystemServices::instance().processes().countProcesses(QStringLiteral("TintoroDisplay")),
+            1, kHangGuardMs);
         ::kill(pid_t(launches.first().pid), SIGTERM);
     }
 

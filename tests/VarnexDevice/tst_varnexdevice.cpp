@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../World/StateFolderFile.h"
 #include "SimulatedWorldFixture.h"
 
@@ -200,7 +201,7 @@ public:
         setWindowFlags(Qt::FramelessWindowHint);
         setGeometry(QGuiApplication::primaryScreen()->geometry());
         showFullScreen();
-        if (!QTest::qWaitForWindowExposed(this))
+        if (!QTest::qWaitForWindowExposed(this, kHangGuardMs))
             return false;
         repaint();
         return true;

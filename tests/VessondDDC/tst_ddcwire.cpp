@@ -2,6 +2,7 @@
 // monitor survived, capabilities and E-EDID parsed, the control map, the diagnostic log, the
 // library's folders, the enable-cable sweep and the Linux i2c-dev backend.
 
+#include "../Common/HangGuard.h"
 #include "DdcTestWorld.h"
 #include "ScriptedBus.h"
 
@@ -29,10 +30,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -468,10 +471,58 @@ private slots:
         const qint64 took = clock.elapsed();
         QCOMPARE(current, uint16_t(80));
         QVERIFY2(took >= atLeastMs, qPrintable(QString::number(took)));
-        // Only a hang guard: a delay of 20 s taken twice would pass it by far.
-        QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+        // Less than one delay of the row beyond range: that one was not taken.
+        QVERIFY2(took < 20000, qPrintable(QString::number(took)));
         // The waits of the DDC/CI exchange itself stay on the library's clock.
         QCOMPARE(qint64(world.clock().nowMicroseconds()), qint64(120000));
+    }
+
+    // A held monitor takes no request until it is let go, however long that is: the write
+    // waits there, and goes through once the monitor is let go.
+    void heldMonitor()
+    {
+        DdcTestWorld world;
+        QVERIFY(world.isValid());
+        auto controller = openLcd(world);
+        QVERIFY(controller);
+        WorldState state(world.stateFolder());
+        const auto hold = [&state](bool held) {
+            state.updateSection(SimulatedMccsMonitor::kSection, [held](QJsonObject &all) {
+                QJsonObject lcd = all.value(QStringLiteral("lcd")).toObject();
+                lcd.insert(QStringLiteral("held"), held);
+                all.insert(QStringLiteral("lcd"), lcd);
+            });
+        };
+        // The requests the monitor holds, as it counts them; -1 before it counted any.
+        const auto waiting = [&state] {
+            QJsonObject all;
+            state.readSection(SimulatedMccsMonitor::kSection, all);
+            return all.value(QStringLiteral("lcd"))
+                .toObject()
+                .value(QStringLiteral("waiting"))
+                .toInt(-1);
+        };
+        hold(true);
+        int result = -1;
+        std::atomic<bool> returned {false};
+        std::thread writer([&] {
+            result = controller->SetVCPFeature(VESAMonitorContext(), 0x10, 50);
+            returned = true;
+        });
+        auto joined = qScopeGuard([&] {
+            hold(false);
+            writer.join();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return waiting() == 1; }, kHangGuardMs));
+        QVERIFY(!returned);
+        QCOMPARE(world.controlSettings().value(QStringLiteral("brightness")).toDouble(-1), -1.0);
+
+        hold(false);
+        joined.dismiss();
+        writer.join();
+        QCOMPARE(result, 0);
+        QCOMPARE(waiting(), 0);
+        QCOMPARE(world.controlSettings().value(QStringLiteral("brightness")).toDouble(-1), 50.0);
     }
 
     void capabilityStrings_data()

@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "AppModel.h"
 #include "OstrelStyle.h"
 
@@ -520,11 +521,11 @@ void TestOstrelStyle::glowRunsOnlyWhileADefaultButtonShows()
     next->setStyle(&style);
     next->setDefault(true);
     next->show();
-    QTRY_VERIFY(style.isGlowTimerRunning());
-    QTRY_VERIFY(style.glowPhase() > 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(style.isGlowTimerRunning(), kHangGuardMs);
+    QTRY_VERIFY_WITH_TIMEOUT(style.glowPhase() > 0.0, kHangGuardMs);
 
     next->hide();
-    QTRY_VERIFY(!style.isGlowTimerRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!style.isGlowTimerRunning(), kHangGuardMs);
 }
 
 class PaintCounter : public QObject

@@ -1,6 +1,7 @@
 // Where windows go on the connected displays. The position model over a desktop the test lays
 // out; and the real program on X servers of worlds of the test's own, with one X screen per
 // display, its main window on a small screen after Choose Display.
+#include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
 #include "../Common/XWindowCheck.h"
@@ -123,8 +124,11 @@ bool click(QAbstractButton *button, const QString &what)
 
 QString describe(const QRect &rect)
 {
-    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(
-        rect.height());
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
 }
 
 // Chooses the display and goes on with Next; then the main window must stand whole on the X
@@ -152,13 +156,15 @@ void chooseDisplayAndGoOn()
         return;
     // Where the server has the window once it took in the move Qt asked for.
     XWindowCheck::WindowState state;
-    if (!QTest::qWaitFor([&] {
-            state = XWindowCheck::stateOf(window);
-            // The server counts the screen's pixels, Qt the pixels of the scaled window.
-            return state.geometry.topLeft()
-                == (QPointF(window->frameGeometry().topLeft()) * window->devicePixelRatioF())
-                       .toPoint();
-        }))
+    if (!QTest::qWaitFor(
+            [&] {
+                state = XWindowCheck::stateOf(window);
+                // The server counts the screen's pixels, Qt the pixels of the scaled window.
+                return state.geometry.topLeft()
+                    == (QPointF(window->frameGeometry().topLeft()) * window->devicePixelRatioF())
+                           .toPoint();
+            },
+            kHangGuardMs))
         problem(QStringLiteral("the server has the main window at %1, Qt at %2")
                     .arg(describe(state.geometry), describe(window->frameGeometry())));
     std::printf("AFTER %s on X screen %d of %dx%d\n", qPrintable(describe(state.geometry)),
@@ -166,15 +172,15 @@ void chooseDisplayAndGoOn()
     if (state.screen != g_startedOn)
         problem(QStringLiteral("on X screen %1").arg(state.screen));
     // Scaled with the fonts the desktop sets: the fixed size grows with them.
-    const int width = g_desktopDpi > 0 ? qRound(window->width() * g_desktopDpi / 96.0)
-                                       : window->width();
+    const int width
+        = g_desktopDpi > 0 ? qRound(window->width() * g_desktopDpi / 96.0) : window->width();
     if (state.geometry.width() != width)
         problem(QStringLiteral("the main window %1 wide, not %2")
                     .arg(state.geometry.width())
                     .arg(width));
     if (!QRect(QPoint(0, 0), state.screenSize).contains(state.geometry))
-        problem(QStringLiteral("the main window at %1 leaves its screen").arg(
-            describe(state.geometry)));
+        problem(QStringLiteral("the main window at %1 leaves its screen")
+                    .arg(describe(state.geometry)));
     const QRect screen = window->screen()->availableGeometry();
     for (const char *name : {"btnHome", "btnPrevious", "btnNext"}) {
         auto *button = visible<QPushButton>(QLatin1String(name));
@@ -389,24 +395,33 @@ private slots:
         QTest::addColumn<QPoint>("placed");
         const char *const smallFirst = "0,0,1366,768;0,0,1920,1080";
         QTest::newRow("1366x768 first, the other display on its own X screen")
-            << smallFirst << "0,1" << "0,1" << QPoint(193, 35) << 1 << QPoint(193, 35);
+            << smallFirst << "0,1"
+            << "0,1" << QPoint(193, 35) << 1 << QPoint(193, 35);
         QTest::newRow("1280x720 first, the other display on its own X screen")
-            << "0,0,1280,720;0,0,1920,1080" << "0,1" << "0,1" << QPoint(150, 11) << 1
-            << QPoint(150, 11);
+            << "0,0,1280,720;0,0,1920,1080"
+            << "0,1"
+            << "0,1" << QPoint(150, 11) << 1 << QPoint(150, 11);
         QTest::newRow("1366x768 first, its own display chosen")
-            << smallFirst << "0,1" << "0,1" << QPoint(10, 10) << 0 << QPoint(193, 35);
+            << smallFirst << "0,1"
+            << "0,1" << QPoint(10, 10) << 0 << QPoint(193, 35);
         // Qt lists the X screen the program started on first: the laptop's, display 1.
         QTest::newRow("started on the laptop's X screen 1, the laptop chosen")
-            << smallFirst << "0,1" << "1,0" << QPoint(10, 10) << 1 << QPoint(193, 35);
+            << smallFirst << "0,1"
+            << "1,0" << QPoint(10, 10) << 1 << QPoint(193, 35);
         QTest::newRow("started on the laptop's X screen 1, the other display chosen")
-            << smallFirst << "0,1" << "1,0" << QPoint(10, 10) << 0 << QPoint(10, 10);
+            << smallFirst << "0,1"
+            << "1,0" << QPoint(10, 10) << 0 << QPoint(10, 10);
         QTest::newRow("left on its X screen, part off it: moved back inside")
-            << smallFirst << "0,1" << "0,1" << QPoint(600, 300) << 1 << QPoint(386, 70);
+            << smallFirst << "0,1"
+            << "0,1" << QPoint(600, 300) << 1 << QPoint(386, 70);
         QTest::newRow("monitors of one X screen: centred on the other")
-            << "0,0,1366,768;1366,0,1920,1080" << "0,0" << "0,1" << QPoint(193, 35) << 1
-            << QPoint(1836, 191);
+            << "0,0,1366,768;1366,0,1920,1080"
+            << "0,0"
+            << "0,1" << QPoint(193, 35) << 1 << QPoint(1836, 191);
         QTest::newRow("a screen lower than the window: its top in sight")
-            << "0,0,1024,600" << "0" << "0" << QPoint(0, 0) << 0 << QPoint(22, 0);
+            << "0,0,1024,600"
+            << "0"
+            << "0" << QPoint(0, 0) << 0 << QPoint(22, 0);
     }
     void keepsTheWindowOnItsScreen()
     {
@@ -499,8 +514,8 @@ private slots:
         QTest::addColumn<int>("dpi"); // the desktop's, as it sets it; 0 for none
         const QSize large(1920, 1080);
         for (const QSize small : {QSize(1366, 768), QSize(1280, 720)}) {
-            const QByteArray size = QByteArray::number(small.width()) + 'x'
-                + QByteArray::number(small.height());
+            const QByteArray size
+                = QByteArray::number(small.width()) + 'x' + QByteArray::number(small.height());
             QTest::addRow("%s display 0, the other chosen", size.constData())
                 << small << large << 0 << 1 << 0;
             QTest::addRow("%s display 0, itself chosen", size.constData())
@@ -510,8 +525,7 @@ private slots:
             << large << QSize(1366, 768) << 1 << 1 << 0;
         QTest::newRow("started on the 1366x768 laptop's X screen 1, the other chosen")
             << large << QSize(1366, 768) << 1 << 0 << 0;
-        QTest::newRow("a desktop at 144 dpi, the other chosen")
-            << large << large << 0 << 1 << 144;
+        QTest::newRow("a desktop at 144 dpi, the other chosen") << large << large << 0 << 1 << 144;
     }
     void mainWindowStaysWholeOnItsScreen()
     {

@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 
 #include <CalibrationMatrix.h>
@@ -343,7 +344,7 @@ private slots:
         QSignalSpy done(&parser, &MatrixXMLParser::sgMatricesDownloaded);
         QVERIFY(parser.downloadMatrices(QUrl::fromLocalFile(remote)));
         QVERIFY(!parser.downloadMatrices(QUrl::fromLocalFile(remote))); // one at a time
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(kHangGuardMs));
         QCOMPARE(done.first().at(0).toBool(), replaced);
         QCOMPARE(fileContent(local), replaced ? content : QByteArray(kGoodFile));
         QCOMPARE(parser.getMatrixCalForDisplayEdid(QStringLiteral("new0001")),
@@ -367,7 +368,7 @@ private slots:
             "<DisplayList><Display Key=\"NEW0001\" Type=\"16\"/></DisplayList>");
         QSignalSpy done(&parser, &MatrixXMLParser::sgMatricesDownloaded);
         QVERIFY(parser.downloadMatrices(QUrl::fromLocalFile(remote)));
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(kHangGuardMs));
         QCOMPARE(done.first().at(0).toBool(), false);
         QCOMPARE(fileContent(elsewhere), QByteArray(kGoodFile));
         QCOMPARE(QFileInfo(local).symLinkTarget(), elsewhere);
@@ -383,7 +384,7 @@ private slots:
         QVERIFY(!parser.downloadMatrices(QUrl()));
         QSignalSpy done(&parser, &MatrixXMLParser::sgMatricesDownloaded);
         QVERIFY(parser.downloadMatrices(QUrl::fromLocalFile(dir.filePath(QStringLiteral("none")))));
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(kHangGuardMs));
         QCOMPARE(done.first().at(0).toBool(), false);
         QVERIFY(!QFile::exists(parser.localPath()));
     }

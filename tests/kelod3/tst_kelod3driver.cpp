@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Common/InstrumentConversation.h"
 #include "../Common/TestHome.h"
 #include "../VarnexDevice/SimulatedWorldFixture.h"
@@ -327,7 +328,7 @@ private slots:
         rig.driver->endMeasurementPhase();
         rig.settle();
         QCOMPARE(led(world), kDone);
-        QTRY_COMPARE((rig.settle(), led(world)), kIdle);
+        QTRY_COMPARE_WITH_TIMEOUT((rig.settle(), led(world)), kIdle, kHangGuardMs);
         QCOMPARE(rig.driver->phase(), int(BroltDriver::PhaseIdle));
 
         // A reading in the measuring phase flashes first, then the phase's pattern returns.
@@ -338,7 +339,7 @@ private slots:
         rig.settle();
         QCOMPARE(conversation.commands(), QStringList({"SetLed", "Measure"}));
         QCOMPARE(conversation.lastArgument("SetLed", "LEDOnTime"), QStringLiteral("0.08"));
-        QTRY_COMPARE((rig.settle(), conversation.commands().size()), 3);
+        QTRY_COMPARE_WITH_TIMEOUT((rig.settle(), conversation.commands().size()), 3, kHangGuardMs);
         QCOMPARE(conversation.commands().last(), QStringLiteral("SetLed"));
         QCOMPARE(led(world), kOff);
 

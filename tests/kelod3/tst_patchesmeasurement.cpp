@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Common/InstrumentConversation.h"
 #include "../Common/TestHome.h"
 #include "../VarnexDevice/SimulatedWorldFixture.h"
@@ -40,7 +41,7 @@ public:
         setWindowFlags(Qt::FramelessWindowHint);
         setGeometry(QGuiApplication::primaryScreen()->geometry());
         showFullScreen();
-        return QTest::qWaitForWindowExposed(this);
+        return QTest::qWaitForWindowExposed(this, kHangGuardMs);
     }
 
 protected:
@@ -163,7 +164,7 @@ private slots:
         QSignalSpy errors(rig.model.get(), &PatchesMeasurementModel::sgMeasurementError);
 
         QVERIFY(rig.model->measurePatches(patchesOf(kColours), false));
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(kHangGuardMs));
         QVERIFY(errors.isEmpty());
 
         // Each colour painted, settled for the configured time, then read, one at a time.
@@ -206,20 +207,20 @@ private slots:
                     rig.model->stopMeasurePatches();
             });
         QVERIFY(rig.model->measurePatches(patchesOf(kColours), false));
-        QVERIFY(errors.wait());
+        QVERIFY(errors.wait(kHangGuardMs));
         QCOMPARE(errors.size(), 1);
         QVERIFY(done.isEmpty());
         QCOMPARE(rig.events.filter(QStringLiteral("paint")).size(), 2);
 
         // The series has let go of the driver: later readings reach nobody through it.
         QVERIFY(rig.driver->startMeasurement(DeviceKeloD3));
-        QVERIFY(readings.wait());
+        QVERIFY(readings.wait(kHangGuardMs));
         QCOMPARE(errors.size(), 1);
         QVERIFY(done.isEmpty());
 
         // A new series after the stop runs to its end, each reading taken once.
         QVERIFY(rig.model->measurePatches(patchesOf({kColours.at(2), kColours.at(3)}), false));
-        QVERIFY(done.wait());
+        QVERIFY(done.wait(kHangGuardMs));
         QCOMPARE(done.first().first().value<QList<PatchInfo>>().size(), 2);
         QCOMPARE(errors.size(), 1);
     }
@@ -235,7 +236,7 @@ private slots:
         Rig rig(*_utilities);
         QSignalSpy errors(rig.model.get(), &PatchesMeasurementModel::sgMeasurementError);
         QVERIFY(rig.model->measurePatches(patchesOf(kColours), false));
-        QVERIFY(errors.wait());
+        QVERIFY(errors.wait(kHangGuardMs));
         QCOMPARE(rig.events.filter(QStringLiteral("paint")).size(), 1);
 
         // Without a ready instrument the colour is shown, but nothing is read.
@@ -278,7 +279,7 @@ private slots:
         QSignalSpy single(
             rig.model.get(), &PatchesMeasurementModel::sgSingleMeasurementsSuccessful);
         rig.model->measureSinglePatchDoNotUpdateDisplay(false);
-        QVERIFY(single.wait());
+        QVERIFY(single.wait(kHangGuardMs));
         QCOMPARE(conversation.commands(), commands);
         QCOMPARE(rig.monitor.monitorMatrixCalibration, matrix);
         QCOMPARE(recordedMatrix(), monitorType == PROJECTOR ? matrix : recordedBefore);
