@@ -1280,15 +1280,20 @@ private slots:
     void controlUnreadAtThePutBackStaysKept_data()
     {
         QTest::addColumn<QJsonArray>("faults"); // the brightness's, at the next start
+        QTest::addColumn<bool>("givenUp"); // at the second try, as every write is ignored
         QTest::newRow("unanswered")
-            << QJsonArray {QJsonObject {{"kind", "null"}, {"code", "0x10"}, {"count", 5}}};
-        QTest::newRow("drifting") << QJsonArray {
-            QJsonObject {{"kind", "unstable"}, {"code", "0x10"}, {"count", 4}}};
+            << QJsonArray {QJsonObject {{"kind", "null"}, {"code", "0x10"}, {"count", 5}}} << false;
+        QTest::newRow("drifting") << QJsonArray {QJsonObject {
+            {"kind", "unstable"}, {"code", "0x10"}, {"count", 4}}}
+                                  << false;
+        QTest::newRow("every write ignored")
+            << QJsonArray {QJsonObject {{"kind", "ignoreSet"}, {"code", "0x10"}}} << true;
     }
 
     void controlUnreadAtThePutBackStaysKept()
     {
         QFETCH(QJsonArray, faults);
+        QFETCH(bool, givenUp);
         // The library keeps this page's callbacks: the next start takes no new inventory.
         LibraryPage run(*this);
         const QJsonObject before = lcdControls();
@@ -1305,24 +1310,48 @@ private slots:
             != before.value(QStringLiteral("brightness")));
 
         injectDdcFaults(faults);
-        DisplayOriginals nextStart(run.record);
-        VessondDDCCalibratorThread::keepControlsIn(&nextStart, &run.writer);
-        nextStart.restoreAll();
-        QVERIFY(nextStart.waitForControls(30000));
-        // Not known at this try: kept, and left as the run left it.
-        QCOMPARE(keptControl(run.record, 0x10).code, 0x10);
-        QCOMPARE(keptControl(run.record, 0x10).original, quint16(80));
-        QCOMPARE(lcdControls().value(QStringLiteral("brightness")),
-            adjustedControls.value(QStringLiteral("brightness")));
-        QCOMPARE(keptControl(run.record, 0x12).code, 0);
-        QCOMPARE(lcdControls().value(QStringLiteral("contrast")),
-            before.value(QStringLiteral("contrast")));
+        {
+            DisplayOriginals nextStart(run.record);
+            VessondDDCCalibratorThread::keepControlsIn(&nextStart, &run.writer);
+            nextStart.restoreAll();
+            QVERIFY(nextStart.waitForControls(kHangGuardMs));
+            VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
+            // Not back at this try: kept, left as the run left it, and told.
+            QCOMPARE(keptControl(run.record, 0x10).code, 0x10);
+            QCOMPARE(keptControl(run.record, 0x10).original, quint16(80));
+            QCOMPARE(lcdControls().value(QStringLiteral("brightness")),
+                adjustedControls.value(QStringLiteral("brightness")));
+            QCOMPARE(keptControl(run.record, 0x12).code, 0);
+            QCOMPARE(lcdControls().value(QStringLiteral("contrast")),
+                before.value(QStringLiteral("contrast")));
+            const QString message = nextStart.takeStartMessage();
+            QVERIFY2(message.contains(QLatin1String("could not be put back yet: brightness")),
+                qPrintable(message));
+            QVERIFY2(
+                !message.contains(QLatin1String("Put back as they were")), qPrintable(message));
+        }
 
-        // The next try reads it and puts it back.
-        QVERIFY(nextStart.restoreAll());
-        QVERIFY(nextStart.waitForControls(30000));
+        // The start after reads it and puts it back, or gives it up aloud.
+        DisplayOriginals thirdStart(run.record);
+        VessondDDCCalibratorThread::keepControlsIn(&thirdStart, &run.writer);
+        auto noOwner
+            = qScopeGuard([] { VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr); });
+        QVERIFY(thirdStart.restoreAll());
+        QVERIFY(thirdStart.waitForControls(kHangGuardMs));
         QCOMPARE(keptControl(run.record, 0x10).code, 0);
-        QCOMPARE(lcdControls(), before);
+        const QString message = thirdStart.takeStartMessage();
+        if (givenUp) {
+            QCOMPARE(lcdControls().value(QStringLiteral("brightness")),
+                adjustedControls.value(QStringLiteral("brightness")));
+            QVERIFY2(message.contains(QLatin1String(
+                         "could not be put back: brightness; please set them on the monitor")),
+                qPrintable(message));
+        } else {
+            QCOMPARE(lcdControls(), before);
+            QVERIFY2(message.contains(QLatin1String("Put back as they were")), qPrintable(message));
+            QVERIFY2(
+                !message.contains(QLatin1String("could not be put back")), qPrintable(message));
+        }
     }
 
     // Two displays, each on an X screen of its own, so both start at 0,0 in the display list;
