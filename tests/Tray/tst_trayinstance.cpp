@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "../Common/TestHome.h"
 
 #include "FileUtility.h"
@@ -37,6 +38,15 @@ private:
         return FileUtility::getInstance()->getLoggerPath() + QStringLiteral("BroltTrayLogger.txt");
     }
 
+    // The log's first line, with its line end once it is whole.
+    static QByteArray logStart()
+    {
+        QFile log(logPath());
+        if (!log.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return log.readLine();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -45,7 +55,7 @@ private slots:
         _trayHost.start(
             QStringLiteral("trayer"), {QStringLiteral("--SetDockType"), QStringLiteral("false")});
         QVERIFY2(_trayHost.waitForStarted(), "trayer (scripts/install-deps.sh) is needed");
-        QTRY_VERIFY_WITH_TIMEOUT(systemTrayOwned(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(systemTrayOwned(), kHangGuardMs);
     }
 
     void cleanupTestCase()
@@ -61,29 +71,25 @@ private slots:
         first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.start(program(), QStringList());
         QVERIFY(first.waitForStarted());
-        // The tray log appears once the tray is set up.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(logPath()), 30000);
+        // The tray's log starts with a line naming its process once the tray is set up. The
+        // first tray may go on writing; the start of its log stays.
+        QByteArray firstLine;
+        QTRY_VERIFY_WITH_TIMEOUT((firstLine = logStart()).endsWith('\n'), kHangGuardMs);
+        QVERIFY2(firstLine.contains(QByteArray::number(first.processId())), firstLine.constData());
         QCOMPARE(first.state(), QProcess::Running);
-        {
-            QFile log(logPath());
-            QVERIFY(log.open(QIODevice::Append));
-            log.write("first tray's line\n");
-        }
 
         QProcess second;
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(program(), QStringList());
-        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(second.waitForFinished(kHangGuardMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        // It set nothing up: the first tray's log is still whole.
-        QFile log(logPath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("first tray's line"));
+        // It set nothing up: the first tray's log was not started again.
+        QCOMPARE(logStart(), firstLine);
         QCOMPARE(first.state(), QProcess::Running);
 
         first.terminate();
-        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(first.waitForFinished(kHangGuardMs));
     }
 };
 
