@@ -841,8 +841,9 @@ private slots:
         const QString folder = madeInfo.absolutePath();
         const QString elsewhere = QDir::home().filePath(QStringLiteral("Profiles"));
         const QString kept = QDir(elsewhere).filePath(madeInfo.fileName());
+        // Emptied first: an earlier row's profile, named in another minute, would stay beside.
+        QVERIFY(QDir(elsewhere).removeRecursively());
         QVERIFY(QDir().mkpath(elsewhere));
-        QFile::remove(kept);
         QVERIFY(QFile::rename(made, kept));
         if (throughLink)
             QVERIFY(QFile::link(kept, made));
