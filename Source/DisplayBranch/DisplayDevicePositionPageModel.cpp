@@ -8,22 +8,15 @@
 #include <IDisplayUtility.h>
 #include <IUtilities.h>
 #include <Logger.h>
-#include <ProfilesDirectory.h>
+#include <MeasuringProfile.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QWidget>
 
 namespace {
 Logger *displayLog()
 {
     return Logger::getInstance(DISPLAY_LOGGER);
-}
-
-// The profile this page installs to make the video LUT linear.
-bool isLinearProfile(const QString &path)
-{
-    return QFileInfo(path).fileName() == ProfilesDirectory::LINEAR_DISPLAY_PROFILE;
 }
 } // namespace
 
@@ -162,7 +155,9 @@ bool DisplayDevicePositionPageModel::keepOriginalProfile(QString &notRecorded)
 {
     const int index = branchData.monitorIndex();
     const QString active = profileManager.GetActiveMonitorProfile(index);
-    const bool ownProfile = !active.isEmpty() && !isLinearProfile(active);
+    // The profile this page installs to measure, by this build or an earlier one, is not the
+    // user's.
+    const bool ownProfile = !active.isEmpty() && !MeasuringProfile::isMeasuringProfileFile(active);
     // The manager keeps each display's state once, when it is first touched; asked again (after
     // Back, another display or a reset run) it answers with what it kept then, never with the
     // linear profile this page installed.
