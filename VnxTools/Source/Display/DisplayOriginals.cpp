@@ -582,7 +582,7 @@ bool DisplayOriginals::noteBacklightChanging(int displayIndex, double level)
 }
 
 bool DisplayOriginals::noteProgramChanging(
-    int displayIndex, const QString &profilePath, const GammaTable &curves)
+    int displayIndex, const QString &profilePath, const GammaTable &curves, QString *recordFailure)
 {
     DisplayDescription display;
     if (restoring || !describe(displayIndex, display))
@@ -600,7 +600,11 @@ bool DisplayOriginals::noteProgramChanging(
     bool recorded = true;
     for (DisplayOriginals *owner : qAsConst(owners)) {
         QMutexLocker ownerLock(&owner->_mutex);
-        recorded = owner->markLeaving(display, profileKey, lut) && recorded;
+        if (!owner->markLeaving(display, profileKey, lut)) {
+            recorded = false;
+            if (recordFailure)
+                *recordFailure = owner->_recordFailure;
+        }
     }
     return recorded;
 }
