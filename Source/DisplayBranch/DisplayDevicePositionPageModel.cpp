@@ -208,7 +208,7 @@ void DisplayDevicePositionPageModel::onNextPageClicked()
         emit sgOriginalProfileNotKept(notRecorded);
         return;
     }
-    // Every later page paints through what the display shows now.
+    // Whatever the later pages leave on the display, the next showing of this page resets.
     lutResetPending = true;
     QString whatFailed;
     bool putBack = true;

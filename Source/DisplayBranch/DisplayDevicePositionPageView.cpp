@@ -253,6 +253,8 @@ void DisplayDevicePositionPageView::onMeasuringStateNotReached(
                         "again when the run ends. Please try again."));
     QMessageBox box(QMessageBox::Critical, tr("Application Error"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("measuringStateErrorBox"));
+    // The reason names files, whatever characters their names hold.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
