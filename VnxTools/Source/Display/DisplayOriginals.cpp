@@ -10,6 +10,7 @@
 #include "IGammaTables.h"
 #include "IProfileStore.h"
 #include "Logger.h"
+#include "MeasuringProfile.h"
 #include "ProfilesDirectory.h"
 #include "RegularFile.h"
 #include "SystemServices.h"
@@ -84,15 +85,6 @@ QString linearProfileInIccFolder()
     return QDir(folder).filePath(QFileInfo(linear).fileName());
 }
 
-QByteArray linearProfileDigest()
-{
-    QByteArray bytes;
-    const QString linear = ProfilesDirectory::getInstance()->linearDisplayProfilePath;
-    if (linear.isEmpty() || !RegularFile::read(linear, UserIccFolder::kLargestProfile, bytes))
-        return QByteArray();
-    return DisplayOriginalsRecord::digest(bytes);
-}
-
 // A profile file the display names, wherever the user keeps it: a link is followed to the
 // regular file it names. Only its size is bounded.
 bool readProfileFile(const QString &path, QByteArray &bytes, QString *why = nullptr)
@@ -131,12 +123,6 @@ void takeShown(DisplayOriginalsRecord::Shows &left, const DisplayOriginalsRecord
     }
     if (backlight)
         left.backlight = now.backlight;
-}
-
-// The measuring profile under whatever name it was placed.
-bool isLinearProfile(const QByteArray &digest)
-{
-    return !digest.isEmpty() && digest == linearProfileDigest();
 }
 
 // Whether the program may write a profile's bytes back at `path`: only a regular file itself
@@ -596,7 +582,7 @@ bool DisplayOriginals::noteBacklightChanging(int displayIndex, double level)
 }
 
 bool DisplayOriginals::noteProgramChanging(
-    int displayIndex, const QString &profilePath, const GammaTable &curves)
+    int displayIndex, const QString &profilePath, const GammaTable &curves, QString *recordFailure)
 {
     DisplayDescription display;
     if (restoring || !describe(displayIndex, display))
@@ -614,7 +600,11 @@ bool DisplayOriginals::noteProgramChanging(
     bool recorded = true;
     for (DisplayOriginals *owner : qAsConst(owners)) {
         QMutexLocker ownerLock(&owner->_mutex);
-        recorded = owner->markLeaving(display, profileKey, lut) && recorded;
+        if (!owner->markLeaving(display, profileKey, lut)) {
+            recorded = false;
+            if (recordFailure)
+                *recordFailure = owner->_recordFailure;
+        }
     }
     return recorded;
 }
@@ -1287,7 +1277,8 @@ void DisplayOriginals::dropOurLinearProfile(const QList<DisplayDescription> &dis
         if (index >= 0 && _contents.entries.at(index).hasState)
             continue;
         const Shows now = readShows(display.id);
-        if (!isLinearProfile(now.profileDigest))
+        // The measuring profile under whatever name it was placed, by this build or another.
+        if (!MeasuringProfile::isMeasuringProfileFile(now.profilePath))
             continue;
         // The program's own change: a monitor kept on this output before finds it as such.
         markLeaving(display, DisplayOriginalsRecord::Shows::profileKeyOf({}, {}),
@@ -1328,7 +1319,7 @@ void DisplayOriginals::removeOurFiles(const QList<DisplayDescription> &displays)
     const QString path = linearProfileInIccFolder();
     QByteArray bytes;
     if (path.isEmpty() || !RegularFile::read(path, UserIccFolder::kLargestProfile, bytes)
-        || DisplayOriginalsRecord::digest(bytes) != linearProfileDigest())
+        || !MeasuringProfile::isMeasuringProfile(bytes))
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     SystemServices &system = SystemServices::instance();

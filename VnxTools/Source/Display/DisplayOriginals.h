@@ -77,9 +77,10 @@ public:
 
     // The program is about to make `profilePath` (empty: the profile stays) the display's
     // default and load `curves`: a crash between the steps is then known as its own change.
-    // False when an owner keeping the display could not record it: the change must not be made.
-    static bool noteProgramChanging(
-        int displayIndex, const QString &profilePath, const GammaTable &curves);
+    // False when an owner keeping the display could not record it: the change must not be made;
+    // `recordFailure` then receives that record's path and why.
+    static bool noteProgramChanging(int displayIndex, const QString &profilePath,
+        const GammaTable &curves, QString *recordFailure = nullptr);
     // The program is about to set the display's backlight to `level`; false as above.
     static bool noteBacklightChanging(int displayIndex, double level);
     // The program changed the display's profile, curves or backlight: every owner keeping it
