@@ -561,15 +561,18 @@ public:
                 "the automatic adjustment"))
             return false;
         qInfo("After the adjustment: %s", qPrintable(pageName(currentPage())));
-        if (!controlsChanged())
-            return failed(QStringLiteral("the adjustment left the monitor's controls alone"));
-        // The statuses that count as adjusted.
+        // The statuses that count as adjusted. Only a monitor the library found a luminance
+        // control on (status 1) has its controls changed for sure: one whose brightness lifts
+        // its black, without a backlight control, keeps them (status 10).
         QFile log(displayLogPath());
-        if (!log.open(QIODevice::ReadOnly) || !log.seek(start)
-            || !QString::fromUtf8(log.readAll())
-                    .contains(QRegularExpression(
-                        QStringLiteral("finished with precal result: (1|8|9|10) and"))))
+        const QRegularExpressionMatch status = log.open(QIODevice::ReadOnly) && log.seek(start)
+            ? QRegularExpression(QStringLiteral("finished with precal result: (1|8|9|10) and"))
+                  .match(QString::fromUtf8(log.readAll()))
+            : QRegularExpressionMatch();
+        if (!status.hasMatch())
             return failed(QStringLiteral("the adjustment did not end adjusted"));
+        if (status.captured(1) == QLatin1String("1") && !controlsChanged())
+            return failed(QStringLiteral("the adjustment left the monitor's controls alone"));
         return true;
     }
 

@@ -555,6 +555,33 @@ private slots:
             restored.contains(0x12) ? 50.0 : 45.0);
     }
 
+    // A monitor that gives no brightness when the library takes its inventory (as at the
+    // program's start, without a run) is not adjusted, but its other controls are still read
+    // and written back: only the brightness is not known.
+    void monitorWithoutItsBrightnessStillGivesTheOthers()
+    {
+        Run run(json("{\"ddc\": {\"faults\": [{\"kind\": \"null\", \"code\": \"0x10\"}]}}"));
+        QVERIFY(run.world.isValid());
+        QCOMPARE(VessondDDCInit(nullptr, nullptr), 1);
+        QCOMPARE(VessondDDCCheckMonitor(10, 10), 5);
+        VessondDDCControlReading readings[VESSOND_DDC_MAX_CONTROLS];
+        const int count
+            = VessondDDCReadMonitorControlStates(10, 10, readings, VESSOND_DDC_MAX_CONTROLS);
+        QMap<int, int> states;
+        QMap<int, int> values;
+        for (int i = 0; i < count; ++i) {
+            states.insert(readings[i].code, readings[i].state);
+            values.insert(readings[i].code, readings[i].value);
+        }
+        QCOMPARE(states.value(0x10), int(VESSOND_DDC_CONTROL_UNREADABLE));
+        QCOMPARE(states.value(0x12), int(VESSOND_DDC_CONTROL_READ));
+        QCOMPARE(values.value(0x12), 50);
+        QCOMPARE(states.value(0x16), int(VESSOND_DDC_CONTROL_READ));
+        const VessondDDCControl contrast {0x12, 40};
+        QCOMPARE(VessondDDCWriteMonitorControls(10, 10, &contrast, 1), 1);
+        QCOMPARE(run.world.controlSettings().value(QStringLiteral("contrast")).toDouble(), 40.0);
+    }
+
     void monitorsByScreenPoint()
     {
         auto threeDisplays = [](QJsonObject &world) {
