@@ -211,7 +211,7 @@ struct Monitor
 };
 
 // The controls of the record that the monitor could not be asked for: each stays in the record
-// after the start, or the start tells it as given up.
+// after the start, unless the monitor answered at none of several starts and the start tells it.
 void checkUnreadKept(const DisplayOriginalsRecord::Contents &before, const Monitor &monitor,
     const QString &record, const QString &message)
 {
@@ -231,7 +231,11 @@ void checkUnreadKept(const DisplayOriginalsRecord::Contents &before, const Monit
                 for (const DisplayOriginalsRecord::Control &c : now.controls)
                     kept = kept || (now.identity == entry.identity && c.code == control.code);
             }
-            if (!kept && !message.contains(DisplayOriginalsRecord::controlName(control.code)))
+            // Given up only as the monitor answered at none of several starts, and told.
+            const bool givenUpAloud = monitor.silent
+                && entry.unansweredStarts == DisplayOriginalsRecord::kLargestUnansweredStarts
+                && message.contains(DisplayOriginalsRecord::controlName(control.code));
+            if (!kept && !givenUpAloud)
                 std::abort();
         }
     }

@@ -436,10 +436,11 @@ void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain_data(
     const QString back = QStringLiteral("Put back as they were");
     QTest::newRow("every write refused") << QStringList {"start refused", "start refused"}
                                          << QStringList {yetBoth, givenUpBoth} << false;
-    // A refusal counts once a run: the quit's try is no second start.
+    // A refusal counts once a run: the quit's try is no second start, and a monitor that
+    // takes the values at the next start has them back.
     QTest::newRow("refused at a start and at its quit")
-        << QStringList {"start refused", "quit refused", "start refused"}
-        << QStringList {yetBoth, givenUpBoth} << false;
+        << QStringList {"start refused", "quit refused", "start none"}
+        << QStringList {yetBoth, back} << true;
     QTest::newRow("brightness unreadable once") << QStringList {"start unreadable", "start none"}
                                                 << QStringList {yetBrightness, back} << true;
     // A crash left the record; the monitor does not answer for the brightness at the start nor
