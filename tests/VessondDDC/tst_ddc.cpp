@@ -556,11 +556,30 @@ private slots:
     }
 
     // A monitor that gives no brightness when the library takes its inventory (as at the
-    // program's start, without a run) is not adjusted, but its other controls are still read
-    // and written back: only the brightness is not known.
+    // program's start, without a run) is not adjusted until the next inventory, even when it
+    // answers again, but its other controls are still read and written back: only the
+    // brightness is not known.
+    void monitorWithoutItsBrightnessStillGivesTheOthers_data()
+    {
+        QTest::addColumn<QJsonObject>("controls");
+        QTest::newRow("brightness unanswered")
+            << json("{\"ddc\": {\"faults\": [{\"kind\": \"null\", \"code\": \"0x10\"}]}}");
+        QTest::newRow("brightness unanswered at the inventory only")
+            << json("{\"ddc\": {\"faults\": [{\"kind\": \"null\", \"code\": \"0x10\", "
+                    "\"count\": 1}]}}");
+    }
+
     void monitorWithoutItsBrightnessStillGivesTheOthers()
     {
-        Run run(json("{\"ddc\": {\"faults\": [{\"kind\": \"null\", \"code\": \"0x10\"}]}}"));
+        QFETCH(QJsonObject, controls);
+        const bool lasting = !controls.value(QStringLiteral("ddc"))
+                                  .toObject()
+                                  .value(QStringLiteral("faults"))
+                                  .toArray()
+                                  .at(0)
+                                  .toObject()
+                                  .contains(QStringLiteral("count"));
+        Run run(controls);
         QVERIFY(run.world.isValid());
         QCOMPARE(VessondDDCInit(nullptr, nullptr), 1);
         QCOMPARE(VessondDDCCheckMonitor(10, 10), 5);
@@ -573,7 +592,8 @@ private slots:
             states.insert(readings[i].code, readings[i].state);
             values.insert(readings[i].code, readings[i].value);
         }
-        QCOMPARE(states.value(0x10), int(VESSOND_DDC_CONTROL_UNREADABLE));
+        QCOMPARE(states.value(0x10),
+            int(lasting ? VESSOND_DDC_CONTROL_UNREADABLE : VESSOND_DDC_CONTROL_READ));
         QCOMPARE(states.value(0x12), int(VESSOND_DDC_CONTROL_READ));
         QCOMPARE(values.value(0x12), 50);
         QCOMPARE(states.value(0x16), int(VESSOND_DDC_CONTROL_READ));
