@@ -708,5 +708,5 @@ void LookTest::helpWindowOpensBesideTheMainWindow()
     QVERIFY(screen.contains(placed));
 }
 
-TINTORO_LOOK_TEST_MAIN(LookTest)
+TINTORO_LOOK_TEST_MAIN(LookTest, DesktopScaling::CALIBRATION_WINDOW)
 #include "tst_look.moc"

@@ -187,5 +187,5 @@ private slots:
     }
 };
 
-TINTORO_LOOK_TEST_MAIN(TestTrayLook)
+TINTORO_LOOK_TEST_MAIN(TestTrayLook, DesktopScaling::TRAY_WINDOW)
 #include "tst_traylook.moc"
