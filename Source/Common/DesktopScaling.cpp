@@ -90,16 +90,16 @@ QByteArray screenFactors(int dpi, const QSize &largestWindow)
             order << screen.name;
         factors[screen.name] = qMin(factors.value(screen.name, factor), factor);
     }
-    QByteArray spec;
+    QByteArray text;
     for (const QString &name : qAsConst(order)) {
         // Qt's separators cannot be part of a name it is given.
         if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char(';')))
             continue;
-        if (!spec.isEmpty())
-            spec += ';';
-        spec += name.toUtf8() + '=' + QByteArray::number(factors.value(name), 'f', 4);
+        if (!text.isEmpty())
+            text += ';';
+        text += name.toUtf8() + '=' + QByteArray::number(factors.value(name), 'f', 4);
     }
-    return spec;
+    return text;
 }
 
 } // namespace
