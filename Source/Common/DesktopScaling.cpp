@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMargins>
+#include <QPair>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -24,11 +25,12 @@ namespace {
 const char FONT_DPI[] = "QT_FONT_DPI";
 const char SCREEN_FACTORS[] = "QT_SCREEN_SCALE_FACTORS";
 
-// What followDesktop put into the environment, to be taken out once Qt has read it.
-QList<QByteArray> &handedOver()
+// What followDesktop put into the environment, by name, with what was there before (null for
+// nothing), to be put back once Qt has read it.
+QList<QPair<QByteArray, QByteArray>> &handedOver()
 {
-    static QList<QByteArray> names;
-    return names;
+    static QList<QPair<QByteArray, QByteArray>> values;
+    return values;
 }
 
 bool onX()
@@ -58,8 +60,8 @@ int xftDpi()
 
 void handOver(const char *name, const QByteArray &value)
 {
+    handedOver().append({name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
     qputenv(name, value);
-    handedOver().append(name);
 }
 
 // The frames window managers announced at start, by screen name; the largest where screens share
@@ -71,8 +73,8 @@ QHash<QString, QMargins> &announcedFrames()
 }
 
 // Qt takes a factor per screen name; screens of one name (X screens of a virtual server) share
-// the smallest.
-QByteArray screenFactors(int dpi, const QSize &largestWindow)
+// the smallest. `scaled`: whether any screen is given another factor than 1.
+QByteArray screenFactors(int dpi, const QSize &largestWindow, bool *scaled)
 {
     QHash<QString, double> factors;
     QStringList order;
@@ -91,6 +93,7 @@ QByteArray screenFactors(int dpi, const QSize &largestWindow)
         factors[screen.name] = qMin(factors.value(screen.name, factor), factor);
     }
     QByteArray text;
+    *scaled = false;
     for (const QString &name : qAsConst(order)) {
         // Qt's separators cannot be part of a name it is given.
         if (name.isEmpty() || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char(';')))
@@ -98,6 +101,7 @@ QByteArray screenFactors(int dpi, const QSize &largestWindow)
         if (!text.isEmpty())
             text += ';';
         text += name.toUtf8() + '=' + QByteArray::number(factors.value(name), 'f', 4);
+        *scaled = *scaled || !qFuzzyCompare(factors.value(name), 1.0);
     }
     return text;
 }
@@ -139,9 +143,15 @@ void DesktopScaling::followDesktop(const QSize &largestWindow)
     if (!qEnvironmentVariableIsSet(FONT_DPI))
         handOver(FONT_DPI, QByteArray::number(dpi));
     if (onX()) {
-        const QByteArray factors = screenFactors(dpi, largestWindow);
+        bool scaled = false;
+        const QByteArray factors = screenFactors(dpi, largestWindow, &scaled);
         if (!factors.isEmpty())
             handOver(SCREEN_FACTORS, factors);
+        // Qt passes over factors of 1 unless some screen is scaled, and scales by the fonts'
+        // resolution instead: where no screen has room for more than the 96 dpi look, the fonts
+        // are laid out for it.
+        if (!factors.isEmpty() && !scaled)
+            handOver(FONT_DPI, "96");
     }
 }
 
@@ -160,7 +170,13 @@ QRect DesktopScaling::expectedFrame(const QWidget *window)
 
 void DesktopScaling::applicationMade()
 {
-    for (const QByteArray &name : qAsConst(handedOver()))
-        qunsetenv(name.constData());
+    // Last handed over first: what was there before the first.
+    for (int i = handedOver().size() - 1; i >= 0; --i) {
+        const QPair<QByteArray, QByteArray> &value = handedOver().at(i);
+        if (value.second.isNull())
+            qunsetenv(value.first.constData());
+        else
+            qputenv(value.first.constData(), value.second);
+    }
     handedOver().clear();
 }

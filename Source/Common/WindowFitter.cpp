@@ -29,8 +29,9 @@ bool placedByUs(const QWidget *window)
         window->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
 }
 
-// The screen the window stands on: where its middle is, among the screens it can move to.
-QScreen *screenOf(const QWidget *window)
+} // namespace
+
+QScreen *WindowFitter::screenOf(const QWidget *window)
 {
     QScreen *own = window->screen();
     if (!own)
@@ -42,8 +43,6 @@ QScreen *screenOf(const QWidget *window)
     }
     return own;
 }
-
-} // namespace
 
 WindowFitter::WindowFitter(QObject *parent)
     : QObject(parent)

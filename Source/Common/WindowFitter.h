@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QScreen;
 class QWidget;
 
 // Keeps each window of the program whole on the screen it opens on, whatever the desktop's
@@ -16,6 +17,8 @@ public:
     static void install();
     // Fits the window to its screen now.
     static void fit(QWidget *window);
+    // The screen the window stands on: where its middle is, among the screens it can move to.
+    static QScreen *screenOf(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,6 @@
 #include "WindowPositionModel.h"
 
+#include "DesktopScaling.h"
 #include "IQtWrapper.h"
 #include "MonitorInfo.h"
 #include "QtWrapper.h"
@@ -88,7 +89,9 @@ bool WindowPositionModel::setWindowPosition(const QString &name)
             + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
         screen = chosen;
     }
-    window->move(insideArea(topLeft, window->frameGeometry().size(), areas.value(screen)));
+    // With the frame the window manager has announced, where it has not put it round yet.
+    window->move(
+        insideArea(topLeft, DesktopScaling::expectedFrame(window).size(), areas.value(screen)));
     return true;
 }
 

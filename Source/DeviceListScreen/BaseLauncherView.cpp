@@ -2,6 +2,7 @@
 
 #include "BaseLauncherModel.h"
 #include "BroltSettings.h"
+#include "DesktopScaling.h"
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
 #include "HelpWindowPlacement.h"
@@ -10,6 +11,7 @@
 #include "LookResources.h"
 #include "MatrixXMLParser.h"
 #include "PageListFitter.h"
+#include "PageScrollArea.h"
 #include "PreferencesModel.h"
 #include "PreferencesView.h"
 #include "PushButtonFocusFilter.h"
@@ -19,6 +21,8 @@
 #include "Utilities.h"
 #include "WelcomeScreenModel.h"
 #include "WelcomeScreenView.h"
+#include "WindowFitter.h"
+#include "WindowPositionModel.h"
 #include "ui_StandardLauncher.h"
 
 #include <QAbstractButton>
@@ -31,9 +35,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 QPointer<QTextBrowser> BaseLauncherView::mHelpWindow;
 
@@ -130,6 +137,23 @@ void BaseLauncherView::initPage()
     setFixedSize(width(), _ui->stackedWidget->minimumHeight() + barHeight);
     _ui->menuBarBox->show();
 #endif
+    _designedSize = size();
+    _designedStackHeight = _ui->stackedWidget->minimumHeight();
+    // The page body, and the custom pages put into the stack's page for them, scroll on a screen
+    // too low for the window.
+    _bodyScroll = new PageScrollArea(_ui->wizardPages);
+    _bodyScroll->setObjectName(QStringLiteral("branchScroll"));
+    delete _ui->wizardRowLayout->replaceWidget(_ui->branchWidget, _bodyScroll);
+    _bodyScroll->setPage(_ui->branchWidget);
+    _customScroll = new PageScrollArea(_ui->customPages);
+    _customScroll->setObjectName(QStringLiteral("customPagesScroll"));
+    auto *customLayout = new QVBoxLayout(_ui->customPages);
+    customLayout->setSpacing(0);
+    customLayout->setContentsMargins(0, 0, 0, 0);
+    customLayout->addWidget(_customScroll);
+    auto *customContent = new QWidget;
+    customContent->setObjectName(QStringLiteral("customPagesContent"));
+    _customScroll->setPage(customContent);
 
     delete mHelpWindow.data();
     mHelpWindow = new QTextBrowser(nullptr);
@@ -318,6 +342,77 @@ bool BaseLauncherView::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void BaseLauncherView::fitToScreen()
+{
+    // The offscreen platform's screen stands for no display: there the window keeps the size it
+    // was designed for.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    const QScreen *screen = WindowFitter::screenOf(this);
+    if (!screen || isFullScreen() || isMaximized() || isMinimized())
+        return;
+    const QRect area = screen->availableGeometry();
+    const int frameHeight = DesktopScaling::expectedFrame(this).height() - height();
+    _fittedFrameHeight = frameGeometry().height() - height();
+    // Lower than the header, the page list and the footer need, nothing would be gained.
+    const int lowest = _ui->wizardPages->layout()->minimumSize().height()
+        + (_designedSize.height() - _designedStackHeight);
+    const int shortfall = qBound(0, _designedSize.height() - (area.height() - frameHeight),
+        qMax(0, _designedSize.height() - lowest));
+    // The page keeps its width beside the scroll bar.
+    const int barWidth = shortfall > 0 ? _bodyScroll->verticalScrollBar()->sizeHint().width() : 0;
+    const QSize fitted(_designedSize.width() + barWidth, _designedSize.height() - shortfall);
+    if (fitted == size() && shortfall == _bodyScroll->shortfall())
+        return;
+    _ui->stackedWidget->setMinimumSize(
+        _ui->stackedWidget->minimumWidth(), _designedStackHeight - shortfall);
+    setFixedSize(fitted);
+    _bodyScroll->setShortfall(shortfall);
+    _customScroll->setShortfall(shortfall);
+    const QRect frame = DesktopScaling::expectedFrame(this);
+    const QPoint inside = WindowPositionModel::insideArea(frame.topLeft(), frame.size(), area);
+    if (inside != frame.topLeft())
+        move(inside);
+}
+
+void BaseLauncherView::watchScreen()
+{
+    QWindow *handle = windowHandle();
+    if (!handle)
+        return;
+    if (!_watchingScreens) {
+        _watchingScreens = true;
+        connect(handle, &QWindow::screenChanged, this, [this] {
+            watchScreen();
+            fitToScreen();
+        });
+    }
+    QScreen *screen = handle->screen();
+    if (screen == _watchedScreen)
+        return;
+    if (_watchedScreen)
+        disconnect(_watchedScreen, nullptr, this, nullptr);
+    _watchedScreen = screen;
+    // A panel that appears, or goes, changes the room the window has.
+    if (screen)
+        connect(screen, &QScreen::availableGeometryChanged, this, &BaseLauncherView::fitToScreen);
+}
+
+void BaseLauncherView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchScreen();
+    fitToScreen();
+}
+
+void BaseLauncherView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // A window manager that frames the window only once it is shown says so by moving it.
+    if (isVisible() && frameGeometry().height() - height() != _fittedFrameHeight)
+        fitToScreen();
 }
 
 void BaseLauncherView::closeEvent(QCloseEvent *event)

@@ -17,10 +17,11 @@ class IBroltDriver;
 class IBroltSettings;
 class IUtilities;
 class MatrixXMLParser;
+class PageScrollArea;
 class PreferencesModel;
 class PreferencesView;
 class QMenu;
-
+class QScreen;
 class QTextBrowser;
 class Ui_StandardLauncher;
 class UpdateCheckModel;
@@ -56,6 +57,10 @@ public:
     QMenuBar *menuBar() const { return _menuBar; }
     UpdateCheckModel *updateCheckModel() const { return _updateCheckModel.get(); }
 
+    // Keeps the window whole on the screen it stands on: on a screen too low for it, with its
+    // frame, it is made as much lower as it must, and its pages scroll.
+    void fitToScreen();
+
 signals:
     void sgCloseMainWindow();
 
@@ -69,11 +74,14 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
     static QPointer<QTextBrowser> mHelpWindow;
 
 private:
     void initPage();
+    void watchScreen();
 
     QScopedPointer<Ui_StandardLauncher> _ui;
     BaseLauncherModel *_launcherModel;
@@ -93,4 +101,14 @@ private:
     QMenu *_helpMenu = nullptr;
     // Until the help window first opens at a place of its own (restored, or beside this window).
     bool _helpPlaced = false;
+    // The page body and the custom pages, scrolled where the window is lower than designed.
+    PageScrollArea *_bodyScroll = nullptr;
+    PageScrollArea *_customScroll = nullptr;
+    QSize _designedSize;
+    int _designedStackHeight = 0;
+    // The frame's height the window was last fitted with: a frame the window manager puts round
+    // the window only once it is shown is fitted for when it is there.
+    int _fittedFrameHeight = -1;
+    QPointer<QScreen> _watchedScreen;
+    bool _watchingScreens = false;
 };

@@ -53,7 +53,7 @@ void loadTranslator(QTranslator &translator, const QString &name, const QString 
     QCoreApplication::installTranslator(&translator);
 }
 
-void placeMainWindow(QWidget &window, QSettings &settings)
+void placeMainWindow(BaseLauncherView &window, QSettings &settings)
 {
     const QByteArray geometry = settings.value(GEOMETRY_KEY).toByteArray();
     // A geometry that does not read is none.
@@ -72,6 +72,8 @@ void placeMainWindow(QWidget &window, QSettings &settings)
     if (screen)
         window.move(WindowPositionModel::insideArea(
             frame.topLeft(), frame.size(), screen->availableGeometry()));
+    // Where the window went to another screen, it is whole on that one.
+    window.fitToScreen();
 }
 } // namespace
 

@@ -1,12 +1,17 @@
 #include "CustomViewWidget.h"
 
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 QWidget *customPage(const BaseWizardPageComponentAreas &areas)
 {
-    return areas.pageStack ? areas.pageStack->widget(1) : nullptr;
+    QWidget *page = areas.pageStack ? areas.pageStack->widget(1) : nullptr;
+    // The main window holds its custom pages in a scroll area, for screens too low for them.
+    auto *scroll
+        = page ? page->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return scroll && scroll->widget() ? scroll->widget() : page;
 }
 } // namespace
 

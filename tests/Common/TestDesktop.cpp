@@ -103,7 +103,42 @@ bool setDisplayResolutionAsAsked()
     return dpi <= 0 || setDisplayResolution(dpi);
 }
 
-int announceFrames(const QMargins &frame)
+namespace {
+// The panel along the bottom edge of the X screen.
+void announceWorkArea(Display *display, int screen, int panel)
+{
+    const long area[]
+        = {0, 0, DisplayWidth(display, screen), qMax(0, DisplayHeight(display, screen) - panel)};
+    XChangeProperty(display, RootWindow(display, screen),
+        XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char *>(area), 4);
+}
+} // namespace
+
+bool setPanel(int panel)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    for (int screen = 0; screen < ScreenCount(display); ++screen)
+        announceWorkArea(display, screen, panel);
+    XCloseDisplay(display);
+    return true;
+}
+
+QMargins frameOf(const QString &text)
+{
+    const QStringList sides = text.split(QLatin1Char(','));
+    return QMargins(sides.value(0).toInt(), sides.value(2).toInt(), sides.value(1).toInt(),
+        sides.value(3).toInt());
+}
+
+int panelOf(const QString &text)
+{
+    return text.split(QLatin1Char(',')).value(4).toInt();
+}
+
+int announceFrames(const QMargins &frame, int panel)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
@@ -112,7 +147,8 @@ int announceFrames(const QMargins &frame)
     const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
     const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-    const Atom features[] = {request, extents};
+    const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+    const Atom features[] = {request, extents, workArea};
     for (int screen = 0; screen < ScreenCount(display); ++screen) {
         const Window root = RootWindow(display, screen);
         const Window manager = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
@@ -120,7 +156,9 @@ int announceFrames(const QMargins &frame)
             XChangeProperty(display, window, check, XA_WINDOW, 32, PropModeReplace,
                 reinterpret_cast<const unsigned char *>(&manager), 1);
         XChangeProperty(display, root, supported, XA_ATOM, 32, PropModeReplace,
-            reinterpret_cast<const unsigned char *>(features), 2);
+            reinterpret_cast<const unsigned char *>(features), panel > 0 ? 3 : 2);
+        if (panel > 0)
+            announceWorkArea(display, screen, panel);
         // Where requests to the manager arrive, without taking over the windows' mapping.
         XSelectInput(display, root, SubstructureNotifyMask);
     }

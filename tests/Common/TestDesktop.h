@@ -43,8 +43,18 @@ bool setDisplayResolutionAsAsked();
 
 // A stand-in for a desktop's window manager on the X server DISPLAY names, for as long as it
 // runs: it frames and places nothing, but on every X screen it says it is there and announces
-// the frame it would put round a window, as managers do for a window not shown yet. Prints
+// the frame it would put round a window, as managers do for a window not shown yet; with a
+// panel, the work area above a panel of that height along the bottom of each X screen. Prints
 // "READY" once it is there; ends with the X server.
-int announceFrames(const QMargins &frame);
+int announceFrames(const QMargins &frame, int panel = 0);
+
+// The desktop's panel along the bottom of every X screen of the server DISPLAY names changed to
+// that height (0: gone), as a desktop announces it in its work area. False without a server.
+bool setPanel(int panel);
+
+// "left,right,top,bottom[,panel]", as a test hands the stand-in its desktop: the frame, and the
+// panel's height (0 for none).
+QMargins frameOf(const QString &text);
+int panelOf(const QString &text);
 
 } // namespace TestDesktop

@@ -14,7 +14,9 @@
 #include "WindowPositionModel.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMargins>
@@ -22,6 +24,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -96,8 +101,8 @@ QList<QRect> layout(const QString &text)
 // the display's X resources, as xrdb writes them; "env": QT_FONT_DPI; "none"), with the main
 // window's geometry <saved> (base64, "-" for none) kept from an earlier run; with <leaveAt>
 // ("x,y"), the user moves the main window there and quits at once, and the geometry the program
-// kept is printed; with <frame> ("left,right,top,bottom"), a window manager announces that frame
-// for the program's windows.
+// kept is printed; with <frame> ("left,right,top,bottom[,panel]"), a window manager announces that
+// frame for the program's windows.
 
 const QString kChooser = QStringLiteral("DisplayMultipleMonitorAndOrDevicesPageView");
 
@@ -107,6 +112,7 @@ int g_startedOn = 0;
 int g_desktopDpi = 0; // 0: the desktop names no resolution
 QString g_leaveAt;
 QMargins g_frame;
+int g_panel = 0; // the desktop's panel along the bottom of the screen
 QStringList g_problems;
 
 bool problem(const QString &what)
@@ -175,7 +181,9 @@ void checkWindow(QWidget *window, const QString &when)
     const QRect frame(state.geometry.topLeft(),
         state.geometry.size()
             + QSize(g_frame.left() + g_frame.right(), g_frame.top() + g_frame.bottom()));
-    if (!QRect(QPoint(0, 0), state.screenSize).contains(frame))
+    // Nor does it stand on the desktop's panel.
+    const QRect available(0, 0, state.screenSize.width(), state.screenSize.height() - g_panel);
+    if (!available.contains(frame))
         problem(QStringLiteral("%1: %2 at %3 leaves its screen")
                     .arg(when, window->objectName(), describe(state.geometry)));
     if (g_desktopDpi <= 0 || window != ProgramWidgets::mainWindow())
@@ -189,7 +197,7 @@ void checkWindow(QWidget *window, const QString &when)
     const double asked = g_desktopDpi / 96.0;
     const QSize full(qRound(window->width() * asked), qRound(window->height() * asked));
     // The window manager's frame takes its room on the screen.
-    const QSize screen = state.screenSize
+    const QSize screen = available.size()
         - QSize(g_frame.left() + g_frame.right(), g_frame.top() + g_frame.bottom());
     const QSize shown = state.geometry.size();
     if (full.width() <= screen.width() && full.height() <= screen.height()) {
@@ -290,6 +298,135 @@ void clickStepButtons()
         leaveQuestionAnswered(QStringLiteral("HOME"));
 }
 
+// The control lowest on the page: the last the user scrolls to.
+QWidget *lowestControl(QWidget *page)
+{
+    QWidget *lowest = nullptr;
+    int bottom = -1;
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(widget)
+            || qobject_cast<QComboBox *>(widget) || qobject_cast<QSlider *>(widget)
+            || qobject_cast<QAbstractSpinBox *>(widget);
+        if (!control || !widget->isVisibleTo(page))
+            continue;
+        const int at = widget->mapTo(page, QPoint(0, widget->height())).y();
+        if (at > bottom) {
+            bottom = at;
+            lowest = widget;
+        }
+    }
+    return lowest;
+}
+
+// The wheel of the X server's pointer turned over the scroll bar: over the page it could turn a
+// setting of the page instead. Down for button 5, up for 4.
+bool turnWheel(QScrollBar *bar, const char *button)
+{
+    QWidget *window = bar->window();
+    const QPoint at
+        = (QPointF(bar->mapTo(window, bar->rect().center())) * window->devicePixelRatioF())
+              .toPoint();
+    return QProcess::execute(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                   QString::number(window->windowHandle()->winId()), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                   QStringLiteral("8"), QStringLiteral("--delay"), QStringLiteral("30"),
+                   QLatin1String(button)})
+        == 0
+        || problem(QStringLiteral("xdotool could not turn the wheel"));
+}
+
+// In a main window lower than it was laid out for, the page shown scrolls: the user scrolls it
+// to its end, and its lowest control comes into view, on the screen; and back to its top.
+void checkPageScrolls(const QString &when)
+{
+    using namespace ProgramWidgets;
+    QWidget *page = currentPage();
+    QScrollArea *area = nullptr;
+    for (QWidget *widget = page; widget && !area; widget = widget->parentWidget())
+        area = qobject_cast<QScrollArea *>(widget);
+    if (!area) {
+        problem(when + QStringLiteral(": the page does not scroll"));
+        return;
+    }
+    QScrollBar *bar = area->verticalScrollBar();
+    if (!bar->isVisible() || bar->maximum() <= 0) {
+        problem(when + QStringLiteral(": no scroll bar beside the page"));
+        return;
+    }
+    QWidget *control = lowestControl(page);
+    if (!control) {
+        problem(when + QStringLiteral(": no control on the page"));
+        return;
+    }
+    // Laid out taller than the view, not squeezed into it: its bottom out of sight at its top.
+    QWidget *content = area->widget();
+    const auto bottomInView = [area, content] {
+        return area->viewport()->rect().contains(
+            content->mapTo(area->viewport(), QPoint(0, content->height() - 1)));
+    };
+    if (bottomInView())
+        problem(when + QStringLiteral(": the page's bottom in view before it is scrolled"));
+    if (!turnWheel(bar, "5")
+        || !waitFor([bar] { return bar->value() == bar->maximum(); },
+            when + QStringLiteral(": the page scrolled to its end")))
+        return;
+    const QRect inView(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+    const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+    if (!bottomInView())
+        problem(when + QStringLiteral(": the page's bottom not in view at its end"));
+    if (!area->viewport()->rect().contains(inView)
+        || !mainWindow()->screen()->availableGeometry().contains(onScreen))
+        problem(QStringLiteral("%1: %2, scrolled to, at %3 in a view of %4")
+                    .arg(when, control->objectName(), describe(inView),
+                        describe(area->viewport()->rect())));
+    if (turnWheel(bar, "4"))
+        waitFor([bar] { return bar->value() == bar->minimum(); },
+            when + QStringLiteral(": the page scrolled back to its top"));
+}
+
+// On a screen too low for the window: the pages that follow, each scrolled to its end, and on
+// with Next as the user clicks it.
+void walkScrolledPages()
+{
+    using namespace ProgramWidgets;
+    for (int step = 0; step < 3; ++step) {
+        QWidget *page = currentPage();
+        const QString name = QStringLiteral("PAGE %1 %2").arg(step).arg(pageName(page));
+        checkWindow(mainWindow(), name);
+        checkStepButtons(name);
+        checkPageScrolls(name);
+        auto *next = visible<QPushButton>(QStringLiteral("btnNext"));
+        if (step == 2 || !next || !next->isEnabled())
+            return;
+        if (!userClick(next, name + QStringLiteral(" Next"))
+            || !waitFor([page] { return currentPage() && currentPage() != page; },
+                name + QStringLiteral(": the page after Next")))
+            return;
+    }
+}
+
+// The desktop's panel goes, and comes back: the window takes the room the panel leaves it and
+// gives it back, whole on its screen each time.
+bool panelComesAndGoes(QWidget *window)
+{
+    const int panel = g_panel;
+    const int low = window->height();
+    g_panel = 0;
+    if (!TestDesktop::setPanel(0)
+        || !waitFor([window, low] { return window->height() > low; },
+            QStringLiteral("the window grown into the panel's room")))
+        return false;
+    checkWindow(window, QStringLiteral("NO PANEL"));
+    g_panel = panel;
+    if (!TestDesktop::setPanel(panel)
+        || !waitFor([window, low] { return window->height() == low; },
+            QStringLiteral("the window as low as before the panel went")))
+        return false;
+    checkWindow(window, QStringLiteral("PANEL AGAIN"));
+    return true;
+}
+
 // Opens the display branch, chooses the display where there is a choice and goes on with Next;
 // then the main window must stand whole on the X screen it started on, its step buttons in sight
 // and taking the pointer's clicks.
@@ -300,6 +437,8 @@ void chooseDisplayAndGoOn()
         return;
     BaseLauncherView *window = mainWindow();
     checkWindow(window, QStringLiteral("START"));
+    if (g_panel > 0 && !panelComesAndGoes(window))
+        return;
     if (!g_leaveAt.isEmpty()) {
         const QStringList at = g_leaveAt.split(QLatin1Char(','));
         window->move(at.value(0).toInt(), at.value(1).toInt());
@@ -328,6 +467,8 @@ void chooseDisplayAndGoOn()
     }
     checkWindow(window, QStringLiteral("AFTER"));
     checkStepButtons(QStringLiteral("AFTER"));
+    if (g_panel > 0)
+        walkScrolledPages();
     clickStepButtons();
 }
 
@@ -376,9 +517,8 @@ int runProgram(int argc, char **argv)
         qputenv("QT_FONT_DPI", QByteArray::number(g_desktopDpi));
     QProcess manager;
     if (frame != "-") {
-        const QList<QByteArray> sides = frame.split(',');
-        g_frame = QMargins(sides.value(0).toInt(), sides.value(2).toInt(), sides.value(1).toInt(),
-            sides.value(3).toInt());
+        g_frame = TestDesktop::frameOf(QString::fromLatin1(frame));
+        g_panel = TestDesktop::panelOf(QString::fromLatin1(frame));
         manager.start(QString::fromLocal8Bit(argv[0]),
             {QStringLiteral("--frame-manager"), QString::fromLatin1(frame)});
         if (!manager.waitForReadyRead(kHangGuardMs) || !manager.readAll().startsWith("READY"))
@@ -387,6 +527,8 @@ int runProgram(int argc, char **argv)
     TestHome home;
     QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
     SettingsStore::open()->setValue(QStringLiteral("checkUpdatesAtStartup"), false);
+    // The walk goes on past where the instrument is placed, without the box that shows it.
+    SettingsStore::open()->setValue(QStringLiteral("DevicePositionUserWarningHide"), true);
     if (saved != "-")
         SettingsStore::open()->setValue(QStringLiteral("geometry"), QByteArray::fromBase64(saved));
     const int result = execute(argc, argv);
@@ -666,7 +808,8 @@ private slots:
         QTest::addColumn<int>("dpi"); // the desktop's; 0 for none
         QTest::addColumn<QString>("how"); // "resources" (as xrdb writes them), "env" (QT_FONT_DPI)
         QTest::addColumn<QString>("closedOn"); // the screen of the run before, "" for none
-        // The frame a window manager announces, "left,right,top,bottom"; "-" for no manager.
+        // The frame a window manager announces, "left,right,top,bottom", and the height of the
+        // desktop's panel along the bottom, ",panel"; "-" for no manager.
         QTest::addColumn<QString>("frame");
         const auto row
             = [](const QByteArray &name, const char *screens, int started, int chosen, int dpi,
@@ -703,6 +846,15 @@ private slots:
         // A window manager's title bar and borders round the window.
         row("1366x768 alone at 144 dpi, framed by a window manager", "1366x768", 0, 0, 144,
             "resources", "", "4,4,30,4");
+        // Too low for the window even at the 96 dpi look: the desktop's panel and a title bar.
+        row("1280x720 alone at 96 dpi, under a panel and a title bar", "1280x720", 0, 0, 96,
+            "resources", "", "4,4,30,4,27");
+        row("1280x720 alone at 144 dpi, under a panel and a title bar", "1280x720", 0, 0, 144,
+            "resources", "", "4,4,30,4,27");
+        row("1280x720 display 0 at 96 dpi, under a panel and a title bar, itself chosen",
+            "1280x720,1920x1080", 0, 0, 96, "resources", "", "4,4,30,4,27");
+        row("1280x720 display 0 at 144 dpi, under a panel and a title bar, itself chosen",
+            "1280x720,1920x1080", 0, 0, 144, "resources", "", "4,4,30,4,27");
         // Its place kept from the run before, low on a larger screen.
         row("1366x768 at 120 dpi, closed last on a 1600x1200 screen", "1366x768", 0, 0, 120,
             "resources", "1600x1200");
@@ -800,11 +952,9 @@ int main(int argc, char **argv)
 {
     if (argc >= 5 && qstrcmp(argv[1], "--program") == 0)
         return runProgram(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--frame-manager") == 0) {
-        const QList<QByteArray> sides = QByteArray(argv[2]).split(',');
-        return TestDesktop::announceFrames(QMargins(sides.value(0).toInt(), sides.value(2).toInt(),
-            sides.value(1).toInt(), sides.value(3).toInt()));
-    }
+    if (argc == 3 && qstrcmp(argv[1], "--frame-manager") == 0)
+        return TestDesktop::announceFrames(TestDesktop::frameOf(QString::fromLatin1(argv[2])),
+            TestDesktop::panelOf(QString::fromLatin1(argv[2])));
     TestHome home;
     QApplication app(argc, argv);
     TestWindowPlacement test;
