@@ -95,9 +95,11 @@ double PrinterInverse::solveColour(
 {
     // Start from the nearby answer, or the best point of a coarse search when it is worse.
     double best = HUGE_VAL;
+    ColorMath::Triple here {0.0, 0.0, 0.0}; // the grid's value at `unit`, kept with it
     if (warm) {
         project(unit, black);
-        best = squared(lab, m_grid.at(unit));
+        here = m_grid.at(unit);
+        best = squared(lab, here);
     }
     double trial[4] = {0.0, 0.0, 0.0, black};
     for (int a = 0; a < kCoarseSteps; ++a) {
@@ -107,9 +109,11 @@ double PrinterInverse::solveColour(
                 trial[1] = double(b) / (kCoarseSteps - 1);
                 trial[2] = double(c) / (kCoarseSteps - 1);
                 project(trial, black);
-                const double d = squared(lab, m_grid.at(trial));
+                const ColorMath::Triple value = m_grid.at(trial);
+                const double d = squared(lab, value);
                 if (d < best) {
                     best = d;
+                    here = value;
                     std::copy(trial, trial + 4, unit);
                 }
             }
@@ -119,7 +123,6 @@ double PrinterInverse::solveColour(
     double lambda = 1e-3;
     const double step = 1e-4;
     for (int iteration = 0; iteration < kIterations && best > 1e-8; ++iteration) {
-        const ColorMath::Triple here = m_grid.at(unit);
         double jacobian[3][3];
         for (int i = 0; i < 3; ++i) {
             double moved[4];
@@ -158,9 +161,11 @@ double PrinterInverse::solveColour(
                 for (int i = 0; i < 3; ++i)
                     next[i] += delta[i];
                 project(next, black);
-                const double d = squared(lab, m_grid.at(next));
+                const ColorMath::Triple value = m_grid.at(next);
+                const double d = squared(lab, value);
                 if (d < best) {
                     best = d;
+                    here = value;
                     std::copy(next, next + 4, unit);
                     lambda = std::max(lambda * 0.3, 1e-7);
                     improved = true;
