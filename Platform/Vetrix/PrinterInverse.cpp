@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-constexpr int kCoarseSteps = 3;
 constexpr int kIterations = 20;
+// Blacks whose coarse starts are kept at once; a table of the usual size meets about a thousand.
+constexpr size_t kMostCoarseBlacks = 4096;
 constexpr double kGoodEnough = 0.5; // Lab distance at which no other black is sought
 constexpr int kBlackSearch = 6; // golden-section steps over black
 
@@ -90,6 +92,34 @@ double PrinterInverse::distance(const ColorMath::Triple &lab, const double *unit
     return std::sqrt(squared(lab, m_grid.at(unit)));
 }
 
+const PrinterInverse::CoarsePoints &PrinterInverse::coarsePoints(double black) const
+{
+    std::uint64_t key = 0;
+    std::memcpy(&key, &black, sizeof key);
+    const auto found = m_coarse.find(key);
+    if (found != m_coarse.end())
+        return found->second;
+    if (m_coarse.size() >= kMostCoarseBlacks)
+        m_coarse.clear();
+    CoarsePoints &points = m_coarse[key];
+    double trial[4] = {0.0, 0.0, 0.0, black};
+    size_t next = 0;
+    for (int a = 0; a < kCoarseSteps; ++a) {
+        for (int b = 0; b < kCoarseSteps; ++b) {
+            for (int c = 0; c < kCoarseSteps; ++c) {
+                trial[0] = double(a) / (kCoarseSteps - 1);
+                trial[1] = double(b) / (kCoarseSteps - 1);
+                trial[2] = double(c) / (kCoarseSteps - 1);
+                project(trial, black);
+                CoarsePoint &point = points[next++];
+                std::copy(trial, trial + 4, point.unit);
+                point.value = m_grid.at(trial);
+            }
+        }
+    }
+    return points;
+}
+
 double PrinterInverse::solveColour(
     const ColorMath::Triple &lab, double black, double *unit, bool warm) const
 {
@@ -101,22 +131,12 @@ double PrinterInverse::solveColour(
         here = m_grid.at(unit);
         best = squared(lab, here);
     }
-    double trial[4] = {0.0, 0.0, 0.0, black};
-    for (int a = 0; a < kCoarseSteps; ++a) {
-        for (int b = 0; b < kCoarseSteps; ++b) {
-            for (int c = 0; c < kCoarseSteps; ++c) {
-                trial[0] = double(a) / (kCoarseSteps - 1);
-                trial[1] = double(b) / (kCoarseSteps - 1);
-                trial[2] = double(c) / (kCoarseSteps - 1);
-                project(trial, black);
-                const ColorMath::Triple value = m_grid.at(trial);
-                const double d = squared(lab, value);
-                if (d < best) {
-                    best = d;
-                    here = value;
-                    std::copy(trial, trial + 4, unit);
-                }
-            }
+    for (const CoarsePoint &point : coarsePoints(black)) {
+        const double d = squared(lab, point.value);
+        if (d < best) {
+            best = d;
+            here = point.value;
+            std::copy(point.unit, point.unit + 4, unit);
         }
     }
     // Damped Gauss-Newton on the three colour channels.
