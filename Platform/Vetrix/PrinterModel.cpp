@@ -212,11 +212,20 @@ ColorMath::Triple DeviceGrid::at(const double *unit) const
 {
     double frac[4];
     const ColorMath::Triple *first = m_values.data() + cell(unit, frac);
+    // Each corner's weight is the product of its channels' factors in channel order; corners
+    // alike in their first channels share that part of the product.
+    double weight[16];
+    weight[0] = 1.0;
+    int corners = 1;
+    for (int i = 0; i < m_channels; ++i, corners *= 2) {
+        for (int corner = 0; corner < corners; ++corner) {
+            weight[corner + corners] = weight[corner] * frac[i];
+            weight[corner] *= 1.0 - frac[i];
+        }
+    }
     ColorMath::Triple out {0.0, 0.0, 0.0};
-    for (int corner = 0; corner < (1 << m_channels); ++corner) {
-        double w = 1.0;
-        for (int i = 0; i < m_channels; ++i)
-            w *= (corner & (1 << i)) ? frac[i] : 1.0 - frac[i];
+    for (int corner = 0; corner < corners; ++corner) {
+        const double w = weight[corner];
         if (w == 0.0)
             continue;
         const ColorMath::Triple &v = first[m_corner[corner]];
