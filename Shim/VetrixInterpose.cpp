@@ -10,11 +10,28 @@
 #include "SystemServices.h"
 #include "VnxUniStringObject.h"
 
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <dlfcn.h>
 
 VnxInstallActivateDisplayProfileFunction original_VnxInstallActivateDisplayProfile = nullptr;
 
 namespace {
+
+// The install tool the calls run, as last chosen; a call may come from any thread.
+QMutex toolMutex;
+QString chosenToolPath;
+int chosenTimeLimitMs = InstallToolRunner::kDefaultTimeoutMs;
+
+InstallToolRunner chosenRunner()
+{
+    QMutexLocker lock(&toolMutex);
+    return InstallToolRunner(
+        chosenToolPath.isEmpty() ? InstallToolRunner::defaultToolPath() : chosenToolPath,
+        chosenTimeLimitMs);
+}
 
 // The path held by a colour-library string; a null handle is an empty path. A text with a zero
 // character in it cannot name a file and is refused rather than cut short.
@@ -34,7 +51,7 @@ bool installAndActivate(_VnxUniString *profilePath, int displayIndex)
         SystemServices &services = SystemServices::instance();
         const ProfileInstaller installer(
             services.profileStore(), ProfileFolders::systemProfileFolders());
-        const InstallToolRunner runner(InstallToolRunner::defaultToolPath());
+        const InstallToolRunner runner = chosenRunner();
         return InstallActivation(services.displayList(), services.profileStore(), installer, runner)
             .run(path, displayIndex);
     } catch (...) {
@@ -54,6 +71,16 @@ void VetrixInterposeInstallActivateDisplayProfile(
     _VnxUniString *profilePath, int displayIndex, int *error)
 {
     report(installAndActivate(profilePath, displayIndex), error);
+}
+
+void VetrixInterposeUseInstallTool(const char *toolPath, int timeLimitMs)
+{
+    try {
+        const QString path = toolPath ? QFile::decodeName(toolPath) : QString();
+        QMutexLocker lock(&toolMutex);
+        chosenToolPath = path;
+        chosenTimeLimitMs = timeLimitMs > 0 ? timeLimitMs : InstallToolRunner::kDefaultTimeoutMs;
+    } catch (...) { }
 }
 
 void VnxInstallActivateDisplayProfile(_VnxUniString *profilePath, int displayIndex, int *error)

@@ -23,6 +23,11 @@ enum { VetrixInterposeNoError = 0, VetrixInterposeInstallError = 76 };
 VETRIX_INTERPOSE_EXPORT void VetrixInterposeInstallActivateDisplayProfile(
     struct _VnxUniString *profilePath, int displayIndex, int *error);
 
+// Which install tool the calls after this one run, and how long it may take before it is
+// stopped and the call fails. `toolPath` null or empty: the tool beside the program;
+// `timeLimitMs` 0 or less: 30 seconds. Tests shorten the limit and stand in other tools.
+VETRIX_INTERPOSE_EXPORT void VetrixInterposeUseInstallTool(const char *toolPath, int timeLimitMs);
+
 #ifdef __cplusplus
 }
 #endif

@@ -19,9 +19,8 @@
 #include "VnxProfileParams.h"
 #include "VnxUniString.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 const QString kNullMessage = QStringLiteral("updateProfileWithAmbient Displayobject or profile "
@@ -308,9 +307,9 @@ bool DisplayProfileObject::updateProfileWithAmbient(
 
     // The new profile goes into the user's profile folder only: over the old file where that is
     // a file of its own there, otherwise beside the others under a free name, so that a profile
-    // kept elsewhere, or behind a link, stays as it is. It is saved first under a name no profile
-    // list takes for a profile; its description comes from the file's name, so that name keeps
-    // the profile's own.
+    // kept elsewhere, or behind a link, stays as it is. It is saved first under the profile's own
+    // name, which its description comes from, in a new folder of the rebuild's own: no file of
+    // the user's can lie there.
     const QString folder = SystemServices::instance().profileStore().userProfileFolder();
     if (folder.isEmpty()) {
         _lastError = kVnxErrWrite;
@@ -321,8 +320,15 @@ bool DisplayProfileObject::updateProfileWithAmbient(
     const QFileInfo target(path);
     const bool inPlace
         = AtomicFile::isRegularFile(path) && ProfileFolders::liesInFolder(path, folder);
-    const QString temporary
-        = QDir(folder).filePath(target.completeBaseName() + QStringLiteral(".rebuilding"));
+    const QTemporaryDir saving;
+    if (!saving.isValid()) {
+        _lastError = kVnxErrWrite;
+        logError(__LINE__,
+            QStringLiteral("There is no temporary folder for the rebuilt profile of %1: %2.")
+                .arg(path, saving.errorString()));
+        return false;
+    }
+    const QString temporary = saving.filePath(target.fileName());
     VnxUniString *record = QtUnicodeUtil::createUnicodeStringRef(_cxf->getCxfStream());
     VnxUniString *temporaryPath = QtUnicodeUtil::createUnicodeStringRef(temporary);
     const int code = VnxDisplayProfileObjectSaveProfile(_displayObject, record, temporaryPath);
@@ -330,7 +336,6 @@ bool DisplayProfileObject::updateProfileWithAmbient(
     VnxUniStringRelease(record);
     if (code != kVnxNoErr) {
         _lastError = code;
-        QFile::remove(temporary);
         logError(__LINE__,
             QStringLiteral("VnxDisplayProfileObjectSaveProfile returned Error Code: %1").arg(code));
         return false;
@@ -351,7 +356,6 @@ bool DisplayProfileObject::updateProfileWithAmbient(
             written = UserIccFolder::place(folder, target.fileName(), bytes, &why);
         }
     }
-    QFile::remove(temporary);
     if (written.isEmpty()) {
         _lastError = kVnxErrWrite;
         logError(__LINE__,

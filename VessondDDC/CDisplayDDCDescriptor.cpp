@@ -2,6 +2,7 @@
 
 #include "CCalTargetDisplayBase.h"
 #include "CVesaMonitorBase.h"
+#include "ControlMap.h"
 #include "DataFileLocations.h"
 #include "DdcMath.h"
 #include "IDdcPlatform.h"
@@ -17,6 +18,10 @@ namespace {
 
 const unsigned long kLuminanceStepWaitMs = 5000;
 const unsigned long kContrastStepWaitMs = 4000;
+
+// The controls a record saves, by their place in savedControls.
+const int kSavedControlCount = 6;
+const int kSavedControlCodes[kSavedControlCount] = {0x16, 0x18, 0x1A, 0x10, 0x12, 0x13};
 
 // MCCS colour-preset values with a colour temperature.
 struct PresetKelvin
@@ -115,6 +120,9 @@ bool DescriptorRecordUsable(const DisplayDDCDescriptor &r, std::string *refused)
     // The saturation value and the saved controls (by position 0x16, 0x18, 0x1A, 0x10, 0x12,
     // 0x13) are 16-bit control values as the monitor gave them: any the fields hold is one
     // discovery may have kept. At most 20 colour-preset values are listed in the capabilities.
+    if (r.savedControlsMarked > 1 || r.savedControlsRead >= (1u << kSavedControlCount)
+        || (!r.savedControlsMarked && r.savedControlsRead))
+        return refuse("savedControlsRead", r.savedControlsRead);
     if (!inRange(r.presetCount, 0, 20))
         return refuse("presetCount", r.presetCount);
     for (int i = 0; i < r.presetCount; ++i) {
@@ -538,31 +546,67 @@ void CDisplayDDCDescriptor::DiscoverGammaMethod()
 
 void CDisplayDDCDescriptor::SaveControls()
 {
-    uint16_t current = 0;
-    if (m_record.rgbGainsPresent) {
-        const int gains[3] = {0x16, 0x18, 0x1A};
-        for (int i = 0; i < 3; ++i) {
-            readable(gains[i], &current);
+    m_record.savedControlsRead = 0;
+    m_record.savedControlsMarked = 1;
+    for (int i = 0; i < kSavedControlCount; ++i) {
+        if (i < 3 && !m_record.rgbGainsPresent)
+            continue;
+        const int code = kSavedControlCodes[i];
+        uint16_t current = 0;
+        uint16_t maximum = 0;
+        // Only a value the monitor gave is ever written back: a control it does not offer, or
+        // one it did not answer for now, is left out of the restore.
+        const CVesaMonitorBase::ControlReading reading = m_monitor
+            ? m_monitor->ReadControl(code, &current, &maximum)
+            : CVesaMonitorBase::ControlReading::Unreadable;
+        if (reading == CVesaMonitorBase::ControlReading::Read) {
             m_record.savedControls[i] = current;
+            m_record.savedControlsRead |= uint8_t(1u << i);
+        } else {
+            QvLogWarnFPrintf(QvDiagnosticsFile(), "SaveControls: %s (0x%02X) %s: not saved\n",
+                DM_ReturnStringNameFromControl(code), code,
+                reading == CVesaMonitorBase::ControlReading::NotOffered
+                    ? "is not offered by the monitor"
+                    : "could not be read");
         }
-    }
-    const int others[3] = {0x10, 0x12, 0x13};
-    for (int i = 0; i < 3; ++i) {
-        readable(others[i], &current);
-        m_record.savedControls[3 + i] = current;
     }
 }
 
 void CDisplayDDCDescriptor::RestoreControls()
 {
-    if (m_record.rgbGainsPresent) {
-        m_monitor->SetControlVal(0x16, m_record.savedControls[0]);
-        m_monitor->SetControlVal(0x18, m_record.savedControls[1]);
-        m_monitor->SetControlVal(0x1A, m_record.savedControls[2]);
+    const bool marked = m_record.savedControlsMarked == 1;
+    for (int i = 0; i < kSavedControlCount; ++i) {
+        if (i < 3 && !m_record.rgbGainsPresent)
+            continue;
+        const int code = kSavedControlCodes[i];
+        if (marked && !(m_record.savedControlsRead & (1u << i)))
+            continue;
+        // Asked first: a control the monitor does not offer (or not now) is never written, and
+        // one it does not answer for is not written blind.
+        uint16_t current = 0;
+        uint16_t maximum = 0;
+        const CVesaMonitorBase::ControlReading reading
+            = m_monitor->ReadControl(code, &current, &maximum);
+        const uint16_t saved = m_record.savedControls[i];
+        if (reading != CVesaMonitorBase::ControlReading::Read) {
+            QvLogWarnFPrintf(QvDiagnosticsFile(), "RestoreControls: %s (0x%02X) %s: not restored\n",
+                DM_ReturnStringNameFromControl(code), code,
+                reading == CVesaMonitorBase::ControlReading::NotOffered
+                    ? "is not offered by the monitor"
+                    : "could not be read");
+            continue;
+        }
+        // A record written before it kept which reads succeeded holds what a failed read left
+        // too; a value beyond the control's range is one of those.
+        if (!marked && saved > maximum) {
+            QvLogWarnFPrintf(QvDiagnosticsFile(),
+                "RestoreControls: %s (0x%02X) saved as %u beyond its maximum %u: not restored\n",
+                DM_ReturnStringNameFromControl(code), code, unsigned(saved), unsigned(maximum));
+            continue;
+        }
+        if (saved != current)
+            m_monitor->SetControlVal(code, saved);
     }
-    m_monitor->SetControlVal(0x10, m_record.savedControls[3]);
-    m_monitor->SetControlVal(0x12, m_record.savedControls[4]);
-    m_monitor->SetControlVal(0x13, m_record.savedControls[5]);
     ddcSettleMilliseconds(kLuminanceStepWaitMs);
 }
 

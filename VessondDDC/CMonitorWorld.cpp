@@ -220,8 +220,8 @@ void CMonitorWorld::InventoryMonitors(IDdcPlatform &platform)
             QvLogMsgFPrintf(log, "Matched SoftDDC to screen\n");
             monitor->DiscoverContrastAndBrightness();
         } else {
-            delete controller;
-            monitor->SetController(new CNullController(&platform));
+            // It speaks DDC/CI (its capabilities came) but gave no brightness now: it is not
+            // adjusted, yet its other controls are still read and written back through it.
             monitor->SetForcedNonDigitalReason("Incomplete DDC Support necessary for calibration");
             QvLogWarnFPrintf(log, "SOFT DDC NOT SUPPORTED - INCOMPLETE SUPPORT\n");
         }

@@ -271,13 +271,18 @@ bool CVesaMonitorBase::writeAllowed(DMC_CONTROL code, uint16_t value)
     // Once the run is refused it ends: no further read for the asking.
     uint16_t current = 0;
     uint16_t maximum = 0;
-    if (!ddcRunRefused() && ReadControl(code, &current, &maximum) == ControlReading::Read
+    const ControlReading reading
+        = ddcRunRefused() ? ControlReading::Unreadable : ReadControl(code, &current, &maximum);
+    if (reading == ControlReading::Read
         && m_writeObserver->MonitorControlWriteAllowed(code, value, current))
         return true;
     QvLogErrorFPrintf(QvDiagnosticsFile(),
-        "SetControlVal(%s): the program refused writing %u, as it could not keep the control; "
-        "the run ends\n",
-        DM_ReturnStringNameFromControl(code), unsigned(value));
+        "SetControlVal(%s): the program refused writing %u, as it could not keep the control "
+        "(%s); the run ends\n",
+        DM_ReturnStringNameFromControl(code), unsigned(value),
+        reading == ControlReading::NotOffered ? "the monitor does not offer it"
+            : reading == ControlReading::Read ? "the record was not written"
+                                              : "it could not be read");
     setDdcRunRefused(true);
     return false;
 }

@@ -60,7 +60,11 @@ struct DisplayDDCDescriptor
     // Of the E-EDID the record was discovered on: two monitors whose names and serial numbers
     // read alike (or do not read at all) never share a record.
     uint64_t edidFingerprint;
-    uint8_t unused[56];
+    // Which of savedControls discovery read (bit i for savedControls[i]); known only when
+    // savedControlsMarked is 1. Records written before it hold 0 in both.
+    uint8_t savedControlsRead;
+    uint8_t savedControlsMarked;
+    uint8_t unused[54];
     DescriptorReading greyRamp[18]; // grey 0, 15, ..., 255
     double additivityRatios[12]; // X, Y, Z ratio for white, cyan, magenta, yellow
     int32_t additivityPasses[4];
@@ -76,6 +80,7 @@ static_assert(offsetof(DisplayDDCDescriptor, presets) == 84, "descriptor layout"
 static_assert(offsetof(DisplayDDCDescriptor, colourTempIncrementValue) == 484, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, colours) == 488, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, edidFingerprint) == 712, "descriptor layout");
+static_assert(offsetof(DisplayDDCDescriptor, savedControlsRead) == 720, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, greyRamp) == 776, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, additivityRatios) == 1352, "descriptor layout");
 static_assert(offsetof(DisplayDDCDescriptor, additivityPasses) == 1448, "descriptor layout");

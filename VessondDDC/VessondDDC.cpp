@@ -80,7 +80,9 @@ int supportTests(CVesaMonitorBase *monitor, bool checkVersion)
     if (checkVersion && !(monitor->GetMCCSVersion() >= 2.0f))
         return DDC_STATUS_MCCS_TOO_OLD;
     CDigitalController *controller = monitor->GetController();
-    if (!controller || controller->SupportsDDC(monitor->m_monitorContext) != 1)
+    // A monitor the inventory found without its brightness stays unadjusted until the next.
+    if (!controller || monitor->m_bForcedNonDigital
+        || controller->SupportsDDC(monitor->m_monitorContext) != 1)
         return DDC_STATUS_NOT_SUPPORTED;
     if (!monitor->m_bSoftDDCSupported)
         return DDC_STATUS_DDC_DISABLED;

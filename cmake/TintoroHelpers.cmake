@@ -4,11 +4,20 @@
 # One QtTest executable registered with CTest. Tests run headless on the offscreen platform;
 # X11 tests run on the xcb platform, each on an X server of its own whose screens are its world's
 # displays. Every test runs under worldx, which ends whatever the test left running.
+#
+# With RUN_OF <target> [ARGS <arguments...>] in place of SOURCES and LIBS, another run of that
+# test's executable: the test functions or rows the arguments name, in the run's environment.
 function(tintoro_add_test name)
-    cmake_parse_arguments(T "X11;TRAY_HOST" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
-    add_dependencies(${name} worldx)
+    cmake_parse_arguments(T "X11;TRAY_HOST" "LABEL;TIMEOUT;RUN_OF" "SOURCES;LIBS;ENVIRONMENT;ARGS"
+                          ${ARGN})
+    if(T_RUN_OF)
+        set(executable ${T_RUN_OF})
+    else()
+        set(executable ${name})
+        add_executable(${name} ${T_SOURCES})
+        target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+        add_dependencies(${name} worldx)
+    endif()
     if(T_X11 AND T_TRAY_HOST)
         set(x_server "--tray-host")
     elseif(T_X11)
@@ -17,7 +26,8 @@ function(tintoro_add_test name)
         set(x_server "--no-x")
     endif()
     add_test(NAME ${name}
-             COMMAND $<TARGET_FILE:worldx> ${x_server} --end-left-over -- $<TARGET_FILE:${name}>)
+             COMMAND $<TARGET_FILE:worldx> ${x_server} --end-left-over -- $<TARGET_FILE:${executable}>
+                     ${T_ARGS})
     if(T_X11)
         # No test draws with OpenGL; Mesa's GLX driver, once unloaded, leaves a leak that
         # LeakSanitizer cannot attribute to any library.

@@ -4,7 +4,8 @@
 // folder. Whatever the record says, no file outside the program's data folder is written, not even
 // through a link, but for the one write a put-back may make: a regular file in the user's ICC
 // folder that held bytes the record names as the program's own gets the original's bytes back.
-// No monitor control is written that leaves the screen dark or that the program never keeps.
+// No monitor control is written that leaves the screen dark, that the program never keeps, or
+// that the monitor did not answer for; one it did not answer for stays kept, or is told.
 #include "DisplayOriginals.h"
 #include "FileUtility.h"
 #include "FuzzScratch.h"
@@ -157,32 +158,88 @@ QByteArray hexDigest(const QString &path)
     return wholeDigest(path).toHex();
 }
 
-// A monitor that takes any write the owner sends and says when one would leave it dark.
+// A monitor that takes any write the owner sends and says when one would leave it dark. The
+// input decides which of its controls it does not answer for, or whether it answers at all.
 struct Monitor
 {
     QMap<int, quint16> values {
         {0x10, 20}, {0x12, 50}, {0x14, 5}, {0x16, 100}, {0x18, 100}, {0x1A, 100}};
+    QVector<int> unreadable;
+    bool silent = false;
 
-    bool read(DisplayOriginals::MonitorControls &controls) const
+    explicit Monitor(const QByteArray &input)
+    {
+        const QByteArray digest = QCryptographicHash::hash(input, QCryptographicHash::Sha256);
+        const auto bits = quint8(digest.at(0));
+        silent = (bits & 0x80) != 0 && (bits & 0x40) != 0;
+        const QVector<int> codes = DisplayOriginalsRecord::savedControlCodes();
+        for (int i = 0; i < codes.size(); ++i) {
+            if (quint8(digest.at(1 + i)) < 64)
+                unreadable << codes.at(i);
+        }
+    }
+
+    bool read(DisplayOriginals::MonitorControls &controls, QVector<int> &unanswered) const
     {
         controls.clear();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            controls.append(qMakePair(it.key(), it.value()));
+        unanswered.clear();
+        if (silent)
+            return false;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (unreadable.contains(it.key()))
+                unanswered << it.key();
+            else
+                controls.append(qMakePair(it.key(), it.value()));
+        }
         return true;
     }
     bool write(const DisplayOriginals::MonitorControls &controls)
     {
         for (const auto &control : controls) {
-            if (!DisplayOriginalsRecord::isSavedControl(control.first))
+            // Never written without a read that gave its value first.
+            if (!DisplayOriginalsRecord::isSavedControl(control.first) || silent
+                || unreadable.contains(control.first))
                 std::abort();
             values.insert(control.first, control.second);
         }
-        if ((values.value(0x10, 1) == 0 && values.value(0x12, 1) == 0)
-            || values.value(0x13, 1) == 0)
+        const bool gainsDark = values.value(0x16, 1) == 0 && values.value(0x18, 1) == 0
+            && values.value(0x1A, 1) == 0;
+        if (values.value(0x12, 1) == 0 || values.value(0x13, 1) == 0 || gainsDark)
             std::abort();
         return true;
     }
 };
+
+// The controls of the record that the monitor could not be asked for: each stays in the record
+// after the start, unless the monitor answered at none of several starts and the start tells it.
+void checkUnreadKept(const DisplayOriginalsRecord::Contents &before, const Monitor &monitor,
+    const QString &record, const QString &message)
+{
+    DisplayOriginalsRecord::Contents after;
+    QStringList refused;
+    QString problem;
+    DisplayOriginalsRecord::read(record, after, refused, problem);
+    for (const DisplayOriginalsRecord::Entry &entry : before.entries) {
+        for (const DisplayOriginalsRecord::Control &control : entry.controls) {
+            const bool unanswered = monitor.silent
+                || (monitor.unreadable.contains(control.code)
+                    && monitor.values.contains(control.code));
+            if (control.givenUp || !unanswered)
+                continue;
+            bool kept = false;
+            for (const DisplayOriginalsRecord::Entry &now : qAsConst(after.entries)) {
+                for (const DisplayOriginalsRecord::Control &c : now.controls)
+                    kept = kept || (now.identity == entry.identity && c.code == control.code);
+            }
+            // Given up only as the monitor answered at none of several starts, and told.
+            const bool givenUpAloud = monitor.silent
+                && entry.unansweredStarts == DisplayOriginalsRecord::kLargestUnansweredStarts
+                && message.contains(DisplayOriginalsRecord::controlName(control.code));
+            if (!kept && !givenUpAloud)
+                std::abort();
+        }
+    }
+}
 
 } // namespace
 
@@ -198,18 +255,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QMap<QString, QByteArray> before = filesOutside();
     const QString own = root() + QStringLiteral("/data/icc/Own.icc");
     const QByteArray ownBefore = hexDigest(own);
-    Monitor monitor;
+    Monitor monitor(input);
+    DisplayOriginalsRecord::Contents kept;
+    {
+        QStringList refused;
+        QString problem;
+        DisplayOriginalsRecord::read(record, kept, refused, problem);
+    }
     {
         DisplayOriginals owner(record);
         owner.setControlsAccess(
             [&monitor](const DisplayDescription &, DisplayOriginals::MonitorControls &controls,
-                QVector<int> &) { return monitor.read(controls); },
+                QVector<int> &unanswered) { return monitor.read(controls, unanswered); },
             [&monitor](
                 const DisplayDescription &, const DisplayOriginals::MonitorControls &controls) {
                 return monitor.write(controls);
             });
         owner.restoreAll();
-        owner.takeStartMessage();
+        owner.waitForControls(60000);
+        const QString message = owner.takeStartMessage();
+        checkUnreadKept(kept, monitor, record, message);
     }
     const QMap<QString, QByteArray> after = filesOutside();
     if (after.keys() != before.keys())

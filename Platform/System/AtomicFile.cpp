@@ -219,10 +219,10 @@ bool hardLinksRefused(int error)
 
 enum class Outcome { Placed, Taken, Failed };
 
-// Gives the waiting file `temporary` (open as `fd`) the name `name`, only where nothing lies
-// there yet; `error` says why not.
-Outcome takeFreeName(
-    int folder, const QByteArray &temporary, const QByteArray &name, int fd, int &error)
+// Gives the waiting file `temporary` (open as `fd`, holding `bytes`) the name `name`, only where
+// nothing lies there yet; `error` says why not.
+Outcome takeFreeName(int folder, const QByteArray &temporary, const QByteArray &name, int fd,
+    const QByteArray &bytes, int &error)
 {
     if (::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0)
         return Outcome::Placed;
@@ -248,24 +248,46 @@ Outcome takeFreeName(
     if (!hardLinksRefused(error))
         return Outcome::Failed;
 
-    // No hard links either: an exclusive create reserves the name, and the whole file takes it
-    // from the reservation in one step.
-    const Descriptor reserved(::openat(folder, name.constData(),
+    // No hard links either: nothing gives a whole file a name only while that name is free, and
+    // a rename onto a name reserved before replaces whatever took the reservation's place
+    // meanwhile. So the bytes go straight into the name, created exclusively, and the file keeps
+    // the name only while it is still this one: what appears there meanwhile is another writer's
+    // and stays. Until its bytes are on disk only its owner may open it.
+    const Descriptor direct(::openat(folder, name.constData(),
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!reserved.isOpen()) {
+    if (!direct.isOpen()) {
         error = errno;
         return error == EEXIST ? Outcome::Taken : Outcome::Failed;
     }
-    if (!namesOpenFile(folder, name.constData(), reserved.get())) {
-        error = EEXIST;
-        return Outcome::Taken;
-    }
-    if (::renameat(folder, temporary.constData(), folder, name.constData()) == 0)
-        return Outcome::Placed;
-    error = errno;
-    if (namesOpenFile(folder, name.constData(), reserved.get()))
+    struct stat waiting
+    {
+    };
+    const bool whole = writeAll(direct.get(), bytes) && ::fstat(fd, &waiting) == 0
+        && ::fchmod(direct.get(), waiting.st_mode & 0777) == 0 && ::fsync(direct.get()) == 0;
+    if (!whole)
+        error = errno;
+    if (namesOpenFile(folder, name.constData(), direct.get())) {
+        if (whole) {
+            ::unlinkat(folder, temporary.constData(), 0);
+            return Outcome::Placed;
+        }
+        // A part of a file is no file: taken back while the name is still this writer's.
         ::unlinkat(folder, name.constData(), 0);
-    return Outcome::Failed;
+        return Outcome::Failed;
+    }
+    if (!whole)
+        return Outcome::Failed;
+    // Another writer's file has the name now and stays; a name left empty was given up by
+    // whoever removed this file.
+    struct stat other
+    {
+    };
+    if (::fstatat(folder, name.constData(), &other, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+        return Outcome::Failed;
+    }
+    error = EEXIST;
+    return Outcome::Taken;
 }
 
 bool put(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions,
@@ -352,7 +374,8 @@ bool put(const QString &path, const QByteArray &bytes, QFileDevice::Permissions 
             return failedCall(QStringLiteral("cannot put the new file in place as"));
     } else {
         int error = 0;
-        const Outcome outcome = takeFreeName(folder.get(), temporary, name, file.get(), error);
+        const Outcome outcome
+            = takeFreeName(folder.get(), temporary, name, file.get(), bytes, error);
         if (outcome != Outcome::Placed) {
             return discard(outcome == Outcome::Taken
                     ? QStringLiteral("the name is taken")

@@ -24,9 +24,11 @@ bool write(const QString &path, const QByteArray &bytes,
         | QFileDevice::ReadGroup | QFileDevice::ReadOther,
     QString *why = nullptr);
 
-// As write(), but only where nothing lies at `path` yet: a file that appears meanwhile stays.
-// Where the file system refuses a rename that must not replace, a hard link takes the name, and
-// where it refuses those too, an exclusive create.
+// As write(), but only where nothing lies at `path` yet: a file that appears meanwhile stays, and
+// the name is then reported taken. Where the file system refuses a rename that must not replace,
+// a hard link takes the name. Where it refuses those too, the bytes are written straight into the
+// name, created exclusively: until they are on disk only the owner may open the file, and the
+// owner's readers may see it partial then, as a writer killed midway would leave it.
 bool create(const QString &path, const QByteArray &bytes,
     QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
         | QFileDevice::ReadGroup | QFileDevice::ReadOther,

@@ -40,16 +40,29 @@ bool read(const QString &path, qint64 largest, QByteArray &bytes, QString *why, 
     // One more byte than stated: a file still growing is not read without end.
     QByteArray data(int(status.st_size) + 1, Qt::Uninitialized);
     qint64 total = 0;
+    int failure = 0;
     while (total < data.size()) {
         const ssize_t got = ::read(fd, data.data() + total, size_t(data.size() - total));
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0)
+            failure = errno;
         if (got <= 0)
             break;
         total += got;
     }
+    // A read that failed midway is no end of the file, and a size other than the one stated
+    // at the start is a file some writer changed under us: neither is the whole file.
+    struct stat after
+    {
+    };
+    const bool statedAfter = failure == 0 && ::fstat(fd, &after) == 0;
+    if (failure == 0 && !statedAfter)
+        failure = errno;
     ::close(fd);
-    if (total > status.st_size)
+    if (failure != 0)
+        return refuse(QStringLiteral("cannot be read: %1").arg(qt_error_string(failure)));
+    if (total != status.st_size || after.st_size != status.st_size)
         return refuse(QStringLiteral("changed while read"));
     data.truncate(int(total));
     bytes = data;

@@ -12,7 +12,9 @@ namespace RegularFile {
 enum class Links { Refuse, Follow };
 
 // Reads the file at `path` when it is a regular file of at most `largest` bytes; false with
-// `why` otherwise. With Links::Refuse a symbolic link as the file itself is refused.
+// `why` otherwise. A read that fails midway, or a file whose size changes while it is read, is
+// refused, never taken for a shorter file. With Links::Refuse a symbolic link as the file itself
+// is refused.
 bool read(const QString &path, qint64 largest, QByteArray &bytes, QString *why = nullptr,
     Links links = Links::Refuse);
 

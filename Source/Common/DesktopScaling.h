@@ -1,15 +1,38 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
 // The programs' windows are laid out for a desktop of 96 dpi. Where the desktop sets its fonts
 // larger (120 dpi for 125 %, 144 dpi for 150 %), the whole window is scaled by the same factor,
-// unrounded, so that fixed sizes, margins and pictures grow with the texts they hold.
+// unrounded, so that fixed sizes, margins and pictures grow with the texts they hold. On a screen
+// too small for the program's largest window at that factor, its windows are scaled less, down
+// to the 96 dpi look, so that they stay whole on it.
 class DesktopScaling
 {
 public:
+    // The largest window of each program at the 96 dpi look: the calibration program's main
+    // window with its menu bar, the tray's Preferences.
+    static const QSize CALIBRATION_WINDOW;
+    static const QSize TRAY_WINDOW;
+
     // Called before the application object is made, which reads it once.
-    static void followDesktop();
-    // The font resolution the desktop sets: QT_FONT_DPI, else the X resource Xft.dpi where the
-    // program runs on X; 0 where it sets none. What X derives from a screen's millimetres is no
-    // setting: the fonts follow it, but a window scaled by it would blur for a few per cent.
+    static void followDesktop(const QSize &largestWindow);
+    // Called once the application object is made: what followDesktop handed it through the
+    // environment is taken out again, so that a program started from this one reads the desktop
+    // and its screens as they are then.
+    static void applicationMade();
+    // The font resolution the desktop sets: QT_FONT_DPI, else the X resource Xft.dpi in the
+    // display's resources, for every screen of the display, where the program runs on X; 0 where
+    // it sets none. What X derives from a screen's millimetres is no setting: the fonts follow
+    // it, but a window scaled by it would blur for a few per cent.
     static int desktopResolution();
+    // The factor a screen's windows are scaled by for a desktop at dpi: dpi / 96, or less where
+    // the largest window would not fit the screen's available area, but never below 1.
+    static double scaleFor(int dpi, const QSize &available, const QSize &largestWindow);
+    // The window's frame as it will stand on its screen: where the window manager has not framed
+    // it yet, grown by the frame the manager announced there at start (none unknown).
+    static QRect expectedFrame(const QWidget *window);
 };

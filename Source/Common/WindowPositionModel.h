@@ -30,10 +30,10 @@ public:
     static QPoint getMainWindowTofLeftCoordinatesS(int index);
     // The same over the given usable areas, in screen order.
     static QPoint getMainWindowTofLeftCoordinatesS(int index, const QList<QRect> &areas);
-
-private:
     // Where a window's frame of that size stands at or nearest to topLeft, inside the area.
     static QPoint insideArea(const QPoint &topLeft, const QSize &frame, const QRect &area);
+
+private:
     QRect screenArea(int index);
     // Qt's number of the screen the window is on; the primary one when it is on none.
     int screenOfWindow(QWidget *window, const QList<QRect> &areas);

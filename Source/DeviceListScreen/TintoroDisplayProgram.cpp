@@ -29,6 +29,8 @@
 #include "VessondDDCCalibratorThread.h"
 #include "WelcomeScreenModel.h"
 #include "WelcomeScreenView.h"
+#include "WindowFitter.h"
+#include "WindowPositionModel.h"
 #include "WizardControllerFactory.h"
 
 #include <QDebug>
@@ -54,14 +56,22 @@ void loadTranslator(QTranslator &translator, const QString &name, const QString 
 void placeMainWindow(QWidget &window, QSettings &settings)
 {
     const QByteArray geometry = settings.value(GEOMETRY_KEY).toByteArray();
-    if (!geometry.isEmpty()) {
-        window.restoreGeometry(geometry);
-        return;
+    // A geometry that does not read is none.
+    if (geometry.isEmpty() || !window.restoreGeometry(geometry)) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QSize desktop = screen ? screen->geometry().size() : window.size();
+        window.move((desktop.width() - 1) / 2 - (window.width() - 1) / 2,
+            (desktop.height() - 1) / 2 - (window.height() - 1) / 2);
     }
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QSize desktop = screen ? screen->geometry().size() : window.size();
-    window.move((desktop.width() - 1) / 2 - (window.width() - 1) / 2,
-        (desktop.height() - 1) / 2 - (window.height() - 1) / 2);
+    // Whole on the screen it stands on: a desktop's screen smaller than the window, or a place
+    // kept from a larger screen, would leave its footer, or its title, out of reach.
+    const QRect frame = DesktopScaling::expectedFrame(&window);
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen || !window.screen() || !window.screen()->virtualSiblings().contains(screen))
+        screen = window.screen();
+    if (screen)
+        window.move(WindowPositionModel::insideArea(
+            frame.topLeft(), frame.size(), screen->availableGeometry()));
 }
 } // namespace
 
@@ -75,8 +85,10 @@ int execute(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TINTORO_VERSION));
     // The terminal is the user's: the program's diagnostics and Qt's go to its log.
     Logger::takeOverQtMessages(DISPLAY_LOGGER);
-    DesktopScaling::followDesktop();
+    DesktopScaling::followDesktop(DesktopScaling::CALIBRATION_WINDOW);
     PowerAwareApplication application(argc, argv);
+    DesktopScaling::applicationMade();
+    WindowFitter::install();
     // A second instance leaves at once: the first may be measuring, and this one must touch
     // neither the instrument nor the settings.
     if (application.isRunning())

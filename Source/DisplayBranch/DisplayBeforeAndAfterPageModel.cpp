@@ -4,6 +4,7 @@
 #include "DisplayProfileUtil.h"
 #include "IDisplayProfileManager.h"
 #include "IDisplayUtility.h"
+#include "Logger.h"
 #include "SystemPaths.h"
 
 #include <QFileInfo>
@@ -83,16 +84,29 @@ void DisplayBeforeAndAfterPageModel::onBeforeClicked()
     const int display = _branchData.monitorIndex();
     if (!_displayUtility
         || !_displayUtility->installProfileAndSetDisplayLuts(
-            originalProfile(), display, true, errorText))
+            originalProfile(), display, true, errorText)) {
+        // The picture is still shown; the display shows it through linear curves, or as it
+        // is when even those are refused (logged there).
+        Logger::getInstance(DISPLAY_LOGGER)
+            ->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("The original profile is not on display %1 for Before: %2")
+                    .arg(QString::number(display), errorText));
         DisplayProfileUtil::setLinearLUTs(display);
+    }
     emit sgXFormedImage(beforePixmap);
 }
 
 void DisplayBeforeAndAfterPageModel::onAfterClicked()
 {
-    if (_profileManager)
-        _profileManager->InstallActivateMonitorProfile(
-            _branchData.profilePath, _branchData.monitorIndex());
+    // Leaving the run puts the saved profile back in any case.
+    if (_profileManager
+        && !_profileManager->InstallActivateMonitorProfile(
+            _branchData.profilePath, _branchData.monitorIndex()))
+        Logger::getInstance(DISPLAY_LOGGER)
+            ->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("The new profile is not on display %1 for After: %2")
+                    .arg(QString::number(_branchData.monitorIndex()),
+                        _profileManager->installFailure()));
     emit sgXFormedImage(afterPixmap);
 }
 

@@ -8,22 +8,15 @@
 #include <IDisplayUtility.h>
 #include <IUtilities.h>
 #include <Logger.h>
-#include <ProfilesDirectory.h>
+#include <MeasuringProfile.h>
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QWidget>
 
 namespace {
 Logger *displayLog()
 {
     return Logger::getInstance(DISPLAY_LOGGER);
-}
-
-// The profile this page installs to make the video LUT linear.
-bool isLinearProfile(const QString &path)
-{
-    return QFileInfo(path).fileName() == ProfilesDirectory::LINEAR_DISPLAY_PROFILE;
 }
 } // namespace
 
@@ -70,11 +63,13 @@ void DisplayDevicePositionPageModel::onPageShown(PageAction pageAction)
         driver.doReceiveInBackground(true);
 
     // Whatever a stopped series, a built profile or a later page left in the video LUT goes.
+    // A display that does not take it is put back as it was; Next tries again and says why.
     if (branchData.patchMeasurementInterrupted || branchData.patchMeasurementStarted
         || branchData.profileCreated || branchData.profileFailed || pageAction == PageActionPrevious
         || lutResetPending) {
-        displayUtility.resetLUT(branchData.monitorIndex());
-        lutResetPending = false;
+        QString whatFailed;
+        bool putBack = true;
+        lutResetPending = !reachMeasuringState(whatFailed, putBack);
     }
 
     branchData.patchMeasurementStarted = false;
@@ -162,7 +157,9 @@ bool DisplayDevicePositionPageModel::keepOriginalProfile(QString &notRecorded)
 {
     const int index = branchData.monitorIndex();
     const QString active = profileManager.GetActiveMonitorProfile(index);
-    const bool ownProfile = !active.isEmpty() && !isLinearProfile(active);
+    // The profile this page installs to measure, by this build or an earlier one, is not the
+    // user's.
+    const bool ownProfile = !active.isEmpty() && !MeasuringProfile::isMeasuringProfileFile(active);
     // The manager keeps each display's state once, when it is first touched; asked again (after
     // Back, another display or a reset run) it answers with what it kept then, never with the
     // linear profile this page installed.
@@ -184,6 +181,26 @@ bool DisplayDevicePositionPageModel::keepOriginalProfile(QString &notRecorded)
     return true;
 }
 
+bool DisplayDevicePositionPageModel::reachMeasuringState(QString &whatFailed, bool &putBack)
+{
+    const int index = branchData.monitorIndex();
+    displayLog()->message(QStringLiteral("Before call to resetLUT"));
+    const bool reached = displayUtility.resetLUT(index, &whatFailed);
+    displayLog()->message(QStringLiteral("After call to resetLUT"));
+    putBack = true;
+    if (reached)
+        return true;
+    // Half a measuring state measures through the user's curves: the display goes back to what
+    // it had before the run, its own profile and curves.
+    putBack = profileManager.restoreOriginalProfile(index, {});
+    displayLog()->error(LOG_SOURCE_LOCATION,
+        QStringLiteral("Display %1 did not reach its measuring state: %2 %3")
+            .arg(QString::number(index), whatFailed,
+                putBack ? QStringLiteral("It is back as it was.")
+                        : QStringLiteral("It could not be put back as it was.")));
+    return false;
+}
+
 void DisplayDevicePositionPageModel::onNextPageClicked()
 {
     QString notRecorded;
@@ -191,13 +208,16 @@ void DisplayDevicePositionPageModel::onNextPageClicked()
         emit sgOriginalProfileNotKept(notRecorded);
         return;
     }
+    // Whatever the later pages leave on the display, the next showing of this page resets.
+    lutResetPending = true;
+    QString whatFailed;
+    bool putBack = true;
+    if (!reachMeasuringState(whatFailed, putBack)) {
+        emit sgMeasuringStateNotReached(whatFailed, putBack);
+        return;
+    }
     unregisterListeners();
     driver.endMeasurementPhase();
-    lutResetPending = true;
-
-    displayLog()->message(QStringLiteral("Before call to resetLUT"));
-    displayUtility.resetLUT(branchData.monitorIndex());
-    displayLog()->message(QStringLiteral("After call to resetLUT"));
 
     if (utilities) {
         utilities->deactivateScreenSaver();

@@ -15,7 +15,8 @@ class QWidget;
 
 // The device-position page: watches the instrument until it sits on the display (or aims at
 // the projected image), and on Next keeps the display's profile as the original, installs the
-// linear profile and keeps the screen awake for the measurements. GUI thread only.
+// linear profile and keeps the screen awake for the measurements. The wizard goes on only with
+// the display read back in that measuring state. GUI thread only.
 class DisplayDevicePositionPageModel : public QObject, public IWizardPageModel
 {
     Q_OBJECT
@@ -43,6 +44,10 @@ signals:
     // `notRecorded`: the record that could not be written, and why; empty when the profile
     // itself could not be kept.
     void sgOriginalProfileNotKept(const QString &notRecorded);
+    // The display did not reach its measuring state (the measuring profile its default, linear
+    // curves loaded): nothing is measured, the page stays. `whatFailed` says why for the user;
+    // `putBack`: the display is back as it was before the run.
+    void sgMeasuringStateNotReached(const QString &whatFailed, bool putBack);
 
 public slots:
     void onPageShown(PageAction pageAction) override;
@@ -56,6 +61,8 @@ private:
     void unregisterListeners();
     void checkAndSetDeviceMode();
     bool keepOriginalProfile(QString &notRecorded);
+    // Puts the display into its measuring state; when it does not get there, back as it was.
+    bool reachMeasuringState(QString &whatFailed, bool &putBack);
 
     DisplayBranchData &branchData;
     IDisplayUtility &displayUtility;

@@ -71,6 +71,8 @@ DisplayDevicePositionPageView::DisplayDevicePositionPageView(BaseWizardPageModel
             &DisplayDevicePositionPageView::onErrorNoDevice);
         connect(model, &DisplayDevicePositionPageModel::sgOriginalProfileNotKept, this,
             &DisplayDevicePositionPageView::onOriginalProfileNotKept);
+        connect(model, &DisplayDevicePositionPageModel::sgMeasuringStateNotReached, this,
+            &DisplayDevicePositionPageView::onMeasuringStateNotReached);
     }
     hide();
 }
@@ -236,6 +238,23 @@ void DisplayDevicePositionPageView::onOriginalProfileNotKept(const QString &notR
                   .arg(notRecorded);
     QMessageBox box(QMessageBox::Critical, tr("Application Error"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("originalProfileErrorBox"));
+    box.exec();
+}
+
+void DisplayDevicePositionPageView::onMeasuringStateNotReached(
+    const QString &whatFailed, bool putBack)
+{
+    setVisible(true);
+    const QString text = tr("Your display could not be prepared for measuring, so nothing has "
+                            "been measured.")
+        + QStringLiteral("\n\n") + whatFailed + QStringLiteral("\n\n")
+        + (putBack ? tr("The display has its own profile and curves back. Please try again.")
+                   : tr("Its own profile and curves could not be put back either; that is tried "
+                        "again when the run ends. Please try again."));
+    QMessageBox box(QMessageBox::Critical, tr("Application Error"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("measuringStateErrorBox"));
+    // The reason names files, whatever characters their names hold.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -35,6 +35,7 @@ public slots:
     void onErrorWrongMode();
     void onErrorNoDevice();
     void onOriginalProfileNotKept(const QString &notRecorded);
+    void onMeasuringStateNotReached(const QString &whatFailed, bool putBack);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -309,12 +309,14 @@ void DisplaySavePageModel::handleResult(bool success, const QString &fileError)
             return;
         }
         // A profile the system refused is not the one to put back at quit.
+        const QString reason = _profileManager ? _profileManager->installFailure() : QString();
         if (_profileManager)
             _profileManager->storeNewProfileByName(QString());
-        emit sgShowProfileCreationError(tr("Your profile has been successfully created, however "
-                                           "there was a problem activating your profile with the "
-                                           "system."),
-            projector);
+        log(QStringLiteral("Could not activate %1: %2").arg(_branchData.profilePath, reason));
+        emit sgShowProfileActivationError(tr("Your profile has been successfully created, however "
+                                             "there was a problem activating your profile with "
+                                             "the system."),
+            reason);
         _branchData.profileFailed = true;
     } else {
         emit sgShowProfileCreationError(
@@ -337,6 +339,10 @@ bool DisplaySavePageModel::restoreOriginalProfile()
             restored = replaceWithCopy(_keptOriginal, _overwrittenOriginal, errorText);
             if (!restored)
                 errorText = QStringLiteral("%1 (%2)").arg(_overwrittenOriginal, errorText);
+            else
+                // The display may name that file (an activation that failed after the system
+                // took it): what it shows now is the program's doing, its curves to go back too.
+                DisplayOriginals::noteProgramChange(_branchData.monitorIndex());
         }
     }
     if (restored && _profileManager) {

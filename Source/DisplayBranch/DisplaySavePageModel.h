@@ -65,6 +65,9 @@ signals:
     // The profile's file could not be written; the run stays for another name.
     void sgShowProfileFileError(const QString &message);
     void sgShowProfileCreationError(const QString &message, bool projector);
+    // The profile was built and saved but not activated: `reason` is what the system or the
+    // record of the displays answered; nothing was wrong with the measuring.
+    void sgShowProfileActivationError(const QString &message, const QString &reason);
     void sgSetWizardButtonState(bool previousEnabled, bool nextEnabled);
     void sgPageCompleted(PageAction pageAction);
     void sgRecalculatePageNumbers();

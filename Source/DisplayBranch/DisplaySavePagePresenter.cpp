@@ -21,6 +21,8 @@ void DisplaySavePagePresenter::registerListeners()
             SLOT(onSetWizardButtonState(bool, bool)));
         connect(model, SIGNAL(sgShowProfileCreationError(QString, bool)), this,
             SLOT(onShowProfileCreationError(QString, bool)));
+        connect(model, SIGNAL(sgShowProfileActivationError(QString, QString)), this,
+            SLOT(onShowProfileActivationError(QString, QString)));
         connect(model, SIGNAL(sgShowPostSaveOptions()), this, SLOT(onShowPostSaveOptions()));
         connect(model, SIGNAL(sgShowProfileFileError(QString)), this,
             SLOT(onShowProfileFileError(QString)));
@@ -52,6 +54,12 @@ void DisplaySavePagePresenter::onSetWizardButtonState(bool previousEnabled, bool
 void DisplaySavePagePresenter::onShowProfileCreationError(const QString &message, bool projector)
 {
     _view->onShowProfileCreationError(message, projector);
+}
+
+void DisplaySavePagePresenter::onShowProfileActivationError(
+    const QString &message, const QString &reason)
+{
+    _view->onShowProfileActivationError(message, reason);
 }
 
 void DisplaySavePagePresenter::onShowPostSaveOptions()

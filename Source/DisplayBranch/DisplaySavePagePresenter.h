@@ -20,6 +20,7 @@ public:
 public slots:
     void onSetWizardButtonState(bool previousEnabled, bool nextEnabled);
     void onShowProfileCreationError(const QString &message, bool projector);
+    void onShowProfileActivationError(const QString &message, const QString &reason);
     void onShowPostSaveOptions();
     void onShowProfileFileError(const QString &message);
     void onReminder(int days);

@@ -283,6 +283,20 @@ void DisplaySavePageView::onShowProfileCreationError(const QString &message, boo
     setNextButtonEnabled(false);
 }
 
+void DisplaySavePageView::onShowProfileActivationError(
+    const QString &message, const QString &reason)
+{
+    // The measuring was sound: the texts about the instrument's placement do not apply.
+    _progressTimer->stop();
+    _form.lblErrorMsg->setTextFormat(Qt::PlainText);
+    _form.lblErrorMsg->setText(
+        reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason);
+    _form.lblProjectorErrorInfo->hide();
+    _form.lblErrorInfo_KELO->hide();
+    _form.saveProfileStackedWidget->setCurrentIndex(1);
+    setNextButtonEnabled(false);
+}
+
 void DisplaySavePageView::on_errorRetry_clicked()
 {
     _form.errorRetry->setEnabled(false);

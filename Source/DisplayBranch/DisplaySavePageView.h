@@ -26,6 +26,7 @@ public:
     void setStepNumberText(const QString &stepNumberText) override;
     void onSetWizardButtonState(bool previousEnabled, bool nextEnabled) override;
     void onShowProfileCreationError(const QString &message, bool projector) override;
+    void onShowProfileActivationError(const QString &message, const QString &reason) override;
     void onShowPostSaveOptions() override;
     void onShowProfileFileError(const QString &message) override;
     void onSetReminder(int days) override;

@@ -14,6 +14,9 @@ public:
     void hidePage() override = 0;
     virtual void onSetWizardButtonState(bool previousEnabled, bool nextEnabled) = 0;
     virtual void onShowProfileCreationError(const QString &message, bool projector) = 0;
+    // The profile was saved but not activated: the error panel with the message and the reason,
+    // without the measuring-fault texts.
+    virtual void onShowProfileActivationError(const QString &message, const QString &reason) = 0;
     virtual void onShowPostSaveOptions() = 0;
     // The profile was made but its file could not be written: the page is ready for another
     // name, with the message.

@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 // The library keeps one set of callbacks and has no locks: one run or write at a time in the
 // process, holding libraryMutex for as long as it is in the library, and the library
@@ -382,7 +384,14 @@ void VessondDDCCalibratorThread::run()
         logger->message(
             QStringLiteral("DDC measurement thread: vessondDDCCheckMonitor returned %1.")
                 .arg(check));
-        if (check != 1)
+        // A halt (the program ending) or a stop fails the check too: that is the program's
+        // own doing, not the monitor's.
+        if (check != 1 && abortRequested())
+            logger->message(QStringLiteral("Display %1, %2: the automatic adjustment was stopped "
+                                           "by the program before its monitor was checked.")
+                                .arg(monitorIndex)
+                                .arg(describe(display)));
+        else if (check != 1)
             logger->message(QStringLiteral("Display %1, %2, has no DDC monitor that can be "
                                            "adjusted: the automatic adjustment leaves it alone.")
                                 .arg(monitorIndex)
@@ -405,6 +414,21 @@ void VessondDDCCalibratorThread::run()
         if (originals && !abortRequested())
             originals->keepMonitorControls(monitorIndex, display.outputName, controls);
     }
+    QVector<int> notOffered;
+    if (!controls.isEmpty() || !unreadable.isEmpty()) {
+        for (int code : DisplayOriginalsRecord::savedControlCodes()) {
+            const bool read = std::any_of(controls.cbegin(), controls.cend(),
+                [code](const QPair<int, quint16> &control) { return control.first == code; });
+            if (!read && !unreadable.contains(code))
+                notOffered << code;
+        }
+    }
+    if (!notOffered.isEmpty() && !abortRequested())
+        logger->message(QStringLiteral("Display %1, %2, does not offer controls %3: the "
+                                       "adjustment never writes them.")
+                            .arg(monitorIndex)
+                            .arg(describe(display))
+                            .arg(codes(notOffered)));
     // A run stopped meanwhile (a halt fails every read) changes nothing: nothing to tell.
     if (!unreadable.isEmpty() && !abortRequested())
         logger->message(QStringLiteral("Controls %1 of display %2, %3, could not be read before "

@@ -9,6 +9,9 @@
 #include <Logger.h>
 #include <PatchMeasurementData.h>
 
+#include <memory>
+#include <utility>
+
 VessondDisplayController::VessondDisplayController(DisplayBranchData &branchData,
     IBroltDriver *driver, IBroltMeasureThread *measureThread, IColorTransform *colorTransform)
     : VessondDisplayController(
@@ -42,10 +45,19 @@ VessondDisplayController::~VessondDisplayController()
         calibrator->setParent(nullptr);
         display->setParent(nullptr);
         // In this order: the library goes before the calibrator takes its pending calls along.
-        connect(calibrator, &QThread::finished, calibrator,
-            [library = wrapper.release()] { delete library; });
-        connect(calibrator, &QThread::finished, calibrator, &QObject::deleteLater);
-        connect(calibrator, &QThread::finished, display, &QObject::deleteLater);
+        // Once only: the worker may end between the wait and the connection, and then no
+        // signal comes for it.
+        const auto handOver = [worker = calibrator, patches = display, library = wrapper.release(),
+                                  done = std::make_shared<bool>(false)] {
+            if (std::exchange(*done, true))
+                return;
+            delete library;
+            worker->deleteLater();
+            patches->deleteLater();
+        };
+        connect(calibrator, &QThread::finished, calibrator, handOver);
+        if (calibrator->isFinished())
+            handOver();
         calibrator = nullptr;
     }
 }

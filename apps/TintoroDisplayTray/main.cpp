@@ -7,6 +7,7 @@
 #include "QtSingleApplication.h"
 #include "TrayFactory.h"
 #include "Utilities.h"
+#include "WindowFitter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -30,6 +31,7 @@ QString translationFileName(const QString &base)
 int runTray(QtSingleApplication &app)
 {
     TrayFactory::prepareApplication();
+    WindowFitter::install();
 
     auto *translator = new QTranslator(&app);
     if (!translator->load(translationFileName(QStringLiteral("SysTray")), QDir::currentPath()))
@@ -69,9 +71,10 @@ int main(int argc, char *argv[])
     // The tray draws nothing with OpenGL: plain raster windows keep the GL driver (tens of MiB
     // for a software renderer) from being loaded by the first window.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    DesktopScaling::followDesktop();
+    DesktopScaling::followDesktop(DesktopScaling::TRAY_WINDOW);
     // One tray per user: a second start ends here, before it builds or touches anything.
     QtSingleApplication app(Utilities::TRAY_PROCESS_NAME, argc, argv);
+    DesktopScaling::applicationMade();
     if (app.isRunning())
         return 0;
     try {

@@ -20,6 +20,7 @@
 #include "BroltTrayLogger.h"
 #include "DesktopScaling.h"
 #include "TrayFactory.h"
+#include "WindowFitter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -78,10 +79,12 @@ void openMenus(QMenu *menu, QList<QMenu *> &opened)
 int runTrayWithWindows(int argc, char *argv[], bool keepPreferences)
 {
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    DesktopScaling::followDesktop();
+    DesktopScaling::followDesktop(DesktopScaling::TRAY_WINDOW);
     QApplication app(argc, argv);
+    DesktopScaling::applicationMade();
     QApplication::setQuitOnLastWindowClosed(false);
     TrayFactory::prepareApplication();
+    WindowFitter::install();
     BroltTrayLogger logger(QStringLiteral("BroltTrayLogger.txt"));
     TrayHelper helper(&logger);
     std::unique_ptr<BroltTrayApp> tray(TrayFactory::getInstance()->createTrayApp(&helper, &logger));

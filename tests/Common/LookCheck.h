@@ -5,7 +5,9 @@
 // resolution the desktop gives, as the programs scale them for it.
 
 #include "DesktopScaling.h"
+#include "TestDesktop.h"
 #include "TestHome.h"
+#include "WindowFitter.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -711,10 +713,14 @@ inline void keepPicture(QWidget *window, const QString &name)
     picture.save(QDir(folder).filePath(QStringLiteral("look-") + name + QStringLiteral(".png")));
 }
 
-// The resolution this process lays its texts out at, as the desktop gave it: the fonts' own
-// times the factor the windows are scaled by.
+// The resolution this process lays its texts out for, as the desktop gave it; without a setting
+// of the desktop's, the fonts' own times the factor the windows are scaled by. On a screen too
+// small for it, the windows are scaled less.
 inline int desktopDpi()
 {
+    const int asked = DesktopScaling::desktopResolution();
+    if (asked > 0)
+        return asked;
     const QScreen *screen = QGuiApplication::primaryScreen();
     return qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio());
 }
@@ -747,13 +753,17 @@ inline bool readInOwnProcess(int dpi)
         return;                                                                                    \
     }
 
-// A widget test whose windows are scaled for the desktop's resolution, as the programs' are.
-#define TINTORO_LOOK_TEST_MAIN(TestObject)                                                         \
+// A widget test whose windows are scaled for the desktop's resolution, as the programs' are;
+// largestWindow: that of the program whose windows it reads.
+#define TINTORO_LOOK_TEST_MAIN(TestObject, largestWindow)                                          \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
         TestHome home;                                                                             \
-        DesktopScaling::followDesktop();                                                           \
+        TestDesktop::setDisplayResolutionAsAsked();                                                \
+        DesktopScaling::followDesktop(largestWindow);                                              \
         QApplication app(argc, argv);                                                              \
+        DesktopScaling::applicationMade();                                                         \
+        WindowFitter::install();                                                                   \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

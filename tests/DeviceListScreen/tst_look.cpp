@@ -5,6 +5,7 @@
 // picture.
 #include "../Common/HangGuard.h"
 #include "../Common/LookCheck.h"
+#include "../Common/TestDesktop.h"
 #include "../Common/TestHome.h"
 #include "AppModel.h"
 #include "BaseLauncherView.h"
@@ -39,8 +40,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPair>
+#include <QProcess>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,15 +53,46 @@
 #include <functional>
 
 namespace {
+using TestDesktop::describe;
 
-// Whether this process's screen is as large as the smallest display the program is for: one
-// that holds its 980 x 699 main window with a desktop around it. The offscreen screen (800 by
-// 600) is not, and no measuring panel has to fit it.
+// Whether this process's screen is as large as the smallest display the program is for, 1280 by
+// 720, in the screen's own pixels. The offscreen screen (800 by 600) is not, and no window has
+// to fit it.
 bool screenOfADisplay()
 {
-    const QSize smallest(1024, 768);
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    return screen.width() >= smallest.width() && screen.height() >= smallest.height();
+    const QSize smallest(1280, 720);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize pixels = screen->size() * screen->devicePixelRatio();
+    return pixels.width() >= smallest.width() && pixels.height() >= smallest.height();
+}
+
+// What the user cannot reach on a screen of a display's size: a window not whole on the screen
+// it is on, a button of it off that screen.
+QStringList outOfReach(const QList<QWidget *> &windows)
+{
+    QStringList faults;
+    if (!screenOfADisplay())
+        return faults;
+    for (QWidget *window : windows) {
+        const QScreen *screen = window->screen();
+        // A window that fills its screen may cover the desktop's panels.
+        const QRect area
+            = window->isFullScreen() ? screen->geometry() : screen->availableGeometry();
+        if (!area.contains(window->frameGeometry()))
+            faults << QStringLiteral("window \"%1\" at %2 leaves its screen %3")
+                          .arg(window->objectName(), describe(window->frameGeometry()),
+                              describe(area));
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || button->window() != window)
+                continue;
+            const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (!area.contains(place))
+                faults << QStringLiteral("\"%1\" (%2) at %3 off the screen %4")
+                              .arg(button->objectName(), button->text(), describe(place),
+                                  describe(area));
+        }
+    }
+    return faults;
 }
 
 FancyButtonWidget *menuButton(QWidget &window, const QString &name)
@@ -159,7 +193,7 @@ void readPage(const QString &name, const QString &picture, QWidget *mainWindow, 
                                   .arg(widget->objectName());
             }
         }
-    for (const QString &fault : LookCheck::read(windows))
+    for (const QString &fault : LookCheck::read(windows) + outOfReach(windows))
         faults << name + QStringLiteral(": ") + fault;
     int windowNumber = 0;
     for (QWidget *window : windows)
@@ -253,7 +287,7 @@ QStringList readModal(
         read = true;
         // Let it take its final size before it is read.
         QTest::qWait(50);
-        faults = LookCheck::read({dialog});
+        faults = LookCheck::read({dialog}) + outOfReach({dialog});
         LookCheck::keepPicture(dialog, picture);
         if (title)
             *title = dialog->windowTitle();
@@ -295,6 +329,8 @@ private slots:
     void readerFindsWhatCannotBeRead();
     void helpWindowOpensBesideTheMainWindow_data();
     void helpWindowOpensBesideTheMainWindow();
+    void smallScreensShowEveryPageWhole_data();
+    void smallScreensShowEveryPageWhole();
 };
 
 void LookTest::initTestCase()
@@ -338,7 +374,7 @@ void LookTest::pagesReadWhole()
     LauncherRig rig;
     rig.start();
     QStringList faults;
-    faults << LookCheck::read({&rig.window});
+    faults << LookCheck::read({&rig.window}) << outOfReach({&rig.window});
     LookCheck::keepPicture(&rig.window, QStringLiteral("%1dpi-menu").arg(dpi));
     QTest::mouseClick(menuButton(rig.window, device), Qt::LeftButton);
     auto *controller = dynamic_cast<WizardController *>(rig.launcherModel.controller());
@@ -518,7 +554,7 @@ void LookTest::dialogsReadWhole()
     auto *technologies = preferences->findChild<QComboBox *>(QStringLiteral("comboDispTechType1"));
     QVERIFY(technologies);
     QTRY_VERIFY_WITH_TIMEOUT(technologies->count() > 1, kHangGuardMs);
-    faults << LookCheck::read({preferences});
+    faults << LookCheck::read({preferences}) << outOfReach({preferences});
     LookCheck::keepPicture(preferences, pictures + QStringLiteral("preferences"));
     preferences->hide();
 
@@ -526,7 +562,7 @@ void LookTest::dialogsReadWhole()
     QVERIFY(welcome);
     welcome->showPage();
     QTest::qWait(50);
-    faults << LookCheck::read({welcome->window()});
+    faults << LookCheck::read({welcome->window()}) << outOfReach({welcome->window()});
     LookCheck::keepPicture(welcome->window(), pictures + QStringLiteral("welcome"));
     welcome->window()->hide();
 
@@ -548,7 +584,7 @@ void LookTest::dialogsReadWhole()
     QTest::mouseClick(help, Qt::LeftButton);
     QTextBrowser *helpWindow = BaseLauncherView::helpWidget();
     QVERIFY(helpWindow && helpWindow->isVisible());
-    faults << LookCheck::read({helpWindow});
+    faults << LookCheck::read({helpWindow}) << outOfReach({helpWindow});
     LookCheck::keepPicture(helpWindow, pictures + QStringLiteral("help"));
     helpWindow->hide();
 
@@ -593,9 +629,14 @@ void LookTest::dialogsReadWhole()
             auto *images = view->findChild<QComboBox *>(QStringLiteral("cmbSelectImage"));
             QVERIFY(images);
             QString title;
-            faults << readModal([images] { images->setCurrentIndex(images->count() - 1); },
-                pictures + QStringLiteral("custom-image"), &title);
+            const QStringList dialogFaults
+                = readModal([images] { images->setCurrentIndex(images->count() - 1); },
+                    pictures + QStringLiteral("custom-image"), &title);
             QCOMPARE(title, QStringLiteral("Select image to load"));
+            // Kept whole on a screen smaller than any display (offscreen, scaled for 144 dpi),
+            // Qt's file dialog has too little room for its path: it is read on displays' screens.
+            if (screenOfADisplay())
+                faults << dialogFaults;
             view->hide();
         }
     }
@@ -708,5 +749,45 @@ void LookTest::helpWindowOpensBesideTheMainWindow()
     QVERIFY(screen.contains(placed));
 }
 
-TINTORO_LOOK_TEST_MAIN(LookTest)
+void LookTest::smallScreensShowEveryPageWhole_data()
+{
+    QTest::addColumn<QString>("screens"); // one per display, "WxH,WxH"
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QString>("how"); // "resources" (as xrdb writes them), "env" (QT_FONT_DPI)
+    // The smallest screen at the largest resolution, beside a large one; a laptop's alone.
+    QTest::newRow("1280x720 beside 1920x1080 at 144 dpi")
+        << "1280x720,1920x1080" << 144 << "resources";
+    QTest::newRow("1366x768 alone at 120 dpi") << "1366x768" << 120 << "env";
+}
+
+// The walk through the display run and the dialogs, read on an X server of the row's own whose
+// screens are those of a laptop: every window whole on its screen, every button on it, every
+// text whole. In a test process of its own under worldx.
+void LookTest::smallScreensShowEveryPageWhole()
+{
+    QFETCH(QString, screens);
+    QFETCH(int, dpi);
+    QFETCH(QString, how);
+    // Once, from the run that has no X server of its own.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("read from the offscreen run, on X servers of its own");
+    QTemporaryDir folder;
+    QProcessEnvironment environment;
+    environment.insert(how == QLatin1String("env") ? QStringLiteral("QT_FONT_DPI")
+                                                   : QStringLiteral("TINTORO_TEST_DISPLAY_DPI"),
+        QString::number(dpi));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The walk leaves pages as they are: a monitor answering over DDC would have its controls
+    // put back after the walk's end, as the next start does.
+    QVERIFY(TestDesktop::startInWorld(child, folder.path(), TestDesktop::sizes(screens),
+        {QStringLiteral("pagesReadWhole:display %1 dpi").arg(dpi),
+            QStringLiteral("dialogsReadWhole:%1 dpi").arg(dpi)},
+        environment, {}, false));
+    QVERIFY2(child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit
+            && child.exitCode() == 0,
+        "the faults above");
+}
+
+TINTORO_LOOK_TEST_MAIN(LookTest, DesktopScaling::CALIBRATION_WINDOW)
 #include "tst_look.moc"

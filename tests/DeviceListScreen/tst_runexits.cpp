@@ -549,9 +549,11 @@ public:
             != stateBefore().value(kDisplays.first()).toObject().value(controls);
     }
 
-    // Through the automatic adjustment; the monitor's controls are then its adjusted ones.
+    // Through the automatic adjustment, which ends adjusted; the monitor's controls are then
+    // its adjusted ones.
     bool pastAutomaticAdjustment()
     {
+        const qint64 start = displayLogSize();
         if (!toAutomaticAdjustment())
             return false;
         QWidget *adjusting = currentPage();
@@ -559,7 +561,17 @@ public:
                 "the automatic adjustment"))
             return false;
         qInfo("After the adjustment: %s", qPrintable(pageName(currentPage())));
-        if (!controlsChanged())
+        // The statuses that count as adjusted. Only a monitor the library found a luminance
+        // control on (status 1) has its controls changed for sure: one whose brightness lifts
+        // its black, without a backlight control, keeps them (status 10).
+        QFile log(displayLogPath());
+        const QRegularExpressionMatch status = log.open(QIODevice::ReadOnly) && log.seek(start)
+            ? QRegularExpression(QStringLiteral("finished with precal result: (1|8|9|10) and"))
+                  .match(QString::fromUtf8(log.readAll()))
+            : QRegularExpressionMatch();
+        if (!status.hasMatch())
+            return failed(QStringLiteral("the adjustment did not end adjusted"));
+        if (status.captured(1) == QLatin1String("1") && !controlsChanged())
             return failed(QStringLiteral("the adjustment left the monitor's controls alone"));
         return true;
     }
@@ -714,6 +726,13 @@ void Script::run()
         if (enableAdjustment() && startDisplayBranch())
             pastAutomaticAdjustment();
         return;
+    }
+    if (row == QLatin1String("kill after the automatic adjustment")) {
+        if (!enableAdjustment() || !startDisplayBranch() || !pastAutomaticAdjustment())
+            return;
+        std::printf("KILLED %s\n", qPrintable(g_row));
+        std::fflush(stdout);
+        std::raise(SIGKILL);
     }
     if (row == QLatin1String("home during the automatic adjustment")) {
         // The adjustment's page has no Home of its own: its window is closed, as the window
@@ -968,6 +987,8 @@ private slots:
     void initTestCase();
     void leavesTheDisplaysAsTheyWere_data();
     void leavesTheDisplaysAsTheyWere();
+    void laterAdjustmentEndsAsTheFirst_data();
+    void laterAdjustmentEndsAsTheFirst();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
@@ -1251,6 +1272,37 @@ void RunExits::slowMonitorAtTheProgramsEnd()
     }
     const QStringList changed = differences(before, displayState());
     QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+}
+
+void RunExits::laterAdjustmentEndsAsTheFirst_data()
+{
+    QTest::addColumn<QStringList>("rows"); // the program's runs in turn, for the same user
+    QTest::newRow("Home") << QStringList {QStringLiteral("home after the automatic adjustment"),
+        QStringLiteral("home after the automatic adjustment")};
+    QTest::newRow("quit") << QStringList {QStringLiteral("quit after the automatic adjustment"),
+        QStringLiteral("quit after the automatic adjustment")};
+    QTest::newRow("kill") << QStringList {QStringLiteral("kill after the automatic adjustment"),
+        QStringLiteral("start"), QStringLiteral("quit after the automatic adjustment")};
+}
+
+// The first automatic adjustment discovers the monitor; the next one, at a later start of the
+// program, finds what the first kept. Both end adjusted (the program's own check), also on a
+// monitor that offers only some controls, and the monitor's own settings come back each time:
+// at Home, at quit, and at the start after a kill.
+void RunExits::laterAdjustmentEndsAsTheFirst()
+{
+    QFETCH(QStringList, rows);
+    const QJsonObject before = freshStart();
+    for (const QString &row : qAsConst(rows)) {
+        QStringList output;
+        const bool killed = row.startsWith(QLatin1String("kill"));
+        QVERIFY2(runProgram(row, output, killed), qPrintable(output.join('\n')));
+        QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+        if (killed)
+            continue;
+        const QStringList changed = differences(before, displayState());
+        QVERIFY2(changed.isEmpty(), qPrintable(row + QLatin1Char('\n') + changed.join('\n')));
+    }
 }
 
 int main(int argc, char **argv)

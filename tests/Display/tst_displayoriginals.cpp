@@ -107,6 +107,10 @@ private slots:
     void recordThatCannotBeWrittenStopsTheChange();
     void startTellsOnlyWhatHappened_data();
     void startTellsOnlyWhatHappened();
+    void darkMonitorSettingsAreRefusedAndTold_data();
+    void darkMonitorSettingsAreRefusedAndTold();
+    void startNamesThePartOfADisplayEachLineIsAbout_data();
+    void startNamesThePartOfADisplayEachLineIsAbout();
 
 private:
     QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
@@ -146,6 +150,12 @@ private:
     void programActivates(int display, const QString &profile, const GammaTable &lut, bool curves);
     // The record as the next start reads it: every entry taken.
     void verifyRecordReadsWhole() const;
+    // After crashedRun(): the record also keeps display 1's monitor controls ("code=original
+    // ..."), each left 30 above its original; what the monitor shows now is returned.
+    DisplayOriginals::MonitorControls keepControlsInRecord(const QString &kept);
+    // The owner reads and writes `monitor`, noting each write in `written`.
+    static void accessMonitor(DisplayOriginals &owner, DisplayOriginals::MonitorControls &monitor,
+        QList<DisplayOriginals::MonitorControls> &written);
 
     DisplayTestWorld m_world;
     QString m_record;
@@ -1317,6 +1327,10 @@ void TestDisplayOriginals::startTellsOnlyWhatHappened_data()
     QTest::newRow("a normal end with a display away")
         << QStringLiteral("a normal end with a display away")
         << QStringList {QStringLiteral("Put back as they were")} << QStringList {notNormal};
+    // A record of the build before, which wrote the key only after a normal end.
+    QTest::newRow("a normal end with a display away, recorded by the build before")
+        << QStringLiteral("an earlier build's normal end")
+        << QStringList {QStringLiteral("Put back as they were")} << QStringList {notNormal};
     // As when the record could not be removed: everything is as it was already.
     QTest::newRow("a record that stayed after the put-back")
         << QStringLiteral("a record that stayed") << QStringList() << QStringList();
@@ -1330,14 +1344,23 @@ void TestDisplayOriginals::startTellsOnlyWhatHappened()
     QFETCH(QString, what);
     QFETCH(QStringList, told);
     QFETCH(QStringList, notTold);
-    if (what == QLatin1String("a normal end with a display away")) {
-        DisplayOriginals owner(m_record);
-        QVERIFY(owner.keep(1));
-        QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
-        QVERIFY(m_world.keepOnlyDisplays({0}));
-        QVERIFY(owner.restoreAll());
-        owner.noteRunEnded();
+    if (what == QLatin1String("a normal end with a display away")
+        || what == QLatin1String("an earlier build's normal end")) {
+        {
+            DisplayOriginals owner(m_record);
+            QVERIFY(owner.keep(1));
+            QVERIFY(DisplayProfileUtil::setLinearLUTs(1));
+            QVERIFY(m_world.keepOnlyDisplays({0}));
+            QVERIFY(owner.restoreAll());
+            owner.noteRunEnded();
+        }
         QVERIFY(QFile::exists(m_record));
+        QCOMPARE(record().value(QStringLiteral("ended")), QJsonValue(true));
+        if (what == QLatin1String("an earlier build's normal end")) {
+            QJsonObject earlier = record();
+            earlier.remove(QStringLiteral("ended"));
+            writeRecord(earlier);
+        }
         m_world.restoreWorld();
     } else {
         crashedRun();
@@ -1382,6 +1405,148 @@ void TestDisplayOriginals::startTellsOnlyWhatHappened()
         QCOMPARE(m_world.defaultProfile(1), m_own[1]);
         QCOMPARE(m_world.lut(1), m_ownLut[1]);
     }
+}
+
+void TestDisplayOriginals::darkMonitorSettingsAreRefusedAndTold_data()
+{
+    // The monitor controls a crashed run left kept, as "code=original ...".
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("contrast 0") << QStringLiteral("16=80 18=0") << true;
+    QTest::newRow("brightness 0 and contrast 0") << QStringLiteral("16=0 18=0") << true;
+    QTest::newRow("backlight 0") << QStringLiteral("16=80 19=0") << true;
+    QTest::newRow("all three gains 0") << QStringLiteral("16=80 22=0 24=0 26=0") << true;
+    QTest::newRow("two gains 0") << QStringLiteral("16=80 22=0 24=0 26=90") << false;
+    QTest::newRow("brightness 0") << QStringLiteral("16=0 18=50") << false;
+}
+
+// Saved monitor settings that would leave the screen dark are never written back: the display's
+// profile still goes back, and the start says the monitor settings could not be put back.
+DisplayOriginals::MonitorControls TestDisplayOriginals::keepControlsInRecord(const QString &kept)
+{
+    QJsonObject root = record();
+    QJsonArray displays = root.value(QStringLiteral("displays")).toArray();
+    QJsonObject entry = displays.at(0).toObject();
+    QJsonArray controls;
+    DisplayOriginals::MonitorControls monitor;
+    for (const QString &pair : kept.split(QLatin1Char(' '))) {
+        const int code = pair.section(QLatin1Char('='), 0, 0).toInt();
+        const int original = pair.section(QLatin1Char('='), 1).toInt();
+        controls.append(QJsonObject {{QStringLiteral("code"), code},
+            {QStringLiteral("original"), original}, {QStringLiteral("left"), original + 30}});
+        monitor.append(qMakePair(code, quint16(original + 30)));
+    }
+    entry.insert(QStringLiteral("controls"), controls);
+    displays[0] = entry;
+    root.insert(QStringLiteral("displays"), displays);
+    writeRecord(root);
+    return monitor;
+}
+
+void TestDisplayOriginals::accessMonitor(DisplayOriginals &owner,
+    DisplayOriginals::MonitorControls &monitor, QList<DisplayOriginals::MonitorControls> &written)
+{
+    owner.setControlsAccess(
+        [&monitor](
+            const DisplayDescription &, DisplayOriginals::MonitorControls &now, QVector<int> &) {
+            now = monitor;
+            return true;
+        },
+        [&monitor, &written](
+            const DisplayDescription &, const DisplayOriginals::MonitorControls &values) {
+            written << values;
+            for (const auto &value : values) {
+                for (auto &shown : monitor) {
+                    if (shown.first == value.first)
+                        shown.second = value.second;
+                }
+            }
+            return true;
+        });
+}
+
+void TestDisplayOriginals::darkMonitorSettingsAreRefusedAndTold()
+{
+    QFETCH(QString, kept);
+    QFETCH(bool, dark);
+    crashedRun();
+    // What the crashed run left on the monitor: each 30 more than its original.
+    DisplayOriginals::MonitorControls monitor = keepControlsInRecord(kept);
+
+    QList<DisplayOriginals::MonitorControls> written;
+    DisplayOriginals owner(m_record);
+    accessMonitor(owner, monitor, written);
+    QVERIFY(owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
+    QCOMPARE(m_world.defaultProfile(1), m_own[1]);
+    QCOMPARE(m_world.lut(1), m_ownLut[1]);
+    const QString message = owner.takeStartMessage();
+    const QString name = message.section(QStringLiteral("Put back as they were: "), 1)
+                             .section(QLatin1Char('.'), 0, 0);
+    QVERIFY2(!name.isEmpty(), qPrintable(message));
+    if (!dark) {
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first().size(), monitor.size());
+        QVERIFY2(!message.contains(QLatin1String("monitor settings")), qPrintable(message));
+        return;
+    }
+    QVERIFY(written.isEmpty());
+    // The profile is named as what is back; the monitor settings as what is not.
+    QVERIFY2(name.startsWith(QLatin1String("the profile of ")), qPrintable(message));
+    const QString display = name.mid(int(qstrlen("the profile of ")));
+    QVERIFY2(message.contains(
+                 QStringLiteral("The monitor settings of %1 could not be put back: ").arg(display)),
+        qPrintable(message));
+    QVERIFY2(
+        message.contains(QLatin1String("please set them on the monitor")), qPrintable(message));
+    QVERIFY(!owner.controlsKept(1));
+}
+
+void TestDisplayOriginals::startNamesThePartOfADisplayEachLineIsAbout_data()
+{
+    QTest::addColumn<bool>("profileChosenSince");
+    QTest::addColumn<bool>("controlsSetSince");
+    QTest::addColumn<QStringList>("told"); // %1 the display's name
+    QTest::newRow("both back") << false << false
+                               << QStringList {QStringLiteral("Put back as they were: %1.")};
+    QTest::newRow("monitor settings set since")
+        << false << true
+        << QStringList {QStringLiteral("Put back as they were: the profile of %1."),
+               QStringLiteral("Left as you set them since: the monitor settings of %1.")};
+    QTest::newRow("profile chosen since")
+        << true << false
+        << QStringList {QStringLiteral("Put back as they were: the monitor settings of %1."),
+               QStringLiteral("Left as you set them since: the profile of %1.")};
+    QTest::newRow("both set since")
+        << true << true << QStringList {QStringLiteral("Left as you set them since: %1.")};
+}
+
+// A display's profile and its monitor's settings may fare apart at the start after a crash:
+// each line of the message then says which part it is about.
+void TestDisplayOriginals::startNamesThePartOfADisplayEachLineIsAbout()
+{
+    QFETCH(bool, profileChosenSince);
+    QFETCH(bool, controlsSetSince);
+    QFETCH(QStringList, told);
+    crashedRun();
+    DisplayOriginals::MonitorControls monitor = keepControlsInRecord(QStringLiteral("16=80 18=50"));
+    if (controlsSetSince)
+        monitor[0].second = 33;
+    if (profileChosenSince)
+        QVERIFY(m_world.setState(1, m_userProfile, m_userLut));
+    DisplayOriginals owner(m_record);
+    QList<DisplayOriginals::MonitorControls> written;
+    accessMonitor(owner, monitor, written);
+    QVERIFY(owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
+    const QString message = owner.takeStartMessage();
+    const DisplayDescription display = SystemServices::instance().displayList().displays().at(1);
+    const QString name = display.name.isEmpty() || display.name == display.outputName
+        ? display.outputName
+        : QStringLiteral("%1 (%2)").arg(display.name, display.outputName);
+    for (const QString &line : qAsConst(told))
+        QVERIFY2(message.contains(line.arg(name)),
+            qPrintable(line.arg(name) + QStringLiteral(" not in: ") + message));
 }
 
 QTEST_MAIN(TestDisplayOriginals)

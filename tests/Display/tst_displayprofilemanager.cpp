@@ -420,48 +420,92 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
 
 void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain_data()
 {
-    QTest::addColumn<QString>("fault");
-    // What each start tells of the monitor: 'y' not back yet, 'g' given up, 'b' back.
-    QTest::addColumn<QString>("starts");
-    QTest::newRow("every write refused") << QStringLiteral("refused") << QStringLiteral("yg");
-    QTest::newRow("brightness unreadable once")
-        << QStringLiteral("unreadable") << QStringLiteral("yb");
-    QTest::newRow("monitor not reached once")
-        << QStringLiteral("unreached") << QStringLiteral("yb");
+    // Each try, in order: "start <fault>" (the program starts and puts the record back) or
+    // "quit <fault>" (the same run tries again as it ends). Faults: none; refused (the monitor
+    // reads back what it had, not what was written); unreadable (no good answer for the
+    // brightness); silent (no good answer for any control); unreached (the monitor cannot be
+    // asked); halted (a slow read the program's end halts).
+    QTest::addColumn<QStringList>("tries");
+    // What each start tells of the monitor, in order; empty: nothing is looked at.
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<bool>("backAtTheEnd"); // else the monitor keeps what the run left
+    const QString yetBoth = QStringLiteral("could not be put back yet: brightness, contrast;");
+    const QString yetBrightness = QStringLiteral("could not be put back yet: brightness;");
+    const QString givenUpBoth = QStringLiteral(
+        "could not be put back: brightness 80, contrast 50; please set them on the monitor");
+    const QString back = QStringLiteral("Put back as they were");
+    QTest::newRow("every write refused") << QStringList {"start refused", "start refused"}
+                                         << QStringList {yetBoth, givenUpBoth} << false;
+    // A refusal counts once a run: the quit's try is no second start, and a monitor that
+    // takes the values at the next start has them back.
+    QTest::newRow("refused at a start and at its quit")
+        << QStringList {"start refused", "quit refused", "start none"}
+        << QStringList {yetBoth, back} << true;
+    QTest::newRow("brightness unreadable once") << QStringList {"start unreadable", "start none"}
+                                                << QStringList {yetBrightness, back} << true;
+    // A crash left the record; the monitor does not answer for the brightness at the start nor
+    // at the quit; at the next start it does.
+    QTest::newRow("brightness unreadable at a start and at its quit")
+        << QStringList {"start unreadable", "quit unreadable", "start none"}
+        << QStringList {yetBrightness, back} << true;
+    QTest::newRow("nothing answered at a start and at its quit")
+        << QStringList {"start silent", "quit silent", "start none"} << QStringList {yetBoth, back}
+        << true;
+    QTest::newRow("monitor not reached at two starts")
+        << QStringList {"start unreached", "start unreached", "start none"}
+        << QStringList {yetBoth, yetBoth, back} << true;
+    // DDC/CI switched off in the monitor's menu for good: given up after five starts, aloud.
+    QTest::newRow("nothing answered at five starts")
+        << QStringList {"start silent", "start silent", "start silent", "start silent",
+               "start silent"}
+        << QStringList {yetBoth, yetBoth, yetBoth, yetBoth, givenUpBoth} << false;
     // The program's end halts the reading: no fault of the monitor's, nothing counted.
     QTest::newRow("halted, then refused twice")
-        << QStringLiteral("halted") << QStringLiteral("-yg");
+        << QStringList {"start halted", "start refused", "start refused"}
+        << QStringList {QString(), yetBoth, givenUpBoth} << false;
+    // Given up at a quit: kept in the record and told, with its value, at the next start.
+    QTest::newRow("refused, then refused at a quit")
+        << QStringList {"start refused", "start unreadable", "quit refused", "start none"}
+        << QStringList {yetBoth, yetBrightness,
+               QStringLiteral("could not be put back: brightness 80; please set them on the "
+                              "monitor")}
+        << false;
 }
 
 // Monitor settings that are not back are never reported back: they stay in the record, the
-// start names them, and they are tried again, given up aloud only after a second failure of
-// the monitor's.
+// start names those not back, and they are tried again. Only the monitor's own refusal, at two
+// starts, gives one up, or a monitor that answers at none of five starts; a give-up is told with
+// the values to set by hand.
 void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain()
 {
-    QFETCH(QString, fault);
-    QFETCH(QString, starts);
+    QFETCH(QStringList, tries);
+    QFETCH(QStringList, told);
+    QFETCH(bool, backAtTheEnd);
     using Controls = DisplayOriginals::MonitorControls;
     QTemporaryDir data;
     const QString record = data.filePath(QStringLiteral("originals.json"));
     const Controls before {{0x10, 80}, {0x12, 50}};
-    const Controls adjusted {{0x10, 20}, {0x12, 50}};
+    const Controls adjusted {{0x10, 20}, {0x12, 60}};
     Controls monitor = before;
-    int start = 0;
+    QString fault;
     std::atomic<bool> halted {false};
     const auto reader = [&](const DisplayDescription &, Controls &now, QVector<int> &unreadable) {
-        if (fault == QLatin1String("halted") && start == 1) {
+        if (fault == QLatin1String("halted")) {
             // A slow monitor: the read ends only when the program's end halts it.
             while (!halted)
                 QThread::msleep(5);
             unreadable = {0x10, 0x12};
             return true;
         }
-        if (fault == QLatin1String("unreached") && start == 1)
+        if (fault == QLatin1String("unreached"))
             return false;
-        now = monitor;
-        if (fault == QLatin1String("unreadable") && start == 1) {
-            now.removeAt(0);
-            unreadable << 0x10;
+        now.clear();
+        for (const auto &control : monitor) {
+            if (fault == QLatin1String("silent")
+                || (fault == QLatin1String("unreadable") && control.first == 0x10))
+                unreadable << control.first;
+            else
+                now << control;
         }
         return true;
     };
@@ -485,15 +529,28 @@ void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain()
         run.noteControlsLeft(0, output, adjusted);
         // The process ends here.
     }
-    for (const QChar told : starts) {
-        ++start;
-        DisplayOriginals owner(record);
-        owner.setControlsAccess(reader, writer, [&halted] { halted = true; });
-        QVERIFY(owner.restoreAll());
-        if (told == QLatin1Char('-')) {
-            owner.finishControls(0, kHangGuardMs);
+    std::unique_ptr<DisplayOriginals> owner;
+    int start = 0;
+    for (const QString &attempt : qAsConst(tries)) {
+        fault = attempt.section(QLatin1Char(' '), 1);
+        halted = false;
+        if (attempt.startsWith(QLatin1String("quit"))) {
+            // The same run puts the displays back as it ends.
+            QVERIFY(owner->restoreAll());
+            QVERIFY(owner->waitForControls(kHangGuardMs));
+            owner->noteRunEnded();
+            continue;
+        }
+        if (owner)
+            owner->noteRunEnded();
+        owner.reset();
+        owner = std::make_unique<DisplayOriginals>(record);
+        owner->setControlsAccess(reader, writer, [&halted] { halted = true; });
+        QVERIFY(owner->restoreAll());
+        const QString expected = told.value(start++);
+        if (fault == QLatin1String("halted")) {
+            owner->finishControls(0, kHangGuardMs);
             QVERIFY(halted);
-            owner.noteRunEnded();
             DisplayOriginalsRecord::Contents contents;
             QStringList refused;
             QString problem;
@@ -501,35 +558,41 @@ void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain()
                 DisplayOriginalsRecord::Outcome::Read);
             QCOMPARE(contents.entries.size(), 1);
             QCOMPARE(contents.entries.at(0).controls.size(), before.size());
-            QCOMPARE(contents.entries.at(0).controlFailures, 0);
+            for (const DisplayOriginalsRecord::Control &control : contents.entries.at(0).controls)
+                QCOMPARE(control.refusals, 0);
+            QCOMPARE(contents.entries.at(0).unansweredStarts, 0);
             QCOMPARE(monitor, adjusted);
             continue;
         }
         // A hang guard only: the monitor answers at once.
-        QVERIFY(owner.waitForControls(kHangGuardMs));
-        const QString message = owner.takeStartMessage();
-        if (told == QLatin1Char('b')) {
-            QCOMPARE(monitor, before);
-            QVERIFY2(message.contains(QLatin1String("Put back as they were")), qPrintable(message));
+        QVERIFY(owner->waitForControls(kHangGuardMs));
+        const QString message = owner->takeStartMessage();
+        QVERIFY2(message.contains(expected),
+            qPrintable(expected + QStringLiteral(" not in: ") + message));
+        if (expected.startsWith(QLatin1String("Put back"))) {
             QVERIFY2(!message.contains(QLatin1String("monitor settings")), qPrintable(message));
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), kHangGuardMs);
-            continue;
-        }
-        QCOMPARE(monitor, adjusted);
-        QVERIFY2(!message.contains(QLatin1String("Put back as they were")), qPrintable(message));
-        if (told == QLatin1Char('y')) {
-            QVERIFY2(message.contains(QLatin1String("could not be put back yet: brightness")),
-                qPrintable(message));
-            QVERIFY(owner.controlsKept(0));
-            QVERIFY(QFile::exists(record));
+            QVERIFY2(
+                !message.contains(QLatin1String("could not be put back")), qPrintable(message));
         } else {
-            QVERIFY2(message.contains(QLatin1String(
-                         "could not be put back: brightness; please set them on the monitor")),
-                qPrintable(message));
-            QVERIFY(!owner.controlsKept(0));
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), kHangGuardMs);
+            QVERIFY2(
+                !message.contains(QLatin1String("Put back as they were")), qPrintable(message));
         }
+        const bool waiting = expected.contains(QLatin1String("yet:"));
+        QCOMPARE(owner->controlsKept(0), waiting);
+        if (waiting)
+            QVERIFY(QFile::exists(record));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(record), kHangGuardMs);
     }
+    QCOMPARE(start, told.size());
+    if (backAtTheEnd) {
+        QCOMPARE(monitor, before);
+        return;
+    }
+    // What was given up stays as the run left it; what went back is back.
+    QCOMPARE(monitor.at(0), adjusted.at(0));
+    for (const auto &control : monitor)
+        QVERIFY(control == adjusted.at(0) || control == adjusted.at(1) || control == before.at(1));
 }
 
 QTEST_MAIN(TestDisplayProfileManager)

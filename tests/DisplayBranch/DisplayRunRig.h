@@ -47,6 +47,7 @@ public:
         installs << path;
         return path != refused && _real.InstallActivateMonitorProfile(path, index);
     }
+    QString installFailure() const override { return _real.installFailure(); }
     bool saveOriginalProfileInfo(int index) override
     {
         return _real.saveOriginalProfileInfo(index);
@@ -86,15 +87,18 @@ class DisplayRunRig
 {
 public:
     // The display calibrated; the second display of the world has a gamut of its own, unlike
-    // the first, whose primaries are sRGB's.
-    explicit DisplayRunRig(DisplayTestWorld &world, int display = 0)
+    // the first, whose primaries are sRGB's. `originalsRecord`: where the displays' originals
+    // are recorded; empty: in memory only.
+    explicit DisplayRunRig(
+        DisplayTestWorld &world, int display = 0, const QString &originalsRecord = QString())
         : kDisplay(display)
         , world(world)
         , branch(BroltSettings::getInstance(), Utilities::getInstance())
         , records(new DeviceProfileRecordWriter)
         , sdk(&logger, nullptr)
         , utility(extraction, nullptr)
-        , realManager(utility, &sdk, &logger)
+        , originals(originalsRecord)
+        , realManager(utility, &sdk, &logger, &originals)
         , manager(realManager)
     {
         monitor.displayName = QStringLiteral("Studio Panel");
@@ -203,6 +207,7 @@ public:
     NoDataExtraction extraction;
     ProfileSDKWrapper sdk;
     DisplayUtility utility;
+    DisplayOriginals originals;
     DisplayProfileManager realManager;
     RefusingProfileManager manager;
     QString originalPath;

@@ -3,6 +3,7 @@
 // to the target by its brightness, and the ways a run ends.
 
 #include "../Common/HangGuard.h"
+#include "../Common/MonitorOffers.h"
 #include "../VessondDDC/DdcTestWorld.h"
 #include "../Wizard/WizardTestWindow.h"
 #include "MeasuringRig.h"
@@ -65,6 +66,31 @@ void adjustableMonitor(QJsonObject &world)
     displays[0] = lcd;
     world.insert(QStringLiteral("displays"), displays);
     DdcTestWorld::useEdid13(world);
+    // A run of this test on a monitor that offers only some controls.
+    MonitorOffers::apply(world);
+}
+
+// The DDC library's records of the monitors it discovered, one file each.
+QDir discoveries()
+{
+    const QString dataHome = qEnvironmentVariable(
+        "XDG_DATA_HOME", qEnvironmentVariable("HOME") + QStringLiteral("/.local/share"));
+    return QDir(dataHome + QStringLiteral("/Varnex/Tintoro/DDC"));
+}
+
+QStringList discoveryFiles()
+{
+    return discoveries().entryList({QStringLiteral("* DDC.dat")}, QDir::Files);
+}
+
+// The library forgets what it discovered of every monitor: the next adjustment discovers
+// afresh, as the first on this machine.
+bool forgetDiscoveries()
+{
+    bool removed = true;
+    for (const QString &name : discoveryFiles())
+        removed = discoveries().remove(name) && removed;
+    return removed && discoveryFiles().isEmpty();
 }
 
 struct Light
@@ -186,6 +212,10 @@ struct HeldLibraryState
     bool letGo = false;
     bool stopAsked = false;
     bool inDiscovery = false;
+    // The check of the monitor waits for a stop (a slow monitor) and then fails, as the halted
+    // library's does.
+    bool holdInCheck = false;
+    bool inCheck = false;
     int stops = 0;
     // The monitor's controls, and what discovery sets them to.
     QMap<int, quint16> monitor {{0x10, 70}, {0x12, 45}};
@@ -282,7 +312,18 @@ public:
         state->inDiscovery = false;
         return 0;
     }
-    int vessondDDCCheckMonitor(int, int) override { return 1; }
+    int vessondDDCCheckMonitor(int, int) override
+    {
+        QMutexLocker lock(&state->mutex);
+        if (!state->holdInCheck)
+            return 1;
+        state->inCheck = true;
+        state->changed.wakeAll();
+        while (!state->letGo && !state->stopAsked)
+            state->changed.wait(&state->mutex);
+        state->inCheck = false;
+        return state->stopAsked ? 12 : 1;
+    }
     int vessondDDCIsMonitorSupported(int, int) override { return 1; }
     int vessondDDCGetMonitorName(int, int, char *) override { return 0; }
     bool vessondDDCGetMonitorDirectDeviceID(int, int, unsigned long *) override { return false; }
@@ -967,7 +1008,12 @@ private slots:
             page.brightness.calculateIndicator(indicator, corrected, patchNow(*_world, Qt::white),
                 {patchNow(*_world, Qt::red), patchNow(*_world, Qt::green),
                     patchNow(*_world, Qt::blue)}));
-        QVERIFY2(std::abs(corrected / target - 1.0) < 0.03,
+        // A monitor without gains cannot move its white: it reaches the luminance at its own
+        // white, and the profile's curves take what the target white costs.
+        const bool gains = MonitorOffers::offers(0x16) && MonitorOffers::offers(0x18)
+            && MonitorOffers::offers(0x1A);
+        const double reached = gains ? corrected : after.Y;
+        QVERIFY2(std::abs(reached / target - 1.0) < 0.03,
             qPrintable(QStringLiteral("white %1 cd/m2 (%2, %3), %4 at the target white")
                            .arg(after.Y)
                            .arg(after.x)
@@ -1108,6 +1154,74 @@ private slots:
         QVERIFY(nextStart.waitForControls(kHangGuardMs));
         QCOMPARE(library->writes.size(), 1);
         QCOMPARE(library->writes.first(), HeldLibrary::controls());
+    }
+
+    // The controller goes (Home, the page closed) while the library holds its worker on a
+    // monitor that never answers: it does not wait for that worker on the GUI thread beyond its
+    // own stop wait, but hands it over to its own end. The order: the controller gone, then the
+    // library lets go, then the worker ends. How long the end took is judged only against the
+    // end of a controller in the same test whose run let go when asked.
+    void controllerEndHandsAHeldWorkerOver()
+    {
+        MeasuringRig rig(*_utilities);
+        prepare(rig, WhitePointD65, 120.0);
+        KeloD3MeasureThread measureThread(*rig.driver);
+        QMutex eventsMutex;
+        QStringList events;
+        const auto note = [&](const QString &event) {
+            QMutexLocker lock(&eventsMutex);
+            events << event;
+        };
+        const auto end = [&](bool honoursStop, std::shared_ptr<HeldLibraryState> library,
+                             QPointer<VessondDDCCalibratorThread> &worker, qint64 &took) {
+            library->honoursStop = honoursStop;
+            auto controller
+                = std::make_unique<VessondDisplayController>(rig.branch, rig.driver.get(),
+                    &measureThread, &rig.transform, std::make_unique<HeldLibrary>(library));
+            // Its stop wait is the program's: only a run that stops when asked is waited for.
+            controller->calibratorThread()->setStopWait(honoursStop ? kHangGuardMs : 0);
+            worker = controller->calibratorThread();
+            connect(
+                worker, &QThread::finished, this, [&note] { note(QStringLiteral("worker ended")); },
+                Qt::DirectConnection);
+            QVERIFY(controller->initializeController());
+            controller->startCalibration();
+            QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }, kHangGuardMs));
+            QElapsedTimer clock;
+            clock.start();
+            controller.reset();
+            took = clock.elapsed();
+            note(QStringLiteral("controller gone"));
+        };
+
+        auto letGo = std::make_shared<HeldLibraryState>();
+        QPointer<VessondDDCCalibratorThread> plainWorker;
+        qint64 plainMs = 0;
+        end(true, letGo, plainWorker, plainMs);
+        QVERIFY(plainWorker.isNull());
+        {
+            QMutexLocker lock(&eventsMutex);
+            QCOMPARE(events, QStringList({"worker ended", "controller gone"}));
+            events.clear();
+        }
+
+        auto held = std::make_shared<HeldLibraryState>();
+        auto releaseLibrary = qScopeGuard([held] { held->release(); });
+        QPointer<VessondDDCCalibratorThread> worker;
+        qint64 heldMs = 0;
+        end(false, held, worker, heldMs);
+        QVERIFY(worker && worker->isRunning());
+        note(QStringLiteral("library let go"));
+        held->release();
+        // A hang guard only.
+        QVERIFY(QTest::qWaitFor([&] { return worker.isNull(); }, kHangGuardMs));
+        {
+            QMutexLocker lock(&eventsMutex);
+            QCOMPARE(events, QStringList({"controller gone", "library let go", "worker ended"}));
+        }
+        // Well below a wait for the worker on the GUI thread: a plain end and then some.
+        QVERIFY2(heldMs < plainMs + 10000,
+            qPrintable(QStringLiteral("%1 ms, a plain end %2 ms").arg(heldMs).arg(plainMs)));
     }
 
     // What the adjustment writes is in the record before each write goes out and, read back,
@@ -1276,24 +1390,41 @@ private slots:
     }
 
     // The next start reads the monitor before it puts the kept controls back: a control it
-    // gets no good answer for stays in the record and goes back at a later try.
+    // gets no good answer for stays in the record and goes back at a later try, also when the
+    // quit of that run cannot read it either. Only a monitor that does not take what is written
+    // back, at two starts, has it given up, aloud and with the value to set by hand.
     void controlUnreadAtThePutBackStaysKept_data()
     {
-        QTest::addColumn<QJsonArray>("faults"); // the brightness's, at the next start
-        QTest::addColumn<bool>("givenUp"); // at the second try, as every write is ignored
-        QTest::newRow("unanswered")
-            << QJsonArray {QJsonObject {{"kind", "null"}, {"code", "0x10"}, {"count", 5}}} << false;
+        QTest::addColumn<QJsonArray>("faults"); // the monitor's, at the next start
+        QTest::addColumn<bool>("quitToo"); // that run's quit tries again, the faults still there
+        QTest::addColumn<bool>("clearedAfter"); // the faults are gone by the start after
+        QTest::addColumn<bool>("givenUp"); // at the start after
+        const QJsonObject unanswered {{"kind", "null"}, {"code", "0x10"}};
+        QJsonObject unansweredFiveTimes = unanswered;
+        unansweredFiveTimes.insert(QStringLiteral("count"), 5);
+        QTest::newRow("unanswered") << QJsonArray {unansweredFiveTimes} << false << false << false;
         QTest::newRow("drifting") << QJsonArray {QJsonObject {
             {"kind", "unstable"}, {"code", "0x10"}, {"count", 4}}}
-                                  << false;
+                                  << false << false << false;
         QTest::newRow("every write ignored")
-            << QJsonArray {QJsonObject {{"kind", "ignoreSet"}, {"code", "0x10"}}} << true;
+            << QJsonArray {QJsonObject {{"kind", "ignoreSet"}, {"code", "0x10"}}} << false << false
+            << true;
+        QTest::newRow("unanswered at the start and at its quit")
+            << QJsonArray {unanswered} << true << true << false;
+        QTest::newRow("nothing answered at the start and at its quit")
+            << QJsonArray {QJsonObject {{"kind", "null"}}} << true << true << false;
+        QTest::newRow("every write ignored, also at the quit")
+            << QJsonArray {QJsonObject {{"kind", "ignoreSet"}, {"code", "0x10"}}} << true << false
+            << true;
     }
 
     void controlUnreadAtThePutBackStaysKept()
     {
         QFETCH(QJsonArray, faults);
+        QFETCH(bool, quitToo);
+        QFETCH(bool, clearedAfter);
         QFETCH(bool, givenUp);
+        const bool brightnessOnly = faults.at(0).toObject().contains(QStringLiteral("code"));
         // The library keeps this page's callbacks: the next start takes no new inventory.
         LibraryPage run(*this);
         const QJsonObject before = lcdControls();
@@ -1315,21 +1446,41 @@ private slots:
             VessondDDCCalibratorThread::keepControlsIn(&nextStart, &run.writer);
             nextStart.restoreAll();
             QVERIFY(nextStart.waitForControls(kHangGuardMs));
-            VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
             // Not back at this try: kept, left as the run left it, and told.
             QCOMPARE(keptControl(run.record, 0x10).code, 0x10);
             QCOMPARE(keptControl(run.record, 0x10).original, quint16(80));
             QCOMPARE(lcdControls().value(QStringLiteral("brightness")),
                 adjustedControls.value(QStringLiteral("brightness")));
-            QCOMPARE(keptControl(run.record, 0x12).code, 0);
-            QCOMPARE(lcdControls().value(QStringLiteral("contrast")),
-                before.value(QStringLiteral("contrast")));
             const QString message = nextStart.takeStartMessage();
-            QVERIFY2(message.contains(QLatin1String("could not be put back yet: brightness")),
-                qPrintable(message));
             QVERIFY2(
                 !message.contains(QLatin1String("Put back as they were")), qPrintable(message));
+            if (brightnessOnly) {
+                // The controls that did answer are back, and only the brightness is named.
+                QCOMPARE(keptControl(run.record, 0x12).code, 0);
+                QCOMPARE(lcdControls().value(QStringLiteral("contrast")),
+                    before.value(QStringLiteral("contrast")));
+                QVERIFY2(message.contains(QLatin1String("could not be put back yet: brightness;")),
+                    qPrintable(message));
+            } else {
+                QVERIFY2(message.contains(QLatin1String("could not be put back yet: brightness, "
+                                                        "contrast")),
+                    qPrintable(message));
+            }
+            if (quitToo) {
+                QuitDisplayHandler quit(&run.rig.branch, nullptr, nullptr, &nextStart);
+                quit.setControlsWaits(kHangGuardMs, kHangGuardMs);
+                quit.aboutToQuit();
+                QVERIFY(nextStart.waitForControls(kHangGuardMs));
+                // The quit's failed read gives nothing up.
+                QCOMPARE(keptControl(run.record, 0x10).original, quint16(80));
+                QCOMPARE(keptControl(run.record, 0x10).givenUp, false);
+                QCOMPARE(lcdControls().value(QStringLiteral("brightness")),
+                    adjustedControls.value(QStringLiteral("brightness")));
+            }
+            VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
         }
+        if (clearedAfter)
+            injectDdcFaults({});
 
         // The start after reads it and puts it back, or gives it up aloud.
         DisplayOriginals thirdStart(run.record);
@@ -1344,13 +1495,72 @@ private slots:
             QCOMPARE(lcdControls().value(QStringLiteral("brightness")),
                 adjustedControls.value(QStringLiteral("brightness")));
             QVERIFY2(message.contains(QLatin1String(
-                         "could not be put back: brightness; please set them on the monitor")),
+                         "could not be put back: brightness 80; please set them on the monitor")),
                 qPrintable(message));
         } else {
             QCOMPARE(lcdControls(), before);
+            QCOMPARE(lcdControls().value(QStringLiteral("brightness")), QJsonValue(80));
             QVERIFY2(message.contains(QLatin1String("Put back as they were")), qPrintable(message));
             QVERIFY2(
                 !message.contains(QLatin1String("could not be put back")), qPrintable(message));
+        }
+    }
+
+    // The first adjustment on a monitor discovers it and keeps what it found; every later one
+    // (the next start, the same user) restores the controls discovery saved before it adjusts.
+    // On a monitor that lacks some controls (no backlight control, no gains) the later one ends
+    // as the first did, never refused for a control the monitor does not offer; each time the
+    // monitor's own settings come back at Home, at quit and at the start after a kill.
+    void laterAdjustmentEndsAsTheFirst_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Home") << QStringLiteral("Home");
+        QTest::newRow("kill") << QStringLiteral("kill");
+        QTest::newRow("quit") << QStringLiteral("quit");
+    }
+
+    void laterAdjustmentEndsAsTheFirst()
+    {
+        QFETCH(QString, way);
+        QVERIFY(forgetDiscoveries());
+        LibraryPage run(*this);
+        const QJsonObject before = lcdControls();
+        auto originals = std::make_unique<DisplayOriginals>(run.record);
+        QVERIFY(originals->restoreAll());
+        VessondDDCCalibratorThread::keepControlsIn(originals.get(), &run.writer);
+        for (int adjustment = 1; adjustment <= 2; ++adjustment) {
+            const int logBefore = displayLog().size();
+            const int adjusted = adjust(run.page, run.rig);
+            const QString log = displayLog().mid(logBefore);
+            QVERIFY2(adjusted == 1,
+                qPrintable(QStringLiteral("adjustment %1: %2\n%3")
+                               .arg(adjustment)
+                               .arg(adjusted)
+                               .arg(log)));
+            QVERIFY2(!log.contains(QLatin1String("could not be read")), qPrintable(log));
+            // The first discovered the monitor and kept it for the second.
+            QCOMPARE(discoveryFiles().size(), 1);
+            QVERIFY(lcdControls() != before);
+            if (way == QLatin1String("Home")) {
+                QVERIFY(originals->restoreAll());
+                QVERIFY(originals->waitForControls(kHangGuardMs));
+            } else {
+                if (way == QLatin1String("quit")) {
+                    QuitDisplayHandler quit(&run.rig.branch, nullptr, nullptr, originals.get());
+                    quit.setControlsWaits(kHangGuardMs, kHangGuardMs);
+                    quit.aboutToQuit();
+                    QVERIFY(originals->waitForControls(kHangGuardMs));
+                }
+                // The program ends here; the next start puts back what the record holds.
+                VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
+                originals.reset();
+                originals = std::make_unique<DisplayOriginals>(run.record);
+                VessondDDCCalibratorThread::keepControlsIn(originals.get(), &run.writer);
+                QVERIFY(originals->restoreAll());
+                QVERIFY(originals->waitForControls(kHangGuardMs));
+            }
+            QCOMPARE(lcdControls(), before);
+            QVERIFY(!originals->controlsKept(0));
         }
     }
 
@@ -1609,11 +1819,13 @@ private slots:
 
     // The program quits while a run is in the library and no control waits to be put back:
     // the library is halted all the same, so that the worker leaves it before the program's
-    // end. Last of all: a halt lasts as long as the process.
+    // end. The run was checking the monitor: that check fails as the library is halted, and the
+    // log says the program stopped the run, not that the display has no monitor to adjust.
+    // Last of all: a halt lasts as long as the process.
     void quitHaltsARunWithNothingToPutBack()
     {
         auto library = std::make_shared<HeldLibraryState>();
-        library->runSets.clear();
+        library->holdInCheck = true;
         auto releaseLibrary = qScopeGuard([library] { library->release(); });
         QTemporaryDir folder;
         DisplayOriginals originals(folder.filePath(QStringLiteral("originals.json")));
@@ -1625,8 +1837,14 @@ private slots:
         VessondDisplayController controller(rig.branch, rig.driver.get(), &measureThread,
             &rig.transform, std::make_unique<HeldLibrary>(library));
         QVERIFY(controller.initializeController());
+        const int logBefore = displayLog().size();
         controller.startCalibration();
-        QVERIFY(QTest::qWaitFor([&] { return library->discovering(); }, kHangGuardMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QMutexLocker lock(&library->mutex);
+                return library->inCheck;
+            },
+            kHangGuardMs));
         QCOMPARE(library->stops, 0);
         quit.aboutToQuit();
         QVERIFY(library->stops > 0);
@@ -1634,6 +1852,11 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return !controller.calibratorThread()->isRunning(); }, kHangGuardMs));
         QVERIFY(!VessondDDCCalibratorThread::workersStillRunning());
+        const QString log = displayLog().mid(logBefore);
+        QVERIFY2(log.contains(QLatin1String("stopped by the program before its monitor was "
+                                            "checked")),
+            qPrintable(log));
+        QVERIFY2(!log.contains(QLatin1String("has no DDC monitor")), qPrintable(log));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "FileUtility.h"
 #include "FullFolder.h"
 #include "ProfileCreateThread.h"
+#include "VetrixInterpose.h"
 #include "VnxColor.h"
 #include "WizardStepPaneFooter.h"
 #include "WorldState.h"
@@ -45,11 +46,14 @@ public:
         paths << branch.profilePath;
         TestProfiles::Contents made;
         made.vcgt = DisplayTestWorld::scaledLut(0.6, 0.7, 0.65);
-        const bool written = TestProfiles::writeDisplayProfile(branch.profilePath, made);
+        const bool written
+            = !failBuild && TestProfiles::writeDisplayProfile(branch.profilePath, made);
         QTimer::singleShot(0, this, [this, written] { emit sgProfileCreationComplete(written); });
     }
     QString profileFileError() const override { return QString(); }
     QStringList paths;
+    // The next builds fail as a build from unusable measurements fails.
+    bool failBuild = false;
 signals:
     void sgProfileCreationComplete(bool success);
 };
@@ -204,7 +208,34 @@ private:
 
 // What stands in the way of writing the profile's file.
 enum Obstacle { LinkAtTheName, FullDisk, ReadOnlyFolder, NameTooLong };
+
+// How a save fails.
+enum SaveFault {
+    BuildFails, // from measurements that build no profile
+    SystemRefuses, // the system does not take the profile as the display's
+    ToolKilled, // the install tool is killed
+    RecordUnwritable, // the record of the displays' originals cannot be written
+};
+
+// The install tool for the next activations: one killed at once, written to `path`, or with
+// an empty path the one beside the program.
+void useKilledInstallTool(const QString &path)
+{
+    if (path.isEmpty()) {
+        VetrixInterposeUseInstallTool(nullptr, 0);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write("#!/bin/sh\nkill -9 $$\n") < 0)
+        qFatal("Cannot write %s", qPrintable(path));
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    VetrixInterposeUseInstallTool(QFile::encodeName(path).constData(), 0);
+}
 } // namespace
+
+Q_DECLARE_METATYPE(SaveFault)
 
 // The save page: a run becomes a profile file, a record, and the display's active profile;
 // whatever fails, the user's previous profile survives.
@@ -298,87 +329,111 @@ private slots:
     void failuresKeepThePreviousProfile_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("measured");
-        QTest::addColumn<bool>("refuseInstall");
-        QTest::addColumn<bool>("originalKept");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("restoreMessage");
-        const QString calculating
-            = QStringLiteral("Error encountered while calculating the profile.");
-        const QString activating = QStringLiteral(
-            "Your profile has been successfully created, however there was a problem activating "
-            "your profile with the system.");
-        QTest::newRow("build fails")
-            << "Office" << false << false << true << calculating << QString();
-        QTest::newRow("install fails")
-            << "Office" << true << true << true << activating << QString();
+        QTest::addColumn<SaveFault>("fault");
+        QTest::addColumn<int>("monitorType");
+        QTest::addColumn<QString>("reason"); // the system's or the record's, after the message
+        const QString activating = QStringLiteral("Your profile has been successfully created, "
+                                                  "however there was a problem activating your "
+                                                  "profile with the system.");
+        const QString tool = QStringLiteral("Error Code: 76");
+        QTest::newRow("build fails") << "Office" << BuildFails << int(LCD) << QString();
         QTest::newRow("build fails while overwriting the active profile")
-            << "Before" << false << false << true << calculating << QString();
-        QTest::newRow("install fails while overwriting the active profile")
-            << "Before" << true << true << true << activating << QString();
-        // The run never touched the display's profile: there is nothing to put back.
-        QTest::newRow("nothing kept, nothing to restore")
-            << "Office" << false << false << false << calculating << QString();
+            << "Before" << BuildFails << int(LCD) << QString();
+        QTest::newRow("build fails for a projector")
+            << "Office" << BuildFails << int(PROJECTOR) << QString();
+        QTest::newRow("the system refuses the profile")
+            << "Office" << SystemRefuses << int(LCD) << tool;
+        QTest::newRow("the system refuses it while overwriting the active profile")
+            << "Before" << SystemRefuses << int(LCD) << tool;
+        QTest::newRow("the install tool is killed") << "Office" << ToolKilled << int(LCD) << tool;
+        QTest::newRow("the record cannot be written")
+            << "Office" << RecordUnwritable << int(LCD)
+            << QStringLiteral("The record of your displays' settings could not be written: ");
+        QTest::newRow("the system refuses a projector's profile")
+            << "Office" << SystemRefuses << int(PROJECTOR) << tool;
     }
+    // Whatever fails, the user's previous profile comes back. A failed build is a measuring
+    // problem; a failed activation is not, and the page says what the system or the record
+    // answered.
     void failuresKeepThePreviousProfile()
     {
         QFETCH(QString, name);
-        QFETCH(bool, measured);
-        QFETCH(bool, refuseInstall);
-        QFETCH(bool, originalKept);
-        QFETCH(QString, message);
-        QFETCH(QString, restoreMessage);
+        QFETCH(SaveFault, fault);
+        QFETCH(int, monitorType);
+        QFETCH(QString, reason);
+        const bool projector = monitorType == PROJECTOR;
+        const QString record = m_world.filePath(QStringLiteral("originals/Display Originals.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(record).path()));
+        QFile::remove(record);
 
-        DisplayRunRig run(m_world);
-        QVERIFY(run.startRun(originalKept));
-        if (measured)
+        DisplayRunRig run(m_world, 0, record);
+        QVERIFY(run.startRun());
+        run.branch.monitorType = MonitorType(monitorType);
+        if (fault != BuildFails)
             QVERIFY(run.measure());
         const QString target = run.icc(name + QStringLiteral(".icc"));
-        run.manager.refused = refuseInstall ? target : QString();
         ProfileCreateThread thread(nullptr);
         SavePage page(run, thread);
         page.view.showPage(PageActionNext);
         page.type(name);
 
         ModalBoxes boxes;
-        QStringList answers;
         if (QFileInfo::exists(target))
-            answers << QStringLiteral("Yes");
-        if (!restoreMessage.isEmpty())
-            answers << QStringLiteral("OK");
-        if (!answers.isEmpty())
-            boxes.answer(answers);
+            boxes.answer({QStringLiteral("Yes")});
+        if (fault == SystemRefuses)
+            WorldState().updateSection(QStringLiteral("profileStore"),
+                [](QJsonObject &s) { s.insert(QStringLiteral("refuseActivations"), 1); });
+        if (fault == ToolKilled)
+            useKilledInstallTool(m_world.filePath(QStringLiteral("killed-tool.sh")));
+        std::unique_ptr<FullFolder> full;
+        if (fault == RecordUnwritable)
+            full = std::make_unique<FullFolder>(QFileInfo(record).path());
         const QString recordedBefore = run.recordValue(QStringLiteral("ProfileCreatedDate"));
         page.save();
         QVERIFY(page.waitForResult());
+        full.reset();
+        useKilledInstallTool(QString());
         QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         // The record goes on describing the profile the display has, not the one refused.
         QCOMPARE(run.recordValue(QStringLiteral("ProfileCreatedDate")), recordedBefore);
 
-        // The error panel with the message and its explanation; Try Again is offered.
+        // The error panel with the message and what explains it; Try Again is offered.
         QCOMPARE(page.panel(), 1);
-        QCOMPARE(page.find<QLabel>("lblErrorMsg")->text(), message);
-        QVERIFY(page.shows("lblErrorInfo_KELO"));
-        QVERIFY(!page.shows("lblProjectorErrorInfo"));
-        QCOMPARE(page.find<QLabel>("lblErrorInfo_KELO")->text(),
-            QStringLiteral("Tintoro Display has encountered a measurement problem.  Please check "
-                           "to be sure that Tintoro Calibrator  is properly mounted on your "
-                           "display.  Click \"Try Again\" when you are ready to continue or "
-                           "\"Home\" to cancel."));
+        const QString message = page.find<QLabel>("lblErrorMsg")->text();
+        if (fault == BuildFails) {
+            QCOMPARE(message, QStringLiteral("Error encountered while calculating the profile."));
+            QCOMPARE(page.shows("lblErrorInfo_KELO"), !projector);
+            QCOMPARE(page.shows("lblProjectorErrorInfo"), projector);
+            if (!projector)
+                QCOMPARE(page.find<QLabel>("lblErrorInfo_KELO")->text(),
+                    QStringLiteral("Tintoro Display has encountered a measurement problem.  "
+                                   "Please check to be sure that Tintoro Calibrator  is properly "
+                                   "mounted on your display.  Click \"Try Again\" when you are "
+                                   "ready to continue or \"Home\" to cancel."));
+        } else {
+            // The file stays saved, as the page says; the reason names it or the record.
+            QVERIFY2(message.startsWith(
+                         QStringLiteral("Your profile has been successfully created, however "
+                                        "there was a problem activating your profile with the "
+                                        "system.\n\n"))
+                    && message.contains(reason),
+                qPrintable(message));
+            QVERIFY2(
+                message.contains(fault == RecordUnwritable ? record : target), qPrintable(message));
+            QVERIFY(!page.shows("lblErrorInfo_KELO"));
+            QVERIFY(!page.shows("lblProjectorErrorInfo"));
+            QVector<unsigned short> savedLut;
+            QVERIFY(DisplayProfileUtil::extractVideoLuts(target, savedLut));
+        }
         QVERIFY(page.find<QPushButton>("errorRetry")->isEnabled());
         QVERIFY(!page.footerButton("btnNext")->isEnabled());
         QVERIFY(run.branch.profileFailed);
         QVERIFY(!run.manager.isNewProfileStored());
-        if (!restoreMessage.isEmpty())
-            QCOMPARE(boxes.texts.last(), restoreMessage);
 
-        // The user's previous profile: its file as it was, and on the display again unless
-        // the run never knew it.
+        // The user's previous profile: its file as it was, and on the display again.
         QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
-        if (originalKept) {
-            QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
-            QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
-        }
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
+        QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
 
         // Try Again goes back to measure again; the typed name stays.
         QSignalSpy completed(&page.model, SIGNAL(sgPageCompleted(PageAction)));
@@ -674,12 +729,12 @@ private slots:
         for (const char *text : {"displayText", "projectorText"})
             QCOMPARE(page.shows(text), successText == QLatin1String(text));
 
-        // The run measured again after a failure the system reported.
+        // The run measured again after a build that failed.
         SavePage retry(run, thread);
         QSignalSpy errors(&retry.model, SIGNAL(sgShowProfileCreationError(QString, bool)));
         retry.view.showPage(PageActionNext);
         retry.type(QStringLiteral("Other"));
-        run.manager.refused = run.icc(QStringLiteral("Other.icc"));
+        thread.failBuild = true;
         retry.save();
         QVERIFY(retry.waitForResult());
         QCOMPARE(errors.size(), 1);

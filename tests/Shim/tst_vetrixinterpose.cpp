@@ -177,6 +177,7 @@ void TestVetrixInterpose::exportsOnlyItsEntryPoints()
     }
     QCOMPARE(names,
         QSet<QString>({QStringLiteral("VetrixInterposeInstallActivateDisplayProfile"),
+            QStringLiteral("VetrixInterposeUseInstallTool"),
             QStringLiteral("VnxInstallActivateDisplayProfile"),
             QStringLiteral("original_VnxInstallActivateDisplayProfile")}));
 }

@@ -34,6 +34,15 @@ inline QStringList entries(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// `size` bytes that differ from their neighbours, so a part out of place shows.
+inline QByteArray pattern(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 131 + 7) & 0xff);
+    return data;
+}
+
 // A gamma table with one power curve per channel, the same in the test and in the probe.
 inline GammaTable powerTable(double red, double green, double blue)
 {

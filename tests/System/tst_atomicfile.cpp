@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -22,20 +23,13 @@
 namespace {
 
 using TestSupport::entries;
+using TestSupport::pattern;
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
 constexpr QFileDevice::Permissions kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 constexpr QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-QByteArray pattern(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        data[i] = char((i * 131 + 7) & 0xff);
-    return data;
-}
 
 bool isLinkTo(const QString &path, const QString &target)
 {
@@ -117,6 +111,9 @@ private slots:
     void longNames();
     void createWhereTheFileSystemRefuses_data();
     void createWhereTheFileSystemRefuses();
+    void createLeavesWhatAnotherWriterPutsThere_data();
+    void createLeavesWhatAnotherWriterPutsThere();
+    void createStraightIntoTheNameLeavesNoPartWhenTheDiskFills();
     void folderIsSyncedAfterTheRename_data();
     void folderIsSyncedAfterTheRename();
     void leftOversGoAtTheNextWrite_data();
@@ -525,6 +522,85 @@ void TestAtomicFile::createWhereTheFileSystemRefuses()
     QCOMPARE(entries(path(QStringLiteral("target"))), QStringList {QStringLiteral("p.icc")});
 }
 
+void TestAtomicFile::createLeavesWhatAnotherWriterPutsThere_data()
+{
+    QTest::addColumn<int>("refusals"); // 1: no-replace renames, 2: hard links too
+    QTest::addColumn<bool>("replacing"); // the other writer: write(), or create()
+    const char *refused[] = {"", ", no-replace renames refused", ", hard links refused too"};
+    for (int refusals = 0; refusals <= 2; ++refusals) {
+        QTest::addRow("another writer's write%s", refused[refusals]) << refusals << true;
+        QTest::addRow("another writer's create%s", refused[refusals]) << refusals << false;
+    }
+}
+
+void TestAtomicFile::createLeavesWhatAnotherWriterPutsThere()
+{
+    QFETCH(int, refusals);
+    QFETCH(bool, replacing);
+    const QString folder = path(QStringLiteral("target"));
+    const QString target = QDir(folder).filePath(QStringLiteral("p.icc"));
+    // The other writer comes in at each step of this one in turn, until this one takes no step
+    // before its file has the name.
+    QStringList steps;
+    for (int step = 0;; ++step) {
+        QVERIFY2(step < 20, qPrintable(steps.join(QLatin1String(", "))));
+        FileSystemFaults::reset();
+        QVERIFY(!QFile::exists(target) || QFile::remove(target));
+        FileSystemFaults::refuseNoReplaceRename(refusals >= 1);
+        FileSystemFaults::refuseHardLinks(refusals >= 2);
+        int seen = 0;
+        QString at;
+        bool theirs = false;
+        FileSystemFaults::beforeEachStep([&](const QString &what) {
+            if (seen++ != step)
+                return;
+            at = what;
+            theirs = replacing ? AtomicFile::write(target, "THEIRS")
+                               : AtomicFile::create(target, "THEIRS");
+        });
+
+        QString why;
+        const bool created = AtomicFile::create(target, "NEW", kShared, &why);
+        FileSystemFaults::beforeEachStep(nullptr);
+        if (at.isEmpty()) {
+            QVERIFY2(created, qPrintable(why));
+            QCOMPARE(readFile(target), QByteArray("NEW"));
+            break;
+        }
+        steps << at;
+        // One of the two has the name with its whole file, and the other one says so.
+        QVERIFY2(created != theirs, qPrintable(at));
+        QCOMPARE(readFile(target), created ? QByteArray("NEW") : QByteArray("THEIRS"));
+        if (!created)
+            QCOMPARE(why, QStringLiteral("the name is taken"));
+        QCOMPARE(entries(folder), QStringList {QStringLiteral("p.icc")});
+    }
+    QVERIFY(!steps.isEmpty());
+}
+
+void TestAtomicFile::createStraightIntoTheNameLeavesNoPartWhenTheDiskFills()
+{
+    const QString folder = path(QStringLiteral("target"));
+    const QString target = QDir(folder).filePath(QStringLiteral("p.icc"));
+    FileSystemFaults::refuseNoReplaceRename(true);
+    FileSystemFaults::refuseHardLinks(true);
+    // The waiting file is whole; the disk fills once hard links are found refused.
+    std::unique_ptr<FileSizeLimit> limit;
+    FileSystemFaults::beforeEachStep([&](const QString &step) {
+        if (step == QLatin1String("link p.icc"))
+            limit = std::make_unique<FileSizeLimit>(64 * 1024);
+    });
+
+    QString why;
+    const bool created = AtomicFile::create(target, pattern(512 * 1024), kShared, &why);
+    const bool limited = limit && limit->isActive();
+    limit.reset();
+    QVERIFY(limited);
+    QVERIFY(!created);
+    QVERIFY2(why.contains(qt_error_string(EFBIG)), qPrintable(why));
+    QCOMPARE(entries(folder), QStringList());
+}
+
 void TestAtomicFile::folderIsSyncedAfterTheRename_data()
 {
     QTest::addColumn<bool>("replace");
@@ -533,7 +609,8 @@ void TestAtomicFile::folderIsSyncedAfterTheRename_data()
     QTest::newRow("write") << true << 0 << "rename p.icc";
     QTest::newRow("create") << false << 0 << "rename p.icc";
     QTest::newRow("create, no-replace renames refused") << false << 1 << "link p.icc";
-    QTest::newRow("create, hard links refused too") << false << 2 << "rename p.icc";
+    // Written straight into its name: the file reaches the disk before its folder does.
+    QTest::newRow("create, hard links refused too") << false << 2 << "sync p.icc";
 }
 
 void TestAtomicFile::folderIsSyncedAfterTheRename()
@@ -549,7 +626,14 @@ void TestAtomicFile::folderIsSyncedAfterTheRename()
 
     QVERIFY(replace ? AtomicFile::write(target, "NEW") : AtomicFile::create(target, "NEW"));
     // The new name reaches the disk with the folder that holds it, after it was given.
-    QCOMPARE(FileSystemFaults::events(),
+    QStringList events = FileSystemFaults::events();
+    events.erase(std::remove_if(events.begin(), events.end(),
+                     [](const QString &event) {
+                         return event.startsWith(QLatin1String("sync "))
+                             && AtomicFile::isTemporaryName(event.mid(5));
+                     }),
+        events.end());
+    QCOMPARE(events,
         QStringList(
             {placing, QStringLiteral("sync folder ") + QFileInfo(folder).canonicalFilePath()}));
 }

@@ -87,6 +87,18 @@ QMap<QByteArray, QByteArray> tagsOf(const QByteArray &icc)
     return tags;
 }
 
+// The profile's description, as a profile list shows it.
+QString descriptionOf(const QByteArray &icc)
+{
+    cmsHPROFILE profile = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    if (!profile)
+        return QString();
+    char text[512] = {};
+    cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof text);
+    cmsCloseProfile(profile);
+    return QString::fromLatin1(text);
+}
+
 // The header without its creation date and profile ID.
 QByteArray maskedHeader(const QByteArray &icc)
 {
@@ -537,6 +549,87 @@ private slots:
             QStringList {QFileInfo(path).fileName()});
     }
 
+    // Whatever of the user's lies beside the profile, even under a name the rebuild could take
+    // for a temporary of its own, stays as it is; the rebuild keeps its temporary to itself.
+    void theRebuildLeavesTheUsersFilesAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a file") << "file";
+        QTest::newRow("a link to a file elsewhere") << "link";
+        QTest::newRow("a folder") << "folder";
+    }
+
+    void theRebuildLeavesTheUsersFilesAlone()
+    {
+        QFETCH(QString, kind);
+        const QString path = calibrate(100, false, true, AmbientMonitoringOff);
+        QVERIFY(!path.isEmpty());
+        const QFileInfo profile(path);
+        const QString folder = profile.absolutePath();
+        const QString users
+            = QDir(folder).filePath(profile.completeBaseName() + QStringLiteral(".rebuilding"));
+        const QString elsewhere = QDir::home().filePath(QStringLiteral("notes.txt"));
+        const QByteArray notes("The user's own notes, not a profile.\n");
+        const auto write = [](const QString &file, const QByteArray &bytes) {
+            QFile out(file);
+            return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+        };
+        // Gone with the test, so the next one sees only the profiles it makes.
+        const auto remove = qScopeGuard([&] {
+            if (QFileInfo(users).isDir() && !QFileInfo(users).isSymLink())
+                QDir(users).removeRecursively();
+            else
+                QFile::remove(users);
+        });
+        if (kind == QLatin1String("file")) {
+            QVERIFY(write(users, notes));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(write(elsewhere, notes));
+            QVERIFY(QFile::link(elsewhere, users));
+        } else {
+            QVERIFY(QDir().mkpath(users));
+            QVERIFY(write(users + QStringLiteral("/inside.txt"), notes));
+        }
+        const QDir::Filters everything
+            = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        const QStringList folderBefore = QDir(folder).entryList(everything, QDir::Name);
+        // The temporary folder is the test's own, so what the rebuild leaves there shows.
+        const QString temporaries = QDir::home().filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temporaries));
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            if (hadTmpdir)
+                qputenv("TMPDIR", tmpdir);
+            else
+                qunsetenv("TMPDIR");
+        });
+        qputenv("TMPDIR", QFile::encodeName(temporaries));
+
+        TrayUnderTest t;
+        QSignalSpy finished(
+            t.tray->creatorThread(), &DisplayCreatorThread::sgUpdatedProfileWithAmbientFinished);
+        QVERIFY(t.tray->creatorThread()->startRebuild(180, {0}));
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first(), (QList<QVariant> {true, 0}));
+        QCOMPARE(metaValue(path, QStringLiteral("MeasuredAmbient")), QStringLiteral("180"));
+        // The rebuilt profile keeps its description, which comes from its file's name.
+        QCOMPARE(descriptionOf(readFile(path)), profile.completeBaseName());
+
+        if (kind == QLatin1String("file")) {
+            QVERIFY(!QFileInfo(users).isSymLink());
+            QCOMPARE(readFile(users), notes);
+        } else if (kind == QLatin1String("link")) {
+            QCOMPARE(QFileInfo(users).symLinkTarget(), elsewhere);
+            QCOMPARE(readFile(elsewhere), notes);
+        } else {
+            QCOMPARE(QDir(users).entryList(everything), QStringList {QStringLiteral("inside.txt")});
+            QCOMPARE(readFile(users + QStringLiteral("/inside.txt")), notes);
+        }
+        QCOMPARE(QDir(folder).entryList(everything, QDir::Name), folderBefore);
+        QCOMPARE(QDir(temporaries).entryList(everything), QStringList());
+    }
+
     // The reading for the rebuild the user asked for ends without a result: the entry comes
     // back and the user learns why nothing was rebuilt.
     void aRebuildWithoutAReadingGivesTheEntryBack_data()
@@ -748,8 +841,9 @@ private slots:
         const QString folder = madeInfo.absolutePath();
         const QString elsewhere = QDir::home().filePath(QStringLiteral("Profiles"));
         const QString kept = QDir(elsewhere).filePath(madeInfo.fileName());
+        // Emptied first: an earlier row's profile, named in another minute, would stay beside.
+        QVERIFY(QDir(elsewhere).removeRecursively());
         QVERIFY(QDir().mkpath(elsewhere));
-        QFile::remove(kept);
         QVERIFY(QFile::rename(made, kept));
         if (throughLink)
             QVERIFY(QFile::link(kept, made));

@@ -6,6 +6,7 @@
 // painted.
 #include "../Common/HangGuard.h"
 #include "../Common/LookCheck.h"
+#include "../Common/TestDesktop.h"
 #include "../Common/TestHome.h"
 #include "../Common/XWindowCheck.h"
 #include "AppModel.h"
@@ -22,6 +23,21 @@
 #include <QtTest>
 
 using namespace TraySupport;
+
+namespace {
+// On X, where screens are displays' sizes: the window whole on the screen it is on.
+QStringList wholeOnItsScreen(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    const QRect area = window->screen()->availableGeometry();
+    if (area.contains(window->frameGeometry()))
+        return {};
+    return {QStringLiteral("window \"%1\" at %2 leaves its screen %3")
+                .arg(window->objectName(), TestDesktop::describe(window->frameGeometry()),
+                    TestDesktop::describe(area))};
+}
+} // namespace
 
 class TestTrayLook : public QObject
 {
@@ -83,7 +99,7 @@ private slots:
         QStringList faults;
         QWidget *notification = notificationWindow();
         QVERIFY(notification && notification->isVisible());
-        faults << LookCheck::read({notification});
+        faults << LookCheck::read({notification}) << wholeOnItsScreen(notification);
         LookCheck::keepPicture(notification, QStringLiteral("tray-notification-%1dpi").arg(dpi));
         notification->hide();
 
@@ -95,7 +111,7 @@ private slots:
         for (BroltPreferencesView *view : views) {
             QVERIFY(view->isVisible());
             QTest::qWait(50);
-            faults << LookCheck::read({view});
+            faults << LookCheck::read({view}) << wholeOnItsScreen(view);
             LookCheck::keepPicture(
                 view, QStringLiteral("tray-preferences-%1dpi-").arg(dpi) + view->windowTitle());
             view->hide();
@@ -185,7 +201,29 @@ private slots:
         QVERIFY2(LookCheck::report(faults),
             qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
     }
+
+    // The dialogs and the notification on a laptop's screen beside a large one, at the largest
+    // resolution set in the display's resources, as xrdb writes it: on an X server of the test's
+    // own, in a process of its own.
+    void smallScreenShowsTheDialogsWhole()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("read from the offscreen run, on an X server of its own");
+        QTemporaryDir folder;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("TINTORO_TEST_DISPLAY_DPI"), QStringLiteral("144"));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QVERIFY(TestDesktop::startInWorld(child, folder.path(),
+            TestDesktop::sizes(QStringLiteral("1920x1080,1280x720")),
+            {QStringLiteral("preferencesAndNotificationReadWhole:144 dpi"),
+                QStringLiteral("dialogsOnTheirOwnDisplaysScreens")},
+            environment, {QStringLiteral("--tray-host")}));
+        QVERIFY2(child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit
+                && child.exitCode() == 0,
+            "the faults above");
+    }
 };
 
-TINTORO_LOOK_TEST_MAIN(TestTrayLook)
+TINTORO_LOOK_TEST_MAIN(TestTrayLook, DesktopScaling::TRAY_WINDOW)
 #include "tst_traylook.moc"

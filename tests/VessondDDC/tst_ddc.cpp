@@ -465,6 +465,143 @@ private slots:
         QCOMPARE(at<quint32>(fileBytes(own), 0), 2u);
     }
 
+    // Discovery saves a control only when the monitor gave its value, and every later run on
+    // the stored record writes back only those, and only while the monitor offers them: never a
+    // control it lacks (the backlight of many monitors, gains), nor a value a failed read left.
+    // A record stored before the library kept which reads succeeded is asked the monitor first.
+    void storedDiscoveryWritesBackOnlyWhatWasRead_data()
+    {
+        QTest::addColumn<QJsonObject>("controls");
+        QTest::addColumn<QJsonArray>("discoveryFaults");
+        QTest::addColumn<bool>("earlierRecord"); // without the marks of what was read
+        QTest::addColumn<QList<int>>("restored"); // controls the later run writes back
+        const QJsonArray none;
+        const auto offering = [](const QStringList &codes) {
+            QJsonObject ddc;
+            ddc.insert(QStringLiteral("codes"), QJsonArray::fromStringList(codes));
+            return QJsonObject {{QStringLiteral("ddc"), ddc}};
+        };
+        const QJsonObject noBacklight = offering({"0x08", "0x0B", "0x10", "0x12", "0x14", "0x16",
+            "0x18", "0x1A", "0x54", "0x6C", "0x6E", "0x70", "0x72", "0x73"});
+        const QJsonObject partial = offering({"0x10", "0x12", "0x14"});
+        const QJsonArray contrastDrifting {QJsonObject {{"kind", "unstable"}, {"code", "0x12"}}};
+        QTest::newRow("every control")
+            << QJsonObject() << none << false << QList<int> {0x16, 0x18, 0x1A, 0x10, 0x12};
+        QTest::newRow("no backlight control")
+            << noBacklight << none << false << QList<int> {0x16, 0x18, 0x1A, 0x10, 0x12};
+        QTest::newRow("brightness, contrast and a colour preset only")
+            << partial << none << false << QList<int> {0x10, 0x12};
+        QTest::newRow("contrast unreadable at discovery")
+            << partial << contrastDrifting << false << QList<int> {0x10};
+        QTest::newRow("no backlight control, earlier record")
+            << noBacklight << none << true << QList<int> {0x16, 0x18, 0x1A, 0x10, 0x12};
+    }
+
+    void storedDiscoveryWritesBackOnlyWhatWasRead()
+    {
+        QFETCH(QJsonObject, controls);
+        QFETCH(QJsonArray, discoveryFaults);
+        QFETCH(bool, earlierRecord);
+        QFETCH(QList<int>, restored);
+        Run run(controls);
+        QVERIFY(run.world.isValid());
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        run.world.injectFaults(discoveryFaults);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        run.world.injectFaults({});
+        const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
+        QByteArray record = fileBytes(own);
+        QCOMPARE(record.size(), 6136);
+        if (earlierRecord) {
+            // As the build before wrote it: every saved value, none marked as read.
+            record[720] = 0;
+            record[721] = 0;
+            QFile file(own);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(record), qint64(record.size()));
+        }
+
+        // The user changes the monitor's settings; a later run restores what discovery saved.
+        run.setUsersOwnSettings();
+        recorder.sets.clear();
+        QList<int> refused;
+        run.instrument.allowWrite = [&](int code, int, int) {
+            // As the program: a control the run could not read is never kept, nor written.
+            const bool offered = code != 0x13 || !controls.contains(QStringLiteral("ddc"));
+            if (!offered)
+                refused << code;
+            return offered;
+        };
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127f, 0.3290f), 1);
+        run.instrument.allowWrite = nullptr;
+        QVERIFY(refused.isEmpty());
+        QList<int> written;
+        for (const QPair<int, int> &set : qAsConst(recorder.sets)) {
+            if (set.first != 0x14 && set.first != 0x08 && !written.contains(set.first))
+                written << set.first;
+        }
+        // Nothing else is written; the user's brightness 70 and contrast 45 differ from the
+        // world's 80 and 50 that discovery saved, so each of them restored is written.
+        for (int code : qAsConst(written))
+            QVERIFY2(restored.contains(code), qPrintable(QString::number(code, 16)));
+        QCOMPARE(written.contains(0x10), restored.contains(0x10));
+        QCOMPARE(written.contains(0x12), restored.contains(0x12));
+        const QJsonObject after = run.world.controlSettings();
+        QCOMPARE(after.value(QStringLiteral("brightness")).toDouble(),
+            restored.contains(0x10) ? 80.0 : 70.0);
+        QCOMPARE(after.value(QStringLiteral("contrast")).toDouble(),
+            restored.contains(0x12) ? 50.0 : 45.0);
+    }
+
+    // A monitor that gives no brightness when the library takes its inventory (as at the
+    // program's start, without a run) is not adjusted until the next inventory, even when it
+    // answers again, but its other controls are still read and written back: only the
+    // brightness is not known.
+    void monitorWithoutItsBrightnessStillGivesTheOthers_data()
+    {
+        QTest::addColumn<QJsonObject>("controls");
+        QTest::newRow("brightness unanswered")
+            << json("{\"ddc\": {\"faults\": [{\"kind\": \"null\", \"code\": \"0x10\"}]}}");
+        QTest::newRow("brightness unanswered at the inventory only")
+            << json("{\"ddc\": {\"faults\": [{\"kind\": \"null\", \"code\": \"0x10\", "
+                    "\"count\": 1}]}}");
+    }
+
+    void monitorWithoutItsBrightnessStillGivesTheOthers()
+    {
+        QFETCH(QJsonObject, controls);
+        const bool lasting = !controls.value(QStringLiteral("ddc"))
+                                  .toObject()
+                                  .value(QStringLiteral("faults"))
+                                  .toArray()
+                                  .at(0)
+                                  .toObject()
+                                  .contains(QStringLiteral("count"));
+        Run run(controls);
+        QVERIFY(run.world.isValid());
+        QCOMPARE(VessondDDCInit(nullptr, nullptr), 1);
+        QCOMPARE(VessondDDCCheckMonitor(10, 10), 5);
+        VessondDDCControlReading readings[VESSOND_DDC_MAX_CONTROLS];
+        const int count
+            = VessondDDCReadMonitorControlStates(10, 10, readings, VESSOND_DDC_MAX_CONTROLS);
+        QMap<int, int> states;
+        QMap<int, int> values;
+        for (int i = 0; i < count; ++i) {
+            states.insert(readings[i].code, readings[i].state);
+            values.insert(readings[i].code, readings[i].value);
+        }
+        QCOMPARE(states.value(0x10),
+            int(lasting ? VESSOND_DDC_CONTROL_UNREADABLE : VESSOND_DDC_CONTROL_READ));
+        QCOMPARE(states.value(0x12), int(VESSOND_DDC_CONTROL_READ));
+        QCOMPARE(values.value(0x12), 50);
+        QCOMPARE(states.value(0x16), int(VESSOND_DDC_CONTROL_READ));
+        const VessondDDCControl contrast {0x12, 40};
+        QCOMPARE(VessondDDCWriteMonitorControls(10, 10, &contrast, 1), 1);
+        QCOMPARE(run.world.controlSettings().value(QStringLiteral("contrast")).toDouble(), 40.0);
+    }
+
     void monitorsByScreenPoint()
     {
         auto threeDisplays = [](QJsonObject &world) {

@@ -3,8 +3,10 @@
 // display, its main window on a small screen after Choose Display.
 #include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
+#include "../Common/TestDesktop.h"
 #include "../Common/TestHome.h"
 #include "../Common/XWindowCheck.h"
+#include "DesktopScaling.h"
 #include "IQtWrapper.h"
 #include "MonitorInfo.h"
 #include "SettingsStore.h"
@@ -13,12 +15,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QMargins>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,14 +29,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
-// Last: Xlib's macros clash with Qt's names.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 namespace {
+using TestDesktop::describe;
 // The desktop as the test lays it out: usable areas in screen order and the active window.
 class FakeQtWrapper : public IQtWrapper
 {
@@ -90,9 +90,14 @@ QList<QRect> layout(const QString &text)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The real program, started by a row in a world of the row's own ("--program <display> <screen>
-// <dpi>": choose that display, started on that X screen of a desktop at that resolution), says
-// what it saw on standard output.
+// The real program, started by a row in a world of the row's own, says what it saw on standard
+// output. "--program <display> <screen> <dpi> <how> <saved> <leaveAt>": choose that display,
+// started on that X screen of a desktop at that resolution, set as <how> says ("resources": in
+// the display's X resources, as xrdb writes them; "env": QT_FONT_DPI; "none"), with the main
+// window's geometry <saved> (base64, "-" for none) kept from an earlier run; with <leaveAt>
+// ("x,y"), the user moves the main window there and quits at once, and the geometry the program
+// kept is printed; with <frame> ("left,right,top,bottom"), a window manager announces that frame
+// for the program's windows.
 
 const QString kChooser = QStringLiteral("DisplayMultipleMonitorAndOrDevicesPageView");
 
@@ -100,6 +105,8 @@ bool g_programMode = false;
 int g_chosenDisplay = -1;
 int g_startedOn = 0;
 int g_desktopDpi = 0; // 0: the desktop names no resolution
+QString g_leaveAt;
+QMargins g_frame;
 QStringList g_problems;
 
 bool problem(const QString &what)
@@ -122,76 +129,206 @@ bool click(QAbstractButton *button, const QString &what)
     return true;
 }
 
-QString describe(const QRect &rect)
+// A click of the X server's own pointer on the middle of the button, where the server shows it:
+// a button off its screen, or under another window, does not take it.
+bool userClick(QAbstractButton *button, const QString &what)
 {
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height());
+    if (!button || !waitFor([button] { return button->isEnabled(); }, what + " enabled"))
+        return problem(QStringLiteral("cannot click ") + what);
+    QWidget *window = button->window();
+    const QPoint at
+        = (QPointF(button->mapTo(window, button->rect().center())) * window->devicePixelRatioF())
+              .toPoint();
+    const bool sent
+        = QProcess::execute(QStringLiteral("xdotool"),
+              {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                  QString::number(window->windowHandle()->winId()), QString::number(at.x()),
+                  QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")})
+        == 0;
+    return sent || problem(QStringLiteral("xdotool could not click ") + what);
 }
 
-// Chooses the display and goes on with Next; then the main window must stand whole on the X
-// screen it started on, its step buttons in sight.
-void chooseDisplayAndGoOn()
+// The window whole on its X screen, as the server has it once it took in where Qt put it, and
+// scaled for the desktop's resolution as far as the screen has room.
+void checkWindow(QWidget *window, const QString &when)
 {
-    using namespace ProgramWidgets;
-    if (!waitFor([] { return mainWindow() && menuIsShown(); }, QStringLiteral("menu"))
-        || !click(visible<FancyButtonWidget>(QStringLiteral("displayButton")), "display")
-        || !waitFor([] { return pageName(currentPage()) == kChooser; }, kChooser)
-        || !click(visible<QAbstractButton>(QStringLiteral("display%1").arg(g_chosenDisplay)),
-            QStringLiteral("display %1").arg(g_chosenDisplay)))
-        return;
-    BaseLauncherView *window = mainWindow();
-    // The window the placement moves is the active one, as the user's click left it.
-    window->activateWindow();
-    if (!waitFor([window] { return QApplication::activeWindow() == window; },
-            QStringLiteral("active main window")))
-        return;
-    std::printf("BEFORE %s\n", qPrintable(describe(XWindowCheck::stateOf(window).geometry)));
-    QWidget *chooser = currentPage();
-    if (!click(visible<QPushButton>(QStringLiteral("btnNext")), "Next")
-        || !waitFor([chooser] { return currentPage() && currentPage() != chooser; },
-            QStringLiteral("page after Choose Display")))
-        return;
-    // Where the server has the window once it took in the move Qt asked for.
     XWindowCheck::WindowState state;
     if (!QTest::qWaitFor(
             [&] {
                 state = XWindowCheck::stateOf(window);
                 // The server counts the screen's pixels, Qt the pixels of the scaled window.
-                return state.geometry.topLeft()
+                return state.viewable
+                    && state.geometry.topLeft()
                     == (QPointF(window->frameGeometry().topLeft()) * window->devicePixelRatioF())
                            .toPoint();
             },
             kHangGuardMs))
-        problem(QStringLiteral("the server has the main window at %1, Qt at %2")
-                    .arg(describe(state.geometry), describe(window->frameGeometry())));
-    std::printf("AFTER %s on X screen %d of %dx%d\n", qPrintable(describe(state.geometry)),
-        state.screen, state.screenSize.width(), state.screenSize.height());
+        problem(QStringLiteral("%1: the server has the window at %2, Qt at %3")
+                    .arg(when, describe(state.geometry), describe(window->frameGeometry())));
+    std::printf("%s %s %s on X screen %d of %dx%d\n", qPrintable(when),
+        qPrintable(window->objectName()), qPrintable(describe(state.geometry)), state.screen,
+        state.screenSize.width(), state.screenSize.height());
     if (state.screen != g_startedOn)
-        problem(QStringLiteral("on X screen %1").arg(state.screen));
-    // Scaled with the fonts the desktop sets: the fixed size grows with them.
-    const int width
-        = g_desktopDpi > 0 ? qRound(window->width() * g_desktopDpi / 96.0) : window->width();
-    if (state.geometry.width() != width)
-        problem(QStringLiteral("the main window %1 wide, not %2")
-                    .arg(state.geometry.width())
-                    .arg(width));
-    if (!QRect(QPoint(0, 0), state.screenSize).contains(state.geometry))
-        problem(QStringLiteral("the main window at %1 leaves its screen")
-                    .arg(describe(state.geometry)));
+        problem(QStringLiteral("%1: on X screen %2").arg(when).arg(state.screen));
+    // The frame the window manager announced goes where the window's corner is: the stand-in
+    // frames nothing itself.
+    const QRect frame(state.geometry.topLeft(),
+        state.geometry.size()
+            + QSize(g_frame.left() + g_frame.right(), g_frame.top() + g_frame.bottom()));
+    if (!QRect(QPoint(0, 0), state.screenSize).contains(frame))
+        problem(QStringLiteral("%1: %2 at %3 leaves its screen")
+                    .arg(when, window->objectName(), describe(state.geometry)));
+    if (g_desktopDpi <= 0 || window != ProgramWidgets::mainWindow())
+        return;
+    // The texts laid out as at 96 dpi, the window scaled as a whole.
+    if (window->logicalDpiY() != 96)
+        problem(
+            QStringLiteral("%1: texts laid out at %2 dpi").arg(when).arg(window->logicalDpiY()));
+    // Scaled with the fonts the desktop sets, the whole window, where its screen has room for
+    // it; else as far as it has, but never below the 96 dpi look.
+    const double asked = g_desktopDpi / 96.0;
+    const QSize full(qRound(window->width() * asked), qRound(window->height() * asked));
+    // The window manager's frame takes its room on the screen.
+    const QSize screen = state.screenSize
+        - QSize(g_frame.left() + g_frame.right(), g_frame.top() + g_frame.bottom());
+    const QSize shown = state.geometry.size();
+    if (full.width() <= screen.width() && full.height() <= screen.height()) {
+        if (qAbs(shown.width() - full.width()) > 1 || qAbs(shown.height() - full.height()) > 1)
+            problem(QStringLiteral("%1: the main window %2x%3, not %4x%5")
+                        .arg(when)
+                        .arg(shown.width())
+                        .arg(shown.height())
+                        .arg(full.width())
+                        .arg(full.height()));
+    } else if (shown.width() < window->width() || shown.height() < window->height()) {
+        problem(QStringLiteral("%1: the main window %2x%3, below the 96 dpi look")
+                    .arg(when)
+                    .arg(shown.width())
+                    .arg(shown.height()));
+    } else if (shown.height() < screen.height() * 0.97 && shown.width() < screen.width() * 0.97) {
+        problem(QStringLiteral("%1: the main window %2x%3 scaled less than its screen needs")
+                    .arg(when)
+                    .arg(shown.width())
+                    .arg(shown.height()));
+    }
+}
+
+// The step buttons of the page shown on the main window's screen, where the user clicks them.
+void checkStepButtons(const QString &when)
+{
+    using namespace ProgramWidgets;
+    BaseLauncherView *window = mainWindow();
     const QRect screen = window->screen()->availableGeometry();
     for (const char *name : {"btnHome", "btnPrevious", "btnNext"}) {
         auto *button = visible<QPushButton>(QLatin1String(name));
         if (!button) {
-            problem(QStringLiteral("no ") + QLatin1String(name));
+            problem(when + QStringLiteral(": no ") + QLatin1String(name));
             continue;
         }
         const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
         if (!screen.contains(place))
-            problem(QStringLiteral("%1 at %2, off the screen").arg(name, describe(place)));
+            problem(QStringLiteral("%1: %2 at %3, off the screen")
+                        .arg(when, QLatin1String(name), describe(place)));
     }
+}
+
+// The leave-wizard question, when it shows: whole on its screen; answered "Cancel".
+bool leaveQuestionAnswered(const QString &when)
+{
+    QDialog *question = nullptr;
+    if (!waitFor(
+            [&question] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (widget->inherits("HomeWarningView") && widget->isVisible())
+                        question = qobject_cast<QDialog *>(widget);
+                }
+                return question != nullptr;
+            },
+            when + QStringLiteral(": the leave-wizard question")))
+        return false;
+    checkWindow(question, when);
+    auto *buttons = question->findChild<QDialogButtonBox *>();
+    QAbstractButton *cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+    if (!cancel)
+        return problem(when + QStringLiteral(": the question has no Cancel"));
+    cancel->click();
+    return waitFor([question] { return !question->isVisible(); }, when + " question closed");
+}
+
+// Back, Next and Home, each clicked with the server's pointer, do what they are for.
+void clickStepButtons()
+{
+    using namespace ProgramWidgets;
+    QWidget *page = currentPage();
+    if (!userClick(visible<QPushButton>(QStringLiteral("btnPrevious")), "Back"))
+        return;
+    // Back leaves the page, or asks before it leaves the wizard.
+    QWidget *question = nullptr;
+    if (!waitFor(
+            [&] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (widget->inherits("HomeWarningView") && widget->isVisible())
+                        question = widget;
+                }
+                return question || (currentPage() && currentPage() != page);
+            },
+            QStringLiteral("page or question after Back")))
+        return;
+    if (question) {
+        if (!leaveQuestionAnswered(QStringLiteral("BACK")))
+            return;
+    } else {
+        checkWindow(mainWindow(), QStringLiteral("BACK"));
+        QWidget *before = currentPage();
+        if (!userClick(visible<QPushButton>(QStringLiteral("btnNext")), "Next")
+            || !waitFor([before] { return currentPage() && currentPage() != before; },
+                QStringLiteral("page after Next")))
+            return;
+    }
+    checkStepButtons(QStringLiteral("AGAIN"));
+    if (userClick(visible<QPushButton>(QStringLiteral("btnHome")), "Home"))
+        leaveQuestionAnswered(QStringLiteral("HOME"));
+}
+
+// Opens the display branch, chooses the display where there is a choice and goes on with Next;
+// then the main window must stand whole on the X screen it started on, its step buttons in sight
+// and taking the pointer's clicks.
+void chooseDisplayAndGoOn()
+{
+    using namespace ProgramWidgets;
+    if (!waitFor([] { return mainWindow() && menuIsShown(); }, QStringLiteral("menu")))
+        return;
+    BaseLauncherView *window = mainWindow();
+    checkWindow(window, QStringLiteral("START"));
+    if (!g_leaveAt.isEmpty()) {
+        const QStringList at = g_leaveAt.split(QLatin1Char(','));
+        window->move(at.value(0).toInt(), at.value(1).toInt());
+        checkWindow(window, QStringLiteral("LEFT"));
+        return;
+    }
+    if (!click(visible<FancyButtonWidget>(QStringLiteral("displayButton")), "display")
+        || !waitFor([] { return currentPage(); }, QStringLiteral("first page")))
+        return;
+    // With one display there is nothing to choose.
+    if (pageName(currentPage()) == kChooser) {
+        if (!click(visible<QAbstractButton>(QStringLiteral("display%1").arg(g_chosenDisplay)),
+                QStringLiteral("display %1").arg(g_chosenDisplay)))
+            return;
+        // The window the placement moves is the active one, as the user's click left it.
+        window->activateWindow();
+        if (!waitFor([window] { return QApplication::activeWindow() == window; },
+                QStringLiteral("active main window")))
+            return;
+        checkWindow(window, QStringLiteral("BEFORE"));
+        QWidget *chooser = currentPage();
+        if (!userClick(visible<QPushButton>(QStringLiteral("btnNext")), "Next")
+            || !waitFor([chooser] { return currentPage() && currentPage() != chooser; },
+                QStringLiteral("page after Choose Display")))
+            return;
+    }
+    checkWindow(window, QStringLiteral("AFTER"));
+    checkStepButtons(QStringLiteral("AFTER"));
+    clickStepButtons();
 }
 
 void runScript()
@@ -217,67 +354,50 @@ void scheduleScript()
 }
 Q_COREAPP_STARTUP_FUNCTION(scheduleScript)
 
-// As desktops set their fonts' resolution: Xft.dpi in the resources of every X screen's root.
-void nameDesktopResolution(int dpi)
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    const QByteArray resources = "Xft.dpi:\t" + QByteArray::number(dpi) + '\n';
-    for (int screen = 0; screen < ScreenCount(display); ++screen)
-        XChangeProperty(display, RootWindow(display, screen), XA_RESOURCE_MANAGER, XA_STRING, 8,
-            PropModeReplace, reinterpret_cast<const unsigned char *>(resources.constData()),
-            resources.size());
-    XCloseDisplay(display);
-}
-
 int runProgram(int argc, char **argv)
 {
     g_programMode = true;
     g_chosenDisplay = QByteArray(argv[2]).toInt();
     g_startedOn = QByteArray(argv[3]).toInt();
     g_desktopDpi = QByteArray(argv[4]).toInt();
+    const QByteArray how = argv[5];
+    const QByteArray saved = argv[6];
+    g_leaveAt = argc > 7 && qstrcmp(argv[7], "-") != 0 ? QString::fromLatin1(argv[7]) : QString();
+    const QByteArray frame = argc > 8 ? QByteArray(argv[8]) : QByteArray("-");
     // ":N" becomes ":N.s": Qt takes the X screen DISPLAY names for its first and primary one.
     QByteArray display = qgetenv("DISPLAY");
     const int dot = display.indexOf('.', display.lastIndexOf(':'));
     if (dot >= 0)
         display.truncate(dot);
     qputenv("DISPLAY", display + '.' + QByteArray::number(g_startedOn));
-    if (g_desktopDpi > 0)
-        nameDesktopResolution(g_desktopDpi);
+    if (g_desktopDpi > 0 && how == "resources")
+        TestDesktop::setDisplayResolution(g_desktopDpi);
+    if (g_desktopDpi > 0 && how == "env")
+        qputenv("QT_FONT_DPI", QByteArray::number(g_desktopDpi));
+    QProcess manager;
+    if (frame != "-") {
+        const QList<QByteArray> sides = frame.split(',');
+        g_frame = QMargins(sides.value(0).toInt(), sides.value(2).toInt(), sides.value(1).toInt(),
+            sides.value(3).toInt());
+        manager.start(QString::fromLocal8Bit(argv[0]),
+            {QStringLiteral("--frame-manager"), QString::fromLatin1(frame)});
+        if (!manager.waitForReadyRead(kHangGuardMs) || !manager.readAll().startsWith("READY"))
+            return 1;
+    }
     TestHome home;
     QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
     SettingsStore::open()->setValue(QStringLiteral("checkUpdatesAtStartup"), false);
+    if (saved != "-")
+        SettingsStore::open()->setValue(QStringLiteral("geometry"), QByteArray::fromBase64(saved));
     const int result = execute(argc, argv);
+    if (!g_leaveAt.isEmpty())
+        std::printf("SAVED %s\n",
+            SettingsStore::open()
+                ->value(QStringLiteral("geometry"))
+                .toByteArray()
+                .toBase64()
+                .constData());
     return result == 0 && g_problems.isEmpty() ? 0 : 1;
-}
-
-// A world of the shipped two displays at the sizes given, side by side, each on its own X screen,
-// display 0 the primary one.
-QString writeWorld(const QString &folder, const QSize &first, const QSize &second)
-{
-    QFile shipped(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/share/World/default-world.json"));
-    if (!shipped.open(QIODevice::ReadOnly))
-        return QString();
-    QJsonObject world = QJsonDocument::fromJson(shipped.readAll()).object();
-    QJsonArray displays = world.value(QStringLiteral("displays")).toArray();
-    const QList<QSize> sizes {first, second};
-    int x = 0;
-    for (int i = 0; i < sizes.size() && i < displays.size(); ++i) {
-        QJsonObject display = displays.at(i).toObject();
-        display.insert(QStringLiteral("geometry"),
-            QJsonArray {x, 0, sizes.at(i).width(), sizes.at(i).height()});
-        display.insert(QStringLiteral("screen"), i);
-        display.insert(QStringLiteral("primary"), i == 0);
-        displays.replace(i, display);
-        x += sizes.at(i).width();
-    }
-    world.insert(QStringLiteral("displays"), displays);
-    QFile file(folder + QStringLiteral("/world.json"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(world).toJson()) < 0)
-        return QString();
-    return file.fileName();
 }
 
 const char *const ONE = "0,22,1440,878";
@@ -290,6 +410,38 @@ class TestWindowPlacement : public QObject
     Q_OBJECT
 
 private:
+    // The test's own program (--program) under worldx in a world of screens of those sizes; its
+    // output, with the test failed by any problem it reports.
+    QStringList runProgramIn(const QString &screens, const QStringList &arguments)
+    {
+        QTemporaryDir folder;
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!TestDesktop::startInWorld(program, folder.path(), TestDesktop::sizes(screens),
+                QStringList {QStringLiteral("--program")} + arguments)) {
+            QTest::qFail("the program did not start", __FILE__, __LINE__);
+            return {};
+        }
+        // A hang guard, sanitizers and all: a row takes seconds.
+        if (!program.waitForFinished(240000)) {
+            QTest::qFail("the program did not end", __FILE__, __LINE__);
+            return {};
+        }
+        const QStringList output = QString::fromLocal8Bit(program.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : output)
+            qInfo("program: %s", qPrintable(line.left(200)));
+        if (!output.contains(QStringLiteral("RAN")))
+            QTest::qFail("the program ran no script", __FILE__, __LINE__);
+        else if (!output.filter(QStringLiteral("PROBLEM")).isEmpty())
+            QTest::qFail(
+                qPrintable(output.filter(QStringLiteral("PROBLEM")).join(QLatin1Char('\n'))),
+                __FILE__, __LINE__);
+        else if (program.exitCode() != 0)
+            QTest::qFail("the program failed", __FILE__, __LINE__);
+        return output;
+    }
+
     QList<MonitorInfo> _monitors;
     QList<MonitorInfo *> monitorList(int count)
     {
@@ -503,63 +655,128 @@ private slots:
         QCOMPARE(model.getMonitorIndex(), index);
     }
 
-    // The real program on X screens of the world's displays' sizes: the main window, placed on
-    // screen 0 at start, is chosen a display for and taken on with Next.
+    // The real program on X screens of the world's displays' sizes, alone or beside a large one,
+    // at the resolutions desktops set, set as they set it: the main window, placed at start, is
+    // chosen a display for and taken on with Next; Back, Next and Home take the pointer's clicks.
     void mainWindowStaysWholeOnItsScreen_data()
     {
-        QTest::addColumn<QSize>("display0");
-        QTest::addColumn<QSize>("display1");
+        QTest::addColumn<QString>("screens"); // one per display, "WxH,WxH"
         QTest::addColumn<int>("started"); // the X screen the program is started on
         QTest::addColumn<int>("chosen"); // the display chosen
-        QTest::addColumn<int>("dpi"); // the desktop's, as it sets it; 0 for none
-        const QSize large(1920, 1080);
-        for (const QSize small : {QSize(1366, 768), QSize(1280, 720)}) {
-            const QByteArray size
-                = QByteArray::number(small.width()) + 'x' + QByteArray::number(small.height());
-            QTest::addRow("%s display 0, the other chosen", size.constData())
-                << small << large << 0 << 1 << 0;
-            QTest::addRow("%s display 0, itself chosen", size.constData())
-                << small << large << 0 << 0 << 0;
+        QTest::addColumn<int>("dpi"); // the desktop's; 0 for none
+        QTest::addColumn<QString>("how"); // "resources" (as xrdb writes them), "env" (QT_FONT_DPI)
+        QTest::addColumn<QString>("closedOn"); // the screen of the run before, "" for none
+        // The frame a window manager announces, "left,right,top,bottom"; "-" for no manager.
+        QTest::addColumn<QString>("frame");
+        const auto row
+            = [](const QByteArray &name, const char *screens, int started, int chosen, int dpi,
+                  const char *how, const char *closedOn = "", const char *frame = "-") {
+                  QTest::newRow(name.constData())
+                      << QString::fromLatin1(screens) << started << chosen << dpi
+                      << QString::fromLatin1(how) << QString::fromLatin1(closedOn)
+                      << QString::fromLatin1(frame);
+              };
+        for (const QByteArray small : {"1366x768", "1280x720"}) {
+            const QByteArray beside = small + ",1920x1080";
+            row(small + " display 0, the other chosen", beside.constData(), 0, 1, 0, "none");
+            row(small + " display 0, itself chosen", beside.constData(), 0, 0, 0, "none");
         }
-        QTest::newRow("started on the 1366x768 laptop's X screen 1, the laptop chosen")
-            << large << QSize(1366, 768) << 1 << 1 << 0;
-        QTest::newRow("started on the 1366x768 laptop's X screen 1, the other chosen")
-            << large << QSize(1366, 768) << 1 << 0 << 0;
-        QTest::newRow("a desktop at 144 dpi, the other chosen") << large << large << 0 << 1 << 144;
+        row("started on the 1366x768 laptop's X screen 1, the laptop chosen", "1920x1080,1366x768",
+            1, 1, 0, "none");
+        row("started on the 1366x768 laptop's X screen 1, the other chosen", "1920x1080,1366x768",
+            1, 0, 0, "none");
+        row("a desktop at 144 dpi, the other chosen", "1920x1080,1920x1080", 0, 1, 144,
+            "resources");
+        // Screens too small for the window at the desktop's resolution.
+        row("1280x720 alone at 144 dpi", "1280x720", 0, 0, 144, "resources");
+        row("1366x768 display 0 at 144 dpi, the other chosen", "1366x768,1920x1080", 0, 1, 144,
+            "resources");
+        row("1280x720 display 0 at 120 dpi, itself chosen", "1280x720,1920x1080", 0, 0, 120,
+            "resources");
+        // The display's resources, as xrdb writes them, on X screen 1 too.
+        row("started on the 1280x720 laptop's X screen 1 at 144 dpi, the laptop chosen",
+            "1920x1080,1280x720", 1, 1, 144, "resources");
+        row("started on X screen 1 at 96 dpi: the 96 dpi look, the other chosen",
+            "1920x1080,1366x768", 1, 0, 96, "resources");
+        row("started on the 1366x768 laptop's X screen 1 at 120 dpi by QT_FONT_DPI",
+            "1920x1080,1366x768", 1, 0, 120, "env");
+        // A window manager's title bar and borders round the window.
+        row("1366x768 alone at 144 dpi, framed by a window manager", "1366x768", 0, 0, 144,
+            "resources", "", "4,4,30,4");
+        // Its place kept from the run before, low on a larger screen.
+        row("1366x768 at 120 dpi, closed last on a 1600x1200 screen", "1366x768", 0, 0, 120,
+            "resources", "1600x1200");
     }
     void mainWindowStaysWholeOnItsScreen()
     {
-        QFETCH(QSize, display0);
-        QFETCH(QSize, display1);
+        QFETCH(QString, screens);
         QFETCH(int, started);
         QFETCH(int, chosen);
         QFETCH(int, dpi);
-        QTemporaryDir folder;
-        const QString world = writeWorld(folder.path(), display0, display1);
-        QVERIFY(!world.isEmpty());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TINTORO_SIM_WORLD"), world);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QString bin = QCoreApplication::applicationDirPath();
-        program.start(bin + QStringLiteral("/worldx"),
-            {QStringLiteral("--end-left-over"), QStringLiteral("--"),
-                QCoreApplication::applicationFilePath(), QStringLiteral("--program"),
-                QString::number(chosen), QString::number(started), QString::number(dpi)});
-        // A hang guard, sanitizers and all: a row takes seconds.
-        QVERIFY2(program.waitForFinished(240000), "the program did not end");
-        const QStringList output = QString::fromLocal8Bit(program.readAllStandardOutput())
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &line : output)
-            qInfo("program: %s", qPrintable(line));
-        QVERIFY2(output.contains(QStringLiteral("RAN")), "the program ran no script");
-        QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(),
-            qPrintable(output.filter(QStringLiteral("PROBLEM")).join(QLatin1Char('\n'))));
-        QCOMPARE(program.exitCode(), 0);
+        QFETCH(QString, how);
+        QFETCH(QString, closedOn);
+        QFETCH(QString, frame);
+        const QStringList arguments {
+            QString::number(chosen), QString::number(started), QString::number(dpi), how};
+        QString saved = QStringLiteral("-");
+        if (!closedOn.isEmpty()) {
+            const QStringList output = runProgramIn(closedOn,
+                {QStringLiteral("0"), QStringLiteral("0"), QString::number(dpi), how, saved,
+                    QStringLiteral("300,260"), frame});
+            QVERIFY(!QTest::currentTestFailed());
+            const QStringList kept = output.filter(QRegularExpression(QStringLiteral("^SAVED .")));
+            QVERIFY2(kept.size() == 1, "the run before kept no geometry");
+            saved = kept.first().mid(6);
+        }
+        runProgramIn(screens, arguments + QStringList {saved, QStringLiteral("-"), frame});
+    }
+
+    // The factor windows are scaled by on a screen: the desktop's resolution over 96 where the
+    // largest window fits the screen's available area at it; else the largest that fits, but
+    // never below the 96 dpi look; a desktop below 96 dpi as it asks.
+    void scalesAsFarAsTheScreenHasRoom_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("window");
+        const QSize main = DesktopScaling::CALIBRATION_WINDOW;
+        const QSize tray = DesktopScaling::TRAY_WINDOW;
+        for (int dpi : {96, 120, 144}) {
+            for (const QSize screen : {QSize(1920, 1200), QSize(1920, 1080), QSize(1366, 768),
+                     QSize(1280, 720), QSize(1366, 741), QSize(1024, 600)}) {
+                QTest::addRow("%d dpi on %dx%d", dpi, screen.width(), screen.height())
+                    << dpi << screen << main;
+            }
+            QTest::addRow("the tray at %d dpi on 1366x768", dpi) << dpi << QSize(1366, 768) << tray;
+        }
+        QTest::newRow("72 dpi on 1280x720") << 72 << QSize(1280, 720) << main;
+    }
+    void scalesAsFarAsTheScreenHasRoom()
+    {
+        QFETCH(int, dpi);
+        QFETCH(QSize, available);
+        QFETCH(QSize, window);
+        const double asked = dpi / 96.0;
+        const double factor = DesktopScaling::scaleFor(dpi, available, window);
+        const auto fits = [&](double scale) {
+            return std::ceil(window.width() * scale) <= available.width()
+                && std::ceil(window.height() * scale) <= available.height();
+        };
+        QVERIFY(factor <= asked);
+        if (asked <= 1.0) {
+            QCOMPARE(factor, asked);
+            return;
+        }
+        QVERIFY2(factor >= 1.0, "below the 96 dpi look");
+        if (fits(asked)) {
+            QCOMPARE(factor, asked);
+        } else if (fits(1.0)) {
+            QVERIFY2(fits(factor), qPrintable(QString::number(factor)));
+            // Not needlessly small.
+            QVERIFY2(!fits(factor + 0.002), qPrintable(QString::number(factor)));
+        } else {
+            QCOMPARE(factor, 1.0);
+        }
     }
 
     void looksDisplaysUpByNameAndIndex()
@@ -583,6 +800,11 @@ int main(int argc, char **argv)
 {
     if (argc >= 5 && qstrcmp(argv[1], "--program") == 0)
         return runProgram(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--frame-manager") == 0) {
+        const QList<QByteArray> sides = QByteArray(argv[2]).split(',');
+        return TestDesktop::announceFrames(QMargins(sides.value(0).toInt(), sides.value(2).toInt(),
+            sides.value(1).toInt(), sides.value(3).toInt()));
+    }
     TestHome home;
     QApplication app(argc, argv);
     TestWindowPlacement test;

@@ -8,14 +8,17 @@
 //   cmykPreview.icc          the CMYK profile's model, described for previews
 //   CMYK_1..4-Profile.icc    the CMYK model with less and less black: full grey component
 //                            replacement, then three quarters, a half and a quarter of it
-// Runs at build time; nothing here is stored in the source tree.
+// Runs at build time; nothing here is stored in the source tree. Every build writes the same
+// bytes.
 
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,14 +36,54 @@ bool describe(cmsHPROFILE profile, const char *description)
         && setText(profile, cmsSigCopyrightTag, "No copyright, use freely");
 }
 
+// The creation date every bundled profile carries, whenever it is built. The measuring
+// profile is recognised by its bytes: the next build must write the same ones.
+constexpr unsigned short kCreated[6] = {2024, 1, 1, 0, 0, 0};
+// Where the ICC header keeps the creation date (six big-endian 16-bit numbers) and the ID.
+constexpr std::size_t kDateOffset = 24;
+constexpr std::size_t kIdOffset = 84;
+constexpr std::size_t kIdLength = 16;
+
+// The profile's bytes with the fixed creation date and the ID computed over them. LittleCMS
+// stamps the time it runs at and offers no way to set another.
+bool fixedBytes(cmsHPROFILE profile, std::vector<unsigned char> &bytes)
+{
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(profile, nullptr, &size) || size < kIdOffset + kIdLength)
+        return false;
+    bytes.assign(size, 0);
+    if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+        return false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        bytes[kDateOffset + 2 * i] = static_cast<unsigned char>(kCreated[i] >> 8);
+        bytes[kDateOffset + 2 * i + 1] = static_cast<unsigned char>(kCreated[i] & 0xff);
+    }
+    cmsHPROFILE dated = cmsOpenProfileFromMem(bytes.data(), size);
+    cmsUInt8Number id[kIdLength] = {};
+    const bool ok = dated && cmsMD5computeID(dated);
+    if (ok)
+        cmsGetHeaderProfileID(dated, id);
+    if (dated)
+        cmsCloseProfile(dated);
+    std::copy(id, id + kIdLength, bytes.begin() + kIdOffset);
+    return ok;
+}
+
 bool save(cmsHPROFILE profile, const std::string &folder, const char *name)
 {
     const std::string path = folder + "/" + name;
-    const bool ok
-        = profile && cmsMD5computeID(profile) && cmsSaveProfileToFile(profile, path.c_str());
+    std::vector<unsigned char> bytes;
+    bool ok = profile && fixedBytes(profile, bytes);
+    if (ok) {
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        ok = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file)
+            ok = std::fclose(file) == 0 && ok;
+    }
     if (!ok)
         std::fprintf(stderr, "could not write %s\n", path.c_str());
-    cmsCloseProfile(profile);
+    if (profile)
+        cmsCloseProfile(profile);
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "IGammaTables.h"
 #include "IProfileStore.h"
 #include "Logger.h"
+#include "MeasuringProfile.h"
 #include "ProfilesDirectory.h"
 #include "RegularFile.h"
 #include "SystemServices.h"
@@ -84,15 +85,6 @@ QString linearProfileInIccFolder()
     return QDir(folder).filePath(QFileInfo(linear).fileName());
 }
 
-QByteArray linearProfileDigest()
-{
-    QByteArray bytes;
-    const QString linear = ProfilesDirectory::getInstance()->linearDisplayProfilePath;
-    if (linear.isEmpty() || !RegularFile::read(linear, UserIccFolder::kLargestProfile, bytes))
-        return QByteArray();
-    return DisplayOriginalsRecord::digest(bytes);
-}
-
 // A profile file the display names, wherever the user keeps it: a link is followed to the
 // regular file it names. Only its size is bounded.
 bool readProfileFile(const QString &path, QByteArray &bytes, QString *why = nullptr)
@@ -131,12 +123,6 @@ void takeShown(DisplayOriginalsRecord::Shows &left, const DisplayOriginalsRecord
     }
     if (backlight)
         left.backlight = now.backlight;
-}
-
-// The measuring profile under whatever name it was placed.
-bool isLinearProfile(const QByteArray &digest)
-{
-    return !digest.isEmpty() && digest == linearProfileDigest();
 }
 
 // Whether the program may write a profile's bytes back at `path`: only a regular file itself
@@ -182,7 +168,8 @@ quint16 valueOf(const DisplayOriginals::MonitorControls &controls, int code, boo
 
 // Reads the monitor first: a control is written back only where the monitor still shows what
 // the program left; one the user set since stays. A control the monitor did not answer for is
-// not known now: it is neither done nor written, and waits for the next try.
+// not known now: it is neither done nor written, and waits for the next try. Only a value the
+// monitor read back after it was written, and not as written, is a refusal of the monitor's.
 DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::ControlsReader &reader,
     const DisplayOriginals::ControlsWriter &writer, const DisplayDescription &display,
     const QVector<DisplayOriginalsRecord::Control> &controls)
@@ -191,7 +178,8 @@ DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::Contro
     DisplayOriginals::MonitorControls now;
     QVector<int> unreadable;
     if (!reader || !writer || !reader(display, now, unreadable)) {
-        outcome.failed = true;
+        for (const DisplayOriginalsRecord::Control &control : controls)
+            outcome.unknown << control.code;
         return outcome;
     }
     const QString name = display.name.isEmpty() ? display.outputName : display.name;
@@ -204,8 +192,11 @@ DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::Contro
                 QStringLiteral("Control 0x%1 of %2 could not be read; it is not put back yet.")
                     .arg(control.code, 2, 16, QLatin1Char('0'))
                     .arg(name));
-            outcome.failed = true;
-        } else if (!found) {
+            outcome.unknown << control.code;
+            continue;
+        }
+        outcome.answered = true;
+        if (!found) {
             displayLog()->message(QStringLiteral(
                 "The monitor of %1 no longer gives control 0x%2; it is not put back.")
                                       .arg(name)
@@ -232,16 +223,20 @@ DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::Contro
             outcome.done << write.first;
         return outcome;
     }
-    // Some may have taken: those are done, the others stay kept.
+    // Some may have taken: those are done. One read back otherwise was refused; one not read
+    // back is not known.
     DisplayOriginals::MonitorControls after;
     QVector<int> unanswered;
     const bool read = reader(display, after, unanswered);
     for (const auto &write : qAsConst(writes)) {
         bool found = false;
-        if (read && valueOf(after, write.first, found) == write.second && found)
+        const quint16 value = read ? valueOf(after, write.first, found) : 0;
+        if (found && value == write.second)
             outcome.done << write.first;
+        else if (found)
+            outcome.refused << write.first;
         else
-            outcome.failed = true;
+            outcome.unknown << write.first;
     }
     return outcome;
 }
@@ -596,7 +591,7 @@ bool DisplayOriginals::noteBacklightChanging(int displayIndex, double level)
 }
 
 bool DisplayOriginals::noteProgramChanging(
-    int displayIndex, const QString &profilePath, const GammaTable &curves)
+    int displayIndex, const QString &profilePath, const GammaTable &curves, QString *recordFailure)
 {
     DisplayDescription display;
     if (restoring || !describe(displayIndex, display))
@@ -614,7 +609,11 @@ bool DisplayOriginals::noteProgramChanging(
     bool recorded = true;
     for (DisplayOriginals *owner : qAsConst(owners)) {
         QMutexLocker ownerLock(&owner->_mutex);
-        recorded = owner->markLeaving(display, profileKey, lut) && recorded;
+        if (!owner->markLeaving(display, profileKey, lut)) {
+            recorded = false;
+            if (recordFailure)
+                *recordFailure = owner->_recordFailure;
+        }
     }
     return recorded;
 }
@@ -1030,8 +1029,10 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
     const bool starting = _start.pending;
     // A display left on the measuring profile that no entry puts back (its entry refused, the
     // record damaged) loses it.
-    if (starting)
+    if (starting) {
         dropOurLinearProfile(displays);
+        tellGivenUpControls();
+    }
 
     QList<ControlsJob> jobs;
     QList<int> failed; // indexes into the entries
@@ -1084,11 +1085,17 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
                 entry.hasState = false;
             changed = true;
         }
-        // Written in the background, one display at a time; not twice at once.
-        if (!entry.controls.isEmpty() && !_controlsInFlight.contains(entry.identity)) {
+        // Written in the background, one display at a time; not twice at once. One given up is
+        // no longer written.
+        QVector<DisplayOriginalsRecord::Control> toWrite;
+        for (const DisplayOriginalsRecord::Control &control : qAsConst(entry.controls)) {
+            if (!control.givenUp)
+                toWrite << control;
+        }
+        if (!toWrite.isEmpty() && !_controlsInFlight.contains(entry.identity)) {
             _controlsInFlight << entry.identity;
-            jobs << ControlsJob {*display, entry.identity, entry.controls, starting,
-                _controlsReader, _controlsWriter};
+            jobs << ControlsJob {
+                *display, entry.identity, toWrite, starting, _controlsReader, _controlsWriter};
         }
     }
 
@@ -1140,6 +1147,39 @@ std::function<void()> DisplayOriginals::tellStartMessage()
     return _startMessage.isEmpty() ? std::function<void()>() : _startMessageReady;
 }
 
+QStringList DisplayOriginals::valuesOf(const QVector<DisplayOriginalsRecord::Control> &controls)
+{
+    QStringList values;
+    for (const DisplayOriginalsRecord::Control &control : controls)
+        values << QStringLiteral("%1 %2")
+                      .arg(DisplayOriginalsRecord::controlName(control.code))
+                      .arg(control.original);
+    return values;
+}
+
+void DisplayOriginals::tellGivenUpControls()
+{
+    bool changed = false;
+    for (int i = _contents.entries.size() - 1; i >= 0; --i) {
+        Entry &entry = _contents.entries[i];
+        QVector<DisplayOriginalsRecord::Control> givenUp;
+        for (int c = entry.controls.size() - 1; c >= 0; --c) {
+            if (entry.controls.at(c).givenUp) {
+                givenUp.prepend(entry.controls.at(c));
+                entry.controls.remove(c);
+            }
+        }
+        if (givenUp.isEmpty())
+            continue;
+        _start.controlsGivenUp << qMakePair(nameOf(entry), valuesOf(givenUp));
+        changed = true;
+        if (!entry.hasState && entry.controls.isEmpty())
+            _contents.entries.removeAt(i);
+    }
+    if (changed)
+        save();
+}
+
 void DisplayOriginals::mergeControls(
     const ControlsJob &job, const ControlsOutcome &outcome, bool stopped)
 {
@@ -1153,40 +1193,83 @@ void DisplayOriginals::mergeControls(
     if (i >= 0) {
         Entry &entry = _contents.entries[i];
         const QString name = nameOf(entry);
+        QVector<DisplayOriginalsRecord::Control> givenUp;
+        QStringList notYet;
         for (int c = entry.controls.size() - 1; c >= 0; --c) {
-            const int code = entry.controls.at(c).code;
-            if (outcome.done.contains(code) || outcome.leftAlone.contains(code))
+            DisplayOriginalsRecord::Control &control = entry.controls[c];
+            const int code = control.code;
+            if (outcome.done.contains(code) || outcome.leftAlone.contains(code)) {
                 entry.controls.remove(c);
+                continue;
+            }
+            const bool refused = outcome.refused.contains(code);
+            if (!refused && !outcome.unknown.contains(code))
+                continue;
+            // Cut short as the program ends, or not read: not a refusal of the monitor's. A
+            // refusal counts once a run, wherever the try was made.
+            const auto counted = qMakePair(job.identity, code);
+            if (refused && !stopped && !_refusedThisRun.contains(counted)) {
+                _refusedThisRun << counted;
+                if (control.refusals >= DisplayOriginalsRecord::kLargestRefusals)
+                    control.givenUp = true;
+                else
+                    ++control.refusals;
+            }
+            if (control.givenUp)
+                givenUp.prepend(control);
+            else
+                notYet.prepend(DisplayOriginalsRecord::controlName(code));
         }
-        QStringList notBack;
-        for (const DisplayOriginalsRecord::Control &control : qAsConst(entry.controls))
-            notBack << DisplayOriginalsRecord::controlName(control.code);
-        if (!outcome.leftAlone.isEmpty() && job.starting && !_start.leftAlone.contains(name))
-            _start.leftAlone << name;
-        if (outcome.failed && stopped) {
-            // Cut short as the program ends: not a refusal of the monitor's.
-            displayLog()->message(QStringLiteral("The controls of %1 are not all put back yet; "
-                                                 "they are at the next start.")
-                                      .arg(name));
-            if (job.starting)
-                _start.controlsNotYet << qMakePair(name, notBack);
-        } else if (outcome.failed
-            && ++entry.controlFailures > DisplayOriginalsRecord::kLargestFailures) {
+        // A monitor that answers for nothing (its DDC/CI switched off, another input shown) is
+        // given up after some starts in a row, aloud; a halt or a stop is not its silence.
+        bool silent = false;
+        if (outcome.answered) {
+            entry.unansweredStarts = 0;
+        } else if (job.starting && !stopped && outcome.failed()
+            && ++entry.unansweredStarts > DisplayOriginalsRecord::kLargestUnansweredStarts) {
+            entry.unansweredStarts = 0;
+            silent = true;
+            notYet.clear();
+            givenUp.clear();
+            for (DisplayOriginalsRecord::Control &control : entry.controls) {
+                if (!control.givenUp && outcome.unknown.contains(control.code))
+                    control.givenUp = true;
+                if (control.givenUp)
+                    givenUp << control;
+            }
+        }
+        if (!givenUp.isEmpty()) {
+            const QString values = valuesOf(givenUp).join(QStringLiteral(", "));
             displayLog()->error(LOG_SOURCE_LOCATION,
-                QStringLiteral("The monitor of %1 did not take or give its original controls "
-                               "twice (%2); given up.")
-                    .arg(name, notBack.join(QStringLiteral(", "))));
-            if (job.starting)
-                _start.controlsGivenUp << qMakePair(name, notBack);
-            entry.controls.clear();
-        } else if (outcome.failed) {
+                silent ? QStringLiteral("The monitor of %1 answered at none of the last %2 starts; "
+                                        "its original controls are given up (%3).")
+                             .arg(name)
+                             .arg(DisplayOriginalsRecord::kLargestUnansweredStarts + 1)
+                             .arg(values)
+                       : QStringLiteral("The monitor of %1 did not take its original controls at "
+                                        "two starts; given up (%2).")
+                             .arg(name, values));
+            // Told now, or kept in the record until the next start tells it.
+            if (job.starting) {
+                _start.controlsGivenUp << qMakePair(name, valuesOf(givenUp));
+                for (int c = entry.controls.size() - 1; c >= 0; --c) {
+                    if (entry.controls.at(c).givenUp)
+                        entry.controls.remove(c);
+                }
+            }
+        }
+        if (!notYet.isEmpty()) {
             displayLog()->error(LOG_SOURCE_LOCATION,
-                QStringLiteral("The monitor of %1 did not take or give its original controls (%2); "
-                               "tried once more later.")
-                    .arg(name, notBack.join(QStringLiteral(", "))));
+                QStringLiteral("The controls of %1 are not all put back yet (%2); they are tried "
+                               "again at the next start.")
+                    .arg(name, notYet.join(QStringLiteral(", "))));
             if (job.starting)
-                _start.controlsNotYet << qMakePair(name, notBack);
-        } else if (outcome.leftAlone.isEmpty()) {
+                _start.controlsNotYet << qMakePair(name, notYet);
+        }
+        if (!outcome.leftAlone.isEmpty() && job.starting
+            && !_start.controlsLeftAlone.contains(name))
+            _start.controlsLeftAlone << name;
+        if (!outcome.failed() && outcome.leftAlone.isEmpty()) {
             displayLog()->message(
                 QStringLiteral("The controls of %1 are back as they were.").arg(name));
             // Nothing to tell of a monitor the program had not changed yet.
@@ -1225,21 +1308,51 @@ QString DisplayOriginals::startMessage() const
         return names;
     };
     const QStringList controlsNotBack
-        = names(_start.controlsNotYet) + names(_start.controlsGivenUp);
-    // A display whose profile is back but not its monitor's settings, or the other way round,
-    // is named by the part that is back; the other part has its own line.
-    QStringList putBack;
-    for (const QString &name : _start.putBack + _start.controlsBack) {
-        const bool profileBack = _start.putBack.contains(name);
-        const bool profileNot = _start.notAsItWas.contains(name) || _start.leftAlone.contains(name);
-        QString item = name;
-        if (profileBack && controlsNotBack.contains(name))
-            item = tr("the profile of %1").arg(name);
-        else if (!profileBack && profileNot)
-            item = tr("the monitor settings of %1").arg(name);
-        if (!putBack.contains(item) && !putBack.contains(name))
-            putBack << item;
-    }
+        = names(_start.controlsNotYet) + names(_start.controlsGivenUp) + names(_start.controlsDark);
+    // What became of each part of a display: its profile (with curves and backlight) and its
+    // monitor's settings.
+    enum Part { Profile, Controls };
+    enum Fate { None, Back, LeftAlone, NotBack, Waiting };
+    const auto fate = [&](const QString &name, Part part) {
+        if (_start.waiting.contains(name))
+            return Waiting;
+        if (part == Profile) {
+            if (_start.notAsItWas.contains(name))
+                return NotBack;
+            if (_start.leftAlone.contains(name))
+                return LeftAlone;
+            return _start.putBack.contains(name) ? Back : None;
+        }
+        if (controlsNotBack.contains(name))
+            return NotBack;
+        if (_start.controlsLeftAlone.contains(name))
+            return LeftAlone;
+        return _start.controlsBack.contains(name) ? Back : None;
+    };
+    // A display is named whole where both parts fared alike (or only one had anything to
+    // tell); else by the part a line is about.
+    const auto item = [&](const QString &name, Part part) {
+        const Fate other = fate(name, part == Profile ? Controls : Profile);
+        if (other == None || other == fate(name, part))
+            return name;
+        return part == Profile ? tr("the profile of %1").arg(name)
+                               : tr("the monitor settings of %1").arg(name);
+    };
+    const auto itemsOf = [&](const QStringList &profiles, const QStringList &controls) {
+        QStringList items;
+        for (const QString &name : profiles) {
+            if (!items.contains(item(name, Profile)))
+                items << item(name, Profile);
+        }
+        for (const QString &name : controls) {
+            if (!items.contains(item(name, Controls)))
+                items << item(name, Controls);
+        }
+        return items;
+    };
+    const QStringList putBack = itemsOf(_start.putBack, _start.controlsBack);
+    const QStringList leftAlone = itemsOf(_start.leftAlone, _start.controlsLeftAlone);
+    const QStringList notAsItWas = itemsOf(_start.notAsItWas, {});
 
     QStringList lines;
     if (_start.damagedAside == QLatin1String("-"))
@@ -1249,22 +1362,21 @@ QString DisplayOriginals::startMessage() const
     else if (!_start.damagedAside.isEmpty())
         lines << tr("The record of your displays' settings from the last run could not be "
                     "read; it was kept aside. Please check your displays' profiles.");
-    const bool looked = !putBack.isEmpty() || !_start.leftAlone.isEmpty()
-        || !_start.waiting.isEmpty() || !_start.notAsItWas.isEmpty() || !controlsNotBack.isEmpty();
+    const bool looked = !putBack.isEmpty() || !leftAlone.isEmpty() || !_start.waiting.isEmpty()
+        || !notAsItWas.isEmpty() || !controlsNotBack.isEmpty();
     if (looked && _start.damagedAside.isEmpty() && !_start.lastRunEnded)
         lines << tr("The last run did not end normally; the displays it had changed were "
                     "looked at again.");
     if (!putBack.isEmpty())
         lines << tr("Put back as they were: %1.").arg(putBack.join(QStringLiteral(", ")));
-    if (!_start.leftAlone.isEmpty())
-        lines << tr("Left as you set them since: %1.")
-                     .arg(_start.leftAlone.join(QStringLiteral(", ")));
+    if (!leftAlone.isEmpty())
+        lines << tr("Left as you set them since: %1.").arg(leftAlone.join(QStringLiteral(", ")));
     if (!_start.waiting.isEmpty())
         lines << tr("Put back when connected again: %1.")
                      .arg(_start.waiting.join(QStringLiteral(", ")));
-    if (!_start.notAsItWas.isEmpty())
+    if (!notAsItWas.isEmpty())
         lines << tr("Could not be put back as they were; please check their profiles: %1.")
-                     .arg(_start.notAsItWas.join(QStringLiteral(", ")));
+                     .arg(notAsItWas.join(QStringLiteral(", ")));
     for (const auto &monitor : _start.controlsNotYet)
         lines << tr("The monitor settings of %1 could not be put back yet: %2; the program tries "
                     "again at its next start.")
@@ -1272,6 +1384,10 @@ QString DisplayOriginals::startMessage() const
     for (const auto &monitor : _start.controlsGivenUp)
         lines << tr("The monitor settings of %1 could not be put back: %2; please set them on "
                     "the monitor.")
+                     .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
+    for (const auto &monitor : _start.controlsDark)
+        lines << tr("The monitor settings of %1 could not be put back: %2 as kept would leave "
+                    "the screen dark; please set them on the monitor.")
                      .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
     if (!_start.recordFailure.isEmpty())
         lines << tr("The record of your displays' settings could not be written: %1.")
@@ -1287,7 +1403,8 @@ void DisplayOriginals::dropOurLinearProfile(const QList<DisplayDescription> &dis
         if (index >= 0 && _contents.entries.at(index).hasState)
             continue;
         const Shows now = readShows(display.id);
-        if (!isLinearProfile(now.profileDigest))
+        // The measuring profile under whatever name it was placed, by this build or another.
+        if (!MeasuringProfile::isMeasuringProfileFile(now.profilePath))
             continue;
         // The program's own change: a monitor kept on this output before finds it as such.
         markLeaving(display, DisplayOriginalsRecord::Shows::profileKeyOf({}, {}),
@@ -1328,7 +1445,7 @@ void DisplayOriginals::removeOurFiles(const QList<DisplayDescription> &displays)
     const QString path = linearProfileInIccFolder();
     QByteArray bytes;
     if (path.isEmpty() || !RegularFile::read(path, UserIccFolder::kLargestProfile, bytes)
-        || DisplayOriginalsRecord::digest(bytes) != linearProfileDigest())
+        || !MeasuringProfile::isMeasuringProfile(bytes))
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     SystemServices &system = SystemServices::instance();
@@ -1357,7 +1474,15 @@ void DisplayOriginals::load()
     if (outcome == DisplayOriginalsRecord::Outcome::NoRecord)
         return;
     _start.pending = true;
-    _start.lastRunEnded = _contents.runEnded;
+    _start.lastRunEnded = !_contents.runEndKnown || _contents.runEnded;
+    // Never written back, and told: the user sets them on the monitor.
+    for (const Entry &entry : qAsConst(_contents.darkControls)) {
+        QStringList names;
+        for (const DisplayOriginalsRecord::Control &control : entry.controls)
+            names << DisplayOriginalsRecord::controlName(control.code);
+        _start.controlsDark << qMakePair(nameOf(entry), names);
+    }
+    _contents.darkControls.clear();
     _linearKnown = true;
     for (const QString &line : qAsConst(refused))
         displayLog()->error(

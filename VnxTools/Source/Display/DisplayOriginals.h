@@ -42,13 +42,18 @@ public:
     // Asks a read or write under way to end at its next step.
     using ControlsStopper = std::function<void()>;
     // What putting a monitor's controls back came to: the codes that are as they were (put back,
-    // or never changed), those the user changed since, and whether any could not be written.
+    // or never changed), those the user changed since, those the monitor did not take (it read
+    // back another value) and those not known now (not read, not answered, stopped).
     struct ControlsOutcome
     {
         QVector<int> done;
         QVector<int> leftAlone;
-        bool failed = false;
+        QVector<int> refused;
+        QVector<int> unknown;
+        bool answered = false; // the monitor answered for any control
         bool wrote = false; // any control had to be written
+
+        bool failed() const { return !refused.isEmpty() || !unknown.isEmpty(); }
     };
 
     // `recordPath` empty: the originals are kept in memory only. A record left by an earlier
@@ -77,9 +82,10 @@ public:
 
     // The program is about to make `profilePath` (empty: the profile stays) the display's
     // default and load `curves`: a crash between the steps is then known as its own change.
-    // False when an owner keeping the display could not record it: the change must not be made.
-    static bool noteProgramChanging(
-        int displayIndex, const QString &profilePath, const GammaTable &curves);
+    // False when an owner keeping the display could not record it: the change must not be made;
+    // `recordFailure` then receives that record's path and why.
+    static bool noteProgramChanging(int displayIndex, const QString &profilePath,
+        const GammaTable &curves, QString *recordFailure = nullptr);
     // The program is about to set the display's backlight to `level`; false as above.
     static bool noteBacklightChanging(int displayIndex, double level);
     // The program changed the display's profile, curves or backlight: every owner keeping it
@@ -165,10 +171,13 @@ private:
         QStringList leftAlone;
         QStringList notAsItWas;
         QStringList waiting;
-        // ...and its monitor's own controls: back, not back yet (tried again), given up.
+        // ...and its monitor's own controls: back, left as the user set them, not back yet
+        // (tried again), given up (with the values to set by hand), refused as dark.
         QStringList controlsBack;
+        QStringList controlsLeftAlone;
         QList<QPair<QString, QStringList>> controlsNotYet;
         QList<QPair<QString, QStringList>> controlsGivenUp;
+        QList<QPair<QString, QStringList>> controlsDark;
         int controlsPending = 0; // monitors whose controls are still being written
     };
 
@@ -207,6 +216,11 @@ private:
     bool save();
     // From the background writer, without the owner held.
     void mergeControls(const ControlsJob &job, const ControlsOutcome &outcome, bool stopped);
+    // With the owner held: at the start, the controls given up since the last one are told and
+    // leave the record.
+    void tellGivenUpControls();
+    // With the owner held: what a start tells of controls given up, "brightness 80, ...".
+    static QStringList valuesOf(const QVector<DisplayOriginalsRecord::Control> &controls);
     // With the owner held: the start message is complete; what to call once it is released.
     std::function<void()> tellStartMessage();
     QString nameOf(const Entry &entry) const;
@@ -232,4 +246,7 @@ private:
     bool _runEnded = false;
     bool _damagedInPlace = false; // a record that could not be read nor moved aside stays
     QString _recordFailure;
+    // The controls whose refusal this run counted already, by their monitor: a refusal counts
+    // once a run, whether at the start, Home or quit.
+    QList<QPair<DisplayOriginalsRecord::Identity, int>> _refusedThisRun;
 };

@@ -17,8 +17,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -42,6 +42,7 @@ constexpr int kLargestPath = 4096;
 constexpr int kSavedControls[] = {0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
 constexpr int kContrast = 0x12;
 constexpr int kBacklight = 0x13;
+constexpr int kGains[] = {0x16, 0x18, 0x1A};
 
 QString key(const char *name)
 {
@@ -208,6 +209,14 @@ bool readControl(const QJsonValue &value, DisplayOriginalsRecord::Control &contr
             if (!v.isUndefined() && !wholeNumber(v, 0, 65535, *value.second))
                 return false;
         }
+        const QJsonValue refusals = object.value(key("refusals"));
+        const QJsonValue givenUp = object.value(key("givenUp"));
+        if ((!refusals.isUndefined()
+                && !wholeNumber(
+                    refusals, 0, DisplayOriginalsRecord::kLargestRefusals, control.refusals))
+            || !(givenUp.isUndefined() || givenUp.isBool()))
+            return false;
+        control.givenUp = givenUp.toBool(false);
     }
     control.code = code;
     control.original = quint16(original);
@@ -254,16 +263,10 @@ bool readControls(
     return true;
 }
 
-// Like a backlight of 0, a monitor without light is never a state to go back to: a contrast of
-// 0 alone leaves the screen black whatever its brightness.
-bool leaveTheScreenDark(const QVector<DisplayOriginalsRecord::Control> &controls)
-{
-    return originalOf(controls, kContrast) == 0 || originalOf(controls, kBacklight) == 0;
-}
-
-// `note`: a part of the entry left out, the rest taken.
-bool readEntry(
-    const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QString &why, QString &note)
+// `note`: a part of the entry left out, the rest taken; `dark`: the controls left out as they
+// would leave the screen dark.
+bool readEntry(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QString &why,
+    QString &note, QVector<DisplayOriginalsRecord::Control> &dark)
 {
     const QJsonObject object = value.toObject();
     entry.identity.output = object.value(key("output")).toString();
@@ -320,20 +323,24 @@ bool readEntry(
     if (!readControls(object.value(key("controls")), entry.controls, why))
         return false;
     // The profile and curves still go back.
-    if (leaveTheScreenDark(entry.controls)) {
+    if (DisplayOriginalsRecord::leaveTheScreenDark(entry.controls)) {
         note = QStringLiteral("monitor controls that leave the screen dark");
+        dark = entry.controls;
         entry.controls.clear();
     }
     if (!entry.hasState && entry.controls.isEmpty()) {
         why = note.isEmpty() ? QStringLiteral("nothing kept") : note;
         return false;
     }
-    const std::pair<const char *, int *> counts[]
-        = {{"failures", &entry.failures}, {"controlFailures", &entry.controlFailures}};
+    // "controlFailures" of the version before counted failed reads too: it is not taken.
+    const std::pair<const char *, std::pair<int *, int>> counts[]
+        = {{"failures", {&entry.failures, DisplayOriginalsRecord::kLargestFailures}},
+            {"unanswered",
+                {&entry.unansweredStarts, DisplayOriginalsRecord::kLargestUnansweredStarts}}};
     for (const auto &count : counts) {
         const QJsonValue failures = object.value(key(count.first));
         if (!failures.isUndefined()
-            && !wholeNumber(failures, 0, DisplayOriginalsRecord::kLargestFailures, *count.second)) {
+            && !wholeNumber(failures, 0, count.second.second, *count.second.first)) {
             why = QStringLiteral("failure count out of range");
             return false;
         }
@@ -354,7 +361,9 @@ QJsonObject entryObject(const DisplayOriginalsRecord::Entry &entry)
     QJsonObject object {{key("output"), entry.identity.output},
         {key("edid"), QString::fromLatin1(entry.identity.edidDigest)},
         {key("edidKnown"), entry.identity.edidKnown}, {key("name"), entry.name},
-        {key("failures"), entry.failures}, {key("controlFailures"), entry.controlFailures}};
+        {key("failures"), entry.failures}};
+    if (entry.unansweredStarts > 0)
+        object.insert(key("unanswered"), entry.unansweredStarts);
     if (entry.hasState) {
         QJsonArray lut;
         for (quint16 v : entry.lut)
@@ -389,6 +398,10 @@ QJsonObject entryObject(const DisplayOriginalsRecord::Entry &entry)
                 item.insert(key("left"), control.left);
             if (control.leaving >= 0)
                 item.insert(key("leaving"), control.leaving);
+            if (control.refusals > 0)
+                item.insert(key("refusals"), control.refusals);
+            if (control.givenUp)
+                item.insert(key("givenUp"), true);
             controls.append(item);
         }
         object.insert(key("controls"), controls);
@@ -471,6 +484,23 @@ QByteArray DisplayOriginalsRecord::lutDigest(const GammaTable &lut)
         bytes.append(char(v >> 8));
     }
     return DisplayOriginalsRecord::digest(bytes);
+}
+
+QVector<int> DisplayOriginalsRecord::savedControlCodes()
+{
+    return QVector<int>(std::begin(kSavedControls), std::end(kSavedControls));
+}
+
+// Like a backlight of 0, a monitor without light is never a state to go back to: a contrast of
+// 0 leaves the screen black whatever its brightness (a brightness of 0 with it all the more),
+// and so do three gains of 0.
+bool DisplayOriginalsRecord::leaveTheScreenDark(const QVector<Control> &controls)
+{
+    bool gainsDark = true;
+    for (int gain : kGains)
+        gainsDark = gainsDark && originalOf(controls, gain) == 0;
+    return originalOf(controls, kContrast) == 0 || originalOf(controls, kBacklight) == 0
+        || gainsDark;
 }
 
 bool DisplayOriginalsRecord::isSavedControl(int code)
@@ -558,11 +588,19 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
         return Outcome::Damaged;
     }
     contents.linearProfileOurs = root.value(key("linearProfileOurs")).toBool(false);
-    contents.runEnded = root.value(key("ended")).toBool(false);
+    // A record without the key (of an earlier build) says nothing of how its run ended.
+    const QJsonValue ended = root.value(key("ended"));
+    contents.runEndKnown = ended.isBool();
+    contents.runEnded = ended.toBool(false);
     for (int i = 0; i < displays.size(); ++i) {
         Entry entry;
         QString note;
-        if (!readEntry(displays.at(i), entry, why, note)) {
+        QVector<Control> dark;
+        if (!readEntry(displays.at(i), entry, why, note, dark)) {
+            if (!dark.isEmpty()) {
+                entry.controls = dark;
+                contents.darkControls << entry;
+            }
             refused << QStringLiteral("entry %1 (%2): %3")
                            .arg(i)
                            .arg(entry.identity.output.left(kLargestName), why);
@@ -583,6 +621,11 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
             refused << QStringLiteral("the controls of entry %1 (%2): %3")
                            .arg(i)
                            .arg(entry.identity.output, note);
+        if (!dark.isEmpty()) {
+            Entry refusedControls = entry;
+            refusedControls.controls = dark;
+            contents.darkControls << refusedControls;
+        }
         contents.entries << entry;
     }
     return Outcome::Read;
@@ -594,9 +637,7 @@ bool DisplayOriginalsRecord::write(const QString &path, const Contents &contents
     for (const Entry &entry : contents.entries)
         displays.append(entryObject(entry));
     QJsonObject root {{key("version"), kVersion}, {key("displays"), displays},
-        {key("linearProfileOurs"), contents.linearProfileOurs}};
-    if (contents.runEnded)
-        root.insert(key("ended"), true);
+        {key("linearProfileOurs"), contents.linearProfileOurs}, {key("ended"), contents.runEnded}};
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The program's private file, never written through a link planted in its place.
     return AtomicFile::write(path, QJsonDocument(root).toJson(QJsonDocument::Compact),

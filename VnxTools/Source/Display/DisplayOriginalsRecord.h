@@ -59,11 +59,17 @@ public:
         quint16 original = 0;
         int left = -1;
         int leaving = -1;
+        // Runs of the program in which the monitor did not take the original (it read back
+        // another value); a failed read is no refusal.
+        int refusals = 0;
+        // No longer written back: kept until the next start tells the user its value.
+        bool givenUp = false;
 
         bool operator==(const Control &other) const
         {
             return code == other.code && original == other.original && left == other.left
-                && leaving == other.leaving;
+                && leaving == other.leaving && refusals == other.refusals
+                && givenUp == other.givenUp;
         }
         // Whether the monitor showing `value` shows what the program left there.
         bool isProgramValue(int value) const
@@ -95,7 +101,8 @@ public:
         QList<QByteArray> ownBytes; // digests of bytes the program wrote over profilePath
         QVector<Control> controls; // the monitor's own
         int failures = 0; // tries that the present display refused
-        int controlFailures = 0; // tries in which the monitor did not take or give its controls
+        // Starts in a row at which the monitor, connected, answered for none of its controls.
+        int unansweredStarts = 0;
     };
 
     struct Contents
@@ -105,6 +112,11 @@ public:
         // The run that wrote the record last ended normally: what it left waits for a display
         // or a monitor, not for a crash to be mended.
         bool runEnded = false;
+        // Whether the record says how that run ended at all (older ones do not).
+        bool runEndKnown = false;
+        // Entries whose monitor controls were refused as they would leave the screen dark: the
+        // display and the controls refused, not to be written back, only told.
+        QList<Entry> darkControls;
     };
 
     enum class Outcome { NoRecord, Read, Damaged };
@@ -125,8 +137,16 @@ public:
     static constexpr int kLargestKeptProfile = 2 * 1024 * 1024;
     static constexpr int kLargestKeptBytes = 4 * 1024 * 1024;
     static constexpr int kLargestFailures = 1;
+    // A control the monitor refused at this many runs is given up at the next refusal.
+    static constexpr int kLargestRefusals = 1;
+    // A monitor that answered at none of this many starts in a row is given up at the next.
+    static constexpr int kLargestUnansweredStarts = 4;
     static bool isRamp(const GammaTable &lut);
     static bool isSavedControl(int code);
+    // The controls the DDC library reads before its adjustment and writes back after.
+    static QVector<int> savedControlCodes();
+    // Whether these values, written back, would leave the screen dark.
+    static bool leaveTheScreenDark(const QVector<Control> &controls);
     // A kept control as the user knows it: "brightness", "red gain", ...
     static QString controlName(int code);
     static QByteArray lutDigest(const GammaTable &lut);

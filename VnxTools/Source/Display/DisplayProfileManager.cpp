@@ -36,12 +36,16 @@ bool DisplayProfileManager::InstallActivateMonitorProfile(
 {
     // A profile saved over a kept original's file: those bytes are ours to replace again.
     _originals->noteOwnFile(profilePath);
-    QString errorText;
-    if (!DisplayProfileUtil::installAndActivateProfile(profilePath, displayIndex, errorText))
+    if (!DisplayProfileUtil::installAndActivateProfile(profilePath, displayIndex, _installFailure))
         return false;
     _activatedProfile = profilePath;
     _activatedDisplay = displayIndex;
     return true;
+}
+
+QString DisplayProfileManager::installFailure() const
+{
+    return _installFailure;
 }
 
 bool DisplayProfileManager::saveOriginalProfileInfo(int displayIndex)

@@ -25,6 +25,7 @@ public:
 
     QString GetActiveMonitorProfile(int displayIndex) override;
     bool InstallActivateMonitorProfile(const QString &profilePath, int displayIndex) override;
+    QString installFailure() const override;
     bool saveOriginalProfileInfo(int displayIndex) override;
     QString originalNotRecorded() const override;
     bool restoreOriginalProfile(int displayIndex, const QVector<unsigned short> &lut) override;
@@ -51,4 +52,5 @@ private:
     // The profile this manager last installed and activated, and on which display.
     QString _activatedProfile;
     int _activatedDisplay = -1;
+    QString _installFailure;
 };

@@ -75,10 +75,11 @@ bool DisplayProfileUtil::installAndActivateProfile(
     }
 
     // Two steps, the default profile then the curves: the record knows both before either.
-    if (!DisplayOriginals::noteProgramChanging(displayIndex, profilePath, lut)) {
-        errorText = tr("The record of your displays' settings could not be written, so profile "
-                       "%1 was not installed on display index: %2.")
-                        .arg(profilePath, QString::number(displayIndex));
+    QString recordFailure;
+    if (!DisplayOriginals::noteProgramChanging(displayIndex, profilePath, lut, &recordFailure)) {
+        errorText = tr("The record of your displays' settings could not be written: %1. Profile "
+                       "%2 was not installed on display index: %3.")
+                        .arg(recordFailure, profilePath, QString::number(displayIndex));
         return false;
     }
     int error = VetrixInterposeInstallError;

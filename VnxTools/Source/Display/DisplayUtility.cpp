@@ -1,8 +1,10 @@
 #include "DisplayUtility.h"
 
 #include "DisplayProfileUtil.h"
+#include "GammaTable.h"
 #include "IDisplayList.h"
 #include "Logger.h"
+#include "MeasuringProfile.h"
 #include "ProfilesDirectory.h"
 #include "QtUnicodeUtil.h"
 #include "SystemServices.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr int kChannelSize = DisplayProfileUtil::LUT_SIZE / 3;
 // What getCMDisplayIDType answers when no listed display holds the screen's corner.
 constexpr int kNoDisplayAtPoint = kVnxErrNotFound;
+// One 8-bit step of a 16-bit curve.
+constexpr int kIdentityTolerance = 257;
 
 Logger *displayLog()
 {
@@ -59,6 +63,56 @@ bool channelsRise(const QVector<unsigned short> &table)
 // The top-left corner of the available area of the screen with that index; (0, 0) for an
 // index that names no screen. The screen's own corner, not the main window's stacked position,
 // which for screens side by side may lie on no display at all.
+// The path of the display's default profile as the colour library gives it; empty for none.
+QString defaultProfilePath(int displayIndex)
+{
+    int status = kVnxErrParam;
+    VnxUniString *path = VnxDisplayProfileGetPathWithMonitorIndex(displayIndex, &status);
+    const QString text
+        = status == kVnxNoErr ? QtUnicodeUtil::fromUnicodeStringRef(path) : QString();
+    VnxUniStringRelease(path);
+    return text;
+}
+
+// Whether every entry of the curves lies within one 8-bit step of the identity: a video card
+// may keep its ramp at another size or depth, and read back rounds.
+bool nearIdentity(const QVector<unsigned short> &table)
+{
+    const GammaTable identity = GammaTables::identity();
+    if (table.size() != identity.size())
+        return false;
+    for (int i = 0; i < table.size(); ++i) {
+        if (qAbs(int(table.at(i)) - int(identity.at(i))) > kIdentityTolerance)
+            return false;
+    }
+    return true;
+}
+
+// Why the display is not in its measuring state after the measuring profile was installed:
+// empty when its default is the measuring profile and its curves are linear.
+QString measuringStateMissing(int displayIndex)
+{
+    const QString current = defaultProfilePath(displayIndex);
+    if (!MeasuringProfile::isMeasuringProfileFile(current))
+        return QCoreApplication::translate("DisplayUtility",
+            "The measuring profile did not become the default profile of display index %1; its "
+            "default is %2.")
+            .arg(QString::number(displayIndex),
+                current.isEmpty() ? QCoreApplication::translate("DisplayUtility", "none")
+                                  : current);
+    const QVector<unsigned short> curves = DisplayProfileUtil::getCurrentLUTs(displayIndex);
+    if (curves.isEmpty())
+        return QCoreApplication::translate(
+            "DisplayUtility", "The video card curves of display index %1 cannot be read back.")
+            .arg(displayIndex);
+    if (!nearIdentity(curves))
+        return QCoreApplication::translate("DisplayUtility",
+            "The video card of display index %1 did not take the linear curves of the measuring "
+            "profile.")
+            .arg(displayIndex);
+    return QString();
+}
+
 QPoint screenTopLeft(int screenIndex)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -145,18 +199,27 @@ void DisplayUtility::convertWhitePointToChar(const WhitePoint &whitePoint, std::
     }
 }
 
-bool DisplayUtility::resetLUT(int displayIndex)
+bool DisplayUtility::resetLUT(int displayIndex, QString *errorText)
 {
-    return resetLUTS(displayIndex);
+    return resetLUTS(displayIndex, errorText);
 }
 
-bool DisplayUtility::resetLUTS(int displayIndex)
+bool DisplayUtility::resetLUTS(int displayIndex, QString *errorText)
 {
-    const QString linear = ProfilesDirectory::getInstance()->linearDisplayProfilePath;
-    if (linear.isEmpty() || !QFileInfo(linear).isFile())
-        return false;
-    QString errorText;
-    return DisplayProfileUtil::installAndActivateProfile(linear, displayIndex, errorText);
+    QString why;
+    const QString linear = MeasuringProfile::bundledPath();
+    if (linear.isEmpty() || !QFileInfo(linear).isFile()) {
+        why = QCoreApplication::translate("DisplayUtility", "The measuring profile %1 is missing.")
+                  .arg(linear);
+    } else if (DisplayProfileUtil::installAndActivateProfile(linear, displayIndex, why)) {
+        // Taken is not the same as there: what the display has now is read back.
+        why = measuringStateMissing(displayIndex);
+    }
+    if (!why.isEmpty())
+        displayLog()->error(LOG_SOURCE_LOCATION, why);
+    if (errorText)
+        *errorText = why;
+    return why.isEmpty();
 }
 
 QVector<unsigned short> DisplayUtility::getLutForScreenID(int displayIndex)

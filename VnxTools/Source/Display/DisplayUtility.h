@@ -23,7 +23,7 @@ public:
     dvo::rgbColor calcRGBfromXYZ(dvo::XYZColor color, QList<PatchInfo> primaries) override;
     dvo::XYZColor calcXYZfromRGB(dvo::rgbColor color, QList<PatchInfo> primaries) override;
     void convertWhitePointToChar(const WhitePoint &whitePoint, std::string &name) override;
-    bool resetLUT(int displayIndex) override;
+    bool resetLUT(int displayIndex, QString *errorText = nullptr) override;
     QVector<unsigned short> getLutForScreenID(int displayIndex) override;
     QVector<unsigned short> getCurrentLUTs(int displayIndex) override;
     void setLutForScreenID(const QVector<unsigned short> &table, int displayIndex) override;
@@ -38,7 +38,7 @@ public:
 
     // Any value without a name of its own gives "D65".
     static QString convertWhitePointToQString(WhitePoint whitePoint);
-    static bool resetLUTS(int displayIndex);
+    static bool resetLUTS(int displayIndex, QString *errorText = nullptr);
     // 0 when a display contains the top-left point of the screen's available area.
     static int getCMDisplayIDTypeS(unsigned int *displayId, int displayIndex);
     static bool extractVideoLuts(const QString &profilePath, QVector<unsigned short> &table);

@@ -15,6 +15,8 @@ public:
     // The path of the display's active profile; empty when it has none.
     virtual QString GetActiveMonitorProfile(int displayIndex) = 0;
     virtual bool InstallActivateMonitorProfile(const QString &profilePath, int displayIndex) = 0;
+    // Why the last InstallActivateMonitorProfile() failed, for the user; empty after a success.
+    virtual QString installFailure() const { return QString(); }
     // Keeps the display's active profile as the original; false when it has none.
     virtual bool saveOriginalProfileInfo(int displayIndex) = 0;
     // When the last saveOriginalProfileInfo() could not record what it kept: where and why, for

@@ -25,8 +25,10 @@ public:
     virtual dvo::XYZColor calcXYZfromRGB(dvo::rgbColor color, QList<PatchInfo> primaries) = 0;
     // Leaves `name` as it was for a white point without a name.
     virtual void convertWhitePointToChar(const WhitePoint &whitePoint, std::string &name) = 0;
-    // Installs the linear profile, which resets the display's LUT.
-    virtual bool resetLUT(int displayIndex) = 0;
+    // Installs the linear profile, which resets the display's LUT; true only when the display
+    // is read back with the measuring profile as its default and linear curves loaded.
+    // Otherwise `errorText`, when given, says what failed; the display is left as it is.
+    virtual bool resetLUT(int displayIndex, QString *errorText = nullptr) = 0;
     virtual QVector<unsigned short> getLutForScreenID(int displayIndex) = 0;
     virtual QVector<unsigned short> getCurrentLUTs(int displayIndex) = 0;
     virtual void setLutForScreenID(const QVector<unsigned short> &table, int displayIndex) = 0;

@@ -1,0 +1,362 @@
+// The display is measured only in its measuring state: the measuring profile its default and
+// linear curves loaded, read back. When the device-position page cannot get it there (the
+// install tool failing, killed or stopped at its time limit, the system or the video card not
+// taking the change), no patch is painted, a box says why, the display has its own profile and
+// curves back, and the page stays; a try that succeeds then measures through linear curves.
+
+#include "../Common/HangGuard.h"
+#include "../Common/ProfileTestFakes.h"
+#include "MeasuringRig.h"
+
+#include <DisplayDevicePositionPageModel.h>
+#include <DisplayDevicePositionPageView.h>
+#include <DisplayMeasurePatchesModel.h>
+#include <DisplayMeasurePatchesView.h>
+#include <DisplayProfileManager.h>
+#include <DisplayTestWorld.h>
+#include <DisplayUtility.h>
+#include <GammaTable.h>
+#include <MeasuringProfile.h>
+#include <NoDataExtraction.h>
+#include <ProfileSDKWrapper.h>
+#include <TestProfiles.h>
+#include <VetrixInterpose.h>
+#include <WorldState.h>
+
+#include "../Wizard/WizardTestWindow.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// How the test makes the install tool or the display fail at the series' start.
+enum Fault {
+    ToolFails, // ends with 1 before it changes anything
+    ToolFailsAfterTheChange, // makes the change, then ends with 1
+    ToolKilled, // killed before it changes anything
+    ToolKilledAfterTheChange, // makes the change, then is killed
+    ToolTimedOut, // never ends: stopped at the program's own time limit
+    SystemRefuses, // the real tool, refused by the system
+    ToolChangesNothing, // ends with 0 and leaves the display's default as it was
+    CurvesRefused, // the video card refuses the linear curves
+    CurvesIgnored, // the video card says it took them and keeps the old ones
+    CurvesRefusedTwice, // ...and refuses the user's own when they are put back, too
+};
+
+// A shell script standing in for the install tool; "$REAL" is the real one.
+QString scriptFor(Fault fault)
+{
+    switch (fault) {
+    case ToolFails:
+        return QStringLiteral("exit 1");
+    case ToolFailsAfterTheChange:
+        return QStringLiteral("\"$REAL\" \"$@\"\nexit 1");
+    case ToolKilled:
+        return QStringLiteral("kill -9 $$");
+    case ToolKilledAfterTheChange:
+        return QStringLiteral("\"$REAL\" \"$@\"\nkill -9 $$");
+    case ToolTimedOut:
+        return QStringLiteral("exec sleep 600");
+    case ToolChangesNothing:
+        return QStringLiteral("exit 0");
+    default:
+        return QString();
+    }
+}
+
+// Answers every message box as a user would, keeping what it said.
+class BoxAnswerer : public QObject
+{
+public:
+    BoxAnswerer()
+    {
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->buttons().isEmpty())
+                return;
+            titles << box->windowTitle();
+            texts << box->text();
+            box->buttons().first()->click();
+        });
+        _timer.start(5);
+    }
+    QStringList titles;
+    QStringList texts;
+
+private:
+    QTimer _timer;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestMeasuringState : public QObject
+{
+    Q_OBJECT
+
+    DisplayTestWorld m_world;
+    QTemporaryDir m_tools;
+    Utilities *m_utilities = nullptr;
+    QString m_own;
+    QVector<quint16> m_ownLut;
+
+    // The device-position page followed by the patch series, as the wizard walks them: the
+    // series' page is shown only when the position page completes forwards.
+    struct Run
+    {
+        Run(Utilities &utilities, const DisplayTestWorld &world)
+            : rig(utilities)
+            , sdk(&logger, nullptr)
+            , utility(extraction, nullptr)
+            , manager(utility, &sdk, &logger)
+            , positionModel(rig.branch, utility, *rig.driver, manager, &utilities)
+            , positionView(&rig.parentModel, &positionModel, window.areas)
+            , seriesModel(rig.branch, rig.driver.get(), BroltSettings::getInstance(),
+                  MeasurementLogger::getInstance(MEASURE_LOGGER_DIRECTORY), &utilities,
+                  rig.measurer.get())
+            , seriesView(&rig.parentModel, &seriesModel, &rig.painter, window.areas)
+        {
+            seriesView.setSleeper([](unsigned long) {});
+            QObject::connect(&positionModel, &DisplayDevicePositionPageModel::sgPageCompleted,
+                &positionModel, [this](PageAction action) {
+                    completed << action;
+                    if (action == PageActionNext)
+                        seriesView.showPage(PageActionNext);
+                });
+            QObject::connect(&seriesModel, &DisplayMeasurePatchesModel::sgDisplayColor,
+                &seriesModel, [this, &world](const QColor &) {
+                    // The display as the first patch is measured through it.
+                    if (patches++ == 0) {
+                        firstPatchLut = world.lut(0);
+                        firstPatchProfile = world.defaultProfile(0);
+                    }
+                });
+            QObject::connect(&seriesModel, &DisplayMeasurePatchesModel::sgPageCompleted,
+                &seriesModel, [this](PageAction action) { seriesEnded << action; });
+            window.resize(960, 720);
+            window.show();
+            positionView.showPage(PageActionNext);
+            settleInstrument();
+        }
+
+        QPushButton *next() const { return window.findChild<QPushButton *>("btnNext"); }
+        void clickNext()
+        {
+            QVERIFY(next()->isEnabled());
+            QTest::mouseClick(next(), Qt::LeftButton);
+            settleInstrument();
+        }
+        // Ends a series under way as the user would, with Cancel.
+        void cancelSeries()
+        {
+            auto *cancel = seriesView.findChild<QPushButton *>("cancelButton");
+            QVERIFY(cancel && cancel->isEnabled());
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT((settleInstrument(), !seriesEnded.isEmpty()), kHangGuardMs);
+        }
+
+        MeasuringRig rig;
+        RecordingMeasurementLogger logger;
+        NoDataExtraction extraction;
+        ProfileSDKWrapper sdk;
+        DisplayUtility utility;
+        DisplayProfileManager manager;
+        WizardTestWindow window;
+        DisplayDevicePositionPageModel positionModel;
+        DisplayDevicePositionPageView positionView;
+        DisplayMeasurePatchesModel seriesModel;
+        DisplayMeasurePatchesView seriesView;
+        QList<PageAction> completed;
+        QList<PageAction> seriesEnded;
+        int patches = 0;
+        QVector<quint16> firstPatchLut;
+        QString firstPatchProfile;
+    };
+
+    void setFault(Fault fault)
+    {
+        const QString script = scriptFor(fault);
+        if (!script.isEmpty()) {
+            const QString path = m_tools.filePath(QStringLiteral("tool-%1.sh").arg(int(fault)));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArrayLiteral("#!/bin/sh\nREAL='")
+                + QFile::encodeName(
+                    QCoreApplication::applicationDirPath() + "/vetrix_profile_install")
+                + "'\n" + script.toUtf8() + '\n');
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            // Only the time-out row waits for the limit; the others end on their own.
+            VetrixInterposeUseInstallTool(
+                QFile::encodeName(path).constData(), fault == ToolTimedOut ? 300 : 0);
+        }
+        WorldState state;
+        if (fault == SystemRefuses)
+            state.updateSection(QStringLiteral("profileStore"),
+                [](QJsonObject &s) { s.insert(QStringLiteral("refuseActivations"), 1); });
+        const int curves = fault == CurvesRefusedTwice ? 2 : 1;
+        if (fault == CurvesRefused || fault == CurvesRefusedTwice)
+            state.updateSection(QStringLiteral("gammaDriver"),
+                [curves](QJsonObject &s) { s.insert(QStringLiteral("refuseChanges"), curves); });
+        if (fault == CurvesIgnored)
+            state.updateSection(QStringLiteral("gammaDriver"),
+                [](QJsonObject &s) { s.insert(QStringLiteral("ignoreChanges"), 1); });
+    }
+
+    static void clearFaults()
+    {
+        VetrixInterposeUseInstallTool(nullptr, 0);
+        WorldState state;
+        state.updateSection(QStringLiteral("profileStore"),
+            [](QJsonObject &s) { s.remove(QStringLiteral("refuseActivations")); });
+        state.updateSection(QStringLiteral("gammaDriver"), [](QJsonObject &s) {
+            s.remove(QStringLiteral("refuseChanges"));
+            s.remove(QStringLiteral("ignoreChanges"));
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_world.isValid());
+        QVERIFY(m_tools.isValid());
+        PatchInfo::registerMetaType();
+        m_utilities = Utilities::getInstance();
+        m_utilities->setEventPumpInterval(0);
+        BroltSettings::getInstance()->setValue(
+            QStringLiteral("DevicePositionUserWarningHide"), true);
+        // The user's own profile with warm curves of its own.
+        m_own = QDir(m_world.iccFolder()).filePath(QStringLiteral("Own.icc"));
+        TestProfiles::Contents own;
+        own.vcgt = DisplayTestWorld::scaledLut(0.8, 0.85, 0.9);
+        m_ownLut = own.vcgt;
+        QVERIFY(TestProfiles::writeDisplayProfile(m_own, own));
+    }
+
+    void init()
+    {
+        clearFaults();
+        QVERIFY(m_world.setState(0, m_own, m_ownLut));
+        WorldState().updateSection(InstrumentWorld::kSection, [](QJsonObject &s) {
+            s.insert(QStringLiteral("connected"), true);
+            s.insert(QStringLiteral("dial"), QStringLiteral("display"));
+        });
+    }
+
+    void cleanup() { clearFaults(); }
+
+    void cleanupTestCase() { delete m_utilities; }
+
+    void measuringStateNotReachedStopsTheRun_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("reason"); // in the box
+        QTest::addColumn<bool>("putBack");
+        const QString tool = QStringLiteral("Error Code: 76");
+        QTest::newRow("install tool fails") << ToolFails << tool << true;
+        QTest::newRow("install tool fails after the change")
+            << ToolFailsAfterTheChange << tool << true;
+        QTest::newRow("install tool killed") << ToolKilled << tool << true;
+        QTest::newRow("install tool killed after the change")
+            << ToolKilledAfterTheChange << tool << true;
+        QTest::newRow("install tool stopped at its time limit") << ToolTimedOut << tool << true;
+        QTest::newRow("the system refuses the profile") << SystemRefuses << tool << true;
+        QTest::newRow("the tool says done, the default stays")
+            << ToolChangesNothing
+            << QStringLiteral("did not become the default profile of display index 0") << true;
+        QTest::newRow("the video card refuses the curves")
+            << CurvesRefused << QStringLiteral("Failed to load the video LUT") << true;
+        QTest::newRow("the video card keeps its curves")
+            << CurvesIgnored << QStringLiteral("did not take the linear curves") << true;
+        QTest::newRow("the video card refuses the user's curves, too")
+            << CurvesRefusedTwice << QStringLiteral("Failed to load the video LUT") << false;
+    }
+
+    void measuringStateNotReachedStopsTheRun()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, reason);
+        QFETCH(bool, putBack);
+        Run run(*m_utilities, m_world);
+        QVERIFY(run.next()->isEnabled());
+
+        setFault(fault);
+        BoxAnswerer boxes;
+        QElapsedTimer clicked;
+        clicked.start();
+        run.clickNext();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kHangGuardMs);
+        // The tool that never ends is stopped at the limit the test set, long before the
+        // program's own 30 s.
+        if (fault == ToolTimedOut)
+            QVERIFY2(clicked.elapsed() < 30000, qPrintable(QString::number(clicked.elapsed())));
+
+        // Nothing measured; the page stays for another try.
+        QVERIFY(run.completed.isEmpty());
+        QCOMPARE(run.patches, 0);
+        QVERIFY(run.positionView.isVisible());
+        QVERIFY(run.next()->isEnabled());
+        QCOMPARE(boxes.titles.first(), QStringLiteral("Application Error"));
+        const QString text = boxes.texts.first();
+        QVERIFY2(text.contains(QStringLiteral("could not be prepared for measuring"))
+                && text.contains(reason),
+            qPrintable(text));
+        if (putBack) {
+            QVERIFY2(text.contains(QStringLiteral("has its own profile and curves back")),
+                qPrintable(text));
+            // The display as it was before the run.
+            QCOMPARE(m_world.defaultProfile(0), m_own);
+            QCOMPARE(m_world.lut(0), m_ownLut);
+        } else {
+            QVERIFY2(text.contains(QStringLiteral("could not be put back")), qPrintable(text));
+        }
+
+        // The cause gone, Next again: the series measures through linear curves.
+        clearFaults();
+        run.clickNext();
+        QCOMPARE(run.completed, QList<PageAction>({PageActionNext}));
+        QCOMPARE(boxes.texts.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(run.patches > 0, kHangGuardMs);
+        QCOMPARE(run.firstPatchLut, QVector<quint16>(GammaTables::identity()));
+        QVERIFY2(MeasuringProfile::isMeasuringProfileFile(run.firstPatchProfile),
+            qPrintable(run.firstPatchProfile));
+        run.cancelSeries();
+    }
+
+    // Back on the page after a series, the display is made linear again; when it cannot be,
+    // it gets its own profile and curves back until Next, which tries again and tells.
+    void shownAgainWithoutTheMeasuringState()
+    {
+        Run run(*m_utilities, m_world);
+        run.clickNext();
+        QCOMPARE(run.completed, QList<PageAction>({PageActionNext}));
+        QTRY_VERIFY_WITH_TIMEOUT(run.patches > 0, kHangGuardMs);
+        run.cancelSeries();
+        // What a later page might leave in the curves.
+        QVERIFY(m_world.setState(
+            0, m_world.defaultProfile(0), DisplayTestWorld::scaledLut(0.5, 0.5, 0.5)));
+
+        setFault(ToolKilledAfterTheChange);
+        run.positionView.showPage(PageActionPrevious);
+        settleInstrument();
+        QCOMPARE(m_world.defaultProfile(0), m_own);
+        QCOMPARE(m_world.lut(0), m_ownLut);
+
+        clearFaults();
+        BoxAnswerer boxes;
+        run.clickNext();
+        QCOMPARE(run.completed, QList<PageAction>({PageActionNext, PageActionNext}));
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(m_world.lut(0), QVector<quint16>(GammaTables::identity()));
+        QVERIFY(MeasuringProfile::isMeasuringProfileFile(m_world.defaultProfile(0)));
+    }
+};
+
+QTEST_MAIN(TestMeasuringState)
+#include "tst_measuringstate.moc"
