@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-constexpr int kCoarseSteps = 3;
 constexpr int kIterations = 20;
+// Blacks whose coarse starts are kept at once; a table of the usual size meets about a thousand.
+constexpr size_t kMostCoarseBlacks = 4096;
 constexpr double kGoodEnough = 0.5; // Lab distance at which no other black is sought
 constexpr int kBlackSearch = 6; // golden-section steps over black
 
@@ -90,16 +92,18 @@ double PrinterInverse::distance(const ColorMath::Triple &lab, const double *unit
     return std::sqrt(squared(lab, m_grid.at(unit)));
 }
 
-double PrinterInverse::solveColour(
-    const ColorMath::Triple &lab, double black, double *unit, bool warm) const
+const PrinterInverse::CoarsePoints &PrinterInverse::coarsePoints(double black) const
 {
-    // Start from the nearby answer, or the best point of a coarse search when it is worse.
-    double best = HUGE_VAL;
-    if (warm) {
-        project(unit, black);
-        best = squared(lab, m_grid.at(unit));
-    }
+    std::uint64_t key = 0;
+    std::memcpy(&key, &black, sizeof key);
+    const auto found = m_coarse.find(key);
+    if (found != m_coarse.end())
+        return found->second;
+    if (m_coarse.size() >= kMostCoarseBlacks)
+        m_coarse.clear();
+    CoarsePoints &points = m_coarse[key];
     double trial[4] = {0.0, 0.0, 0.0, black};
+    size_t next = 0;
     for (int a = 0; a < kCoarseSteps; ++a) {
         for (int b = 0; b < kCoarseSteps; ++b) {
             for (int c = 0; c < kCoarseSteps; ++c) {
@@ -107,19 +111,38 @@ double PrinterInverse::solveColour(
                 trial[1] = double(b) / (kCoarseSteps - 1);
                 trial[2] = double(c) / (kCoarseSteps - 1);
                 project(trial, black);
-                const double d = squared(lab, m_grid.at(trial));
-                if (d < best) {
-                    best = d;
-                    std::copy(trial, trial + 4, unit);
-                }
+                CoarsePoint &point = points[next++];
+                std::copy(trial, trial + 4, point.unit);
+                point.value = m_grid.at(trial);
             }
+        }
+    }
+    return points;
+}
+
+double PrinterInverse::solveColour(
+    const ColorMath::Triple &lab, double black, double *unit, bool warm) const
+{
+    // Start from the nearby answer, or the best point of a coarse search when it is worse.
+    double best = HUGE_VAL;
+    ColorMath::Triple here {0.0, 0.0, 0.0}; // the grid's value at `unit`, kept with it
+    if (warm) {
+        project(unit, black);
+        here = m_grid.at(unit);
+        best = squared(lab, here);
+    }
+    for (const CoarsePoint &point : coarsePoints(black)) {
+        const double d = squared(lab, point.value);
+        if (d < best) {
+            best = d;
+            here = point.value;
+            std::copy(point.unit, point.unit + 4, unit);
         }
     }
     // Damped Gauss-Newton on the three colour channels.
     double lambda = 1e-3;
     const double step = 1e-4;
     for (int iteration = 0; iteration < kIterations && best > 1e-8; ++iteration) {
-        const ColorMath::Triple here = m_grid.at(unit);
         double jacobian[3][3];
         for (int i = 0; i < 3; ++i) {
             double moved[4];
@@ -158,9 +181,11 @@ double PrinterInverse::solveColour(
                 for (int i = 0; i < 3; ++i)
                     next[i] += delta[i];
                 project(next, black);
-                const double d = squared(lab, m_grid.at(next));
+                const ColorMath::Triple value = m_grid.at(next);
+                const double d = squared(lab, value);
                 if (d < best) {
                     best = d;
+                    here = value;
                     std::copy(next, next + 4, unit);
                     lambda = std::max(lambda * 0.3, 1e-7);
                     improved = true;

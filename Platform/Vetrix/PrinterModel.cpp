@@ -81,12 +81,19 @@ bool PrinterModel::fit(
 
 ColorMath::Triple PrinterModel::predict(const double *unit, int leaveOut) const
 {
+    Scratch scratch;
+    return predict(unit, leaveOut, scratch);
+}
+
+ColorMath::Triple PrinterModel::predict(const double *unit, int leaveOut, Scratch &scratch) const
+{
     const int n = m_channels;
     const int patches = size();
     const int quadratic = quadraticTerms(n);
     const int wanted = std::min(patches - (leaveOut >= 0 ? 1 : 0), 3 * quadratic);
 
-    std::vector<std::pair<double, int>> near;
+    std::vector<std::pair<double, int>> &near = scratch.near;
+    near.clear();
     near.reserve(size_t(patches));
     for (int p = 0; p < patches; ++p) {
         if (p == leaveOut)
@@ -107,8 +114,10 @@ ColorMath::Triple PrinterModel::predict(const double *unit, int leaveOut) const
     double offset[4];
     double row[16];
     for (int count : {quadratic, linearTerms(n)}) {
-        std::vector<double> a(size_t(count * count), 0.0);
-        std::vector<ColorMath::Triple> b(size_t(count), ColorMath::Triple {0.0, 0.0, 0.0});
+        std::vector<double> &a = scratch.normal;
+        a.assign(size_t(count * count), 0.0);
+        std::vector<ColorMath::Triple> &b = scratch.right;
+        b.assign(size_t(count), ColorMath::Triple {0.0, 0.0, 0.0});
         for (const auto &entry : near) {
             const double w = std::exp(-entry.first / h2);
             const double *d = device(entry.second);
@@ -155,8 +164,15 @@ DeviceGrid::DeviceGrid(const PrinterModel &model, int nodes)
     for (int i = 0; i < m_channels; ++i)
         total *= size_t(nodes);
     m_values.resize(total);
+    for (int corner = 0; corner < (1 << m_channels); ++corner) {
+        size_t offset = 0;
+        for (int i = 0; i < m_channels; ++i)
+            offset = offset * size_t(m_nodes) + ((corner & (1 << i)) ? 1 : 0);
+        m_corner[corner] = offset;
+    }
     int index[4] = {0, 0, 0, 0};
     double unit[4];
+    PrinterModel::Scratch scratch;
     for (size_t flat = 0; flat < total; ++flat) {
         size_t rest = flat;
         for (int i = m_channels - 1; i >= 0; --i) {
@@ -164,7 +180,7 @@ DeviceGrid::DeviceGrid(const PrinterModel &model, int nodes)
             rest /= size_t(nodes);
             unit[i] = double(index[i]) / (nodes - 1);
         }
-        ColorMath::Triple lab = model.predict(unit);
+        ColorMath::Triple lab = model.predict(unit, -1, scratch);
         lab[0] = std::clamp(lab[0], 0.0, 100.0);
         lab[1] = std::clamp(lab[1], -128.0, 127.0);
         lab[2] = std::clamp(lab[2], -128.0, 127.0);
@@ -180,27 +196,39 @@ const ColorMath::Triple &DeviceGrid::node(const int *index) const
     return m_values[flat];
 }
 
-ColorMath::Triple DeviceGrid::at(const double *unit) const
+size_t DeviceGrid::cell(const double *unit, double *frac) const
 {
-    int base[4];
-    double frac[4];
+    size_t first = 0;
     for (int i = 0; i < m_channels; ++i) {
         const double x = std::clamp(unit[i], 0.0, 1.0) * (m_nodes - 1);
-        base[i] = std::min(int(x), m_nodes - 2);
-        frac[i] = x - base[i];
+        const int base = std::min(int(x), m_nodes - 2);
+        frac[i] = x - base;
+        first = first * size_t(m_nodes) + size_t(base);
+    }
+    return first;
+}
+
+ColorMath::Triple DeviceGrid::at(const double *unit) const
+{
+    double frac[4];
+    const ColorMath::Triple *first = m_values.data() + cell(unit, frac);
+    // Each corner's weight is the product of its channels' factors in channel order; corners
+    // alike in their first channels share that part of the product.
+    double weight[16];
+    weight[0] = 1.0;
+    int corners = 1;
+    for (int i = 0; i < m_channels; ++i, corners *= 2) {
+        for (int corner = 0; corner < corners; ++corner) {
+            weight[corner + corners] = weight[corner] * frac[i];
+            weight[corner] *= 1.0 - frac[i];
+        }
     }
     ColorMath::Triple out {0.0, 0.0, 0.0};
-    int index[4];
-    for (int corner = 0; corner < (1 << m_channels); ++corner) {
-        double w = 1.0;
-        for (int i = 0; i < m_channels; ++i) {
-            const bool up = corner & (1 << i);
-            index[i] = base[i] + (up ? 1 : 0);
-            w *= up ? frac[i] : 1.0 - frac[i];
-        }
+    for (int corner = 0; corner < corners; ++corner) {
+        const double w = weight[corner];
         if (w == 0.0)
             continue;
-        const ColorMath::Triple &v = node(index);
+        const ColorMath::Triple &v = first[m_corner[corner]];
         for (int k = 0; k < 3; ++k)
             out[size_t(k)] += w * v[size_t(k)];
     }

@@ -4,6 +4,7 @@
 #include "VnxTypes.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 // A printer as its chart shows it: device values (CMYK or RGB, on the unit cube) to Lab.
@@ -29,9 +30,18 @@ public:
     const double *device(int patch) const { return m_unit.data() + size_t(patch) * m_channels; }
     const ColorMath::Triple &lab(int patch) const { return m_lab[size_t(patch)]; }
 
+    // Working room of predict(), for a caller that predicts many colours in a row.
+    struct Scratch
+    {
+        std::vector<std::pair<double, int>> near;
+        std::vector<double> normal;
+        std::vector<ColorMath::Triple> right;
+    };
+
     // Lab at a device colour; `leaveOut` names a patch to fit without (-1: none), which
     // shows how well the model predicts a reading it has not seen.
     ColorMath::Triple predict(const double *unit, int leaveOut = -1) const;
+    ColorMath::Triple predict(const double *unit, int leaveOut, Scratch &scratch) const;
 
 private:
     VnxColorSpace m_space = kVnxColorSpaceCMYK;
@@ -54,7 +64,13 @@ public:
     ColorMath::Triple at(const double *unit) const;
 
 private:
+    // The cell that holds `unit`: the offset of its first corner and the fraction along each
+    // channel.
+    size_t cell(const double *unit, double *frac) const;
+
     int m_channels;
     int m_nodes;
     std::vector<ColorMath::Triple> m_values;
+    // Offset of each corner of a cell from its first corner.
+    size_t m_corner[16] = {};
 };

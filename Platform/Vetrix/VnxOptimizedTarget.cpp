@@ -89,8 +89,9 @@ VnxColor **VnxOptimizedTargetCreate(int kind, VnxColor *const *labCorrections, i
 
     // 1, 2: where the chart fits worst, patches half-way to the nearest neighbours.
     std::vector<std::pair<double, int>> misfit;
+    PrinterModel::Scratch scratch;
     for (int p = 0; p < model.size(); ++p) {
-        const ColorMath::Triple predicted = model.predict(model.device(p), p);
+        const ColorMath::Triple predicted = model.predict(model.device(p), p, scratch);
         misfit.emplace_back(ColorMath::deltaE2000(predicted, model.lab(p), 1.0, 1.0, 1.0), p);
     }
     std::sort(misfit.begin(), misfit.end(), std::greater<>());

@@ -89,7 +89,19 @@ QString userClick(QWidget *target, const QPoint &point)
                     && target->window()->windowHandle()->isExposed();
             },
             kHangGuardMs))
-        return name + QStringLiteral(" is not there to click");
+        return name
+            + QStringLiteral(" is not there to click (shown: %1, exposed: %2)")
+                  .arg(target->isVisible())
+                  .arg(target->window()->windowHandle()
+                      && target->window()->windowHandle()->isExposed());
+    // The program has taken in that the keyboard focus left it, if it did. Without a window
+    // manager a box that closes leaves the focus to no window, and the program learns so only a
+    // moment after the news comes in, unless one of its windows takes the focus first: a press
+    // in between would open a menu that this news then closes.
+    if (!QTest::qWaitFor(
+            [] { return BoxOnScreenWatch::focusWindow() || !QGuiApplication::focusWindow(); },
+            kHangGuardMs))
+        return QStringLiteral("the program did not take in that the keyboard focus left it");
     PressWatch watch(target);
     QWidget *window = target->window();
     const QPoint at = target->mapTo(window, point);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QHash>
 #include <QImage>
 #include <QMessageBox>
@@ -124,6 +125,24 @@ void BoxOnScreenWatch::askToClose(QWidget *window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
     XSync(display, False);
+}
+
+QWindow *BoxOnScreenWatch::focusWindow()
+{
+    Display *display = ownConnection();
+    if (!display)
+        return nullptr;
+    // A query of the pointer on the program's own connection is answered only after all the
+    // program sent before it: the windows it showed, hid and activated are known to the server.
+    QCursor::pos();
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->handle() && Window(window->winId()) == focus)
+            return window;
+    }
+    return nullptr;
 }
 
 QString BoxOnScreenWatch::paintedProblem(QWidget *window)

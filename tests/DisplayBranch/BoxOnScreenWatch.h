@@ -9,6 +9,7 @@
 
 class QMessageBox;
 class QWidget;
+class QWindow;
 
 // Watches the message boxes the program shows as the user meets them on the X server: each must
 // come up shown and mapped, stay so until it is answered, stand on the main window's X screen
@@ -43,6 +44,9 @@ public:
     static bool isAbove(QWidget *upper, QWidget *lower);
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW), through the server.
     static void askToClose(QWidget *window);
+    // The program's window that has the keyboard focus on the X server, once the server has
+    // taken in all the program asked of it so far; null when none of its windows has it.
+    static QWindow *focusWindow();
 
 private:
     void poll();

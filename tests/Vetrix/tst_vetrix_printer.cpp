@@ -24,6 +24,7 @@
 
 #include <lcms2.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -275,8 +276,33 @@ private slots:
     void displayVideoLuts();
 
 private:
+    // The device grid of the test printer's CMYK chart at an ink limit, made once for the rows
+    // that share it; none when the model cannot be fitted to the chart.
+    const DeviceGrid *cmykGrid(int inkLimit);
+
     QTemporaryDir m_dir;
+    std::map<int, std::unique_ptr<DeviceGrid>> m_cmykGrids;
 };
+
+const DeviceGrid *TestVetrixPrinter::cmykGrid(int inkLimit)
+{
+    std::unique_ptr<DeviceGrid> &grid = m_cmykGrids[inkLimit];
+    if (!grid) {
+        const Chart targets = shortChart(0, inkLimit);
+        PrinterModel model;
+        std::vector<double> unit;
+        std::vector<ColorMath::Triple> lab;
+        for (const std::vector<double> &device : devicesOf(targets)) {
+            for (double v : device)
+                unit.push_back(v / 100.0);
+            const Triple value = PrinterTestModel::cmykToLab(device.data());
+            lab.push_back({value[0], value[1], value[2]});
+        }
+        if (model.fit(kVnxColorSpaceCMYK, unit, lab))
+            grid = std::make_unique<DeviceGrid>(model, 11);
+    }
+    return grid.get();
+}
 
 void TestVetrixPrinter::charts_data()
 {
@@ -620,18 +646,8 @@ void TestVetrixPrinter::blackGeneration()
     QFETCH(int, type);
     QFETCH(int, blackLimit);
     QFETCH(int, inkLimit);
-    const Chart targets = shortChart(0, inkLimit);
-    PrinterModel model;
-    std::vector<double> unit;
-    std::vector<ColorMath::Triple> lab;
-    for (const std::vector<double> &device : devicesOf(targets)) {
-        for (double v : device)
-            unit.push_back(v / 100.0);
-        const Triple value = PrinterTestModel::cmykToLab(device.data());
-        lab.push_back({value[0], value[1], value[2]});
-    }
-    QVERIFY(model.fit(kVnxColorSpaceCMYK, unit, lab));
-    const DeviceGrid grid(model, 11);
+    const DeviceGrid *grid = cmykGrid(inkLimit);
+    QVERIFY(grid);
 
     // Greys down the axis, a brown, and a colourful red (C* over 40).
     const std::vector<ColorMath::Triple> colours {
@@ -643,7 +659,7 @@ void TestVetrixPrinter::blackGeneration()
         VnxBlackGeneration *handle
             = VnxBlackGenerationCreate(type, amount, -1.0, 0, 0, inkLimit, blackLimit, &status);
         QCOMPARE(status, 0);
-        const PrinterInverse inverse(grid, inkLimit, *handle);
+        const PrinterInverse inverse(*grid, inkLimit, *handle);
         VnxBlackGenerationRelease(handle);
         for (size_t c = 0; c < colours.size(); ++c) {
             double found[4];
