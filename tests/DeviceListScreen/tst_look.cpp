@@ -778,12 +778,12 @@ void LookTest::smallScreensShowEveryPageWhole()
         QString::number(dpi));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    // The walk leaves pages as they are: a monitor answering over DDC would have its controls
-    // put back after the walk's end, as the next start does.
+    // The walk leaves pages as they are, also the monitor adjustment's: the monitor's controls
+    // are still going back as the process ends.
     QVERIFY(TestDesktop::startInWorld(child, folder.path(), TestDesktop::sizes(screens),
         {QStringLiteral("pagesReadWhole:display %1 dpi").arg(dpi),
             QStringLiteral("dialogsReadWhole:%1 dpi").arg(dpi)},
-        environment, {}, false));
+        environment));
     QVERIFY2(child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit
             && child.exitCode() == 0,
         "the faults above");

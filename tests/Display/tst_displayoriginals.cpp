@@ -28,8 +28,19 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// The monitor's registers, kept in a static as a DDC library keeps its state: they go with the
+// process's statics, while a writer left by its owner may still be asking the monitor.
+const std::vector<int> g_monitorRegisters(64, 50);
+} // namespace
 
 // The record a run leaves when it ends without putting the displays back, read by the next
 // start as it finds it: damaged, planted, or describing displays the user has changed since.
@@ -111,6 +122,8 @@ private slots:
     void darkMonitorSettingsAreRefusedAndTold();
     void startNamesThePartOfADisplayEachLineIsAbout_data();
     void startNamesThePartOfADisplayEachLineIsAbout();
+    void programEndCutsAPutBackShort_data();
+    void programEndCutsAPutBackShort();
 
 private:
     QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
@@ -1547,6 +1560,84 @@ void TestDisplayOriginals::startNamesThePartOfADisplayEachLineIsAbout()
     for (const QString &line : qAsConst(told))
         QVERIFY2(message.contains(line.arg(name)),
             qPrintable(line.arg(name) + QStringLiteral(" not in: ") + message));
+}
+
+void TestDisplayOriginals::programEndCutsAPutBackShort_data()
+{
+    QTest::addColumn<bool>("monitorStops"); // its request ends once the writer is stopped
+    QTest::newRow("monitor ends its request when stopped") << true;
+    QTest::newRow("monitor holds its request") << false;
+}
+
+// The process ends (its statics go) while a monitor's controls go back and their owner is gone
+// already: the process ends cleanly, promptly, and the controls stay in the record. In a
+// process of its own, which the row starts.
+void TestDisplayOriginals::programEndCutsAPutBackShort()
+{
+    QFETCH(bool, monitorStops);
+    const char *const childMark = "TINTORO_TEST_PROCESS_END";
+    if (!qEnvironmentVariableIsSet(childMark)) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(childMark), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("programEndCutsAPutBackShort:%1")
+                    .arg(QString::fromLatin1(QTest::currentDataTag()))});
+        const bool ended = child.waitForFinished(kHangGuardMs);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                && output.contains(QLatin1String("PASS   : TestDisplayOriginals::"
+                                                 "programEndCutsAPutBackShort("))
+                && output.contains(QLatin1String(" 0 failed,")),
+            qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("Sanitizer")), qPrintable(output));
+        return;
+    }
+    crashedRun();
+    keepControlsInRecord(QStringLiteral("16=50 18=40"));
+    struct Monitor
+    {
+        std::atomic<bool> asked {false};
+        std::atomic<bool> stopped {false};
+    };
+    auto monitor = std::make_shared<Monitor>();
+    // Long enough for a request that ends when stopped; none for one that is held.
+    DisplayOriginals::setEndWait(monitorStops ? 2 * kHangGuardMs : 0);
+    {
+        DisplayOriginals owner(m_record);
+        owner.setControlsAccess(
+            [monitor, monitorStops](
+                const DisplayDescription &, DisplayOriginals::MonitorControls &, QVector<int> &) {
+                monitor->asked = true;
+                volatile int seen = 0;
+                while (!(monitorStops && monitor->stopped)) {
+                    seen = seen + g_monitorRegisters.at(0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                return false;
+            },
+            [](const DisplayDescription &, const DisplayOriginals::MonitorControls &) {
+                return false;
+            },
+            [monitor] { monitor->stopped = true; });
+        owner.restoreAll();
+        QVERIFY(QTest::qWaitFor([&monitor] { return monitor->asked.load(); }, kHangGuardMs));
+        QVERIFY(DisplayOriginals::controlsStillBeingWritten());
+    }
+    // Not reported as done: the next start puts them back.
+    QStringList kept;
+    for (const QJsonValue &entry : record().value(QStringLiteral("displays")).toArray()) {
+        for (const QJsonValue &control :
+            entry.toObject().value(QStringLiteral("controls")).toArray())
+            kept << QString::number(control.toObject().value(QStringLiteral("code")).toInt());
+    }
+    QCOMPARE(kept, QStringList({"16", "18"}));
 }
 
 QTEST_MAIN(TestDisplayOriginals)

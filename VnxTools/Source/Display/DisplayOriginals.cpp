@@ -23,15 +23,17 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -241,8 +243,67 @@ DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::Contro
     return outcome;
 }
 
-// Busy write-backs in the whole process, for the program's very end.
-std::atomic<int> busyWorkers {0};
+// The write-backs of the whole process, for the program's very end. Never freed: a writer whose
+// owner went may still be in a monitor's read or write while the statics go.
+struct Writers
+{
+    std::mutex mutex;
+    std::condition_variable idle;
+    int busy = 0;
+    // Of the last owner that left a writer busy: the process's end stops it with this.
+    DisplayOriginals::ControlsStopper stopper;
+    int endWaitMs = 1000;
+};
+
+Writers &writers()
+{
+    static Writers *const all = new Writers;
+    return *all;
+}
+
+void countBusy(int change)
+{
+    Writers &all = writers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.busy += change;
+    if (all.busy == 0)
+        all.idle.notify_all();
+}
+
+// Runs before every static made before a writer was left busy goes. A writer still in a
+// monitor's read or write is stopped and waited for a moment; one that a monitor still holds
+// then must not see the statics it uses go: the process ends without them, and what it did
+// not write waits in the record for the next start.
+void stopLeftWriters(int status, void *)
+{
+    Writers &all = writers();
+    std::unique_lock<std::mutex> lock(all.mutex);
+    if (all.busy == 0)
+        return;
+    const DisplayOriginals::ControlsStopper stopper = all.stopper;
+    lock.unlock();
+    if (stopper)
+        stopper();
+    lock.lock();
+    if (all.idle.wait_for(lock, std::chrono::milliseconds(std::max(0, all.endWaitMs)),
+            [&all] { return all.busy == 0; }))
+        return;
+    lock.unlock();
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+// A writer goes on without its owner: the process's end, whenever it comes, stops it first.
+void watchProcessEnd(const DisplayOriginals::ControlsStopper &stopper)
+{
+    Writers &all = writers();
+    {
+        std::lock_guard<std::mutex> lock(all.mutex);
+        all.stopper = stopper;
+    }
+    // Registered anew each time, so that it runs before the statics made since go too.
+    on_exit(stopLeftWriters, nullptr);
+}
 
 } // namespace
 
@@ -285,8 +346,9 @@ public:
             stopper();
     }
 
-    // The owner goes: a job under way finishes without it.
-    void leave()
+    // The owner goes: a job under way finishes without it, stopped by `stopper` at the
+    // process's end.
+    void leave(const ControlsStopper &stopper)
     {
         std::unique_lock<std::mutex> lock(_mutex);
         _owner = nullptr;
@@ -297,6 +359,7 @@ public:
         if (!_thread.joinable())
             return;
         if (_busy) {
+            watchProcessEnd(stopper);
             _thread.detach();
         } else {
             lock.unlock();
@@ -318,12 +381,12 @@ private:
             const ControlsJob job = _jobs.front();
             _jobs.pop_front();
             _busy = true;
-            ++busyWorkers;
+            countBusy(1);
             lock.unlock();
             const ControlsOutcome outcome
                 = putBackControls(job.reader, job.writer, job.display, job.controls);
             lock.lock();
-            --busyWorkers;
+            countBusy(-1);
             if (_owner) {
                 _merging = true;
                 DisplayOriginals *owner = _owner;
@@ -362,7 +425,12 @@ DisplayOriginals::DisplayOriginals(const QString &recordPath)
 
 DisplayOriginals::~DisplayOriginals()
 {
-    _controlsWork->leave();
+    ControlsStopper stopper;
+    {
+        QMutexLocker lock(&_mutex);
+        stopper = _controlsStopper;
+    }
+    _controlsWork->leave(stopper);
     QMutexLocker lock(&ownersMutex);
     owners.removeAll(this);
 }
@@ -391,7 +459,16 @@ bool DisplayOriginals::finishControls(int waitMs, int graceMs)
 
 bool DisplayOriginals::controlsStillBeingWritten()
 {
-    return busyWorkers > 0;
+    Writers &all = writers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    return all.busy > 0;
+}
+
+void DisplayOriginals::setEndWait(int milliseconds)
+{
+    Writers &all = writers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.endWaitMs = milliseconds;
 }
 
 void DisplayOriginals::whenStartMessageReady(std::function<void()> ready)

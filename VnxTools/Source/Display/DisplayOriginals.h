@@ -126,6 +126,9 @@ public:
     bool finishControls(int waitMs, int graceMs);
     // Whether a writer of any owner is still inside a monitor's read or write.
     static bool controlsStillBeingWritten();
+    // A writer whose owner went is stopped at the process's end, which waits this long for it
+    // before it ends without destroying what the writer may still use.
+    static void setEndWait(int milliseconds);
 
     // The program ends normally now: what the record still holds waits for a display or a
     // monitor, and the next start does not take it for a crash.
