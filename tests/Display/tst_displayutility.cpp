@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 
 #include <tiffio.h>
@@ -145,6 +146,9 @@ void TestDisplayUtility::initTestCase()
     QFile notes(file(QStringLiteral("notes.tif")));
     QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("holiday pictures\n") > 0);
     notes.close();
+    QImage grey(QSize(6, 4), QImage::Format_Grayscale8);
+    grey.fill(128);
+    QVERIFY(grey.save(file(QStringLiteral("grey.tif")), "TIFF"));
     QFile empty(file(QStringLiteral("empty.tif")));
     QVERIFY(empty.open(QIODevice::WriteOnly));
 }
@@ -442,6 +446,10 @@ void TestDisplayUtility::transformImage_data()
         << "empty.tif"
         << "dark.icc"
         << "Failed to transform image (5)" << int(IDisplayUtility::ImageNotTiff);
+    QTest::newRow("greyscale picture")
+        << "grey.tif"
+        << "dark.icc"
+        << "Failed to transform image (3)" << int(IDisplayUtility::ImageUnusable);
     // Not the picture's fault: nothing may blame it.
     QTest::newRow("display profile missing")
         << "photo.tif"
