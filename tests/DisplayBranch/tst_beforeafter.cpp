@@ -9,6 +9,7 @@
 #include "QuitDisplayHandler.h"
 #include "WizardStepPaneFooter.h"
 
+#include <QAbstractItemView>
 #include <QColorSpace>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -16,7 +17,6 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QtTest>
 
@@ -344,8 +344,12 @@ private slots:
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             auto *name
                 = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
-            auto *view
-                = dialog ? dialog->findChild<QListView *>(QStringLiteral("listView")) : nullptr;
+            // The dialog shows its files as a list or in columns.
+            QAbstractItemView *view = nullptr;
+            for (const QString &shown : {QStringLiteral("listView"), QStringLiteral("treeView")}) {
+                auto *files = dialog ? dialog->findChild<QAbstractItemView *>(shown) : nullptr;
+                view = files && files->isVisible() ? files : view;
+            }
             if (guard.elapsed() > kHangGuardMs) {
                 if (dialog)
                     dialog->reject();
