@@ -58,19 +58,23 @@ QString DisplayBeforeAndAfterPageModel::originalProfile() const
 
 bool DisplayBeforeAndAfterPageModel::transformImage(const QString &path)
 {
+    _imageFault = IDisplayUtility::ImageUnusable;
     if (path.isEmpty() || !_displayUtility)
         return false;
     const QString output = transformOutput(path);
     if (output.isEmpty())
         return false;
     const QString newProfile = _branchData.profilePath;
-    const QPixmap after = _displayUtility->transformImage(path, output, newProfile);
+    // The original profile's failure falls back to the new one: only the new one's says why.
+    IDisplayUtility::ImageFault fault = IDisplayUtility::ImageFine;
+    const QPixmap after = _displayUtility->transformImage(path, output, newProfile, &fault);
     QPixmap before;
     if (_profileManager && _profileManager->isOriginalProfileStored())
         before = _displayUtility->transformImage(
             path, output, _profileManager->getOriginalProfileName());
     if (before.isNull())
-        before = _displayUtility->transformImage(path, output, newProfile);
+        before = _displayUtility->transformImage(path, output, newProfile, &fault);
+    _imageFault = fault;
     if (after.isNull() || before.isNull())
         return false;
     afterPixmap = after;

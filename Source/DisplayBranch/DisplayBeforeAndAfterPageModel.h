@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommonTypes.h"
+#include "IDisplayUtility.h"
 #include "IWizardPageModel.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 
 class DisplayBranchData;
 class IDisplayProfileManager;
-class IDisplayUtility;
 class IUtilities;
 class QTemporaryDir;
 
@@ -30,6 +30,8 @@ public:
     bool shouldShowPage(PageAction pageAction) override;
     // Makes both pictures of the file; false, with the old pictures kept, when either fails.
     bool transformImage(const QString &path);
+    // Why the last picture could not be made; ImageFine after one that was.
+    IDisplayUtility::ImageFault imageFault() const { return _imageFault; }
     void onBeforeClicked();
     void onAfterClicked();
 
@@ -64,5 +66,6 @@ private:
     IUtilities *_utilities;
     QPixmap beforePixmap;
     QPixmap afterPixmap;
+    IDisplayUtility::ImageFault _imageFault = IDisplayUtility::ImageFine;
     std::unique_ptr<QTemporaryDir> _transformFolder;
 };

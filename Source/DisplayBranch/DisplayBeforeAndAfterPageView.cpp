@@ -39,6 +39,10 @@ QString chooseExistingFile(
     QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
     QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setObjectName(QStringLiteral("imageFileDialog"));
+    // Qt's own dialog matches the patterns in any letter case; a desktop's (GTK's) only in the
+    // case written, which would hide B.TIFF.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     fitColumnsToHeads(dialog);
     if (dialog.exec() != QDialog::Accepted)
@@ -181,7 +185,7 @@ void DisplayBeforeAndAfterPageView::loadCustomImage()
         ? QFileInfo(stored).path()
         : QDir::homePath();
     const QString name
-        = _chooseFile(this, tr("Select image to load"), folder, QStringLiteral("*.tif;*.tiff"));
+        = _chooseFile(this, tr("Select image to load"), folder, tr("TIFF images (*.tif *.tiff)"));
     if (name.isEmpty()) {
         _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
         return;
@@ -193,10 +197,7 @@ void DisplayBeforeAndAfterPageView::loadCustomImage()
         return;
     }
     if (!_model->transformImage(name)) {
-        QMessageBox::warning(this, tr("Warning"),
-            tr("The selected image file may have an embedded profile that cannot be read. Please "
-               "select a TIFF file."),
-            QMessageBox::Ok);
+        showRefusal(_model->imageFault());
         _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
         return;
     }
@@ -205,6 +206,36 @@ void DisplayBeforeAndAfterPageView::loadCustomImage()
     findImages(name);
     if (!_populating)
         _lastImageIndex = _form.cmbSelectImage->currentIndex();
+}
+
+void DisplayBeforeAndAfterPageView::showRefusal(IDisplayUtility::ImageFault fault)
+{
+    QString text = tr("The selected image file may have an embedded profile that cannot be read. "
+                      "Please select a TIFF file.");
+    QString reason;
+    switch (fault) {
+    case IDisplayUtility::ImageSixteenBit:
+        reason = tr("The image has 16 bits per color channel; only images of 8 bits per channel "
+                    "can be shown.");
+        break;
+    case IDisplayUtility::ImageWithoutProfile:
+        reason = tr("The image has no embedded color profile.");
+        break;
+    case IDisplayUtility::ImageNotTiff:
+        reason = tr("The file is not a TIFF image.");
+        break;
+    case IDisplayUtility::ImageUnreadable:
+        reason = tr("The file cannot be opened or read.");
+        break;
+    case IDisplayUtility::ImageFine:
+    case IDisplayUtility::ImageUnusable:
+        break;
+    }
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("imageRefusedBox"));
+    box.exec();
 }
 
 void DisplayBeforeAndAfterPageView::onImageSelected(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IDisplayUtility.h"
 #include "IWizardPageViewBase.h"
 #include "WizardViewWidget.h"
 #include "ui_DisplayBeforeAndAfterPage.h"
@@ -55,6 +56,7 @@ private:
     void showInCurrentMode();
     void repaintWindowSoon();
     void loadCustomImage();
+    void showRefusal(IDisplayUtility::ImageFault fault);
 
     Ui_DisplayBeforeAndAfterPage _form;
     BaseWizardPageModel *_baseModel;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 
 #include <tiffio.h>
@@ -136,6 +137,20 @@ void TestDisplayUtility::initTestCase()
     QVERIFY(writeTiff(file(QStringLiteral("photo.tif")), 6, 4, 8, srgb));
     QVERIFY(writeTiff(file(QStringLiteral("bare.tif")), 6, 4, 8, QByteArray()));
     QVERIFY(writeTiff(file(QStringLiteral("deep.tif")), 6, 4, 16, srgb));
+    QVERIFY(QDir().mkpath(file(QStringLiteral("folder.tif"))));
+    // A header that points past the end of the file.
+    QFile cut(file(QStringLiteral("cut.tif")));
+    QVERIFY(cut.open(QIODevice::WriteOnly)
+        && cut.write(readAll(file(QStringLiteral("photo.tif"))).left(8)) == 8);
+    cut.close();
+    QFile notes(file(QStringLiteral("notes.tif")));
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("holiday pictures\n") > 0);
+    notes.close();
+    QImage grey(QSize(6, 4), QImage::Format_Grayscale8);
+    grey.fill(128);
+    QVERIFY(grey.save(file(QStringLiteral("grey.tif")), "TIFF"));
+    QFile empty(file(QStringLiteral("empty.tif")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
 }
 
 void TestDisplayUtility::init()
@@ -397,27 +412,64 @@ void TestDisplayUtility::extractedLutIsCheckedNotApplied()
 void TestDisplayUtility::transformImage_data()
 {
     QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("logLine"); // empty: transformed
-    QTest::newRow("sRGB picture") << "photo.tif" << QString();
+    QTest::addColumn<int>("fault");
+    QTest::newRow("sRGB picture") << "photo.tif"
+                                  << "dark.icc" << QString() << int(IDisplayUtility::ImageFine);
     QTest::newRow("no embedded profile") << "bare.tif"
-                                         << "The image selected does not have an embedded profile.";
+                                         << "dark.icc"
+                                         << "The image selected does not have an embedded profile."
+                                         << int(IDisplayUtility::ImageWithoutProfile);
     QTest::newRow("16-bit picture")
         << "deep.tif"
-        << "The image selected is 16-bit which is currently not supported.";
-    QTest::newRow("missing picture") << "none.tif"
-                                     << "Failed to transform image (5)";
+        << "dark.icc"
+        << "The image selected is 16-bit which is currently not supported."
+        << int(IDisplayUtility::ImageSixteenBit);
+    QTest::newRow("missing picture")
+        << "none.tif"
+        << "dark.icc"
+        << "Failed to transform image (5)" << int(IDisplayUtility::ImageUnreadable);
+    QTest::newRow("folder named .tif")
+        << "folder.tif"
+        << "dark.icc"
+        << "Failed to transform image (5)" << int(IDisplayUtility::ImageUnreadable);
+    QTest::newRow("TIFF cut short")
+        << "cut.tif"
+        << "dark.icc"
+        << "Failed to transform image (5)" << int(IDisplayUtility::ImageUnreadable);
+    QTest::newRow("text named .tif")
+        << "notes.tif"
+        << "dark.icc"
+        << "Failed to transform image (5)" << int(IDisplayUtility::ImageNotTiff);
+    QTest::newRow("empty file named .tif")
+        << "empty.tif"
+        << "dark.icc"
+        << "Failed to transform image (5)" << int(IDisplayUtility::ImageNotTiff);
+    QTest::newRow("greyscale picture")
+        << "grey.tif"
+        << "dark.icc"
+        << "Failed to transform image (3)" << int(IDisplayUtility::ImageUnusable);
+    // Not the picture's fault: nothing may blame it.
+    QTest::newRow("display profile missing")
+        << "photo.tif"
+        << "none.icc"
+        << "Failed to transform image (5)" << int(IDisplayUtility::ImageUnusable);
 }
 
 void TestDisplayUtility::transformImage()
 {
     QFETCH(QString, image);
+    QFETCH(QString, profile);
     QFETCH(QString, logLine);
+    QFETCH(int, fault);
     const QString output = file(QStringLiteral("out-") + QTest::currentDataTag() + ".tif");
     const int before = logLine.isEmpty() ? 0 : displayLogLines(logLine);
     DisplayUtility utility(noExtraction(), nullptr);
 
-    const QPixmap picture
-        = utility.transformImage(file(image), output, file(QStringLiteral("dark.icc")));
+    IDisplayUtility::ImageFault given = IDisplayUtility::ImageUnusable;
+    const QPixmap picture = utility.transformImage(file(image), output, file(profile), &given);
+    QCOMPARE(int(given), fault);
     if (logLine.isEmpty()) {
         QVERIFY(!picture.isNull());
         QCOMPARE(picture.size(), QSize(6, 4));

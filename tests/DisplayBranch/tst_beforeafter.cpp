@@ -9,10 +9,18 @@
 #include "QuitDisplayHandler.h"
 #include "WizardStepPaneFooter.h"
 
+#include <QAbstractItemView>
+#include <QColorSpace>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 // The mean difference of two pictures per channel, 0 to 255.
@@ -29,6 +37,45 @@ double meanDifference(const QImage &a, const QImage &b)
                 + qAbs(qBlue(p[col]) - qBlue(q[col]));
     }
     return sum / (3.0 * x.width() * x.height());
+}
+
+const QString kRefusal = QStringLiteral(
+    "The selected image file may have an embedded profile that cannot be read. Please select a "
+    "TIFF file.");
+
+// What a user may pick as a picture of their own, whatever its name says.
+enum PictureKind {
+    TiffWithProfile,
+    SixteenBitTiff,
+    TiffWithoutProfile,
+    PngFile,
+    TextFile,
+    NameOfAFileGone
+};
+
+// Makes a picture of that kind at `path`, a few pixels large; false when it cannot.
+bool makePicture(const QString &path, PictureKind kind)
+{
+    QImage picture(
+        QSize(6, 4), kind == SixteenBitTiff ? QImage::Format_RGBX64 : QImage::Format_RGB888);
+    picture.fill(QColor(200, 120, 40));
+    if (kind != TiffWithoutProfile)
+        picture.setColorSpace(QColorSpace::SRgb);
+    switch (kind) {
+    case TiffWithProfile:
+    case SixteenBitTiff:
+    case TiffWithoutProfile:
+        return picture.save(path, "TIFF");
+    case PngFile:
+        return picture.save(path, "PNG");
+    case TextFile: {
+        QFile text(path);
+        return text.open(QIODevice::WriteOnly) && text.write("holiday pictures\n") > 0;
+    }
+    case NameOfAFileGone:
+        return QFile::link(path + QStringLiteral(".moved"), path);
+    }
+    return false;
 }
 
 // The before-and-after page as the launcher factory builds it.
@@ -217,10 +264,9 @@ private slots:
         QString answer;
         QStringList folders;
         page.view.setFileChooser(
-            [&](QWidget *, const QString &caption, const QString &folder, const QString &filter) {
+            [&](QWidget *, const QString &, const QString &folder, const QString &) {
                 folders << folder;
-                Q_UNUSED(caption);
-                return filter == QStringLiteral("*.tif;*.tiff") ? answer : QString();
+                return answer;
             });
         page.view.showPage(PageActionNext);
         QComboBox *list = page.list();
@@ -239,8 +285,8 @@ private slots:
         list->setCurrentIndex(list->count() - 1);
         QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         QCOMPARE(boxes.texts,
-            QStringList {QStringLiteral("The selected image file may have an embedded profile "
-                                        "that cannot be read. Please select a TIFF file.")});
+            QStringList {
+                kRefusal + QStringLiteral("\n\nThe image has no embedded color profile.")});
         QCOMPARE(list->currentIndex(), 1);
         QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
 
@@ -263,6 +309,140 @@ private slots:
         QVERIFY(QFile::remove(mine));
         page.view.showPage(PageActionPrevious);
         QCOMPARE(list->count(), 4);
+        QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
+    }
+
+    // The real file dialog, as "Custom image..." opens it: the folder's TIFF files whatever the
+    // letter case of their names, and no other file; the one chosen becomes the custom picture.
+    void fileDialogListsTiffFilesInAnyCase()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        QDir folder(m_world.filePath(QStringLiteral("Holiday")));
+        QVERIFY(folder.removeRecursively() && QDir().mkpath(folder.path()));
+        const QStringList tiffs {"a.tif", "B.TIFF", "c.Tiff", "d.tiff"};
+        for (const QString &name : tiffs)
+            QVERIFY(makePicture(folder.filePath(name), TiffWithProfile));
+        QVERIFY(makePicture(folder.filePath(QStringLiteral("e.png")), PngFile));
+        QVERIFY(makePicture(folder.filePath(QStringLiteral("notes.txt")), TextFile));
+        QVERIFY(makePicture(folder.filePath(QStringLiteral("f.tif.bak")), TiffWithProfile));
+
+        ComparisonPage page(run);
+        page.view.showPage(PageActionNext);
+        QComboBox *list = page.list();
+
+        // As a user does: types the folder, waits for its files, types the one to open.
+        QStringList listed;
+        bool loaded = false;
+        QElapsedTimer guard;
+        guard.start();
+        QObject driver; // ends the drive with the test
+        std::function<void()> drive;
+        const auto again = [&] { QTimer::singleShot(10, &driver, drive); };
+        drive = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *name
+                = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            // The dialog shows its files as a list or in columns.
+            QAbstractItemView *view = nullptr;
+            for (const QString &shown : {QStringLiteral("listView"), QStringLiteral("treeView")}) {
+                auto *files = dialog ? dialog->findChild<QAbstractItemView *>(shown) : nullptr;
+                view = files && files->isVisible() ? files : view;
+            }
+            if (guard.elapsed() > kHangGuardMs) {
+                if (dialog)
+                    dialog->reject();
+                return;
+            }
+            if (!dialog || dialog->objectName() != QLatin1String("imageFileDialog") || !name
+                || !view) {
+                again();
+                return;
+            }
+            if (listed.isEmpty() && !loaded
+                && dialog->directory().absolutePath() != folder.absolutePath()) {
+                connect(qobject_cast<QFileSystemModel *>(view->model()),
+                    &QFileSystemModel::directoryLoaded, dialog,
+                    [&](const QString &path) { loaded = loaded || QDir(path) == folder; });
+                name->setText(folder.absolutePath());
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            if (!loaded) {
+                again();
+                return;
+            }
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            name->setText(QStringLiteral("B.TIFF"));
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        again();
+        list->setCurrentIndex(list->count() - 1);
+
+        listed.sort(Qt::CaseInsensitive);
+        QCOMPARE(listed, tiffs);
+        QCOMPARE(list->currentText(), QStringLiteral("B.TIFF"));
+        QCOMPARE(SettingsStore::open()->value(QStringLiteral("CustomImage")).toString(),
+            folder.filePath(QStringLiteral("B.TIFF")));
+        QCOMPARE(page.shown(), page.model.afterPicture().toImage());
+    }
+
+    // A picture of the user's own that cannot be shown: the box says so and why, and the page
+    // stays on the picture it showed.
+    void refusedPictureSaysWhy_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason"); // empty: the picture is shown
+        QTest::newRow("8-bit TIFF with a profile")
+            << int(TiffWithProfile) << "Mine.tif" << QString();
+        QTest::newRow("16-bit TIFF")
+            << int(SixteenBitTiff) << "Deep.tif"
+            << "The image has 16 bits per color channel; only images of 8 bits per channel can be "
+               "shown.";
+        QTest::newRow("no embedded profile") << int(TiffWithoutProfile) << "Bare.TIF"
+                                             << "The image has no embedded color profile.";
+        QTest::newRow("PNG named .tif") << int(PngFile) << "Photo.tif"
+                                        << "The file is not a TIFF image.";
+        QTest::newRow("name of a file gone") << int(NameOfAFileGone) << "Gone.tif"
+                                             << "The file cannot be opened or read.";
+    }
+    void refusedPictureSaysWhy()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        QDir folder(m_world.filePath(QStringLiteral("Mine")));
+        QVERIFY(folder.removeRecursively() && QDir().mkpath(folder.path()));
+        const QString picture = folder.filePath(name);
+        QVERIFY(makePicture(picture, PictureKind(kind)));
+
+        ComparisonPage page(run);
+        page.view.setFileChooser(
+            [&](QWidget *, const QString &, const QString &, const QString &) { return picture; });
+        page.view.showPage(PageActionNext);
+        QComboBox *list = page.list();
+        const QImage shownBefore = page.shown();
+
+        ModalBoxes boxes;
+        boxes.answer({QStringLiteral("OK")});
+        list->setCurrentIndex(list->count() - 1);
+        if (reason.isEmpty()) {
+            QCOMPARE(boxes.texts, QStringList());
+            QCOMPARE(list->currentText(), name);
+            QCOMPARE(
+                SettingsStore::open()->value(QStringLiteral("CustomImage")).toString(), picture);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
+        QCOMPARE(boxes.titles, QStringList {QStringLiteral("Warning")});
+        QCOMPARE(boxes.texts, QStringList {kRefusal + QStringLiteral("\n\n") + reason});
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(page.shown(), shownBefore);
         QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
     }
 

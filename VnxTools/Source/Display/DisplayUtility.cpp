@@ -15,6 +15,7 @@
 #include "VnxVideoLut.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -47,6 +48,39 @@ bool primariesMatrix(const QList<PatchInfo> &primaries, double matrix[3][3])
             matrix[row][column] = primaries.at(row).measurement.xyz[column];
     }
     return true;
+}
+
+// Classic TIFF and BigTIFF, in either byte order.
+bool startsAsTiff(const QByteArray &head)
+{
+    static const char *const kTiffHeads[] = {"II*\0", "MM\0*", "II+\0", "MM\0+"};
+    for (const char *tiff : kTiffHeads) {
+        if (head == QByteArray::fromRawData(tiff, 4))
+            return true;
+    }
+    return false;
+}
+
+// The library gives one status for a file it cannot open, one that is no TIFF and a TIFF it
+// cannot read: the picture itself tells the user which.
+IDisplayUtility::ImageFault imageFault(const QString &image, const QString &profile, int status)
+{
+    if (status == kVnxErr16BitImage)
+        return IDisplayUtility::ImageSixteenBit;
+    if (status == kVnxErrNoEmbeddedProfile)
+        return IDisplayUtility::ImageWithoutProfile;
+    QFile picture(image);
+    if (!picture.open(QIODevice::ReadOnly))
+        return IDisplayUtility::ImageUnreadable;
+    const QByteArray head = picture.read(4);
+    if (picture.error() != QFileDevice::NoError)
+        return IDisplayUtility::ImageUnreadable;
+    if (!startsAsTiff(head))
+        return IDisplayUtility::ImageNotTiff;
+    // Unless the file it could not read was the display profile.
+    if (status == kVnxErrFile && QFile(profile).open(QIODevice::ReadOnly))
+        return IDisplayUtility::ImageUnreadable;
+    return IDisplayUtility::ImageUnusable;
 }
 
 bool channelsRise(const QVector<unsigned short> &table)
@@ -307,16 +341,23 @@ QVector<unsigned short> DisplayUtility::extractAndSetLUTS(const QString &profile
     return table;
 }
 
-QPixmap DisplayUtility::transformImage(QString image, QString output, QString profile)
+QPixmap DisplayUtility::transformImage(
+    QString image, QString output, QString profile, ImageFault *fault)
 {
     VetrixQString imagePath(image);
     VetrixQString outputPath(output);
     VetrixQString profilePath(profile);
     int status = kVnxErrParam;
     VnxImageTransform(imagePath, profilePath, outputPath, &status);
+    if (fault)
+        *fault = status == kVnxNoErr ? ImageFine : imageFault(image, profile, status);
     switch (status) {
-    case kVnxNoErr:
-        return QPixmap(output);
+    case kVnxNoErr: {
+        QPixmap picture(output);
+        if (picture.isNull() && fault)
+            *fault = ImageUnusable;
+        return picture;
+    }
     case kVnxErrNoEmbeddedProfile:
         displayLog()->error(LOG_SOURCE_LOCATION,
             QStringLiteral("The image selected does not have an embedded profile."));

@@ -31,7 +31,8 @@ public:
         QString profilePath, int displayIndex, bool setLuts, QString &errorText) override;
     QString getCurrentProfilePath(int displayIndex) override;
     QVector<unsigned short> extractAndSetLUT(const QString &profilePath, int displayIndex) override;
-    QPixmap transformImage(QString image, QString output, QString profile) override;
+    QPixmap transformImage(
+        QString image, QString output, QString profile, ImageFault *fault = nullptr) override;
     int getCMDisplayIDType(unsigned int *displayId, int displayIndex) override;
 
     ~DisplayUtility() override;

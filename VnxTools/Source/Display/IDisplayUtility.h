@@ -41,8 +41,21 @@ public:
     // The profile's LUT, or an empty table when it has none of 768 entries.
     virtual QVector<unsigned short> extractAndSetLUT(const QString &profilePath, int displayIndex)
         = 0;
-    // The image rendered through the profile into `output`; a null pixmap on failure.
-    virtual QPixmap transformImage(QString image, QString output, QString profile) = 0;
+    // Why a picture could not be rendered.
+    enum ImageFault {
+        ImageFine,
+        ImageSixteenBit,
+        ImageWithoutProfile,
+        ImageNotTiff,
+        ImageUnreadable,
+        // Anything else: its colour space or size, its embedded profile, the display profile.
+        ImageUnusable
+    };
+    // The image rendered through the profile into `output`; a null pixmap on failure, with
+    // `fault`, when given, saying why.
+    virtual QPixmap transformImage(
+        QString image, QString output, QString profile, ImageFault *fault = nullptr)
+        = 0;
 
     void saveOriginalProfileName(const QString &name) { _originalProfileName = name; }
     const QString &getOriginalProfileName() const { return _originalProfileName; }
