@@ -121,6 +121,9 @@ private:
     }
     // The stand-in tool of the shim's tests, ending as its SHIM_FAKE_TOOL_ variables say.
     void useFakeTool(int timeLimitMs = 0);
+    // Installs display.icc on display 1 through the stand-in tool, which ends with `exitCode`;
+    // the error code.
+    int installWithToolExiting(const QByteArray &exitCode);
     QString lastFailure()
     {
         return QString::fromUtf8(reinterpret_cast<LastFailureFunction>(
@@ -190,6 +193,16 @@ void TestVetrixInterpose::useFakeTool(int timeLimitMs)
 {
     reinterpret_cast<UseToolFunction>(m_library.resolve("VetrixInterposeUseInstallTool"))(
         QFile::encodeName(binPath(QStringLiteral("shim_fake_tool"))).constData(), timeLimitMs);
+}
+
+int TestVetrixInterpose::installWithToolExiting(const QByteArray &exitCode)
+{
+    const QString source = path(QStringLiteral("display.icc"));
+    useFakeTool();
+    qputenv("SHIM_FAKE_TOOL_EXIT", exitCode);
+    const int error = install(exported("VetrixInterposeInstallActivateDisplayProfile"), &source, 1);
+    qunsetenv("SHIM_FAKE_TOOL_EXIT");
+    return error;
 }
 
 void TestVetrixInterpose::exportsOnlyItsEntryPoints()
@@ -537,15 +550,9 @@ void TestVetrixInterpose::lastFailureSaysHowTheToolEnded()
     QFETCH(int, displayIndex);
     QFETCH(int, error);
     QFETCH(QString, failure);
-    const QString source = path(QStringLiteral("display.icc"));
-    const InstallFunction installFunction
-        = exported("VetrixInterposeInstallActivateDisplayProfile");
-    useFakeTool();
-    qputenv("SHIM_FAKE_TOOL_EXIT", "5");
-    QCOMPARE(install(installFunction, &source, 1), int(VetrixInterposeInstallError));
+    QCOMPARE(installWithToolExiting("5"), int(VetrixInterposeInstallError));
     QCOMPARE(
         lastFailure(), QStringLiteral("The install tool shim_fake_tool exited with status 5."));
-    qunsetenv("SHIM_FAKE_TOOL_EXIT");
 
     // Only the tool that never ends waits for a limit, a short one.
     if (exit.startsWith("HANG"))
@@ -553,7 +560,10 @@ void TestVetrixInterpose::lastFailureSaysHowTheToolEnded()
     const int equals = exit.indexOf('=');
     qputenv(QByteArray("SHIM_FAKE_TOOL_" + exit.left(equals)).constData(), exit.mid(equals + 1));
     qputenv("SHIM_FAKE_TOOL_STDERR", stderr);
-    QCOMPARE(install(installFunction, &source, displayIndex), error);
+    const QString source = path(QStringLiteral("display.icc"));
+    QCOMPARE(
+        install(exported("VetrixInterposeInstallActivateDisplayProfile"), &source, displayIndex),
+        error);
     QCOMPARE(lastFailure(), failure);
     QCOMPARE(defaultProfile(0), m_previousDefault[0]);
 }
@@ -561,18 +571,12 @@ void TestVetrixInterpose::lastFailureSaysHowTheToolEnded()
 // Each thread is told of its own call.
 void TestVetrixInterpose::lastFailureIsPerThread()
 {
-    const QString source = path(QStringLiteral("display.icc"));
-    const InstallFunction installFunction
-        = exported("VetrixInterposeInstallActivateDisplayProfile");
-    useFakeTool();
-    qputenv("SHIM_FAKE_TOOL_EXIT", "3");
-    QCOMPARE(install(installFunction, &source, 1), int(VetrixInterposeInstallError));
+    QCOMPARE(installWithToolExiting("3"), int(VetrixInterposeInstallError));
 
     QString otherThreads;
     std::thread other([&] {
         otherThreads = lastFailure();
-        qputenv("SHIM_FAKE_TOOL_EXIT", "4");
-        install(installFunction, &source, 1);
+        installWithToolExiting("4");
         otherThreads += QLatin1Char('|') + lastFailure();
     });
     other.join();
