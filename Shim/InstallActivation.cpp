@@ -16,15 +16,18 @@ InstallActivation::InstallActivation(const IDisplayList &displays, const IProfil
     , m_runner(runner)
 { }
 
-bool InstallActivation::run(const QString &profilePath, int displayIndex) const
+bool InstallActivation::run(
+    const QString &profilePath, int displayIndex, QString *toolFailure) const
 {
+    if (toolFailure)
+        toolFailure->clear();
     if (displayIndex < 0 || displayIndex >= m_displays.displays().size())
         return false;
     QString installedPath;
     bool created = false;
     if (!m_installer.installProfileAtPath(profilePath, installedPath, &created))
         return false;
-    if (m_runner.run(installedPath, displayIndex))
+    if (m_runner.run(installedPath, displayIndex, toolFailure))
         return true;
     // A copy made for the new default has no use when the display kept its old one. A tool
     // killed at its time limit may have made the change all the same: the display's default is

@@ -17,7 +17,9 @@ public:
     InstallActivation(const IDisplayList &displays, const IProfileStore &store,
         const ProfileInstaller &installer, const InstallToolRunner &runner);
 
-    bool run(const QString &profilePath, int displayIndex) const;
+    // `toolFailure`, when given, says how a failed install tool ended; empty when the tool was
+    // not the cause.
+    bool run(const QString &profilePath, int displayIndex, QString *toolFailure = nullptr) const;
 
 private:
     bool isDefaultOf(int displayIndex, const QString &path) const;

@@ -2,16 +2,73 @@
 
 #include "ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cstring>
+
 namespace {
 const char kToolName[] = "vetrix_profile_install";
 // After a kill the process ends at once; this only bounds the wait for its status.
 constexpr int kReapTimeoutMs = 5000;
+// Enough for the last line a tool writes; what came before is dropped as it arrives, so a tool
+// that floods its error output costs no memory.
+constexpr int kMessageTailBytes = 4096;
+// The line is shown in a box.
+constexpr int kMaxMessageChars = 300;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("InstallToolRunner", text);
+}
+
+void keepTail(QByteArray &tail, const QByteArray &more)
+{
+    tail += more;
+    if (tail.size() > kMessageTailBytes)
+        tail.remove(0, tail.size() - kMessageTailBytes);
+}
+
+// The last line with something on it; control and direction characters become blanks, so the
+// tool's text cannot reshape the box it is shown in.
+QString lastLine(const QByteArray &tail)
+{
+    const QList<QByteArray> lines = tail.split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        QString line = QString::fromUtf8(*it);
+        for (QChar &c : line) {
+            const QChar::Category category = c.category();
+            if (category == QChar::Other_Control || category == QChar::Other_Format
+                || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+                c = QLatin1Char(' ');
+        }
+        line = line.simplified();
+        if (line.isEmpty())
+            continue;
+        if (line.size() > kMaxMessageChars) {
+            int cut = kMaxMessageChars;
+            if (line.at(cut - 1).isHighSurrogate())
+                --cut;
+            line = line.left(cut) + QChar(0x2026);
+        }
+        return line;
+    }
+    return QString();
+}
+
+QString killedText(const QString &tool, int signal)
+{
+    const char *abbreviation = sigabbrev_np(signal);
+    if (!abbreviation)
+        return tr("The install tool %1 was killed by signal %2.")
+            .arg(tool, QString::number(signal));
+    return tr("The install tool %1 was killed by signal %2 (%3).")
+        .arg(tool, QString::number(signal), QStringLiteral("SIG") + QLatin1String(abbreviation));
+}
 
 } // namespace
 
@@ -26,26 +83,80 @@ QString InstallToolRunner::defaultToolPath()
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QLatin1String(kToolName));
 }
 
-bool InstallToolRunner::run(const QString &installedPath, int displayIndex) const
+bool InstallToolRunner::run(const QString &installedPath, int displayIndex, QString *failure) const
 {
-    const QFileInfo tool(m_toolPath);
-    if (m_toolPath.isEmpty() || !tool.isFile() || !tool.isExecutable() || installedPath.isEmpty()
-        || displayIndex < 0)
+    QString why;
+    const bool ran = runTool(installedPath, displayIndex, why);
+    if (failure)
+        *failure = ran ? QString() : why;
+    return ran;
+}
+
+bool InstallToolRunner::runTool(
+    const QString &installedPath, int displayIndex, QString &failure) const
+{
+    if (installedPath.isEmpty() || displayIndex < 0) {
+        failure = tr("The install tool was not started: no profile or display was named.");
         return false;
+    }
+    const QFileInfo tool(m_toolPath);
+    if (m_toolPath.isEmpty()) {
+        failure = tr("The install tool was not found: the program's own folder is not known.");
+        return false;
+    }
+    if (!tool.isFile()) {
+        failure = tr("The install tool %1 was not found.").arg(m_toolPath);
+        return false;
+    }
+    if (!tool.isExecutable()) {
+        failure = tr("The install tool %1 is not executable.").arg(m_toolPath);
+        return false;
+    }
 
     QProcess process;
     process.setProgram(tool.absoluteFilePath());
     process.setArguments({installedPath, QString::number(displayIndex)});
     process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its output stays the program's; its error output is read, for the reason of a failure.
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    process.setReadChannel(QProcess::StandardError);
     const QDeadlineTimer deadline(m_timeoutMs);
     process.start();
-    if (!process.waitForStarted(int(deadline.remainingTime())))
-        return false;
-    if (!process.waitForFinished(int(deadline.remainingTime()))) {
-        process.kill();
-        process.waitForFinished(kReapTimeoutMs);
+    if (!process.waitForStarted(int(deadline.remainingTime()))
+        && process.state() == QProcess::NotRunning) {
+        failure = tr("The install tool %1 could not be started (%2).")
+                      .arg(m_toolPath, process.errorString());
         return false;
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    QByteArray messages;
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        if (process.waitForReadyRead(int(deadline.remainingTime())))
+            keepTail(messages, process.readAllStandardError());
+        else if (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            // Its error output closed early: only its end is left to wait for.
+            process.waitForFinished(int(deadline.remainingTime()));
+    }
+    const bool timedOut = process.state() != QProcess::NotRunning;
+    if (timedOut) {
+        process.kill();
+        process.waitForFinished(kReapTimeoutMs);
+    }
+    keepTail(messages, process.readAllStandardError());
+
+    const QString name = tool.fileName();
+    if (timedOut)
+        failure = tr("The install tool %1 was stopped after its time limit of %2 s.")
+                      .arg(name, QString::number(m_timeoutMs / 1000.0));
+    else if (process.exitStatus() == QProcess::CrashExit)
+        // A signal's number is what a crashed process's exit code holds.
+        failure = killedText(name, process.exitCode());
+    else if (process.exitCode() != 0)
+        failure = tr("The install tool %1 exited with status %2.")
+                      .arg(name, QString::number(process.exitCode()));
+    else
+        return true;
+    const QString said = lastLine(messages);
+    if (!said.isEmpty())
+        failure += QLatin1Char(' ') + tr("It last wrote: %1").arg(said);
+    return false;
 }

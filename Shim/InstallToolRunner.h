@@ -15,12 +15,17 @@ public:
     // The tool beside the running program.
     static QString defaultToolPath();
 
-    // True only when the tool ran to its end within the time limit and exited with 0.
-    bool run(const QString &installedPath, int displayIndex) const;
+    // True only when the tool ran to its end within the time limit and exited with 0. Otherwise
+    // `failure`, when given, says how the tool ended: not started, killed by which signal, its
+    // exit status, or stopped at the time limit, with the last line it wrote to its error output.
+    // Empty after a success.
+    bool run(const QString &installedPath, int displayIndex, QString *failure = nullptr) const;
 
     QString toolPath() const { return m_toolPath; }
 
 private:
+    bool runTool(const QString &installedPath, int displayIndex, QString &failure) const;
+
     QString m_toolPath;
     int m_timeoutMs;
 };

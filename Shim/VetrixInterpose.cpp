@@ -25,6 +25,10 @@ QMutex toolMutex;
 QString chosenToolPath;
 int chosenTimeLimitMs = InstallToolRunner::kDefaultTimeoutMs;
 
+// How the install tool ended in this thread's last call, when it was the cause of a failure.
+// Per thread, so that a caller reads the account of its own call.
+thread_local QByteArray lastToolFailure;
+
 InstallToolRunner chosenRunner()
 {
     QMutexLocker lock(&toolMutex);
@@ -43,6 +47,7 @@ bool copyText(const _VnxUniString *string, QString &text)
 
 bool installAndActivate(_VnxUniString *profilePath, int displayIndex)
 {
+    lastToolFailure.clear();
     // Nothing may escape into a C caller.
     try {
         QString path;
@@ -52,9 +57,14 @@ bool installAndActivate(_VnxUniString *profilePath, int displayIndex)
         const ProfileInstaller installer(
             services.profileStore(), ProfileFolders::systemProfileFolders());
         const InstallToolRunner runner = chosenRunner();
-        return InstallActivation(services.displayList(), services.profileStore(), installer, runner)
-            .run(path, displayIndex);
+        QString toolFailure;
+        const bool installed
+            = InstallActivation(services.displayList(), services.profileStore(), installer, runner)
+                  .run(path, displayIndex, &toolFailure);
+        lastToolFailure = toolFailure.toUtf8();
+        return installed;
     } catch (...) {
+        lastToolFailure.clear();
         return false;
     }
 }
@@ -81,6 +91,11 @@ void VetrixInterposeUseInstallTool(const char *toolPath, int timeLimitMs)
         chosenToolPath = path;
         chosenTimeLimitMs = timeLimitMs > 0 ? timeLimitMs : InstallToolRunner::kDefaultTimeoutMs;
     } catch (...) { }
+}
+
+const char *VetrixInterposeLastFailure()
+{
+    return lastToolFailure.constData();
 }
 
 void VnxInstallActivateDisplayProfile(_VnxUniString *profilePath, int displayIndex, int *error)

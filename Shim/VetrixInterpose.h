@@ -2,7 +2,8 @@
 
 // The profile-install shim: puts a profile file into the user's profile folder (unless it already
 // lies in a profile folder) and has the separate tool vetrix_profile_install make it the default
-// profile of one display. It reports only through the error code.
+// profile of one display. It reports through the error code; how a failed install tool ended can
+// be asked for after the call.
 
 #if defined(VETRIX_INTERPOSE_BUILDING)
 #define VETRIX_INTERPOSE_EXPORT __attribute__((visibility("default")))
@@ -27,6 +28,12 @@ VETRIX_INTERPOSE_EXPORT void VetrixInterposeInstallActivateDisplayProfile(
 // stopped and the call fails. `toolPath` null or empty: the tool beside the program;
 // `timeLimitMs` 0 or less: 30 seconds. Tests shorten the limit and stand in other tools.
 VETRIX_INTERPOSE_EXPORT void VetrixInterposeUseInstallTool(const char *toolPath, int timeLimitMs);
+
+// How the install tool ended when it made the calling thread's last install call fail, in UTF-8
+// text: not started, killed by which signal, its exit status, or stopped at its time limit, and
+// the last line it wrote to its error output. Empty after a success, after a failure with another
+// cause and before any call; never null. Valid until this thread's next install call.
+VETRIX_INTERPOSE_EXPORT const char *VetrixInterposeLastFailure(void);
 
 #ifdef __cplusplus
 }

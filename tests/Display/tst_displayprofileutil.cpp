@@ -1,9 +1,12 @@
+#include "AppModel.h"
 #include "DisplayProfileUtil.h"
 #include "DisplaySimulation.h"
 #include "DisplayTestWorld.h"
 #include "EngineProfile.h"
+#include "FileUtility.h"
 #include "ProfilesDirectory.h"
 #include "TestProfiles.h"
+#include "VetrixInterpose.h"
 
 #include "GammaTable.h"
 
@@ -32,6 +35,21 @@ QByteArray shortRawVcgt()
     return tag;
 }
 
+// The error lines of the edition's log from this file that say `text`.
+int loggedErrors(const QString &text)
+{
+    const QString log
+        = FileUtility::getInstance()->getLoggerPath() + AppModel::getDisplayLoggerName();
+    const QRegularExpression line(QStringLiteral("ERROR  DisplayProfileUtil\\.cpp:\\d+ : ")
+        + QRegularExpression::escape(text) + QLatin1Char('$'));
+    int count = 0;
+    for (const QByteArray &bytes : readAll(log).split('\n')) {
+        if (line.match(QString::fromUtf8(bytes)).hasMatch())
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 // Profile activation and video LUTs on the simulated world's two displays.
@@ -42,12 +60,15 @@ class TestDisplayProfileUtil : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void installOnOneDisplayLoadsItsLut();
     void engineProfileCalibratesTheDisplay();
     void installWithoutVcgtLoadsLinearLut();
     void failedInstallChangesNothing_data();
     void failedInstallChangesNothing();
+    void toolFailureIsToldAndLogged_data();
+    void toolFailureIsToldAndLogged();
     void linearProfileResetsLut();
 
     void setLutsNeedsAWholeTable_data();
@@ -116,6 +137,11 @@ void TestDisplayProfileUtil::init()
         QVERIFY(TestProfiles::writeDisplayProfile(m_startProfile[display], start));
         QVERIFY(m_world.setState(display, m_startProfile[display], m_startLut[display]));
     }
+}
+
+void TestDisplayProfileUtil::cleanup()
+{
+    VetrixInterposeUseInstallTool(nullptr, 0);
 }
 
 void TestDisplayProfileUtil::verifyUntouched(int display) const
@@ -228,6 +254,50 @@ void TestDisplayProfileUtil::failedInstallChangesNothing()
     verifyUntouched(0);
     verifyUntouched(1);
     QVERIFY(path.isEmpty() || !QFileInfo::exists(installed));
+}
+
+void TestDisplayProfileUtil::toolFailureIsToldAndLogged_data()
+{
+    QTest::addColumn<QByteArray>("script"); // the install tool's stand-in
+    QTest::addColumn<int>("timeLimitMs");
+    QTest::addColumn<QString>("how"); // after "The install tool tool.sh "
+    QTest::newRow("killed") << QByteArray("kill -9 $$") << 0 << "was killed by signal 9 (SIGKILL).";
+    QTest::newRow("fails and says why")
+        << QByteArray("echo 'reading the display list' >&2\necho 'no such display' >&2\nexit 2")
+        << 0 << "exited with status 2. It last wrote: no such display";
+    QTest::newRow("hangs") << QByteArray("exec sleep 600") << 300
+                           << "was stopped after its time limit of 0.3 s.";
+}
+
+// The text a caller shows and the log both say how the install tool ended, after the code.
+void TestDisplayProfileUtil::toolFailureIsToldAndLogged()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, timeLimitMs);
+    QFETCH(QString, how);
+    const QString tool = m_world.filePath(QStringLiteral("tool.sh"));
+    QFile file(tool);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write("#!/bin/sh\n" + script + '\n') > 0);
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    VetrixInterposeUseInstallTool(QFile::encodeName(tool).constData(), timeLimitMs);
+    const QString dark = profile(QStringLiteral("dark.icc"));
+    const QString expected = QStringLiteral("Failed to install profile: %1 on display index: 1. "
+                                            "Error Code: 76. The install tool tool.sh ")
+                                 .arg(dark)
+        + how;
+    const QString installed = QDir(m_world.iccFolder()).filePath(QStringLiteral("dark.icc"));
+    QFile::remove(installed);
+    const int logged = loggedErrors(expected);
+
+    QString errorText;
+    QVERIFY(!DisplayProfileUtil::installAndActivateProfile(dark, 1, errorText));
+    QCOMPARE(errorText, expected);
+    QCOMPARE(loggedErrors(expected), logged + 1);
+    verifyUntouched(0);
+    verifyUntouched(1);
+    QVERIFY(!QFileInfo::exists(installed));
 }
 
 void TestDisplayProfileUtil::linearProfileResetsLut()

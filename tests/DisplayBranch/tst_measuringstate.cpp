@@ -15,6 +15,7 @@
 #include <DisplayProfileManager.h>
 #include <DisplayTestWorld.h>
 #include <DisplayUtility.h>
+#include <FileUtility.h>
 #include <GammaTable.h>
 #include <MeasuringProfile.h>
 #include <NoDataExtraction.h>
@@ -37,6 +38,7 @@ namespace {
 // How the test makes the install tool or the display fail at the series' start.
 enum Fault {
     ToolFails, // ends with 1 before it changes anything
+    ToolFailsSayingWhy, // ends with 3 and a line on its error output
     ToolFailsAfterTheChange, // makes the change, then ends with 1
     ToolKilled, // killed before it changes anything
     ToolKilledAfterTheChange, // makes the change, then is killed
@@ -54,6 +56,9 @@ QString scriptFor(Fault fault)
     switch (fault) {
     case ToolFails:
         return QStringLiteral("exit 1");
+    case ToolFailsSayingWhy:
+        return QStringLiteral("echo 'looking for the display' >&2\n"
+                              "echo 'cannot reach the colour service' >&2\nexit 3");
     case ToolFailsAfterTheChange:
         return QStringLiteral("\"$REAL\" \"$@\"\nexit 1");
     case ToolKilled:
@@ -258,15 +263,34 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("reason"); // in the box
         QTest::addColumn<bool>("putBack");
-        const QString tool = QStringLiteral("Error Code: 76");
-        QTest::newRow("install tool fails") << ToolFails << tool << true;
+        // After the code, how the tool standing in ended.
+        const auto tool = [](Fault fault, const char *how) {
+            return QStringLiteral("Error Code: 76. The install tool tool-%1.sh ").arg(int(fault))
+                + QLatin1String(how);
+        };
+        QTest::newRow("install tool fails")
+            << ToolFails << tool(ToolFails, "exited with status 1.") << true;
+        QTest::newRow("install tool fails and says why")
+            << ToolFailsSayingWhy
+            << tool(ToolFailsSayingWhy,
+                   "exited with status 3. It last wrote: cannot reach the colour service")
+            << true;
         QTest::newRow("install tool fails after the change")
-            << ToolFailsAfterTheChange << tool << true;
-        QTest::newRow("install tool killed") << ToolKilled << tool << true;
+            << ToolFailsAfterTheChange << tool(ToolFailsAfterTheChange, "exited with status 1.")
+            << true;
+        QTest::newRow("install tool killed")
+            << ToolKilled << tool(ToolKilled, "was killed by signal 9 (SIGKILL).") << true;
         QTest::newRow("install tool killed after the change")
-            << ToolKilledAfterTheChange << tool << true;
-        QTest::newRow("install tool stopped at its time limit") << ToolTimedOut << tool << true;
-        QTest::newRow("the system refuses the profile") << SystemRefuses << tool << true;
+            << ToolKilledAfterTheChange
+            << tool(ToolKilledAfterTheChange, "was killed by signal 9 (SIGKILL).") << true;
+        QTest::newRow("install tool stopped at its time limit")
+            << ToolTimedOut << tool(ToolTimedOut, "was stopped after its time limit of 0.3 s.")
+            << true;
+        QTest::newRow("the system refuses the profile")
+            << SystemRefuses
+            << QStringLiteral(
+                   "Error Code: 76. The install tool vetrix_profile_install exited with status 1.")
+            << true;
         QTest::newRow("the tool says done, the default stays")
             << ToolChangesNothing
             << QStringLiteral("did not become the default profile of display index 0") << true;
@@ -287,6 +311,8 @@ private slots:
         QVERIFY(run.next()->isEnabled());
 
         setFault(fault);
+        const QString logPath = FileUtility::getInstance()->getLoggerPath() + DISPLAY_LOGGER;
+        const qint64 logStart = QFileInfo(logPath).size();
         BoxAnswerer boxes;
         QElapsedTimer clicked;
         clicked.start();
@@ -307,6 +333,18 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("could not be prepared for measuring"))
                 && text.contains(reason),
             qPrintable(text));
+        // The program's log says it too, with the file that wrote it.
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly) && log.seek(logStart));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("ERROR  DisplayDevicePositionPageModel\\.cpp:\\d+ "
+                                              ": Display 0 did not reach its measuring "
+                                              "state: [^\n]*")
+                + QRegularExpression::escape(reason))
+                .match(logged)
+                .hasMatch(),
+            qPrintable(reason));
         if (putBack) {
             QVERIFY2(text.contains(QStringLiteral("has its own profile and curves back")),
                 qPrintable(text));

@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -214,24 +216,31 @@ enum SaveFault {
     BuildFails, // from measurements that build no profile
     SystemRefuses, // the system does not take the profile as the display's
     ToolKilled, // the install tool is killed
+    ToolFails, // the install tool ends with 3, saying why on its error output
+    ToolHangs, // the install tool never ends and is stopped at its time limit
     RecordUnwritable, // the record of the displays' originals cannot be written
 };
 
-// The install tool for the next activations: one killed at once, written to `path`, or with
-// an empty path the one beside the program.
-void useKilledInstallTool(const QString &path)
+// The install tool for the next activations: a script standing in for it, written to `path`,
+// that fails as `fault` says and may take `timeLimitMs`; with an empty path the one beside the
+// program.
+void useFailingInstallTool(const QString &path, SaveFault fault = ToolKilled, int timeLimitMs = 0)
 {
     if (path.isEmpty()) {
         VetrixInterposeUseInstallTool(nullptr, 0);
         return;
     }
+    const QByteArray script = fault == ToolHangs ? "exec sleep 600\n"
+        : fault == ToolFails                     ? "echo 'looking for the display' >&2\n"
+                                                   "echo 'cannot reach the colour service' >&2\nexit 3\n"
+                                                 : "kill -9 $$\n";
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write("#!/bin/sh\nkill -9 $$\n") < 0)
+        || file.write("#!/bin/sh\n" + script) < 0)
         qFatal("Cannot write %s", qPrintable(path));
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    VetrixInterposeUseInstallTool(QFile::encodeName(path).constData(), 0);
+    VetrixInterposeUseInstallTool(QFile::encodeName(path).constData(), timeLimitMs);
 }
 } // namespace
 
@@ -335,7 +344,10 @@ private slots:
         const QString activating = QStringLiteral("Your profile has been successfully created, "
                                                   "however there was a problem activating your "
                                                   "profile with the system.");
-        const QString tool = QStringLiteral("Error Code: 76");
+        // After the code, how the install tool ended.
+        const QString tool = QStringLiteral(
+            "Error Code: 76. The install tool vetrix_profile_install exited with status 1.");
+        const QString standIn = QStringLiteral("Error Code: 76. The install tool tool.sh ");
         QTest::newRow("build fails") << "Office" << BuildFails << int(LCD) << QString();
         QTest::newRow("build fails while overwriting the active profile")
             << "Before" << BuildFails << int(LCD) << QString();
@@ -345,7 +357,16 @@ private slots:
             << "Office" << SystemRefuses << int(LCD) << tool;
         QTest::newRow("the system refuses it while overwriting the active profile")
             << "Before" << SystemRefuses << int(LCD) << tool;
-        QTest::newRow("the install tool is killed") << "Office" << ToolKilled << int(LCD) << tool;
+        QTest::newRow("the install tool is killed")
+            << "Office" << ToolKilled << int(LCD)
+            << standIn + QStringLiteral("was killed by signal 9 (SIGKILL).");
+        QTest::newRow("the install tool fails and says why") << "Office" << ToolFails << int(LCD)
+                                                             << standIn
+                + QStringLiteral(
+                    "exited with status 3. It last wrote: cannot reach the colour service");
+        QTest::newRow("the install tool hangs")
+            << "Office" << ToolHangs << int(LCD)
+            << standIn + QStringLiteral("was stopped after its time limit of 0.3 s.");
         QTest::newRow("the record cannot be written")
             << "Office" << RecordUnwritable << int(LCD)
             << QStringLiteral("The record of your displays' settings could not be written: ");
@@ -383,8 +404,10 @@ private slots:
         if (fault == SystemRefuses)
             WorldState().updateSection(QStringLiteral("profileStore"),
                 [](QJsonObject &s) { s.insert(QStringLiteral("refuseActivations"), 1); });
-        if (fault == ToolKilled)
-            useKilledInstallTool(m_world.filePath(QStringLiteral("killed-tool.sh")));
+        if (fault == ToolKilled || fault == ToolFails || fault == ToolHangs)
+            // Only the tool that never ends waits for a limit, a short one.
+            useFailingInstallTool(
+                m_world.filePath(QStringLiteral("tool.sh")), fault, fault == ToolHangs ? 300 : 0);
         std::unique_ptr<FullFolder> full;
         if (fault == RecordUnwritable)
             full = std::make_unique<FullFolder>(QFileInfo(record).path());
@@ -392,7 +415,7 @@ private slots:
         page.save();
         QVERIFY(page.waitForResult());
         full.reset();
-        useKilledInstallTool(QString());
+        useFailingInstallTool(QString());
         QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         // The record goes on describing the profile the display has, not the one refused.
         QCOMPARE(run.recordValue(QStringLiteral("ProfileCreatedDate")), recordedBefore);
@@ -422,6 +445,13 @@ private slots:
                 message.contains(fault == RecordUnwritable ? record : target), qPrintable(message));
             QVERIFY(!page.shows("lblErrorInfo_KELO"));
             QVERIFY(!page.shows("lblProjectorErrorInfo"));
+            // The log says it as well.
+            const QString activating = QStringLiteral("Could not activate %1: ").arg(target);
+            QVERIFY2(std::any_of(run.logger.lines.cbegin(), run.logger.lines.cend(),
+                         [&](const QString &line) {
+                             return line.startsWith(activating) && line.contains(reason);
+                         }),
+                qPrintable(run.logger.lines.join(QLatin1Char('\n'))));
             QVector<unsigned short> savedLut;
             QVERIFY(DisplayProfileUtil::extractVideoLuts(target, savedLut));
         }

@@ -2,7 +2,9 @@
 // the environment, so tests can see exactly what the shim passed and how it reads the result.
 // With SHIM_FAKE_TOOL_DEFAULTS it first makes its profile (or SHIM_FAKE_TOOL_DEFAULT_PATH) the
 // display's default in that file, as the real tool makes it the display's; with
-// SHIM_FAKE_TOOL_KILLED it is then killed.
+// SHIM_FAKE_TOOL_KILLED it is then killed, with SHIM_FAKE_TOOL_SIGNAL by that signal. Before it
+// ends it writes SHIM_FAKE_TOOL_FLOOD bytes of lines and then SHIM_FAKE_TOOL_STDERR to its error
+// output.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +13,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -30,8 +33,16 @@ int main(int argc, char **argv)
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(QJsonObject {{arguments.at(2), profile}}).toJson());
     }
+    const QByteArray line(79, '.');
+    for (int flooded = 0; flooded < qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_FLOOD");
+         flooded += line.size() + 1)
+        std::fprintf(stderr, "%s\n", line.constData());
+    std::fputs(qgetenv("SHIM_FAKE_TOOL_STDERR").constData(), stderr);
+    std::fflush(stderr);
     if (qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_KILLED") == 1)
         std::raise(SIGKILL);
+    if (qEnvironmentVariableIsSet("SHIM_FAKE_TOOL_SIGNAL"))
+        std::raise(qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_SIGNAL"));
     if (qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_HANG") == 1) {
         for (;;)
             QThread::sleep(1);

@@ -56,7 +56,10 @@ private slots:
     void runnerPassesNamesVerbatim();
     void runnerReadsExitCode_data();
     void runnerReadsExitCode();
+    void runnerSaysHowTheToolEnded_data();
+    void runnerSaysHowTheToolEnded();
     void runnerGivesUpOnHangingTool();
+    void runnerWithoutTool_data();
     void runnerWithoutTool();
     void defaultToolLiesBesideProgram();
 
@@ -107,6 +110,9 @@ void TestShim::init()
     qunsetenv("SHIM_FAKE_TOOL_DEFAULTS");
     qunsetenv("SHIM_FAKE_TOOL_DEFAULT_PATH");
     qunsetenv("SHIM_FAKE_TOOL_KILLED");
+    qunsetenv("SHIM_FAKE_TOOL_SIGNAL");
+    qunsetenv("SHIM_FAKE_TOOL_STDERR");
+    qunsetenv("SHIM_FAKE_TOOL_FLOOD");
 }
 
 QString TestShim::fakeTool() const
@@ -399,33 +405,109 @@ void TestShim::runnerReadsExitCode_data()
 {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("success");
-    QTest::newRow("0") << 0 << true;
-    QTest::newRow("1") << 1 << false;
-    QTest::newRow("76") << 76 << false;
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("0") << 0 << true << QString();
+    QTest::newRow("1") << 1 << false << "The install tool shim_fake_tool exited with status 1.";
+    QTest::newRow("76") << 76 << false << "The install tool shim_fake_tool exited with status 76.";
 }
 
 void TestShim::runnerReadsExitCode()
 {
     QFETCH(int, exitCode);
     QFETCH(bool, success);
+    QFETCH(QString, failure);
     qputenv("SHIM_FAKE_TOOL_EXIT", QByteArray::number(exitCode));
-    QCOMPARE(InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0), success);
+    QString said = QStringLiteral("from an earlier run");
+    QCOMPARE(InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0, &said), success);
+    QCOMPARE(said, failure);
+}
+
+void TestShim::runnerSaysHowTheToolEnded_data()
+{
+    QTest::addColumn<QByteArrayList>("environment");
+    QTest::addColumn<QString>("failure"); // after "The install tool shim_fake_tool "
+
+    QTest::newRow("killed") << QByteArrayList {"SHIM_FAKE_TOOL_KILLED=1"}
+                            << "was killed by signal 9 (SIGKILL).";
+    QTest::newRow("terminated") << QByteArrayList {"SHIM_FAKE_TOOL_SIGNAL=15"}
+                                << "was killed by signal 15 (SIGTERM).";
+    QTest::newRow("fails and says why") << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=3",
+        "SHIM_FAKE_TOOL_STDERR=looking for the display\nno colour service\n\n"}
+                                        << "exited with status 3. It last wrote: no colour service";
+    QTest::newRow("killed after a last line without its end")
+        << QByteArrayList {"SHIM_FAKE_TOOL_KILLED=1", "SHIM_FAKE_TOOL_STDERR=setting the default"}
+        << "was killed by signal 9 (SIGKILL). It last wrote: setting the default";
+    // Far more than is kept, and more than a pipe holds: only the end is needed.
+    QTest::newRow("a flood, then its reason")
+        << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1", "SHIM_FAKE_TOOL_FLOOD=1000000",
+               "SHIM_FAKE_TOOL_STDERR=out of memory\n"}
+        << "exited with status 1. It last wrote: out of memory";
+    QTest::newRow("control and direction characters") << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1",
+        "SHIM_FAKE_TOOL_STDERR=\x1b[31mred\x1b[0m \xe2\x80\xae"
+        "gnp.exe\tend\r\n"} << "exited with status 1. It last wrote: [31mred [0m gnp.exe end";
+    QTest::newRow("a line too long for a box")
+        << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1",
+               "SHIM_FAKE_TOOL_STDERR=" + QByteArray(1000, 'x')}
+        << "exited with status 1. It last wrote: " + QString(300, QLatin1Char('x')) + QChar(0x2026);
+    QTest::newRow("success with something written")
+        << QByteArrayList {"SHIM_FAKE_TOOL_STDERR=a warning\n"} << QString();
+}
+
+void TestShim::runnerSaysHowTheToolEnded()
+{
+    QFETCH(QByteArrayList, environment);
+    QFETCH(QString, failure);
+    for (const QByteArray &setting : environment) {
+        const int equals = setting.indexOf('=');
+        qputenv(setting.left(equals).constData(), setting.mid(equals + 1));
+    }
+
+    QString said = QStringLiteral("from an earlier run");
+    const bool ran = InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0, &said);
+    QCOMPARE(ran, failure.isEmpty());
+    QCOMPARE(said,
+        failure.isEmpty() ? QString()
+                          : QStringLiteral("The install tool shim_fake_tool ") + failure);
 }
 
 void TestShim::runnerGivesUpOnHangingTool()
 {
     qputenv("SHIM_FAKE_TOOL_HANG", "1");
-    QVERIFY(!InstallToolRunner(fakeTool(), 200).run(path(QStringLiteral("p.icc")), 0));
+    QString failure;
+    QVERIFY(!InstallToolRunner(fakeTool(), 200).run(path(QStringLiteral("p.icc")), 0, &failure));
+    QCOMPARE(failure,
+        QStringLiteral(
+            "The install tool shim_fake_tool was stopped after its time limit of 0.2 s."));
+}
+
+void TestShim::runnerWithoutTool_data()
+{
+    QTest::addColumn<QString>("tool"); // in the test's folder; empty: none
+    QTest::addColumn<QString>("failure"); // "%1": the tool's path
+    QTest::newRow("missing") << "no-such-tool"
+                             << "The install tool %1 was not found.";
+    QTest::newRow("not executable") << "not-executable"
+                                    << "The install tool %1 is not executable.";
+    QTest::newRow("its interpreter missing")
+        << "no-interpreter"
+        << "The install tool %1 could not be started (execvp: No such file or directory).";
+    QTest::newRow("program folder unknown")
+        << QString() << "The install tool was not found: the program's own folder is not known.";
 }
 
 void TestShim::runnerWithoutTool()
 {
-    QVERIFY(!InstallToolRunner(path(QStringLiteral("no-such-tool")))
-                 .run(path(QStringLiteral("p.icc")), 0));
+    QFETCH(QString, tool);
+    QFETCH(QString, failure);
     QVERIFY(TestProfiles::writeText(path(QStringLiteral("not-executable")), "#!/bin/true\n"));
-    QVERIFY(!InstallToolRunner(path(QStringLiteral("not-executable")))
-                 .run(path(QStringLiteral("p.icc")), 0));
-    QVERIFY(!InstallToolRunner(QString()).run(path(QStringLiteral("p.icc")), 0));
+    const QString noInterpreter = path(QStringLiteral("no-interpreter"));
+    QVERIFY(TestProfiles::writeText(noInterpreter, "#!/no/such/shell\n"));
+    QVERIFY(QFile::setPermissions(noInterpreter, QFile::ReadOwner | QFile::ExeOwner));
+    const QString toolPath = tool.isEmpty() ? QString() : path(tool);
+
+    QString said;
+    QVERIFY(!InstallToolRunner(toolPath).run(path(QStringLiteral("p.icc")), 0, &said));
+    QCOMPARE(said, tool.isEmpty() ? failure : failure.arg(toolPath));
 }
 
 void TestShim::defaultToolLiesBesideProgram()
@@ -476,9 +558,14 @@ void TestShim::activationRunsTool()
     QCOMPARE(recordedArguments(),
         QStringList({QDir(m_userFolder).filePath(QStringLiteral("p.icc")), QStringLiteral("1")}));
 
+    // A failed tool is told how it ended; a failure before the tool starts has no such account,
+    // and none is left from the call before.
     qputenv("SHIM_FAKE_TOOL_EXIT", "1");
-    QVERIFY(!InstallActivation(displays, store, installer, runner).run(profile, 1));
-    QVERIFY(!InstallActivation(displays, store, installer, runner).run(QString(), 1));
+    QString toolFailure;
+    QVERIFY(!InstallActivation(displays, store, installer, runner).run(profile, 1, &toolFailure));
+    QCOMPARE(toolFailure, QStringLiteral("The install tool shim_fake_tool exited with status 1."));
+    QVERIFY(!InstallActivation(displays, store, installer, runner).run(QString(), 1, &toolFailure));
+    QCOMPARE(toolFailure, QString());
 }
 
 void TestShim::failedToolRemovesOnlyWhatItCreated_data()

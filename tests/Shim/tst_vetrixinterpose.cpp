@@ -15,9 +15,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 using InstallFunction = void (*)(VnxUniString *, int, int *);
+using UseToolFunction = void (*)(const char *, int);
+using LastFailureFunction = const char *(*)();
 
 QByteArray readAll(const QString &path)
 {
@@ -73,6 +77,7 @@ class TestVetrixInterpose : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void exportsOnlyItsEntryPoints();
 
@@ -97,6 +102,9 @@ private slots:
     void worksWithoutApplicationObject();
     void installsWhereTheFileSystemRefuses_data();
     void installsWhereTheFileSystemRefuses();
+    void lastFailureSaysHowTheToolEnded_data();
+    void lastFailureSaysHowTheToolEnded();
+    void lastFailureIsPerThread();
 
 private:
     // The two exports, by name.
@@ -110,6 +118,16 @@ private:
     InstallFunction exported(const char *name)
     {
         return reinterpret_cast<InstallFunction>(m_library.resolve(name));
+    }
+    // The stand-in tool of the shim's tests, ending as its SHIM_FAKE_TOOL_ variables say.
+    void useFakeTool(int timeLimitMs = 0);
+    // Installs display.icc on display 1 through the stand-in tool, which ends with `exitCode`;
+    // the error code.
+    int installWithToolExiting(const QByteArray &exitCode);
+    QString lastFailure()
+    {
+        return QString::fromUtf8(reinterpret_cast<LastFailureFunction>(
+            m_library.resolve("VetrixInterposeLastFailure"))());
     }
 
     QTemporaryDir m_home;
@@ -162,6 +180,31 @@ void TestVetrixInterpose::init()
     }
 }
 
+void TestVetrixInterpose::cleanup()
+{
+    reinterpret_cast<UseToolFunction>(m_library.resolve("VetrixInterposeUseInstallTool"))(
+        nullptr, 0);
+    for (const char *name : {"SHIM_FAKE_TOOL_EXIT", "SHIM_FAKE_TOOL_KILLED", "SHIM_FAKE_TOOL_HANG",
+             "SHIM_FAKE_TOOL_STDERR"})
+        qunsetenv(name);
+}
+
+void TestVetrixInterpose::useFakeTool(int timeLimitMs)
+{
+    reinterpret_cast<UseToolFunction>(m_library.resolve("VetrixInterposeUseInstallTool"))(
+        QFile::encodeName(binPath(QStringLiteral("shim_fake_tool"))).constData(), timeLimitMs);
+}
+
+int TestVetrixInterpose::installWithToolExiting(const QByteArray &exitCode)
+{
+    const QString source = path(QStringLiteral("display.icc"));
+    useFakeTool();
+    qputenv("SHIM_FAKE_TOOL_EXIT", exitCode);
+    const int error = install(exported("VetrixInterposeInstallActivateDisplayProfile"), &source, 1);
+    qunsetenv("SHIM_FAKE_TOOL_EXIT");
+    return error;
+}
+
 void TestVetrixInterpose::exportsOnlyItsEntryPoints()
 {
     QProcess nm;
@@ -178,6 +221,7 @@ void TestVetrixInterpose::exportsOnlyItsEntryPoints()
     QCOMPARE(names,
         QSet<QString>({QStringLiteral("VetrixInterposeInstallActivateDisplayProfile"),
             QStringLiteral("VetrixInterposeUseInstallTool"),
+            QStringLiteral("VetrixInterposeLastFailure"),
             QStringLiteral("VnxInstallActivateDisplayProfile"),
             QStringLiteral("original_VnxInstallActivateDisplayProfile")}));
 }
@@ -473,6 +517,73 @@ void TestVetrixInterpose::installsWhereTheFileSystemRefuses()
                  .entryList({QStringLiteral("*Office*"), QStringLiteral(".*")},
                      QDir::Files | QDir::Hidden),
         QStringList {QStringLiteral("Office.icc")});
+}
+
+void TestVetrixInterpose::lastFailureSaysHowTheToolEnded_data()
+{
+    QTest::addColumn<QByteArray>("exit"); // the stand-in tool's SHIM_FAKE_TOOL_ variable
+    QTest::addColumn<QByteArray>("stderr");
+    QTest::addColumn<int>("displayIndex");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("failure");
+    const QString tool = QStringLiteral("The install tool shim_fake_tool ");
+    const int failed = VetrixInterposeInstallError;
+    QTest::newRow("installed") << QByteArray("EXIT=0") << QByteArray() << 1
+                               << int(VetrixInterposeNoError) << QString();
+    QTest::newRow("killed") << QByteArray("KILLED=1") << QByteArray() << 1 << failed
+                            << tool + "was killed by signal 9 (SIGKILL).";
+    QTest::newRow("fails and says why")
+        << QByteArray("EXIT=2") << QByteArray("no colour service\n") << 1 << failed
+        << tool + "exited with status 2. It last wrote: no colour service";
+    QTest::newRow("hangs") << QByteArray("HANG=1") << QByteArray() << 1 << failed
+                           << tool + "was stopped after its time limit of 0.2 s.";
+    // Refused before any tool runs: nothing of the earlier call's tool.
+    QTest::newRow("index past the last")
+        << QByteArray("EXIT=0") << QByteArray() << 2 << failed << QString();
+}
+
+// After a call that failed because of its tool, another call says how its own tool ended.
+void TestVetrixInterpose::lastFailureSaysHowTheToolEnded()
+{
+    QFETCH(QByteArray, exit);
+    QFETCH(QByteArray, stderr);
+    QFETCH(int, displayIndex);
+    QFETCH(int, error);
+    QFETCH(QString, failure);
+    QCOMPARE(installWithToolExiting("5"), int(VetrixInterposeInstallError));
+    QCOMPARE(
+        lastFailure(), QStringLiteral("The install tool shim_fake_tool exited with status 5."));
+
+    // Only the tool that never ends waits for a limit, a short one.
+    if (exit.startsWith("HANG"))
+        useFakeTool(200);
+    const int equals = exit.indexOf('=');
+    qputenv(QByteArray("SHIM_FAKE_TOOL_" + exit.left(equals)).constData(), exit.mid(equals + 1));
+    qputenv("SHIM_FAKE_TOOL_STDERR", stderr);
+    const QString source = path(QStringLiteral("display.icc"));
+    QCOMPARE(
+        install(exported("VetrixInterposeInstallActivateDisplayProfile"), &source, displayIndex),
+        error);
+    QCOMPARE(lastFailure(), failure);
+    QCOMPARE(defaultProfile(0), m_previousDefault[0]);
+}
+
+// Each thread is told of its own call.
+void TestVetrixInterpose::lastFailureIsPerThread()
+{
+    QCOMPARE(installWithToolExiting("3"), int(VetrixInterposeInstallError));
+
+    QString otherThreads;
+    std::thread other([&] {
+        otherThreads = lastFailure();
+        installWithToolExiting("4");
+        otherThreads += QLatin1Char('|') + lastFailure();
+    });
+    other.join();
+    QCOMPARE(
+        otherThreads, QStringLiteral("|The install tool shim_fake_tool exited with status 4."));
+    QCOMPARE(
+        lastFailure(), QStringLiteral("The install tool shim_fake_tool exited with status 3."));
 }
 
 QTEST_MAIN(TestVetrixInterpose)

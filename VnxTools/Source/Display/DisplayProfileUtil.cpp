@@ -49,6 +49,16 @@ bool activationLut(const VnxUniString *path, QVector<unsigned short> &table)
 bool DisplayProfileUtil::installAndActivateProfile(
     QString profilePath, int displayIndex, QString &errorText)
 {
+    const bool installed = installAndActivate(profilePath, displayIndex, errorText);
+    // Whoever called, and whether or not it logs too, the log has every failure and its reason.
+    if (!installed)
+        editionLog()->error(LOG_SOURCE_LOCATION, errorText);
+    return installed;
+}
+
+bool DisplayProfileUtil::installAndActivate(
+    const QString &profilePath, int displayIndex, QString &errorText)
+{
     errorText.clear();
     // Nothing installed is not an installation.
     if (profilePath.isEmpty()) {
@@ -85,10 +95,14 @@ bool DisplayProfileUtil::installAndActivateProfile(
     int error = VetrixInterposeInstallError;
     VetrixInterposeInstallActivateDisplayProfile(path, displayIndex, &error);
     if (error != VetrixInterposeNoError) {
+        // Read at once: the account is of this thread's last call.
+        const QString toolFailure = QString::fromUtf8(VetrixInterposeLastFailure());
         DisplayOriginals::noteProgramChange(displayIndex);
         // One arg() call, so that a "%" in the path is not taken for a place holder.
         errorText = tr("Failed to install profile: %1 on display index: %2. Error Code: %3")
                         .arg(profilePath, QString::number(displayIndex), QString::number(error));
+        if (!toolFailure.isEmpty())
+            errorText += QStringLiteral(". ") + toolFailure;
         return false;
     }
 
@@ -109,11 +123,9 @@ bool DisplayProfileUtil::installAndActivateProfile(
 bool DisplayProfileUtil::setLinearLUTs(int displayIndex)
 {
     QString errorText;
-    const bool installed = installAndActivateProfile(
+    // A failure is in the log already.
+    return installAndActivateProfile(
         ProfilesDirectory::getInstance()->linearDisplayProfilePath, displayIndex, errorText);
-    if (!installed)
-        editionLog()->error(LOG_SOURCE_LOCATION, errorText);
-    return installed;
 }
 
 QVector<unsigned short> DisplayProfileUtil::getCurrentLUTs(int displayIndex)

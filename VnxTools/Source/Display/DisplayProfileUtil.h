@@ -21,7 +21,8 @@ public:
     // Installs the profile through the install shim, which makes it the display's default, and
     // loads the profile's 'vcgt' (a linear table without one) into the display's LUT. False,
     // with a translated text, when any step fails; a profile whose 'vcgt' cannot be read
-    // changes nothing.
+    // changes nothing. A failure is logged with its text; one of the install tool says how the
+    // tool ended.
     static bool installAndActivateProfile(
         QString profilePath, int displayIndex, QString &errorText);
     // Installs the bundled linear profile, which resets the display's LUT.
@@ -41,4 +42,6 @@ public:
 
 private:
     DisplayProfileUtil() = default;
+    static bool installAndActivate(
+        const QString &profilePath, int displayIndex, QString &errorText);
 };
