@@ -627,6 +627,32 @@ private slots:
             QVERIFY2(line.contains(QStringLiteral("SendI2CMessage success")), qPrintable(line));
     }
 
+    // A control the monitor answers for but leaves out of its capabilities is never written,
+    // by discovery (which steps the contrast), pre-calibration or a later run on the stored
+    // record: the monitor's list is what it offers, and the run reaches its target without it.
+    void controlLeftOutOfTheCapabilitiesIsNeverWritten()
+    {
+        const QString capabilities
+            = QStringLiteral("(prot(monitor)type(lcd)model(ColorView24)cmds(01 02 03 07 0C E3 F3)"
+                             "vcp(08 0B 10 13 14(04 05 08 0B) 16 18 1A 54 6C 6E 70 72 73)"
+                             "mccs_ver(2.1))");
+        Run run(QJsonObject {{"ddc", QJsonObject {{"capabilities", capabilities}}}});
+        QVERIFY(run.world.isValid());
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+        QVERIFY2(
+            qAbs(run.whiteY() / 120.0 - 1.0) < 0.015, qPrintable(QString::number(run.whiteY())));
+        run.setUsersOwnSettings();
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QVERIFY(!recorder.sets.isEmpty());
+        for (const QPair<int, int> &set : qAsConst(recorder.sets))
+            QVERIFY2(set.first != 0x12, "contrast written");
+        QCOMPARE(run.world.controlSettings().value(QStringLiteral("contrast")).toDouble(), 45.0);
+    }
+
     // Saved values that would leave the screen dark are never written back from a stored
     // record, whether it marks what was read or not (an earlier build kept a failed read as 0):
     // the monitor keeps the user's settings and the diagnostics say why. Brightness 0 alone
