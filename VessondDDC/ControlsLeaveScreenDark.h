@@ -1,11 +1,11 @@
 #pragma once
 
 // Whether monitor control values, written back, would leave the screen dark: a contrast of 0
-// leaves it black whatever the brightness, and so do a backlight of 0 and three gains of 0. No
-// one keeps a monitor so; a record holding such values kept a failed read as a value, and
-// writing them would leave the user before a black screen. `valueOf(code)` gives the value
-// that would be written for a VCP code, below 0 for one that would not be. Header only, so that
-// whoever keeps monitor values can ask it without the DDC library.
+// leaves it black whatever the brightness, and so do a backlight of 0 and three gains of 0. A
+// record holding such values most likely kept a failed read as a value; writing them would
+// leave the user before a black screen. `valueOf(code)` gives the value that would be written
+// for a VCP code, below 0 for one that would not be. Header only, so that whoever keeps monitor
+// values can ask it without linking the DDC library.
 template<typename ValueOf> bool ControlsLeaveScreenDark(const ValueOf &valueOf)
 {
     const int contrast = 0x12;

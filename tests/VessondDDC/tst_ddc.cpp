@@ -725,49 +725,6 @@ private slots:
         }
     }
 
-    // A descriptor file holds one record: a longer or shorter one is not this library's record,
-    // is said so in the diagnostics, and the monitor is discovered afresh.
-    void descriptorFileOfAnotherLength_data()
-    {
-        QTest::addColumn<int>("length"); // of the planted file, from the monitor's own record
-        QTest::addColumn<QString>("refused");
-        QTest::newRow("one byte more") << 6137 << "longer than one record of 6136 bytes";
-        QTest::newRow("two records") << 2 * 6136 << "longer than one record of 6136 bytes";
-        QTest::newRow("one byte less") << 6135 << "6135 bytes, shorter than one record of 6136";
-    }
-
-    void descriptorFileOfAnotherLength()
-    {
-        QFETCH(int, length);
-        QFETCH(QString, refused);
-        const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
-        QByteArray record;
-        {
-            Run run;
-            QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
-            QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
-            record = fileBytes(own);
-        }
-        QCOMPARE(record.size(), 6136);
-        const QByteArray planted = (record + record).left(length);
-        QVERIFY(writeBytes(own, planted));
-        QVERIFY(writeBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"), planted));
-
-        Run run;
-        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
-        const int readings = run.instrument.readings;
-        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
-        QVERIFY2(run.instrument.readings > readings + 25, "discovered afresh");
-        QCOMPARE(fileBytes(own).size(), 6136);
-        const QString log
-            = QString::fromLatin1(fileBytes(QString::fromLocal8Bit(QvDiagnosticsFile())));
-        const QString reason = QStringLiteral(" refused (%1)").arg(refused);
-        QVERIFY2(log.contains(QStringLiteral("ddc_descriptor.dat") + reason),
-            qPrintable(log.right(2000)));
-        QVERIFY2(log.contains(QStringLiteral("DDC.dat") + reason + QStringLiteral(": discover")),
-            qPrintable(log.right(2000)));
-    }
-
     // A monitor that gives no brightness when the library takes its inventory (as at the
     // program's start, without a run) is not adjusted until the next inventory, even when it
     // answers again, but its other controls are still read and written back: only the
@@ -1332,26 +1289,41 @@ private slots:
         QCOMPARE(run.world.controlSettings().value(QStringLiteral("preset")).toString(), preset);
     }
 
+    // A stored record with values out of range, or a file of another length than one record,
+    // is refused, the diagnostics say why, and the monitor is discovered afresh.
     void storedRecordOutOfRange_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("preset temperature NaN") << "descriptor-kelvin-nan.dat";
-        QTest::newRow("preset temperature 1e300") << "descriptor-kelvin-1e300.dat";
+        QTest::addColumn<QString>("file"); // a fixture; empty: the monitor's own record
+        QTest::addColumn<int>("length"); // of the file planted; -1: as it is
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("preset temperature NaN")
+            << "descriptor-kelvin-nan.dat" << -1 << "preset kelvin nan";
+        QTest::newRow("preset temperature 1e300")
+            << "descriptor-kelvin-1e300.dat" << -1 << "preset kelvin 1e+300";
+        const QString longer = QStringLiteral("longer than one record of 6136 bytes");
+        QTest::newRow("one byte more") << QString() << 6137 << longer;
+        QTest::newRow("two records") << QString() << 2 * 6136 << longer;
+        QTest::newRow("one byte less")
+            << QString() << 6135 << "6135 bytes, shorter than one record of 6136";
     }
 
     void storedRecordOutOfRange()
     {
         QFETCH(QString, file);
+        QFETCH(int, length);
+        QFETCH(QString, refused);
         const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
         {
             Run run;
             QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
             QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
         }
-        QByteArray bad = fileBytes(QStringLiteral(FIXTURES "/") + file);
+        QByteArray bad = fileBytes(file.isEmpty() ? own : QStringLiteral(FIXTURES "/") + file);
         QCOMPARE(bad.size(), 6136);
         // The monitor's own record in every other respect: only the values are wrong.
         bad.replace(712, 8, fileBytes(own).mid(712, 8));
+        if (length >= 0)
+            bad = (bad + bad).left(length);
         QVERIFY(writeBytes(own, bad));
         QVERIFY(writeBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"), bad));
         Run run;
@@ -1360,9 +1332,17 @@ private slots:
         QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
         QVERIFY2(run.instrument.readings > readings + 25, "discovered afresh");
         const QByteArray stored = fileBytes(own);
+        QCOMPARE(stored.size(), 6136);
         QCOMPARE(at<double>(stored, 84), 5000.0);
         QCOMPARE(at<double>(stored, 100), 6500.0);
         QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+        const QString log
+            = QString::fromLatin1(fileBytes(QString::fromLocal8Bit(QvDiagnosticsFile())));
+        const QString reason = QStringLiteral(" refused (%1)").arg(refused);
+        QVERIFY2(log.contains(QStringLiteral("ddc_descriptor.dat") + reason),
+            qPrintable(log.right(2000)));
+        QVERIFY2(log.contains(QStringLiteral("DDC.dat") + reason + QStringLiteral(": discover")),
+            qPrintable(log.right(2000)));
     }
 
     void plantedRecordIsRediscovered_data()
