@@ -3,9 +3,11 @@
 #include "CCalTargetDisplayBase.h"
 #include "CVesaMonitorBase.h"
 #include "ControlMap.h"
+#include "ControlsLeaveScreenDark.h"
 #include "DataFileLocations.h"
 #include "DdcMath.h"
 #include "IDdcPlatform.h"
+#include "MccsMessages.h"
 #include "QvLog.h"
 
 #include <algorithm>
@@ -152,6 +154,46 @@ bool DescriptorRecordUsable(const DisplayDDCDescriptor &r, std::string *refused)
     return true;
 }
 
+void FindResetControls(DisplayDDCDescriptor &record)
+{
+    // Only the list of codes tells: the same digits turn up in the colour preset's values, the
+    // model's name or the MCCS version.
+    record.factoryResetPresent = CapabilitiesListCode(record.capabilities, 0x04) ? 1 : 0;
+    record.colourResetPresent = CapabilitiesListCode(record.capabilities, 0x08) ? 1 : 0;
+}
+
+int ReadDescriptorFile(const char *path, DisplayDDCDescriptor &record, std::string *refused)
+{
+    FILE *file = std::fopen(path, "rb");
+    if (!file)
+        return 0;
+    // One byte more than a record is asked for: a longer file is not one record either.
+    DisplayDDCDescriptor stored;
+    char bytes[sizeof stored + 1];
+    const std::size_t read = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    std::string why;
+    if (read == sizeof stored) {
+        std::memcpy(&stored, bytes, sizeof stored);
+        if (DescriptorRecordUsable(stored, &why)) {
+            FindResetControls(stored);
+            record = stored;
+            return 1;
+        }
+    } else {
+        char text[96];
+        if (read > sizeof stored)
+            std::snprintf(text, sizeof text, "longer than one record of %zu bytes", sizeof stored);
+        else
+            std::snprintf(text, sizeof text, "%zu bytes, shorter than one record of %zu", read,
+                sizeof stored);
+        why = text;
+    }
+    if (refused)
+        *refused = why;
+    return -1;
+}
+
 uint64_t EdidFingerprint(const uint8_t *edid, std::size_t size)
 {
     // FNV-1a.
@@ -192,7 +234,9 @@ bool CDisplayDDCDescriptor::readable(int code, uint16_t *current, uint16_t *maxi
 {
     uint16_t c = 0;
     uint16_t m = 0;
-    const bool ok = m_monitor && m_monitor->GetControlVal(code, &c, &m) != 0;
+    // A control the monitor's capabilities leave out counts as missing: it is never written.
+    const bool ok = m_monitor
+        && m_monitor->ReadControl(code, &c, &m) == CVesaMonitorBase::ControlReading::Read;
     if (current)
         *current = c;
     if (maximum)
@@ -316,13 +360,7 @@ void CDisplayDDCDescriptor::DiscoverRGBBiasControls()
 
 void CDisplayDDCDescriptor::DiscoverResetControls()
 {
-    const char *text = m_record.capabilities.nameText;
-    const std::size_t length = strnlen(text, sizeof m_record.capabilities.nameText);
-    const std::string name(text, length);
-    const std::size_t four = name.find('4');
-    m_record.factoryResetPresent = four != std::string::npos && four < 8 ? 1 : 0;
-    const std::size_t reset = name.find("08");
-    m_record.colourResetPresent = reset != std::string::npos && reset >= 1 && reset <= 31 ? 1 : 0;
+    FindResetControls(m_record);
 }
 
 int CDisplayDDCDescriptor::ResetToKnownState()
@@ -575,7 +613,11 @@ void CDisplayDDCDescriptor::SaveControls()
 void CDisplayDDCDescriptor::RestoreControls()
 {
     const bool marked = m_record.savedControlsMarked == 1;
+    // Per saved control: the value to write back (-1: none) and the monitor's value now.
+    int restored[kSavedControlCount];
+    uint16_t now[kSavedControlCount] = {};
     for (int i = 0; i < kSavedControlCount; ++i) {
+        restored[i] = -1;
         if (i < 3 && !m_record.rgbGainsPresent)
             continue;
         const int code = kSavedControlCodes[i];
@@ -604,8 +646,34 @@ void CDisplayDDCDescriptor::RestoreControls()
                 DM_ReturnStringNameFromControl(code), code, unsigned(saved), unsigned(maximum));
             continue;
         }
-        if (saved != current)
-            m_monitor->SetControlVal(code, saved);
+        restored[i] = saved;
+        now[i] = current;
+    }
+    const auto valueOf = [&restored](int code) {
+        const int *end = kSavedControlCodes + kSavedControlCount;
+        const int *at = std::find(kSavedControlCodes, end, code);
+        return at == end ? -1 : restored[at - kSavedControlCodes];
+    };
+    // Records of earlier builds kept a failed read as 0: the monitor stays as it is.
+    if (ControlsLeaveScreenDark(valueOf)) {
+        std::string values;
+        for (int i = 0; i < kSavedControlCount; ++i) {
+            if (restored[i] < 0)
+                continue;
+            char value[64];
+            std::snprintf(value, sizeof value, "%s%s (0x%02X) %d", values.empty() ? "" : ", ",
+                DM_ReturnStringNameFromControl(kSavedControlCodes[i]), kSavedControlCodes[i],
+                restored[i]);
+            values += value;
+        }
+        QvLogErrorFPrintf(QvDiagnosticsFile(),
+            "RestoreControls: the saved values %s would leave the screen dark: none restored\n",
+            values.c_str());
+        return;
+    }
+    for (int i = 0; i < kSavedControlCount; ++i) {
+        if (restored[i] >= 0 && restored[i] != now[i])
+            m_monitor->SetControlVal(kSavedControlCodes[i], static_cast<uint16_t>(restored[i]));
     }
     ddcSettleMilliseconds(kLuminanceStepWaitMs);
 }
@@ -629,23 +697,15 @@ int CDisplayDDCDescriptor::ReadDDCDiscovery(DisplayDDCDescriptor *destination)
 {
     char path[kDdcPathSize];
     GetDDCDiscoveryFilename(path, sizeof path);
-    FILE *file = std::fopen(path, "rb");
-    if (!file)
-        return 0;
+    // A record of another monitor (names and serial numbers can read alike), of the wrong size
+    // or with values out of range is discovered afresh.
     DisplayDDCDescriptor stored;
-    const std::size_t read = std::fread(&stored, 1, sizeof stored, file);
-    std::fclose(file);
-    // A record of another monitor (names and serial numbers can read alike) or with values out
-    // of range is discovered afresh, like one of the wrong size.
-    if (read != sizeof stored)
-        return 0;
     std::string refused;
-    if (!DescriptorRecordUsable(stored, &refused)) {
+    const int read = ReadDescriptorFile(path, stored, &refused);
+    if (read < 0)
         QvLogErrorFPrintf(QvDiagnosticsFile(),
             "Stored DDC record %s refused (%s): discovering afresh\n", path, refused.c_str());
-        return 0;
-    }
-    if (stored.edidFingerprint != monitorFingerprint())
+    if (read <= 0 || stored.edidFingerprint != monitorFingerprint())
         return 0;
     *destination = stored;
     return 1;

@@ -260,6 +260,10 @@ int CMacDDCCIController::SetVCPFeature(
     VESAMonitorContext context, DMC_CONTROL control, uint16_t value)
 {
     const char *name = DM_ReturnStringNameFromControl(control);
+    // A command such as restoring the colour defaults has no value to read back: it went out
+    // or it did not.
+    if (VcpCodeWriteOnly(control))
+        return SetVCPFeatureUtil(context, control, value);
     for (int round = 0; round < kSetRounds && !ddcHaltRequested(); ++round) {
         if (SetVCPFeatureUtil(context, control, value) != 0) {
             QvLogMsgFPrintf(

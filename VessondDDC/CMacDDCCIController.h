@@ -9,7 +9,7 @@ class II2cBus;
 
 // DDC/CI over the I2C bus behind one display: frames and checksums the MCCS messages (Get VCP
 // Feature, Set VCP Feature, Capabilities Request), applies the waits, attempts and read-back
-// checks, and gathers the capabilities string.
+// checks (none for a write-only command), and gathers the capabilities string.
 class CMacDDCCIController : public CMCCSController
 {
 public:

@@ -258,10 +258,7 @@ CVesaMonitorBase::ControlReading CVesaMonitorBase::ReadControl(
 
 bool CVesaMonitorBase::capabilitiesOffer(DMC_CONTROL code) const
 {
-    const int count = std::clamp<int>(m_parsedCapabilities.vcpCount, 0,
-        static_cast<int>(sizeof m_parsedCapabilities.vcpCodes / sizeof(uint16_t)));
-    const uint16_t *codes = m_parsedCapabilities.vcpCodes;
-    return std::find(codes, codes + count, static_cast<uint16_t>(code)) != codes + count;
+    return CapabilitiesListCode(m_parsedCapabilities, code);
 }
 
 bool CVesaMonitorBase::writeAllowed(DMC_CONTROL code, uint16_t value)
@@ -289,6 +286,13 @@ bool CVesaMonitorBase::writeAllowed(DMC_CONTROL code, uint16_t value)
 
 int CVesaMonitorBase::SetControlVal(DMC_CONTROL code, uint16_t value)
 {
+    // What the monitor does with a code it does not list is anyone's guess: it is never sent.
+    if (m_bCapabilitiesValid && !capabilitiesOffer(code)) {
+        QvLogWarnFPrintf(QvDiagnosticsFile(),
+            "SetControlVal(%s): the monitor does not offer 0x%02X: %u not sent\n",
+            DM_ReturnStringNameFromControl(code), code, unsigned(value));
+        return 0;
+    }
     if (m_writeObserver && !writeAllowed(code, value))
         return 0;
     CDigitalController *controller = GetController();
@@ -303,8 +307,8 @@ void CVesaMonitorBase::reportWritten(DMC_CONTROL code, uint16_t value, bool took
     uint16_t current = value;
     uint16_t maximum = 0;
     // A value that did not take leaves what the monitor shows now; one that cannot be read is
-    // not reported.
-    if (took || GetControlVal(code, &current, &maximum))
+    // not reported, nor is a command that has nothing to read.
+    if (took || (!VcpCodeWriteOnly(code) && GetControlVal(code, &current, &maximum)))
         m_writeObserver->MonitorControlWritten(code, current);
     // A colour preset, and restoring the colour defaults, bring gains of their own.
     if (code != 0x08 && code != 0x14)
@@ -318,7 +322,7 @@ void CVesaMonitorBase::reportWritten(DMC_CONTROL code, uint16_t value, bool took
 int CVesaMonitorBase::DiscoverDMCControl(DMC_CONTROL code)
 {
     CDigitalController *controller = GetController();
-    if (!controller)
+    if (!controller || (m_bCapabilitiesValid && !capabilitiesOffer(code)))
         return 0;
     uint16_t maximum = 0, current = 0;
     short status = 1;

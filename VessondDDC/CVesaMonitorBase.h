@@ -60,8 +60,10 @@ public:
     virtual int GetPhotometry();
     // Control values are unsigned 16-bit. 1 when the control reads steadily.
     virtual int GetControlVal(DMC_CONTROL code, uint16_t *current, uint16_t *maximum);
-    // 1 when the monitor took the value (it reads back what was written). 0 also when the write
-    // observer refused it: it did not go out, and the run under way ends as a stopped one.
+    // 1 when the monitor took the value (it reads back what was written; a write-only command,
+    // when it went out). 0 also when the monitor's capabilities do not list the code, and when
+    // the write observer refused it: it did not go out, and the run under way ends as a stopped
+    // one.
     virtual int SetControlVal(DMC_CONTROL code, uint16_t value);
     virtual int SetEDIDExternally(const char *edid);
     virtual void Cleanup() { }

@@ -101,5 +101,15 @@ void InitDisplayDDCDescriptor(DisplayDDCDescriptor &record);
 // and its value.
 bool DescriptorRecordUsable(const DisplayDDCDescriptor &record, std::string *refused = nullptr);
 
+// The reset commands of a record (VCP 0x04 restore factory defaults, 0x08 restore colour
+// defaults) as the monitor's parsed capabilities list them.
+void FindResetControls(DisplayDDCDescriptor &record);
+
+// Reads the one record a descriptor file holds into `record`: 1 when it was taken, 0 when there
+// is no such file, -1 when it was refused, with `refused` saying why (a file of another length
+// than one record, or the field DescriptorRecordUsable refused). A record taken has the reset
+// commands its capabilities list, whatever the build that wrote it found.
+int ReadDescriptorFile(const char *path, DisplayDDCDescriptor &record, std::string *refused);
+
 // Identifies an E-EDID; never 0.
 uint64_t EdidFingerprint(const uint8_t *edid, std::size_t size);

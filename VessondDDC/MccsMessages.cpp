@@ -1,5 +1,6 @@
 #include "MccsMessages.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,30 @@ bool ReplyChecksumValid(const uint8_t *reply, int available)
     for (int i = 0; i < n + 2; ++i)
         sum ^= reply[i];
     return sum == reply[n + 2];
+}
+
+bool CapabilitiesListCode(const MonitorCapabilities &capabilities, int code)
+{
+    const int count = std::clamp<int>(capabilities.vcpCount, 0,
+        static_cast<int>(sizeof capabilities.vcpCodes / sizeof capabilities.vcpCodes[0]));
+    const uint16_t *codes = capabilities.vcpCodes;
+    return std::find(codes, codes + count, static_cast<uint16_t>(code)) != codes + count;
+}
+
+bool VcpCodeWriteOnly(int code)
+{
+    switch (code) {
+    case 0x01: // degauss
+    case 0x04: // restore factory defaults
+    case 0x05: // restore factory luminance and contrast
+    case 0x06: // restore factory geometry
+    case 0x08: // restore factory colour defaults
+    case 0x0A: // restore factory TV defaults
+    case 0xB0: // store or restore the settings
+        return true;
+    default:
+        return false;
+    }
 }
 
 int GetToken(const char **cursor, const char *end, int *number)

@@ -25,6 +25,13 @@ bool ReplyChecksumValid(const uint8_t *reply, int available);
 // is not terminated or has no balanced "vcp(" list.
 int ParseCapabilities(const char *text, int length, MonitorCapabilities *record);
 
+// Whether the parsed capabilities list `code` among the monitor's VCP codes.
+bool CapabilitiesListCode(const MonitorCapabilities &capabilities, int code);
+
+// Whether `code` is an MCCS command that is only ever written (degauss, the factory restores,
+// the settings store): a monitor has no value of it to read back.
+bool VcpCodeWriteOnly(int code);
+
 // One token of a capabilities list: 0 other character, 1 blank or tab, 2 '(', 3 ')', 4 a
 // hexadecimal number of one or two digits into `number`.
 int GetToken(const char **cursor, const char *end, int *number);

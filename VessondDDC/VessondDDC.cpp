@@ -145,21 +145,17 @@ int VessondDDCInit(CCalTargetDisplayBase *patchDisplay, CGenericCalibrator *inst
     world.GetMonitorsOnDesktop();
     world.GenerateDisplayDiagnostics("DisplayDiagnostics.txt");
 
-    if (FILE *file = std::fopen(descriptorPath().c_str(), "rb")) {
-        DisplayDDCDescriptor stored;
-        const std::size_t read = std::fread(&stored, 1, sizeof stored, file);
-        std::fclose(file);
-        // A short or foreign file, or one with values out of range, leaves the record as it was.
-        std::string refused;
-        if (read == sizeof stored && DescriptorRecordUsable(stored, &refused))
-            myVessondDDCData.m_descriptor.m_record = stored;
-        else if (!refused.empty())
-            QvLogErrorFPrintf(
-                QvDiagnosticsFile(), "ddc_descriptor.dat refused (%s)\n", refused.c_str());
-    } else {
+    // A file of another size, a foreign one or one with values out of range leaves the record
+    // as it was.
+    std::string refused;
+    const int read = ReadDescriptorFile(
+        descriptorPath().c_str(), myVessondDDCData.m_descriptor.m_record, &refused);
+    if (read < 0)
+        QvLogErrorFPrintf(
+            QvDiagnosticsFile(), "ddc_descriptor.dat refused (%s)\n", refused.c_str());
+    else if (read == 0)
         // Normal before the first discovery on this machine; the diagnostics file says so.
         QvLogMsgFPrintf(QvDiagnosticsFile(), "Can't read ddc_descriptor.dat\n");
-    }
     return 1;
 }
 

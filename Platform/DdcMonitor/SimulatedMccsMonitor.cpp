@@ -15,6 +15,8 @@ namespace {
 // How often a request on a held monitor looks whether it was let go.
 const int kHeldPollMs = 20;
 
+const QLatin1String kWritesNotOffered("writesNotOffered");
+
 const uint8_t kMonitorAddress = 0x6E;
 const uint8_t kEdidAddress = 0xA0;
 const int kFragmentSize = 32;
@@ -254,6 +256,8 @@ void SimulatedMccsMonitor::receive(const uint8_t *bytes, uint32_t count)
         prepareGetReply(payload[1]);
     } else if (payload[0] == 0x03 && n == 4) {
         const int code = payload[1];
+        if (!knows(code))
+            countWriteNotOffered(code);
         if (!takeFault(QStringLiteral("ignoreSet"), code))
             writeControl(code, (payload[2] << 8) | payload[3]);
     } else if (payload[0] == 0xF3 && n == 3) {
@@ -418,6 +422,29 @@ void SimulatedMccsMonitor::writeControl(int code, int value)
         mine.insert(QStringLiteral("vcp"), vcp);
         ddc.insert(key, mine);
     });
+}
+
+void SimulatedMccsMonitor::countWriteNotOffered(int code)
+{
+    m_state.updateSection(kSection, [&](QJsonObject &ddc) {
+        QJsonObject mine = ddc.value(m_display.key).toObject();
+        QJsonObject counts = mine.value(kWritesNotOffered).toObject();
+        counts.insert(codeKey(code), counts.value(codeKey(code)).toInt() + 1);
+        mine.insert(kWritesNotOffered, counts);
+        ddc.insert(m_display.key, mine);
+    });
+}
+
+QMap<int, int> SimulatedMccsMonitor::writesNotOffered(
+    const QString &stateFolder, const QString &key)
+{
+    QJsonObject ddc;
+    WorldState(stateFolder).readSection(kSection, ddc);
+    const QJsonObject counts = ddc.value(key).toObject().value(kWritesNotOffered).toObject();
+    QMap<int, int> writes;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        writes.insert(codeFrom(QJsonValue(it.key())), it.value().toInt());
+    return writes;
 }
 
 bool SimulatedMccsMonitor::takeFault(const QString &kind, int code)

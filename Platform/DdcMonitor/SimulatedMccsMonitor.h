@@ -41,6 +41,8 @@
 // A held monitor: {"held": true} in the same place makes each request that comes wait, in real
 // time, until it is false or gone; a request already under way is finished. Meanwhile
 // "waiting" there counts the requests held.
+// A Set VCP Feature for a code the monitor does not know is counted there, per code, in
+// "writesNotOffered" ({"0x08": 6}): a real monitor may do anything with it.
 class SimulatedMccsMonitor : public II2cBus
 {
 public:
@@ -50,6 +52,9 @@ public:
 
     // The capabilities string the monitor gives out.
     QByteArray capabilities() const { return m_capabilities; }
+
+    // The writes that reached display `key`'s monitor for codes it does not know: code -> count.
+    static QMap<int, int> writesNotOffered(const QString &stateFolder, const QString &key);
 
     static const QString kSection; // "ddc"
 
@@ -67,6 +72,7 @@ private:
     bool knows(int code) const { return m_codes.contains(code); }
     int maximumOf(int code) const { return m_maxima.value(code, 100); }
     bool readControl(int code, Control &control);
+    void countWriteNotOffered(int code);
     void writeControl(int code, int value);
     // Uses up one count of the first fault of `kind` that applies to `code`.
     bool takeFault(const QString &kind, int code = -1);

@@ -236,6 +236,17 @@ const QJsonArray kMarksTheFirstRead {
     QJsonObject {{QStringLiteral("kind"), QStringLiteral("unstable")},
         {QStringLiteral("code"), 0x14}, {QStringLiteral("count"), 1}}};
 
+// The writes the monitor counted for codes it does not offer: code -> count.
+QJsonObject writesNotOffered()
+{
+    QJsonObject ddc;
+    WorldState().readSection(QStringLiteral("ddc"), ddc);
+    return ddc.value(kDisplays.first())
+        .toObject()
+        .value(QStringLiteral("writesNotOffered"))
+        .toObject();
+}
+
 // The requests the held monitor keeps waiting now.
 int requestsHeld()
 {
@@ -1287,17 +1298,20 @@ void RunExits::laterAdjustmentEndsAsTheFirst_data()
 
 // The first automatic adjustment discovers the monitor; the next one, at a later start of the
 // program, finds what the first kept. Both end adjusted (the program's own check), also on a
-// monitor that offers only some controls, and the monitor's own settings come back each time:
-// at Home, at quit, and at the start after a kill.
+// monitor that offers only some controls, to which nothing else is sent, and the monitor's own
+// settings come back each time: at Home, at quit, and at the start after a kill.
 void RunExits::laterAdjustmentEndsAsTheFirst()
 {
     QFETCH(QStringList, rows);
     const QJsonObject before = freshStart();
+    const QJsonObject writesBefore = writesNotOffered();
     for (const QString &row : qAsConst(rows)) {
         QStringList output;
         const bool killed = row.startsWith(QLatin1String("kill"));
         QVERIFY2(runProgram(row, output, killed), qPrintable(output.join('\n')));
         QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+        // Nothing the monitor does not offer was sent to it.
+        QCOMPARE(writesNotOffered(), writesBefore);
         if (killed)
             continue;
         const QStringList changed = differences(before, displayState());

@@ -25,6 +25,7 @@
 #include <NoDataExtraction.h>
 #include <PreCalBrightnessModel.h>
 #include <QuitDisplayHandler.h>
+#include <SimulatedMccsMonitor.h>
 #include <SimulatedServices.h>
 #include <SystemServices.h>
 #include <VessondDDCCalibratorThread.h>
@@ -973,6 +974,8 @@ private slots:
         QVERIFY(controller);
         QVERIFY(page.model.shouldShowPage(PageActionNext));
         const Light before = whiteNow(*_world);
+        const QMap<int, int> writesNotOffered
+            = SimulatedMccsMonitor::writesNotOffered(_world->stateFolder(), "lcd");
         QSignalSpy readings(rig.driver.get(), &BroltDriver::sgMeasurementSetReceived);
         GuiTicker ticker([controller] { return controller->calibratorThread()->isRunning(); });
         QString textWhileRunning;
@@ -1021,6 +1024,9 @@ private slots:
                            .arg(corrected)));
         if (x < 0)
             QCOMPARE(corrected, after.Y);
+        // Nothing the monitor does not offer was sent to it in the whole adjustment.
+        QCOMPARE(
+            SimulatedMccsMonitor::writesNotOffered(_world->stateFolder(), "lcd"), writesNotOffered);
         qInfo("DDC monitor to %.0f cd/m2 at (%.4f, %.4f): white %.1f cd/m2 (%.4f, %.4f) -> "
               "%.1f cd/m2 (%.4f, %.4f), %.1f cd/m2 at the target white; %d patches, %d "
               "readings",

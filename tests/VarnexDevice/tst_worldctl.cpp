@@ -105,10 +105,19 @@ private slots:
         QCOMPARE(model.room().lux(), 480.0);
         QCOMPARE(model.room().illuminant(), QStringLiteral("A"));
 
+        // What the monitor counted, as the simulated monitor keeps it.
+        world.updateState(QStringLiteral("ddc"), [](QJsonObject &ddc) {
+            ddc.insert(QStringLiteral("lcd"),
+                QJsonObject {{"writesNotOffered", QJsonObject {{"0x08", 6}}}});
+        });
+
         const Run shown = worldctl(world, {QStringLiteral("show")});
         QCOMPARE(shown.exitCode, 0);
         QVERIFY2(shown.out.contains(QLatin1String("room: A, 480 lux")), qPrintable(shown.out));
         QVERIFY(shown.out.contains(QLatin1String("dial at ambient")));
+        QVERIFY2(
+            shown.out.contains(QLatin1String("ddc state: {\"writesNotOffered\":{\"0x08\":6}}")),
+            qPrintable(shown.out));
     }
 
     void misuseChangesNothing_data()

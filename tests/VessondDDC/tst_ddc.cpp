@@ -11,6 +11,7 @@
 #include <DdcMath.h>
 #include <QvLog.h>
 #include <SimulatedDdcPlatform.h>
+#include <SimulatedMccsMonitor.h>
 #include <VessondDDC.h>
 #include <VessondDDC_data.h>
 #include <VirtualClock.h>
@@ -553,6 +554,175 @@ private slots:
             restored.contains(0x10) ? 80.0 : 70.0);
         QCOMPARE(after.value(QStringLiteral("contrast")).toDouble(),
             restored.contains(0x12) ? 50.0 : 45.0);
+        // Neither run sent the monitor a command it does not offer.
+        QCOMPARE(SimulatedMccsMonitor::writesNotOffered(run.world.stateFolder(), "lcd"),
+            (QMap<int, int>()));
+    }
+
+    // The reset commands are sent only to a monitor whose capabilities list them, each once: the
+    // colour reset's 08 may just as well be the 9300 K preset's value, and the command has no
+    // value to read back. A record an earlier build discovered, which found them by their
+    // digits anywhere in the capabilities, sends them no more.
+    void resetCommandsOnlyWhereOffered_data()
+    {
+        QTest::addColumn<QJsonArray>("codes"); // the monitor's, besides its 9300K preset
+        QTest::addColumn<bool>("earlierRecord");
+        QTest::addColumn<bool>("colourReset"); // 0x08 listed and sent
+        QTest::addColumn<bool>("factoryReset"); // 0x04 listed
+        const QJsonArray partial {"0x10", "0x12", "0x14"};
+        QTest::newRow("vcp(10 12 14(04 05 08 0B))") << partial << false << false << false;
+        QTest::newRow("vcp(10 12 14(04 05 08 0B)), record of an earlier build")
+            << partial << true << false << false;
+        QTest::newRow("vcp(08 10 12 14(04 05 08 0B))")
+            << QJsonArray {"0x08", "0x10", "0x12", "0x14"} << false << true << false;
+        QTest::newRow("vcp(04 10 12 14(04 05 08 0B))")
+            << QJsonArray {"0x04", "0x10", "0x12", "0x14"} << false << false << true;
+    }
+
+    void resetCommandsOnlyWhereOffered()
+    {
+        QFETCH(QJsonArray, codes);
+        QFETCH(bool, earlierRecord);
+        QFETCH(bool, colourReset);
+        QFETCH(bool, factoryReset);
+        Run run(QJsonObject {{"ddc", QJsonObject {{"codes", codes}}}});
+        QVERIFY(run.world.isValid());
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        if (earlierRecord) {
+            // As an earlier build stored it: both resets found in "2 14(04 05 08 0B))...".
+            const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
+            QByteArray record = fileBytes(own);
+            QCOMPARE(record.size(), 6136);
+            put<qint32>(record, 8, 1);
+            put<qint32>(record, 12, 1);
+            QVERIFY(writeBytes(own, record));
+            recorder.sets.clear();
+            QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        }
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+
+        const QByteArray record = fileBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"));
+        QCOMPARE(at<qint32>(record, 8), qint32(colourReset));
+        QCOMPARE(at<qint32>(record, 12), qint32(factoryReset));
+        // The last discovery's reset and pre-calibration's: once each, or never.
+        int colourResets = 0;
+        for (const QPair<int, int> &set : qAsConst(recorder.sets)) {
+            QVERIFY2(set.first != 0x04, "factory reset sent");
+            if (set.first == 0x08)
+                ++colourResets;
+        }
+        QCOMPARE(colourResets, colourReset ? 2 : 0);
+        QCOMPARE(SimulatedMccsMonitor::writesNotOffered(run.world.stateFolder(), "lcd"),
+            (QMap<int, int>()));
+        // Sent is done: never read back, never logged as failed.
+        const QStringList log
+            = QString::fromLatin1(fileBytes(QString::fromLocal8Bit(QvDiagnosticsFile())))
+                  .split(QLatin1Char('\n'))
+                  .filter(QStringLiteral("RestoreColor"));
+        QCOMPARE(log.size(), colourReset ? 2 : 0);
+        for (const QString &line : log)
+            QVERIFY2(line.contains(QStringLiteral("SendI2CMessage success")), qPrintable(line));
+    }
+
+    // A control the monitor answers for but leaves out of its capabilities is never written,
+    // by discovery (which steps the contrast), pre-calibration or a later run on the stored
+    // record: the monitor's list is what it offers, and the run reaches its target without it.
+    void controlLeftOutOfTheCapabilitiesIsNeverWritten()
+    {
+        const QString capabilities
+            = QStringLiteral("(prot(monitor)type(lcd)model(ColorView24)cmds(01 02 03 07 0C E3 F3)"
+                             "vcp(08 0B 10 13 14(04 05 08 0B) 16 18 1A 54 6C 6E 70 72 73)"
+                             "mccs_ver(2.1))");
+        Run run(QJsonObject {{"ddc", QJsonObject {{"capabilities", capabilities}}}});
+        QVERIFY(run.world.isValid());
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+        QVERIFY2(
+            qAbs(run.whiteY() / 120.0 - 1.0) < 0.015, qPrintable(QString::number(run.whiteY())));
+        run.setUsersOwnSettings();
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QVERIFY(!recorder.sets.isEmpty());
+        for (const QPair<int, int> &set : qAsConst(recorder.sets))
+            QVERIFY2(set.first != 0x12, "contrast written");
+        QCOMPARE(run.world.controlSettings().value(QStringLiteral("contrast")).toDouble(), 45.0);
+    }
+
+    // Saved values that would leave the screen dark are never written back from a stored
+    // record, whether it marks what was read or not (an earlier build kept a failed read as 0):
+    // the monitor keeps the user's settings and the diagnostics say why. Brightness 0 alone
+    // leaves the screen lit.
+    void storedDarkValuesAreNotWrittenBack_data()
+    {
+        // The saved values by place: red, green, blue gain, brightness, contrast, backlight.
+        QTest::addColumn<QList<int>>("saved");
+        QTest::addColumn<bool>("earlierRecord");
+        QTest::addColumn<bool>("dark");
+        const QList<int> contrast0 {100, 100, 100, 80, 0, 100};
+        const QList<int> backlight0 {100, 100, 100, 80, 50, 0};
+        const QList<int> gains0 {0, 0, 0, 80, 50, 100};
+        QTest::newRow("contrast 0") << contrast0 << false << true;
+        QTest::newRow("contrast 0, earlier record") << contrast0 << true << true;
+        QTest::newRow("brightness and contrast 0, earlier record")
+            << QList<int> {100, 100, 100, 0, 0, 100} << true << true;
+        QTest::newRow("backlight 0") << backlight0 << false << true;
+        QTest::newRow("backlight 0, earlier record") << backlight0 << true << true;
+        QTest::newRow("gains 0") << gains0 << false << true;
+        QTest::newRow("gains 0, earlier record") << gains0 << true << true;
+        QTest::newRow("brightness 0 and two gains 0")
+            << QList<int> {0, 0, 100, 0, 50, 100} << false << false;
+    }
+
+    void storedDarkValuesAreNotWrittenBack()
+    {
+        QFETCH(QList<int>, saved);
+        QFETCH(bool, earlierRecord);
+        QFETCH(bool, dark);
+        Run run;
+        QVERIFY(run.world.isValid());
+        RecordingPlatform recorder(run.world.platform());
+        setCurrentDdcPlatform(&recorder);
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
+        const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
+        QByteArray record = fileBytes(own);
+        QCOMPARE(record.size(), 6136);
+        QCOMPARE(at<quint8>(record, 720), quint8(0x3F)); // every control read ...
+        QCOMPARE(at<quint8>(record, 721), quint8(1)); // ... and marked so
+        for (int i = 0; i < saved.size(); ++i)
+            put<quint16>(record, 6124 + 2 * i, quint16(saved.at(i)));
+        if (earlierRecord) {
+            record[720] = 0;
+            record[721] = 0;
+        }
+        QVERIFY(writeBytes(own, record));
+
+        run.setUsersOwnSettings();
+        recorder.sets.clear();
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QList<int> written;
+        for (const QPair<int, int> &set : qAsConst(recorder.sets)) {
+            if (set.first != 0x14 && set.first != 0x08)
+                written << set.first;
+        }
+        const QJsonObject after = run.world.controlSettings();
+        const QString log
+            = QString::fromLatin1(fileBytes(QString::fromLocal8Bit(QvDiagnosticsFile())));
+        QCOMPARE(log.contains(QStringLiteral("would leave the screen dark: none restored")), dark);
+        if (dark) {
+            QCOMPARE(written, QList<int>());
+            QCOMPARE(after.value(QStringLiteral("brightness")).toDouble(), 70.0);
+            QCOMPARE(after.value(QStringLiteral("contrast")).toDouble(), 45.0);
+        } else {
+            QVERIFY2(written.contains(0x10), qPrintable(log.right(2000)));
+            QCOMPARE(after.value(QStringLiteral("brightness")).toDouble(), 0.0);
+            QCOMPARE(after.value(QStringLiteral("gains")).toArray(), QJsonArray({0, 0, 100}));
+        }
     }
 
     // A monitor that gives no brightness when the library takes its inventory (as at the
@@ -1119,26 +1289,41 @@ private slots:
         QCOMPARE(run.world.controlSettings().value(QStringLiteral("preset")).toString(), preset);
     }
 
+    // A stored record with values out of range, or a file of another length than one record,
+    // is refused, the diagnostics say why, and the monitor is discovered afresh.
     void storedRecordOutOfRange_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("preset temperature NaN") << "descriptor-kelvin-nan.dat";
-        QTest::newRow("preset temperature 1e300") << "descriptor-kelvin-1e300.dat";
+        QTest::addColumn<QString>("file"); // a fixture; empty: the monitor's own record
+        QTest::addColumn<int>("length"); // of the file planted; -1: as it is
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("preset temperature NaN")
+            << "descriptor-kelvin-nan.dat" << -1 << "preset kelvin nan";
+        QTest::newRow("preset temperature 1e300")
+            << "descriptor-kelvin-1e300.dat" << -1 << "preset kelvin 1e+300";
+        const QString longer = QStringLiteral("longer than one record of 6136 bytes");
+        QTest::newRow("one byte more") << QString() << 6137 << longer;
+        QTest::newRow("two records") << QString() << 2 * 6136 << longer;
+        QTest::newRow("one byte less")
+            << QString() << 6135 << "6135 bytes, shorter than one record of 6136";
     }
 
     void storedRecordOutOfRange()
     {
         QFETCH(QString, file);
+        QFETCH(int, length);
+        QFETCH(QString, refused);
         const QString own = dataFolder() + QStringLiteral("ColorView 24 LMX24A0107411 DDC.dat");
         {
             Run run;
             QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
             QCOMPARE(VessondDiscoverMonitor(10, 10, 0.0, 0.0), 1);
         }
-        QByteArray bad = fileBytes(QStringLiteral(FIXTURES "/") + file);
+        QByteArray bad = fileBytes(file.isEmpty() ? own : QStringLiteral(FIXTURES "/") + file);
         QCOMPARE(bad.size(), 6136);
         // The monitor's own record in every other respect: only the values are wrong.
         bad.replace(712, 8, fileBytes(own).mid(712, 8));
+        if (length >= 0)
+            bad = (bad + bad).left(length);
         QVERIFY(writeBytes(own, bad));
         QVERIFY(writeBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"), bad));
         Run run;
@@ -1147,9 +1332,17 @@ private slots:
         QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
         QVERIFY2(run.instrument.readings > readings + 25, "discovered afresh");
         const QByteArray stored = fileBytes(own);
+        QCOMPARE(stored.size(), 6136);
         QCOMPARE(at<double>(stored, 84), 5000.0);
         QCOMPARE(at<double>(stored, 100), 6500.0);
         QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+        const QString log
+            = QString::fromLatin1(fileBytes(QString::fromLocal8Bit(QvDiagnosticsFile())));
+        const QString reason = QStringLiteral(" refused (%1)").arg(refused);
+        QVERIFY2(log.contains(QStringLiteral("ddc_descriptor.dat") + reason),
+            qPrintable(log.right(2000)));
+        QVERIFY2(log.contains(QStringLiteral("DDC.dat") + reason + QStringLiteral(": discover")),
+            qPrintable(log.right(2000)));
     }
 
     void plantedRecordIsRediscovered_data()

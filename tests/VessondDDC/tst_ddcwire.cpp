@@ -525,6 +525,34 @@ private slots:
         QCOMPARE(world.controlSettings().value(QStringLiteral("brightness")).toDouble(-1), 50.0);
     }
 
+    // A write-only command (restoring the colour defaults) goes out once and is not read back:
+    // the monitor has no value of it to give, so a read-back could only ever fail it.
+    void writeOnlyCommandIsNotReadBack_data()
+    {
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<int>("result");
+        QTest::newRow("taken") << QJsonArray() << 0;
+        QTest::newRow("NAK") << jsonArray("[{\"kind\": \"nak\", \"count\": 1}]") << -1;
+    }
+
+    void writeOnlyCommandIsNotReadBack()
+    {
+        QFETCH(QJsonArray, faults);
+        QFETCH(int, result);
+        DdcTestWorld world;
+        QVERIFY(world.isValid());
+        auto controller = openLcd(world);
+        QVERIFY(controller);
+        const VESAMonitorContext context;
+        QCOMPARE(controller->SetVCPFeature(context, 0x14, 0x04), 0);
+        world.injectFaults(faults);
+        const qint64 start = world.clock().nowMicroseconds();
+        QCOMPARE(controller->SetVCPFeature(context, 0x08, 1), result);
+        // The write's own 40 ms, no Get after it.
+        QCOMPARE(qint64(world.clock().nowMicroseconds()) - start, qint64(40000));
+        QCOMPARE(world.controlSettings().contains(QStringLiteral("preset")), result != 0);
+    }
+
     void capabilityStrings_data()
     {
         QTest::addColumn<QJsonObject>("ddc");
@@ -625,6 +653,10 @@ private slots:
             QList<int>(caps.colourPresetValues, caps.colourPresetValues + caps.colourPresetCount),
             presets);
         QCOMPARE(QByteArray(caps.nameText), name);
+        // Which codes the monitor offers is its list alone, never a preset's value or the text.
+        for (int code = 0; code < 256; ++code)
+            QVERIFY2(CapabilitiesListCode(caps, code) == codes.contains(code),
+                qPrintable(QString::number(code, 16)));
         // A text that is not terminated is refused.
         QCOMPARE(ParseCapabilities(text.constData(), text.size(), &caps), -1);
     }
@@ -840,6 +872,15 @@ private slots:
         QCOMPARE(status, short(1));
         QCOMPARE(controller->SetVCPFeature(context, 0x10, 101), -1);
         QCOMPARE(world.controlSettings().value(QStringLiteral("brightness")).toDouble(), 40.0);
+
+        // Writes to codes it lacks are counted, for a test to see; none of the others are.
+        QCOMPARE(
+            SimulatedMccsMonitor::writesNotOffered(world.stateFolder(), "lcd"), (QMap<int, int>()));
+        QCOMPARE(controller->SetVCPFeatureUtil(context, 0x20, 7), 0);
+        QCOMPARE(controller->SetVCPFeatureUtil(context, 0x04, 1), 0);
+        QCOMPARE(controller->SetVCPFeatureUtil(context, 0x20, 8), 0);
+        QCOMPARE(SimulatedMccsMonitor::writesNotOffered(world.stateFolder(), "lcd"),
+            (QMap<int, int> {{0x04, 1}, {0x20, 2}}));
     }
 
     void edidOverTheBus()

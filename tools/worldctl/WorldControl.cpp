@@ -86,6 +86,9 @@ int WorldControl::show()
     m_out << "world: " << m_worldPath << "\nstate: " << m_stateFolder << "\n";
     QJsonObject controlSettings;
     state.readSection(QStringLiteral("controls"), controlSettings);
+    // The DDC monitors' own state: faults, holds, and the writes to codes they do not offer.
+    QJsonObject ddcState;
+    state.readSection(QStringLiteral("ddc"), ddcState);
     for (const World::Display &d : world.world().displays()) {
         m_out << "display " << d.key << " \"" << d.name << "\" " << World::kindName(d.kind)
               << " screen " << d.screen << (d.primary ? " primary" : "") << "\n";
@@ -105,6 +108,8 @@ int WorldControl::show()
             m_out << "  controls: " << compact(d.controls) << "\n";
         if (controlSettings.contains(d.key))
             m_out << "  control settings: " << compact(controlSettings.value(d.key)) << "\n";
+        if (ddcState.contains(d.key))
+            m_out << "  ddc state: " << compact(ddcState.value(d.key)) << "\n";
     }
     const RoomLight room = world.room();
     m_out << "room: " << room.illuminant() << ", " << number(room.lux())
