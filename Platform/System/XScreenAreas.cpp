@@ -1,10 +1,11 @@
 #include "XScreenAreas.h"
 
+#include "WorkArea.h"
 #include "X11Connection.h"
+#include "XFrameExtents.h"
 
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <poll.h>
 
 #include <X11/Xatom.h>
@@ -102,11 +103,7 @@ QMargins announcedFrame(Display *display, Window root)
             || event.xproperty.atom != extents)
             continue;
         answered = true;
-        const QList<unsigned long> sides = property(display, probe, extents, XA_CARDINAL, 4);
-        // Left, right, top, bottom; a manager's nonsense is no frame.
-        if (sides.size() == 4 && *std::max_element(sides.cbegin(), sides.cend()) < 1000)
-            frame
-                = QMargins(int(sides.at(0)), int(sides.at(2)), int(sides.at(1)), int(sides.at(3)));
+        XFrameExtents::read(probe, &frame);
     }
     XDestroyWindow(display, probe);
     return frame;
@@ -145,9 +142,7 @@ QList<XScreenAreas::Screen> XScreenAreas::read()
                 screen.name = QString::fromUtf8(output->name, output->nameLen);
                 screen.xScreen = number;
                 screen.geometry = QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height));
-                // A work area that misses this screen tells nothing of it.
-                const QRect inside = screen.geometry & work;
-                screen.available = inside.isEmpty() ? screen.geometry : inside;
+                screen.available = WorkArea::believed(work, screen.geometry);
                 screen.frame = frame;
                 screens.append(screen);
             }
