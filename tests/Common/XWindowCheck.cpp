@@ -57,6 +57,42 @@ WindowState stateOf(QWidget *window)
     Window child = 0;
     if (XTranslateCoordinates(display.get(), id, attributes.root, 0, 0, &x, &y, &child))
         state.geometry = QRect(x, y, attributes.width, attributes.height);
+    state.frame = state.geometry;
+    // Up to the child of the root the window is in.
+    Window outer = id;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display.get(), outer, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (!parent || parent == root)
+            break;
+        outer = parent;
+    }
+    XWindowAttributes frame;
+    if (outer != id && XGetWindowAttributes(display.get(), outer, &frame)
+        && XTranslateCoordinates(display.get(), outer, attributes.root, 0, 0, &x, &y, &child))
+        state.frame = QRect(x - frame.border_width, y - frame.border_width,
+            frame.width + 2 * frame.border_width, frame.height + 2 * frame.border_width);
+    const Atom workArea = XInternAtom(display.get(), "_NET_WORKAREA", False);
+    Atom areaType = None;
+    int areaFormat = 0;
+    unsigned long areaItems = 0, areaAfter = 0;
+    unsigned char *area = nullptr;
+    if (XGetWindowProperty(display.get(), attributes.root, workArea, 0, 4, False, XA_CARDINAL,
+            &areaType, &areaFormat, &areaItems, &areaAfter, &area)
+            == Success
+        && area) {
+        // Xlib hands 32-bit items over as longs.
+        const auto *values = reinterpret_cast<const long *>(area);
+        if (areaType == XA_CARDINAL && areaFormat == 32 && areaItems == 4)
+            state.workArea = QRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
+        XFree(area);
+    }
     const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
     const Atom netName = XInternAtom(display.get(), "_NET_WM_NAME", False);
     Atom type = None;
