@@ -35,6 +35,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -105,7 +106,8 @@ QList<QRect> layout(const QString &text)
 // window's geometry <saved> (base64, "-" for none) kept from an earlier run; with <leaveAt>
 // ("x,y"), the user moves the main window there and quits at once, and the geometry the program
 // kept is printed; with <frame> ("left,right,top,bottom[,panel]"), a stand-in window manager
-// announces that frame for the program's windows; "real": a real desktop runs on the X server.
+// announces that frame for the program's windows; "real": a real desktop runs on the X server
+// ("real-held": its window manager held up while the program placed its window).
 
 const QString kChooser = QStringLiteral("DisplayMultipleMonitorAndOrDevicesPageView");
 
@@ -118,6 +120,7 @@ int g_desktopDpi = 0; // 0: the desktop names no resolution
 double g_userFactor = 0; // the user's QT_SCALE_FACTOR; 0 for none
 QString g_leaveAt;
 Manager g_manager = Manager::None;
+bool g_managerHeld = false; // held up while the program placed its window
 QMargins g_frame; // the stand-in's
 int g_panel = 0; // the stand-in desktop's panel along the bottom of the screen
 QStringList g_problems;
@@ -176,40 +179,42 @@ bool pageScrolls(QWidget *window)
 void checkWindow(QWidget *window, const QString &when)
 {
     XWindowCheck::WindowState state;
-    if (!QTest::qWaitFor(
-            [&] {
-                state = XWindowCheck::stateOf(window);
-                // The server counts the screen's pixels, Qt the pixels of the scaled window.
-                return state.viewable
-                    && state.geometry.topLeft()
-                    == (QPointF(window->geometry().topLeft()) * window->devicePixelRatioF())
-                           .toPoint();
-            },
-            kHangGuardMs))
-        problem(QStringLiteral("%1: the server has the window at %2, Qt at %3")
-                    .arg(when, describe(state.geometry), describe(window->geometry())));
+    QRect frame;
+    QRect available;
+    const auto read = [&] {
+        state = XWindowCheck::stateOf(window);
+        // The stand-in frames nothing: its announced frame goes round the window, where a
+        // manager that frames puts its own.
+        frame = g_manager == Manager::StandIn ? state.geometry.marginsAdded(g_frame) : state.frame;
+        // Nor does it stand on the desktop's panel; a work area that makes no sense leaves it its
+        // screen.
+        const QRect screen(QPoint(0, 0), state.screenSize);
+        available = screen;
+        if (g_manager == Manager::Real && !state.workArea.isEmpty())
+            available = state.workArea & screen;
+        else if (g_panel > 0)
+            available.setBottom(screen.bottom() - g_panel);
+        // The server counts the screen's pixels, Qt the pixels of the scaled window.
+        return state.viewable
+            && state.geometry.topLeft()
+            == (QPointF(window->geometry().topLeft()) * window->devicePixelRatioF()).toPoint()
+            // A manager held up frames the window only once it is shown, the program fits it
+            // once it is framed.
+            && (!g_managerHeld || (frame != state.geometry && available.contains(frame)));
+    };
+    if (!QTest::qWaitFor(read, kHangGuardMs))
+        problem(QStringLiteral("%1: the server has the window at %2 framed at %3, Qt at %4")
+                    .arg(when, describe(state.geometry), describe(frame),
+                        describe(window->geometry())));
     std::printf("%s %s %s framed %s on X screen %d of %dx%d\n", qPrintable(when),
         qPrintable(window->objectName()), qPrintable(describe(state.geometry)),
         qPrintable(describe(state.frame)), state.screen, state.screenSize.width(),
         state.screenSize.height());
     if (state.screen != g_startedOn)
         problem(QStringLiteral("%1: on X screen %2").arg(when).arg(state.screen));
-    // The stand-in frames nothing: its announced frame goes round the window, where a manager
-    // that frames puts its own.
-    QRect frame = state.frame;
-    if (g_manager == Manager::StandIn)
-        frame = state.geometry.marginsAdded(g_frame);
-    else if (g_manager == Manager::Real && frame == state.geometry)
+    if (g_manager == Manager::Real && frame == state.geometry)
         problem(QStringLiteral("%1: %2 not framed by the window manager")
                     .arg(when, window->objectName()));
-    // Nor does it stand on the desktop's panel; a work area that makes no sense leaves it its
-    // screen.
-    const QRect screen(QPoint(0, 0), state.screenSize);
-    QRect available = screen;
-    if (g_manager == Manager::Real && !state.workArea.isEmpty())
-        available = state.workArea & screen;
-    else if (g_panel > 0)
-        available.setBottom(screen.bottom() - g_panel);
     if (!available.contains(frame))
         problem(QStringLiteral("%1: the frame of %2 at %3 leaves the work area %4")
                     .arg(when, window->objectName(), describe(frame), describe(available)));
@@ -519,6 +524,9 @@ void runScript()
         QTimer::singleShot(10, runScript);
         return;
     }
+    // Shown and placed: a window manager held up till now may frame it.
+    std::printf("SHOWN\n");
+    std::fflush(stdout);
     chooseDisplayAndGoOn();
     for (const QString &what : qAsConst(g_problems))
         std::printf("PROBLEM %s\n", qPrintable(what));
@@ -557,8 +565,9 @@ int runProgram(int argc, char **argv)
         qputenv("QT_FONT_DPI", QByteArray::number(g_desktopDpi));
     g_userFactor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
     QProcess manager;
-    if (frame == "real") {
+    if (frame == "real" || frame == "real-held") {
         g_manager = Manager::Real;
+        g_managerHeld = frame == "real-held";
     } else if (frame != "-") {
         g_manager = Manager::StandIn;
         g_frame = TestDesktop::frameOf(QString::fromLatin1(frame));
@@ -586,17 +595,21 @@ int runProgram(int argc, char **argv)
     return result == 0 && g_problems.isEmpty() ? 0 : 1;
 }
 
-// "--session <chosen> <started> <dpi> <how>", under worldx: a real desktop on every X screen of
-// the server, the desktop's resolution set first as <how> says, so that the window manager's
-// titles follow it too; then the program (--program) started on X screen <started> as many times
-// as <chosen> ("0,1,0") names a display to choose, one after the other, each in a home of its
-// own. What each start said, its lines marked "START n: ", and how it ended ("ENDED n code").
+// "--session <chosen> <started> <dpi> <how> [held]", under worldx: a real desktop on every X
+// screen of the server, the desktop's resolution set first as <how> says, so that the window
+// manager's titles follow it too; then the program (--program) started on X screen <started> as
+// many times as <chosen> ("0,1,0") names a display to choose, one after the other, each in a home
+// of its own. With "held", the window manager is held up while a start places its window, as on
+// a busy machine, where it answers no question of the program's in time, and let go once the
+// window is shown. What each start said, its lines marked "START n: ", and how it ended
+// ("ENDED n code").
 int runSession(int argc, char **argv)
 {
     const QStringList chosen = QString::fromLatin1(argv[2]).split(QLatin1Char(','));
     const QString started = QString::fromLatin1(argv[3]);
     const int dpi = QByteArray(argv[4]).toInt();
     const QString how = QString::fromLatin1(argv[5]);
+    const bool held = argc > 6 && qstrcmp(argv[6], "held") == 0;
     TestHome home;
     QCoreApplication application(argc, argv);
     if (dpi > 0 && how == QLatin1String("resources"))
@@ -607,15 +620,37 @@ int runSession(int argc, char **argv)
         std::printf("NO DESKTOP %s\n", qPrintable(error));
         return 1;
     }
+    const auto holdManagers = [&desktop](int signal) {
+        for (const std::unique_ptr<QProcess> &process : desktop) {
+            if (process->program() == QLatin1String("openbox"))
+                ::kill(pid_t(process->processId()), signal);
+        }
+    };
     for (int start = 0; start < chosen.size(); ++start) {
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (held)
+            holdManagers(SIGSTOP);
         program.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--program"), chosen.at(start), started, QString::number(dpi), how,
-                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("real")});
+                QStringLiteral("-"), QStringLiteral("-"),
+                held ? QStringLiteral("real-held") : QStringLiteral("real")});
+        QByteArray output;
+        if (held) {
+            // A hang guard: the program starts in seconds.
+            if (!QTest::qWaitFor(
+                    [&] {
+                        output += program.readAllStandardOutput();
+                        return output.contains("SHOWN\n");
+                    },
+                    240000))
+                std::printf("START %d: PROBLEM the main window not shown\n", start);
+            holdManagers(SIGCONT);
+        }
         // A hang guard, sanitizers and all: a start takes seconds.
         const bool ended = program.waitForFinished(240000);
-        for (const QByteArray &line : program.readAllStandardOutput().split('\n')) {
+        output += program.readAllStandardOutput();
+        for (const QByteArray &line : output.split('\n')) {
             if (!line.isEmpty())
                 std::printf("START %d: %s\n", start, line.constData());
         }
@@ -1005,12 +1040,15 @@ private slots:
         QTest::addColumn<QString>("chosen"); // the display chosen, one per start: "0,1,0"
         QTest::addColumn<int>("dpi"); // the desktop's, in its X resources; 0 for none
         QTest::addColumn<QString>("scale"); // the user's QT_SCALE_FACTOR, "" for none
+        // The window manager held up while the program places its window.
+        QTest::addColumn<bool>("held");
         const auto row = [&layout](const char *group, const QByteArray &name, const char *screens,
-                             int started, const char *chosen, int dpi, const char *scale = "") {
+                             int started, const char *chosen, int dpi, const char *scale = "",
+                             bool held = false) {
             if (layout == QLatin1String(group))
                 QTest::newRow(name.constData())
-                    << QString::fromLatin1(screens) << started << QString::fromLatin1(chosen) << dpi
-                    << QString::fromLatin1(scale);
+                    << QString::fromLatin1(screens) << started << QString::fromLatin1(chosen)
+                    << dpi << QString::fromLatin1(scale) << held;
         };
         for (const char *small : {"1366x768", "1280x720"}) {
             const QByteArray beside = QByteArray(small) + ",1920x1080";
@@ -1025,6 +1063,9 @@ private slots:
         row("1366x768", "1366x768 alone at 144 dpi with the user's QT_SCALE_FACTOR=1.25",
             "1366x768", 0, "0", 144, "1.25");
         row("1280x720", "1280x720 alone, no resolution named", "1280x720", 0, "0,0", 0);
+        // Its answer on the frame it would give comes too late: the frame it gives is fitted for.
+        row("1280x720", "1280x720 alone at 144 dpi, the window manager held up at the start",
+            "1280x720", 0, "0", 144, "", true);
         row("1366x768,1920x1080", "started on the 1366x768 laptop's X screen 1 at 96 dpi",
             "1920x1080,1366x768", 1, "1", 96);
     }
@@ -1037,16 +1078,19 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(int, dpi);
         QFETCH(QString, scale);
+        QFETCH(bool, held);
         QProcessEnvironment environment;
         if (!scale.isEmpty())
             environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
         QTemporaryDir folder;
         QProcess session;
         session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QVERIFY(TestDesktop::startInWorld(session, folder.path(), TestDesktop::sizes(screens),
-            {QStringLiteral("--session"), chosen, QString::number(started), QString::number(dpi),
-                dpi > 0 ? QStringLiteral("resources") : QStringLiteral("none")},
-            environment));
+        QStringList arguments {QStringLiteral("--session"), chosen, QString::number(started),
+            QString::number(dpi), dpi > 0 ? QStringLiteral("resources") : QStringLiteral("none")};
+        if (held)
+            arguments << QStringLiteral("held");
+        QVERIFY(TestDesktop::startInWorld(
+            session, folder.path(), TestDesktop::sizes(screens), arguments, environment));
         // A hang guard: each start takes seconds, many on a busy machine.
         QVERIFY2(session.waitForFinished(900000), "the session did not end");
         const QStringList output = QString::fromLocal8Bit(session.readAllStandardOutput())
@@ -1135,7 +1179,7 @@ int main(int argc, char **argv)
 {
     if (argc >= 5 && qstrcmp(argv[1], "--program") == 0)
         return runProgram(argc, argv);
-    if (argc == 6 && qstrcmp(argv[1], "--session") == 0)
+    if ((argc == 6 || argc == 7) && qstrcmp(argv[1], "--session") == 0)
         return runSession(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--frame-manager") == 0)
         return TestDesktop::announceFrames(TestDesktop::frameOf(QString::fromLatin1(argv[2])),
