@@ -219,11 +219,15 @@ QRect DesktopScaling::expectedFrame(const QWidget *window)
 
 void DesktopScaling::moveFrameTo(QWidget *window, const QPoint &corner)
 {
-    // The window itself is placed, not its frame: managers keep a window where it asks to be
-    // and put their frame round it, also where they have not framed it yet.
-    const QRect frame = expectedFrame(window);
-    window->setGeometry(
-        QRect(window->geometry().topLeft() + (corner - frame.topLeft()), window->size()));
+    // Managers keep a window where it asks to be and put their frame round it: the window moves
+    // as far as its frame is to.
+    const QPoint shift = corner - expectedFrame(window).topLeft();
+    // Until it is made, Qt takes a window's corner for its frame's, and puts the window itself
+    // there when it knows no frame yet: the window itself is placed.
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        window->setGeometry(QRect(window->geometry().topLeft() + shift, window->size()));
+    else
+        window->move(window->pos() + shift);
 }
 
 void DesktopScaling::applicationMade()

@@ -49,16 +49,7 @@ QPointer<QTextBrowser> BaseLauncherView::mHelpWindow;
 
 namespace {
 const QString HELP_GEOMETRY_KEY = QStringLiteral("helpGeometry");
-
-// The frame round the window, as it stands or will stand.
-QMargins frameMargins(const QWidget *window)
-{
-    const QRect frame = DesktopScaling::expectedFrame(window);
-    const QRect inner = window->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-        frame.right() - inner.right(), frame.bottom() - inner.bottom());
 }
-} // namespace
 
 BaseLauncherView::BaseLauncherView(IBroltDriver *driver, IUtilities &utilities,
     IBroltSettings *settings, BaseLauncherModel *launcherModel, QWidget *parent)
@@ -373,8 +364,8 @@ void BaseLauncherView::fitToScreen()
     if (!screen || isFullScreen() || isMaximized() || isMinimized())
         return;
     const QRect area = WindowFitter::areaOf(screen);
-    _fittedFrame = frameMargins(this);
-    const int frameHeight = _fittedFrame.top() + _fittedFrame.bottom();
+    const int frameHeight = DesktopScaling::expectedFrame(this).height() - height();
+    _fittedFrameHeight = frameGeometry().height() - height();
     // Lower than the header, the page list and the footer need, nothing would be gained.
     const int lowest = _ui->wizardPages->layout()->minimumSize().height()
         + (_designedSize.height() - _designedStackHeight);
@@ -431,8 +422,8 @@ void BaseLauncherView::showEvent(QShowEvent *event)
 void BaseLauncherView::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    // A window manager that frames the window only once it is shown may say so by moving it.
-    if (isVisible() && frameMargins(this) != _fittedFrame)
+    // A window manager that frames the window only once it is shown says so by moving it.
+    if (isVisible() && frameGeometry().height() - height() != _fittedFrameHeight)
         fitToScreen();
 }
 

@@ -107,9 +107,9 @@ private:
     PageScrollArea *_customScroll = nullptr;
     QSize _designedSize;
     int _designedStackHeight = 0;
-    // The frame the window was last fitted with: a frame the window manager puts round the
-    // window only once it is shown is fitted for when it is there.
-    QMargins _fittedFrame {-1, -1, -1, -1};
+    // The frame's height the window was last fitted with: a frame the window manager puts round
+    // the window only once it is shown is fitted for when it is there.
+    int _fittedFrameHeight = -1;
     // Until the window is first exposed after it was shown.
     bool _fitWhenExposed = false;
     QPointer<QScreen> _watchedScreen;
