@@ -3,6 +3,7 @@
 #include "WorkArea.h"
 #include "X11Connection.h"
 #include "XFrameExtents.h"
+#include "XWindowProperty.h"
 
 #include <QElapsedTimer>
 
@@ -17,28 +18,6 @@ namespace {
 // How long a window manager that says it announces its frames may take to answer.
 const int FRAME_ANSWER_MS = 500;
 
-QList<unsigned long> property(Display *display, Window window, Atom name, Atom type, long length)
-{
-    QList<unsigned long> values;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, name, 0, length, False, type, &actualType, &format,
-            &items, &after, &data)
-            == Success
-        && data && actualType == type && format == 32) {
-        // Xlib hands 32-bit items over as longs.
-        const auto *longs = reinterpret_cast<const unsigned long *>(data);
-        for (unsigned long i = 0; i < items; ++i)
-            values << longs[i];
-    }
-    if (data)
-        XFree(data);
-    return values;
-}
-
 // The work area of the desktop's first workspace on that root, as desktops announce it; empty
 // when none is announced.
 QRect workArea(Display *display, Window root)
@@ -46,7 +25,7 @@ QRect workArea(Display *display, Window root)
     const Atom atom = XInternAtom(display, "_NET_WORKAREA", True);
     if (atom == None)
         return QRect();
-    const QList<unsigned long> values = property(display, root, atom, XA_CARDINAL, 4);
+    const QList<unsigned long> values = XWindowProperty::read(display, root, atom, XA_CARDINAL, 4);
     if (values.size() < 4)
         return QRect();
     return QRect(
@@ -61,11 +40,11 @@ bool managerAnnouncesFrames(Display *display, Window root, Atom request)
     const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
     if (check == None || supported == None)
         return false;
-    const QList<unsigned long> manager = property(display, root, check, XA_WINDOW, 1);
+    const QList<unsigned long> manager = XWindowProperty::read(display, root, check, XA_WINDOW, 1);
     if (manager.isEmpty()
-        || property(display, Window(manager.first()), check, XA_WINDOW, 1) != manager)
+        || XWindowProperty::read(display, Window(manager.first()), check, XA_WINDOW, 1) != manager)
         return false;
-    return property(display, root, supported, XA_ATOM, 4096).contains(request);
+    return XWindowProperty::read(display, root, supported, XA_ATOM, 4096).contains(request);
 }
 
 // The frame the window manager announces for a plain window on that root, asked for as a window

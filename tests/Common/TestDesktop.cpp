@@ -1,6 +1,7 @@
 #include "TestDesktop.h"
 
 #include "HangGuard.h"
+#include "XWindowProperty.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -152,23 +153,8 @@ namespace {
 
 QList<unsigned long> rootProperty(Display *display, int screen, const char *name, Atom type)
 {
-    QList<unsigned long> values;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, RootWindow(display, screen), XInternAtom(display, name, False),
-            0, 4, False, type, &actualType, &format, &items, &after, &data)
-            == Success
-        && data && actualType == type && format == 32) {
-        // Xlib hands 32-bit items over as longs.
-        for (unsigned long i = 0; i < items; ++i)
-            values << reinterpret_cast<const unsigned long *>(data)[i];
-    }
-    if (data)
-        XFree(data);
-    return values;
+    return XWindowProperty::read(
+        display, RootWindow(display, screen), XInternAtom(display, name, False), type, 4);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "XWindowCheck.h"
 
+#include "XWindowProperty.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -78,21 +80,11 @@ WindowState stateOf(QWidget *window)
         && XTranslateCoordinates(display.get(), outer, attributes.root, 0, 0, &x, &y, &child))
         state.frame = QRect(x - frame.border_width, y - frame.border_width,
             frame.width + 2 * frame.border_width, frame.height + 2 * frame.border_width);
-    const Atom workArea = XInternAtom(display.get(), "_NET_WORKAREA", False);
-    Atom areaType = None;
-    int areaFormat = 0;
-    unsigned long areaItems = 0, areaAfter = 0;
-    unsigned char *area = nullptr;
-    if (XGetWindowProperty(display.get(), attributes.root, workArea, 0, 4, False, XA_CARDINAL,
-            &areaType, &areaFormat, &areaItems, &areaAfter, &area)
-            == Success
-        && area) {
-        // Xlib hands 32-bit items over as longs.
-        const auto *values = reinterpret_cast<const long *>(area);
-        if (areaType == XA_CARDINAL && areaFormat == 32 && areaItems == 4)
-            state.workArea = QRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
-        XFree(area);
-    }
+    const QList<unsigned long> area = XWindowProperty::read(display.get(), attributes.root,
+        XInternAtom(display.get(), "_NET_WORKAREA", False), XA_CARDINAL, 4);
+    if (area.size() == 4)
+        state.workArea = QRect(int(long(area.at(0))), int(long(area.at(1))), int(area.at(2)),
+            int(area.at(3)));
     const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
     const Atom netName = XInternAtom(display.get(), "_NET_WM_NAME", False);
     Atom type = None;
