@@ -1,10 +1,12 @@
 #include "XScreenAreas.h"
 
+#include "WorkArea.h"
 #include "X11Connection.h"
+#include "XFrameExtents.h"
+#include "XWindowProperty.h"
 
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <poll.h>
 
 #include <X11/Xatom.h>
@@ -16,28 +18,6 @@ namespace {
 // How long a window manager that says it announces its frames may take to answer.
 const int FRAME_ANSWER_MS = 500;
 
-QList<unsigned long> property(Display *display, Window window, Atom name, Atom type, long length)
-{
-    QList<unsigned long> values;
-    Atom actualType = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, name, 0, length, False, type, &actualType, &format,
-            &items, &after, &data)
-            == Success
-        && data && actualType == type && format == 32) {
-        // Xlib hands 32-bit items over as longs.
-        const auto *longs = reinterpret_cast<const unsigned long *>(data);
-        for (unsigned long i = 0; i < items; ++i)
-            values << longs[i];
-    }
-    if (data)
-        XFree(data);
-    return values;
-}
-
 // The work area of the desktop's first workspace on that root, as desktops announce it; empty
 // when none is announced.
 QRect workArea(Display *display, Window root)
@@ -45,7 +25,7 @@ QRect workArea(Display *display, Window root)
     const Atom atom = XInternAtom(display, "_NET_WORKAREA", True);
     if (atom == None)
         return QRect();
-    const QList<unsigned long> values = property(display, root, atom, XA_CARDINAL, 4);
+    const QList<unsigned long> values = XWindowProperty::read(display, root, atom, XA_CARDINAL, 4);
     if (values.size() < 4)
         return QRect();
     return QRect(
@@ -60,11 +40,11 @@ bool managerAnnouncesFrames(Display *display, Window root, Atom request)
     const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
     if (check == None || supported == None)
         return false;
-    const QList<unsigned long> manager = property(display, root, check, XA_WINDOW, 1);
+    const QList<unsigned long> manager = XWindowProperty::read(display, root, check, XA_WINDOW, 1);
     if (manager.isEmpty()
-        || property(display, Window(manager.first()), check, XA_WINDOW, 1) != manager)
+        || XWindowProperty::read(display, Window(manager.first()), check, XA_WINDOW, 1) != manager)
         return false;
-    return property(display, root, supported, XA_ATOM, 4096).contains(request);
+    return XWindowProperty::read(display, root, supported, XA_ATOM, 4096).contains(request);
 }
 
 // The frame the window manager announces for a plain window on that root, asked for as a window
@@ -102,11 +82,7 @@ QMargins announcedFrame(Display *display, Window root)
             || event.xproperty.atom != extents)
             continue;
         answered = true;
-        const QList<unsigned long> sides = property(display, probe, extents, XA_CARDINAL, 4);
-        // Left, right, top, bottom; a manager's nonsense is no frame.
-        if (sides.size() == 4 && *std::max_element(sides.cbegin(), sides.cend()) < 1000)
-            frame
-                = QMargins(int(sides.at(0)), int(sides.at(2)), int(sides.at(1)), int(sides.at(3)));
+        XFrameExtents::read(probe, &frame);
     }
     XDestroyWindow(display, probe);
     return frame;
@@ -145,9 +121,7 @@ QList<XScreenAreas::Screen> XScreenAreas::read()
                 screen.name = QString::fromUtf8(output->name, output->nameLen);
                 screen.xScreen = number;
                 screen.geometry = QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height));
-                // A work area that misses this screen tells nothing of it.
-                const QRect inside = screen.geometry & work;
-                screen.available = inside.isEmpty() ? screen.geometry : inside;
+                screen.available = WorkArea::believed(work, screen.geometry);
                 screen.frame = frame;
                 screens.append(screen);
             }

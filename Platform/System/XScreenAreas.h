@@ -17,7 +17,7 @@ public:
         int xScreen = 0;
         QRect geometry; // on its X screen
         // What the desktop leaves to windows there: the screen without the panels its work area
-        // leaves out.
+        // leaves out, where that work area can be believed.
         QRect available;
         // What the window manager of its X screen puts round a window, title bar and borders, as
         // it announces it for a window not shown yet; none without a manager that does.

@@ -1,6 +1,7 @@
 #include "DesktopScaling.h"
 
 #include "X11Connection.h"
+#include "XFrameExtents.h"
 #include "XScreenAreas.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -24,6 +26,7 @@ namespace {
 
 const char FONT_DPI[] = "QT_FONT_DPI";
 const char SCREEN_FACTORS[] = "QT_SCREEN_SCALE_FACTORS";
+const char USER_FACTOR[] = "QT_SCALE_FACTOR";
 
 // What followDesktop put into the environment, by name, with what was there before (null for
 // nothing), to be put back once Qt has read it.
@@ -72,17 +75,24 @@ QHash<QString, QMargins> &announcedFrames()
     return frames;
 }
 
-// Qt takes a factor per screen name; screens of one name (X screens of a virtual server) share
-// the smallest. `scaled`: whether any screen is given another factor than 1.
-QByteArray screenFactors(int dpi, const QSize &largestWindow, bool *scaled)
+void rememberFrames(const QList<XScreenAreas::Screen> &screens)
 {
-    QHash<QString, double> factors;
-    QStringList order;
-    for (const XScreenAreas::Screen &screen : XScreenAreas::read()) {
+    for (const XScreenAreas::Screen &screen : screens) {
         QMargins &frame = announcedFrames()[screen.name];
         frame = QMargins(qMax(frame.left(), screen.frame.left()),
             qMax(frame.top(), screen.frame.top()), qMax(frame.right(), screen.frame.right()),
             qMax(frame.bottom(), screen.frame.bottom()));
+    }
+}
+
+// Qt takes a factor per screen name; screens of one name (X screens of a virtual server) share
+// the smallest. `scaled`: whether any screen is given another factor than 1.
+QByteArray screenFactors(
+    const QList<XScreenAreas::Screen> &screens, int dpi, const QSize &largestWindow, bool *scaled)
+{
+    QHash<QString, double> factors;
+    QStringList order;
+    for (const XScreenAreas::Screen &screen : screens) {
         // The window manager's frame round the window takes room too.
         const QSize room = screen.available.size()
             - QSize(screen.frame.left() + screen.frame.right(),
@@ -106,6 +116,33 @@ QByteArray screenFactors(int dpi, const QSize &largestWindow, bool *scaled)
     return text;
 }
 
+// The factor the user gave Qt for every window, 0 for none.
+double userFactor()
+{
+    bool valid = false;
+    const double factor = qEnvironmentVariable(USER_FACTOR).toDouble(&valid);
+    return valid && factor > 0 ? factor : 0;
+}
+
+// The frame the window manager has put round the window, where it says so on X, in the window's
+// own pixels; false where it has not.
+bool frameOnX(const QWidget *window, QMargins *frame)
+{
+    const QWindow *handle = window->windowHandle();
+    if (!handle || !handle->handle() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    QMargins onServer;
+    // Made already: winId() would not make it now.
+    if (!XFrameExtents::read(handle->winId(), &onServer))
+        return false;
+    // The server counts the screen's pixels; a part of one is a whole one of the frame.
+    const double ratio = qMax(1.0, window->devicePixelRatioF());
+    const auto side = [ratio](int pixels) { return int(std::ceil(pixels / ratio - 0.001)); };
+    *frame = QMargins(side(onServer.left()), side(onServer.top()), side(onServer.right()),
+        side(onServer.bottom()));
+    return true;
+}
+
 } // namespace
 
 int DesktopScaling::desktopResolution()
@@ -127,7 +164,14 @@ double DesktopScaling::scaleFor(int dpi, const QSize &available, const QSize &la
 
 void DesktopScaling::followDesktop(const QSize &largestWindow)
 {
-    const int dpi = desktopResolution();
+    // The frames are wanted whatever the scale: the main window is placed with them.
+    const QList<XScreenAreas::Screen> screens
+        = onX() ? XScreenAreas::read() : QList<XScreenAreas::Screen>();
+    rememberFrames(screens);
+    // A factor of the user's own stands in for the desktop's, and is lowered on a screen too
+    // small for it like the desktop's.
+    const double own = userFactor();
+    const int dpi = own > 0 ? qRound(own * 96) : desktopResolution();
     if (dpi <= 0)
         return;
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -135,16 +179,19 @@ void DesktopScaling::followDesktop(const QSize &largestWindow)
     // their screen.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    // Factors the user gave Qt stand.
-    if (qEnvironmentVariableIsSet(SCREEN_FACTORS) || qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+    // Factors the user gave Qt for each screen stand.
+    if (qEnvironmentVariableIsSet(SCREEN_FACTORS))
         return;
-    // Every screen at the desktop's resolution, whatever its own root says; a screen Qt names
-    // none of ours takes it from here.
-    if (!qEnvironmentVariableIsSet(FONT_DPI))
+    // Qt would scale by the user's factor on top of the screens' own.
+    if (own > 0)
+        handOver(USER_FACTOR, "1");
+    // Every screen at that resolution, whatever its own root says; a screen Qt names none of
+    // ours takes it from here.
+    if (qgetenv(FONT_DPI) != QByteArray::number(dpi))
         handOver(FONT_DPI, QByteArray::number(dpi));
     if (onX()) {
         bool scaled = false;
-        const QByteArray factors = screenFactors(dpi, largestWindow, &scaled);
+        const QByteArray factors = screenFactors(screens, dpi, largestWindow, &scaled);
         if (!factors.isEmpty())
             handOver(SCREEN_FACTORS, factors);
         // Qt passes over factors of 1 unless some screen is scaled, and scales by the fonts'
@@ -157,15 +204,30 @@ void DesktopScaling::followDesktop(const QSize &largestWindow)
 
 QRect DesktopScaling::expectedFrame(const QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
-    const QScreen *screen = window->screen();
-    if (frame != window->geometry() || !screen)
-        return frame;
-    // Where the window manager will put it: the frame's corner where the window's is now.
-    const QMargins announced = announcedFrames().value(screen->name());
-    return QRect(frame.topLeft(),
-        frame.size()
-            + QSize(announced.left() + announced.right(), announced.top() + announced.bottom()));
+    const QRect inner = window->geometry();
+    QMargins frame;
+    if (!frameOnX(window, &frame)) {
+        const QRect known = window->frameGeometry();
+        if (known != inner)
+            return known;
+        // Not framed yet: where the window manager will put it, round the window where it is.
+        const QScreen *screen = window->screen();
+        frame = screen ? announcedFrames().value(screen->name()) : QMargins();
+    }
+    return inner.marginsAdded(frame);
+}
+
+void DesktopScaling::moveFrameTo(QWidget *window, const QPoint &corner)
+{
+    // Managers keep a window where it asks to be and put their frame round it: the window moves
+    // as far as its frame is to.
+    const QPoint shift = corner - expectedFrame(window).topLeft();
+    // Until it is made, Qt takes a window's corner for its frame's, and puts the window itself
+    // there when it knows no frame yet: the window itself is placed.
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        window->setGeometry(QRect(window->geometry().topLeft() + shift, window->size()));
+    else
+        window->move(window->pos() + shift);
 }
 
 void DesktopScaling::applicationMade()

@@ -18,7 +18,8 @@ public:
     static const QSize CALIBRATION_WINDOW;
     static const QSize TRAY_WINDOW;
 
-    // Called before the application object is made, which reads it once.
+    // Called before the application object is made, which reads it once. A factor the user gave
+    // Qt for every window (QT_SCALE_FACTOR) is taken for the desktop's.
     static void followDesktop(const QSize &largestWindow);
     // Called once the application object is made: what followDesktop handed it through the
     // environment is taken out again, so that a program started from this one reads the desktop
@@ -32,7 +33,11 @@ public:
     // The factor a screen's windows are scaled by for a desktop at dpi: dpi / 96, or less where
     // the largest window would not fit the screen's available area, but never below 1.
     static double scaleFor(int dpi, const QSize &available, const QSize &largestWindow);
-    // The window's frame as it will stand on its screen: where the window manager has not framed
-    // it yet, grown by the frame the manager announced there at start (none unknown).
+    // The window's frame as it stands, or will stand on its screen: the frame the window manager
+    // tells on X for the window; where it has framed it without telling, the frame Qt found;
+    // where it has not framed it yet, the window grown by the frame the manager announced there
+    // at start (none unknown).
     static QRect expectedFrame(const QWidget *window);
+    // Moves the window so that that frame's corner is at `corner`.
+    static void moveFrameTo(QWidget *window, const QPoint &corner);
 };

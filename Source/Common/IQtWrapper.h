@@ -18,7 +18,8 @@ public:
     virtual QString getOpenFileName(
         QWidget *parent, const QString &caption, const QString &directory, const QString &filter)
         = 0;
-    // The usable area of every screen (without menu bar and dock), in Qt's screen order.
+    // The usable area of every screen (without menu bar and dock, where the desktop can be
+    // believed), in Qt's screen order.
     virtual QList<QRect> availableScreenGeometries() = 0;
     // Qt's number of the primary screen.
     virtual int primaryScreenIndex() = 0;

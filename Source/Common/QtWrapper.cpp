@@ -1,6 +1,7 @@
 #include "QtWrapper.h"
 
 #include "DisplayScreens.h"
+#include "WindowFitter.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -36,7 +37,7 @@ QList<QRect> QtWrapper::availableScreenGeometries()
 {
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
+        areas.append(WindowFitter::areaOf(screen));
     return areas;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DesktopScaling.h"
 #include "WindowPositionModel.h"
+#include "WorkArea.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -44,6 +45,11 @@ QScreen *WindowFitter::screenOf(const QWidget *window)
     return own;
 }
 
+QRect WindowFitter::areaOf(const QScreen *screen)
+{
+    return WorkArea::believed(screen->availableGeometry(), screen->geometry());
+}
+
 WindowFitter::WindowFitter(QObject *parent)
     : QObject(parent)
 { }
@@ -65,7 +71,7 @@ void WindowFitter::fit(QWidget *window)
     const QScreen *screen = screenOf(window);
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = areaOf(screen);
     // The frame the window manager puts round it takes room too.
     const QSize frame = DesktopScaling::expectedFrame(window).size() - window->size();
     const QSize room = area.size() - frame;
@@ -75,7 +81,7 @@ void WindowFitter::fit(QWidget *window)
     const QPoint inside = WindowPositionModel::insideArea(placed.topLeft(), placed.size(), area);
     // A window left where the desktop puts it stays so, where that is on the screen.
     if (inside != placed.topLeft())
-        window->move(inside);
+        DesktopScaling::moveFrameTo(window, inside);
 }
 
 bool WindowFitter::eventFilter(QObject *watched, QEvent *event)

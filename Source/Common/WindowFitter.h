@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 class QScreen;
 class QWidget;
@@ -19,6 +20,9 @@ public:
     static void fit(QWidget *window);
     // The screen the window stands on: where its middle is, among the screens it can move to.
     static QScreen *screenOf(const QWidget *window);
+    // Where windows are placed on the screen: its available area, where that can be believed,
+    // else the whole screen.
+    static QRect areaOf(const QScreen *screen);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -78,7 +78,8 @@ bool WindowPositionModel::setWindowPosition(const QString &name)
     int chosen = index >= 0 ? _qtWrapper.displayScreenIndex(index) : -1;
     if (chosen < 0 || chosen >= areas.size())
         chosen = _qtWrapper.primaryScreenIndex();
-    QPoint topLeft = window->pos();
+    const QRect framed = DesktopScaling::expectedFrame(window);
+    QPoint topLeft = framed.topLeft();
     // A window reaches another X screen only by being made anew there: where the display is on
     // one, the window stays where it is.
     if (sameDesktop(chosen, screen)) {
@@ -90,8 +91,7 @@ bool WindowPositionModel::setWindowPosition(const QString &name)
         screen = chosen;
     }
     // With the frame the window manager has announced, where it has not put it round yet.
-    window->move(
-        insideArea(topLeft, DesktopScaling::expectedFrame(window).size(), areas.value(screen)));
+    DesktopScaling::moveFrameTo(window, insideArea(topLeft, framed.size(), areas.value(screen)));
     return true;
 }
 

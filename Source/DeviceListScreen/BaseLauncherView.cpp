@@ -23,6 +23,7 @@
 #include "WelcomeScreenView.h"
 #include "WindowFitter.h"
 #include "WindowPositionModel.h"
+#include "XFrameExtents.h"
 #include "ui_StandardLauncher.h"
 
 #include <QAbstractButton>
@@ -41,6 +42,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <xcb/xproto.h>
 
 QPointer<QTextBrowser> BaseLauncherView::mHelpWindow;
 
@@ -321,6 +324,13 @@ void BaseLauncherView::onFocusChanged(QWidget *, QWidget *newWidget)
 
 bool BaseLauncherView::eventFilter(QObject *watched, QEvent *event)
 {
+    // Shown at last, and framed by the window manager where there is one: fitted for the frame
+    // it really gave, also where it put it round the window without moving it.
+    if (event->type() == QEvent::Expose && _fitWhenExposed && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        _fitWhenExposed = false;
+        QMetaObject::invokeMethod(this, &BaseLauncherView::fitToScreen, Qt::QueuedConnection);
+    }
     // The type first: the help window's own destruction passes here too.
     if (event->type() == QEvent::Show && !_helpPlaced && isVisible()
         && watched == mHelpWindow.data()) {
@@ -353,7 +363,7 @@ void BaseLauncherView::fitToScreen()
     const QScreen *screen = WindowFitter::screenOf(this);
     if (!screen || isFullScreen() || isMaximized() || isMinimized())
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = WindowFitter::areaOf(screen);
     const int frameHeight = DesktopScaling::expectedFrame(this).height() - height();
     _fittedFrameHeight = frameGeometry().height() - height();
     // Lower than the header, the page list and the footer need, nothing would be gained.
@@ -364,17 +374,17 @@ void BaseLauncherView::fitToScreen()
     // The page keeps its width beside the scroll bar.
     const int barWidth = shortfall > 0 ? _bodyScroll->verticalScrollBar()->sizeHint().width() : 0;
     const QSize fitted(_designedSize.width() + barWidth, _designedSize.height() - shortfall);
-    if (fitted == size() && shortfall == _bodyScroll->shortfall())
-        return;
-    _ui->stackedWidget->setMinimumSize(
-        _ui->stackedWidget->minimumWidth(), _designedStackHeight - shortfall);
-    setFixedSize(fitted);
-    _bodyScroll->setShortfall(shortfall);
-    _customScroll->setShortfall(shortfall);
+    if (fitted != size() || shortfall != _bodyScroll->shortfall()) {
+        _ui->stackedWidget->setMinimumSize(
+            _ui->stackedWidget->minimumWidth(), _designedStackHeight - shortfall);
+        setFixedSize(fitted);
+        _bodyScroll->setShortfall(shortfall);
+        _customScroll->setShortfall(shortfall);
+    }
     const QRect frame = DesktopScaling::expectedFrame(this);
     const QPoint inside = WindowPositionModel::insideArea(frame.topLeft(), frame.size(), area);
     if (inside != frame.topLeft())
-        move(inside);
+        DesktopScaling::moveFrameTo(this, inside);
 }
 
 void BaseLauncherView::watchScreen()
@@ -384,6 +394,7 @@ void BaseLauncherView::watchScreen()
         return;
     if (!_watchingScreens) {
         _watchingScreens = true;
+        handle->installEventFilter(this);
         connect(handle, &QWindow::screenChanged, this, [this] {
             watchScreen();
             fitToScreen();
@@ -403,6 +414,7 @@ void BaseLauncherView::watchScreen()
 void BaseLauncherView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    _fitWhenExposed = true;
     watchScreen();
     fitToScreen();
 }
@@ -413,6 +425,20 @@ void BaseLauncherView::moveEvent(QMoveEvent *event)
     // A window manager that frames the window only once it is shown says so by moving it.
     if (isVisible() && frameGeometry().height() - height() != _fittedFrameHeight)
         fitToScreen();
+}
+
+bool BaseLauncherView::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    // A frame the window manager puts round the window, or changes, once it is shown: fitted for
+    // once Qt has taken in the rest of the manager's news.
+    if (eventType == "xcb_generic_event_t" && isVisible()) {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY
+            && static_cast<const xcb_property_notify_event_t *>(message)->atom
+                == XFrameExtents::atom())
+            QMetaObject::invokeMethod(this, &BaseLauncherView::fitToScreen, Qt::QueuedConnection);
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void BaseLauncherView::closeEvent(QCloseEvent *event)

@@ -76,6 +76,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
     static QPointer<QTextBrowser> mHelpWindow;
 
@@ -109,6 +110,8 @@ private:
     // The frame's height the window was last fitted with: a frame the window manager puts round
     // the window only once it is shown is fitted for when it is there.
     int _fittedFrameHeight = -1;
+    // Until the window is first exposed after it was shown.
+    bool _fitWhenExposed = false;
     QPointer<QScreen> _watchedScreen;
     bool _watchingScreens = false;
 };

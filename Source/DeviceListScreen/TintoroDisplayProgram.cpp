@@ -53,6 +53,8 @@ void loadTranslator(QTranslator &translator, const QString &name, const QString 
     QCoreApplication::installTranslator(&translator);
 }
 
+// Before the window is shown: a window manager puts its frame round the window where the window
+// asks to be, and it is fitted again once framed.
 void placeMainWindow(BaseLauncherView &window, QSettings &settings)
 {
     const QByteArray geometry = settings.value(GEOMETRY_KEY).toByteArray();
@@ -70,8 +72,9 @@ void placeMainWindow(BaseLauncherView &window, QSettings &settings)
     if (!screen || !window.screen() || !window.screen()->virtualSiblings().contains(screen))
         screen = window.screen();
     if (screen)
-        window.move(WindowPositionModel::insideArea(
-            frame.topLeft(), frame.size(), screen->availableGeometry()));
+        DesktopScaling::moveFrameTo(&window,
+            WindowPositionModel::insideArea(
+                frame.topLeft(), frame.size(), WindowFitter::areaOf(screen)));
     // Where the window went to another screen, it is whole on that one.
     window.fitToScreen();
 }
@@ -149,14 +152,13 @@ int execute(int argc, char *argv[])
         &QCoreApplication::quit, Qt::QueuedConnection);
 
     mainWindow.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QSettings windowSettings;
+    placeMainWindow(mainWindow, windowSettings);
+    mainWindow.setFixedSize(mainWindow.width(), mainWindow.height());
     mainWindow.setVisible(true);
     mainWindow.raise();
     mainWindow.activateWindow();
     mainWindow.showNormal();
-
-    QSettings windowSettings;
-    placeMainWindow(mainWindow, windowSettings);
-    mainWindow.setFixedSize(mainWindow.width(), mainWindow.height());
     splash.hideWhenReady();
     if (mainWindow.welcomeModel()->shouldShowPage()) {
         mainWindow.welcomeView()->showPage();

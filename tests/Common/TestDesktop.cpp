@@ -1,10 +1,14 @@
 #include "TestDesktop.h"
 
+#include "HangGuard.h"
+#include "XWindowProperty.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include <cstdio>
 
@@ -107,8 +111,14 @@ namespace {
 // The panel along the bottom edge of the X screen.
 void announceWorkArea(Display *display, int screen, int panel)
 {
-    const long area[]
-        = {0, 0, DisplayWidth(display, screen), qMax(0, DisplayHeight(display, screen) - panel)};
+    const long width = DisplayWidth(display, screen);
+    const long height = DisplayHeight(display, screen);
+    long area[] = {0, 0, width, qMax(0L, height - panel)};
+    if (panel == ABSURD_PANEL) {
+        area[0] = width - 1;
+        area[1] = height - 1;
+        area[2] = area[3] = 1;
+    }
     XChangeProperty(display, RootWindow(display, screen),
         XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
         reinterpret_cast<const unsigned char *>(area), 4);
@@ -135,7 +145,75 @@ QMargins frameOf(const QString &text)
 
 int panelOf(const QString &text)
 {
-    return text.split(QLatin1Char(',')).value(4).toInt();
+    const QString panel = text.split(QLatin1Char(',')).value(4);
+    return panel == QLatin1String("corner") ? ABSURD_PANEL : panel.toInt();
+}
+
+namespace {
+
+QList<unsigned long> rootProperty(Display *display, int screen, const char *name, Atom type)
+{
+    return XWindowProperty::read(
+        display, RootWindow(display, screen), XInternAtom(display, name, False), type, 4);
+}
+
+} // namespace
+
+bool startRealDesktop(std::vector<std::unique_ptr<QProcess>> &running, QString *error)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        *error = QStringLiteral("no X server");
+        return false;
+    }
+    // ":N.s" without its screen: each program is started on a screen of its own.
+    QString server = qEnvironmentVariable("DISPLAY");
+    const int dot = server.indexOf(QLatin1Char('.'), server.lastIndexOf(QLatin1Char(':')));
+    if (dot >= 0)
+        server.truncate(dot);
+    const auto start = [&](const QString &program, int screen) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(
+            QStringLiteral("DISPLAY"), server + QLatin1Char('.') + QString::number(screen));
+        process->setProcessEnvironment(environment);
+        // Their warnings about themes and fonts are not the test's.
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start(program,
+            program == QLatin1String("openbox") ? QStringList {QStringLiteral("--sm-disable")}
+                                                : QStringList());
+        const bool started = process->waitForStarted(kHangGuardMs);
+        running.push_back(std::move(process));
+        if (!started)
+            *error = program + QStringLiteral(" did not start");
+        return started;
+    };
+    bool ready = true;
+    for (int screen = 0; ready && screen < ScreenCount(display); ++screen) {
+        const auto managed = [&] {
+            const QList<unsigned long> manager
+                = rootProperty(display, screen, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+            return !manager.isEmpty();
+        };
+        const auto panelReserved = [&] {
+            const QList<unsigned long> area
+                = rootProperty(display, screen, "_NET_WORKAREA", XA_CARDINAL);
+            return area.size() == 4 && long(area.at(3)) < DisplayHeight(display, screen);
+        };
+        ready = start(QStringLiteral("openbox"), screen);
+        if (ready && !QTest::qWaitFor(managed, kHangGuardMs)) {
+            *error = QStringLiteral("no window manager on X screen %1").arg(screen);
+            ready = false;
+        }
+        ready = ready && start(QStringLiteral("tint2"), screen);
+        if (ready && !QTest::qWaitFor(panelReserved, kHangGuardMs)) {
+            *error = QStringLiteral("no room kept for the panel on X screen %1").arg(screen);
+            ready = false;
+        }
+    }
+    XCloseDisplay(display);
+    return ready;
 }
 
 int announceFrames(const QMargins &frame, int panel)
@@ -156,8 +234,8 @@ int announceFrames(const QMargins &frame, int panel)
             XChangeProperty(display, window, check, XA_WINDOW, 32, PropModeReplace,
                 reinterpret_cast<const unsigned char *>(&manager), 1);
         XChangeProperty(display, root, supported, XA_ATOM, 32, PropModeReplace,
-            reinterpret_cast<const unsigned char *>(features), panel > 0 ? 3 : 2);
-        if (panel > 0)
+            reinterpret_cast<const unsigned char *>(features), panel != 0 ? 3 : 2);
+        if (panel != 0)
             announceWorkArea(display, screen, panel);
         // Where requests to the manager arrive, without taking over the windows' mapping.
         XSelectInput(display, root, SubstructureNotifyMask);

@@ -1,5 +1,7 @@
 #include "XWindowCheck.h"
 
+#include "XWindowProperty.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -57,6 +59,32 @@ WindowState stateOf(QWidget *window)
     Window child = 0;
     if (XTranslateCoordinates(display.get(), id, attributes.root, 0, 0, &x, &y, &child))
         state.geometry = QRect(x, y, attributes.width, attributes.height);
+    state.frame = state.geometry;
+    // Up to the child of the root the window is in.
+    Window outer = id;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display.get(), outer, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (!parent || parent == root)
+            break;
+        outer = parent;
+    }
+    XWindowAttributes frame;
+    if (outer != id && XGetWindowAttributes(display.get(), outer, &frame)
+        && XTranslateCoordinates(display.get(), outer, attributes.root, 0, 0, &x, &y, &child))
+        state.frame = QRect(x - frame.border_width, y - frame.border_width,
+            frame.width + 2 * frame.border_width, frame.height + 2 * frame.border_width);
+    const QList<unsigned long> area = XWindowProperty::read(display.get(), attributes.root,
+        XInternAtom(display.get(), "_NET_WORKAREA", False), XA_CARDINAL, 4);
+    if (area.size() == 4)
+        state.workArea = QRect(int(long(area.at(0))), int(long(area.at(1))), int(area.at(2)),
+            int(area.at(3)));
     const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
     const Atom netName = XInternAtom(display.get(), "_NET_WM_NAME", False);
     Atom type = None;

@@ -1,6 +1,7 @@
 // Where windows go on the connected displays. The position model over a desktop the test lays
 // out; and the real program on X servers of worlds of the test's own, with one X screen per
-// display, its main window on a small screen after Choose Display.
+// display, its main window on a small screen after Choose Display: without a window manager,
+// with a stand-in that announces a frame, and under a real desktop (openbox and a tint2 panel).
 #include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestDesktop.h"
@@ -35,8 +36,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 using TestDesktop::describe;
@@ -101,18 +105,24 @@ QList<QRect> layout(const QString &text)
 // the display's X resources, as xrdb writes them; "env": QT_FONT_DPI; "none"), with the main
 // window's geometry <saved> (base64, "-" for none) kept from an earlier run; with <leaveAt>
 // ("x,y"), the user moves the main window there and quits at once, and the geometry the program
-// kept is printed; with <frame> ("left,right,top,bottom[,panel]"), a window manager announces that
-// frame for the program's windows.
+// kept is printed; with <frame> ("left,right,top,bottom[,panel]"), a stand-in window manager
+// announces that frame for the program's windows; "real": a real desktop runs on the X server
+// ("real-held": its window manager held up while the program placed its window).
 
 const QString kChooser = QStringLiteral("DisplayMultipleMonitorAndOrDevicesPageView");
+
+enum class Manager { None, StandIn, Real };
 
 bool g_programMode = false;
 int g_chosenDisplay = -1;
 int g_startedOn = 0;
 int g_desktopDpi = 0; // 0: the desktop names no resolution
+double g_userFactor = 0; // the user's QT_SCALE_FACTOR; 0 for none
 QString g_leaveAt;
-QMargins g_frame;
-int g_panel = 0; // the desktop's panel along the bottom of the screen
+Manager g_manager = Manager::None;
+bool g_managerHeld = false; // held up while the program placed its window
+QMargins g_frame; // the stand-in's
+int g_panel = 0; // the stand-in desktop's panel along the bottom of the screen
 QStringList g_problems;
 
 bool problem(const QString &what)
@@ -154,53 +164,85 @@ bool userClick(QAbstractButton *button, const QString &what)
     return sent || problem(QStringLiteral("xdotool could not click ") + what);
 }
 
-// The window whole on its X screen, as the server has it once it took in where Qt put it, and
-// scaled for the desktop's resolution as far as the screen has room.
+// Whether a page of the main window scrolls: the user sees a scroll bar beside it.
+bool pageScrolls(QWidget *window)
+{
+    const QList<QScrollArea *> areas = window->findChildren<QScrollArea *>();
+    return std::any_of(areas.cbegin(), areas.cend(), [](QScrollArea *area) {
+        return area->inherits("PageScrollArea") && area->verticalScrollBar()->isVisible();
+    });
+}
+
+// The window whole on its X screen, as the server has it once it took in where Qt put it, with
+// the frame its window manager put round it inside the desktop's work area; and scaled for the
+// desktop's resolution as far as the screen has room.
 void checkWindow(QWidget *window, const QString &when)
 {
     XWindowCheck::WindowState state;
-    if (!QTest::qWaitFor(
-            [&] {
-                state = XWindowCheck::stateOf(window);
-                // The server counts the screen's pixels, Qt the pixels of the scaled window.
-                return state.viewable
-                    && state.geometry.topLeft()
-                    == (QPointF(window->frameGeometry().topLeft()) * window->devicePixelRatioF())
-                           .toPoint();
-            },
-            kHangGuardMs))
-        problem(QStringLiteral("%1: the server has the window at %2, Qt at %3")
-                    .arg(when, describe(state.geometry), describe(window->frameGeometry())));
-    std::printf("%s %s %s on X screen %d of %dx%d\n", qPrintable(when),
-        qPrintable(window->objectName()), qPrintable(describe(state.geometry)), state.screen,
-        state.screenSize.width(), state.screenSize.height());
+    QRect frame;
+    QRect available;
+    const auto read = [&] {
+        state = XWindowCheck::stateOf(window);
+        // The stand-in frames nothing: its announced frame goes round the window, where a
+        // manager that frames puts its own.
+        frame = g_manager == Manager::StandIn ? state.geometry.marginsAdded(g_frame) : state.frame;
+        // Nor does it stand on the desktop's panel; a work area that makes no sense leaves it its
+        // screen.
+        const QRect screen(QPoint(0, 0), state.screenSize);
+        available = screen;
+        if (g_manager == Manager::Real && !state.workArea.isEmpty())
+            available = state.workArea & screen;
+        else if (g_panel > 0)
+            available.setBottom(screen.bottom() - g_panel);
+        // The server counts the screen's pixels, Qt the pixels of the scaled window.
+        return state.viewable
+            && state.geometry.topLeft()
+            == (QPointF(window->geometry().topLeft()) * window->devicePixelRatioF()).toPoint()
+            // A manager held up frames the window only once it is shown, the program fits it
+            // once it is framed.
+            && (!g_managerHeld || (frame != state.geometry && available.contains(frame)));
+    };
+    if (!QTest::qWaitFor(read, kHangGuardMs))
+        problem(QStringLiteral("%1: the server has the window at %2 framed at %3, Qt at %4")
+                    .arg(when, describe(state.geometry), describe(frame),
+                        describe(window->geometry())));
+    std::printf("%s %s %s framed %s on X screen %d of %dx%d\n", qPrintable(when),
+        qPrintable(window->objectName()), qPrintable(describe(state.geometry)),
+        qPrintable(describe(state.frame)), state.screen, state.screenSize.width(),
+        state.screenSize.height());
     if (state.screen != g_startedOn)
         problem(QStringLiteral("%1: on X screen %2").arg(when).arg(state.screen));
-    // The frame the window manager announced goes where the window's corner is: the stand-in
-    // frames nothing itself.
-    const QRect frame(state.geometry.topLeft(),
-        state.geometry.size()
-            + QSize(g_frame.left() + g_frame.right(), g_frame.top() + g_frame.bottom()));
-    // Nor does it stand on the desktop's panel.
-    const QRect available(0, 0, state.screenSize.width(), state.screenSize.height() - g_panel);
+    if (g_manager == Manager::Real && frame == state.geometry)
+        problem(QStringLiteral("%1: %2 not framed by the window manager")
+                    .arg(when, window->objectName()));
     if (!available.contains(frame))
-        problem(QStringLiteral("%1: %2 at %3 leaves its screen")
-                    .arg(when, window->objectName(), describe(state.geometry)));
-    if (g_desktopDpi <= 0 || window != ProgramWidgets::mainWindow())
+        problem(QStringLiteral("%1: the frame of %2 at %3 leaves the work area %4")
+                    .arg(when, window->objectName(), describe(frame), describe(available)));
+    if (window != ProgramWidgets::mainWindow())
+        return;
+    // The frame takes its room on the screen.
+    const QSize room = available.size() - (frame.size() - state.geometry.size());
+    // Made lower, its pages scrolling, only where the window would not fit even at the 96 dpi
+    // look.
+    const QSize look = DesktopScaling::CALIBRATION_WINDOW;
+    if (look.width() <= room.width() && look.height() <= room.height() && pageScrolls(window))
+        problem(QStringLiteral("%1: the page scrolls, where %2x%3 has room for the window")
+                    .arg(when)
+                    .arg(room.width())
+                    .arg(room.height()));
+    // The user's own factor stands for the desktop's.
+    const double asked = g_userFactor > 0 ? g_userFactor : g_desktopDpi / 96.0;
+    if (asked <= 0)
         return;
     // The texts laid out as at 96 dpi, the window scaled as a whole.
     if (window->logicalDpiY() != 96)
         problem(
             QStringLiteral("%1: texts laid out at %2 dpi").arg(when).arg(window->logicalDpiY()));
-    // Scaled with the fonts the desktop sets, the whole window, where its screen has room for
-    // it; else as far as it has, but never below the 96 dpi look.
-    const double asked = g_desktopDpi / 96.0;
+    // Scaled as asked, the whole window, where its screen has room for it; else as far as it
+    // has, but never below the 96 dpi look.
     const QSize full(qRound(window->width() * asked), qRound(window->height() * asked));
-    // The window manager's frame takes its room on the screen.
-    const QSize screen = available.size()
-        - QSize(g_frame.left() + g_frame.right(), g_frame.top() + g_frame.bottom());
     const QSize shown = state.geometry.size();
-    if (full.width() <= screen.width() && full.height() <= screen.height()) {
+    if (full.width() <= room.width() && full.height() <= room.height()) {
         if (qAbs(shown.width() - full.width()) > 1 || qAbs(shown.height() - full.height()) > 1)
             problem(QStringLiteral("%1: the main window %2x%3, not %4x%5")
                         .arg(when)
@@ -213,7 +255,7 @@ void checkWindow(QWidget *window, const QString &when)
                     .arg(when)
                     .arg(shown.width())
                     .arg(shown.height()));
-    } else if (shown.height() < screen.height() * 0.97 && shown.width() < screen.width() * 0.97) {
+    } else if (shown.height() < room.height() * 0.97 && shown.width() < room.width() * 0.97) {
         problem(QStringLiteral("%1: the main window %2x%3 scaled less than its screen needs")
                     .arg(when)
                     .arg(shown.width())
@@ -226,7 +268,10 @@ void checkStepButtons(const QString &when)
 {
     using namespace ProgramWidgets;
     BaseLauncherView *window = mainWindow();
-    const QRect screen = window->screen()->availableGeometry();
+    // Where the work area makes no sense, the screen.
+    const QRect screen = g_panel == TestDesktop::ABSURD_PANEL
+        ? window->screen()->geometry()
+        : window->screen()->availableGeometry();
     for (const char *name : {"btnHome", "btnPrevious", "btnNext"}) {
         auto *button = visible<QPushButton>(QLatin1String(name));
         if (!button) {
@@ -479,6 +524,9 @@ void runScript()
         QTimer::singleShot(10, runScript);
         return;
     }
+    // Shown and placed: a window manager held up till now may frame it.
+    std::printf("SHOWN\n");
+    std::fflush(stdout);
     chooseDisplayAndGoOn();
     for (const QString &what : qAsConst(g_problems))
         std::printf("PROBLEM %s\n", qPrintable(what));
@@ -515,8 +563,13 @@ int runProgram(int argc, char **argv)
         TestDesktop::setDisplayResolution(g_desktopDpi);
     if (g_desktopDpi > 0 && how == "env")
         qputenv("QT_FONT_DPI", QByteArray::number(g_desktopDpi));
+    g_userFactor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
     QProcess manager;
-    if (frame != "-") {
+    if (frame == "real" || frame == "real-held") {
+        g_manager = Manager::Real;
+        g_managerHeld = frame == "real-held";
+    } else if (frame != "-") {
+        g_manager = Manager::StandIn;
         g_frame = TestDesktop::frameOf(QString::fromLatin1(frame));
         g_panel = TestDesktop::panelOf(QString::fromLatin1(frame));
         manager.start(QString::fromLocal8Bit(argv[0]),
@@ -542,6 +595,76 @@ int runProgram(int argc, char **argv)
     return result == 0 && g_problems.isEmpty() ? 0 : 1;
 }
 
+// "--session <chosen> <started> <dpi> <how> [held]", under worldx: a real desktop on every X
+// screen of the server, the desktop's resolution set first as <how> says, so that the window
+// manager's titles follow it too; then the program (--program) started on X screen <started> as
+// many times as <chosen> ("0,1,0") names a display to choose, one after the other, each in a home
+// of its own. With "held", the window manager is held up while a start places its window, as on
+// a busy machine, where it answers no question of the program's in time, and let go once the
+// window is shown. What each start said, its lines marked "START n: ", and how it ended
+// ("ENDED n code").
+int runSession(int argc, char **argv)
+{
+    const QStringList chosen = QString::fromLatin1(argv[2]).split(QLatin1Char(','));
+    const QString started = QString::fromLatin1(argv[3]);
+    const int dpi = QByteArray(argv[4]).toInt();
+    const QString how = QString::fromLatin1(argv[5]);
+    const bool held = argc > 6 && qstrcmp(argv[6], "held") == 0;
+    TestHome home;
+    QCoreApplication application(argc, argv);
+    if (dpi > 0 && how == QLatin1String("resources"))
+        TestDesktop::setDisplayResolution(dpi);
+    std::vector<std::unique_ptr<QProcess>> desktop;
+    QString error;
+    if (!TestDesktop::startRealDesktop(desktop, &error)) {
+        std::printf("NO DESKTOP %s\n", qPrintable(error));
+        return 1;
+    }
+    const auto holdManagers = [&desktop](int signal) {
+        for (const std::unique_ptr<QProcess> &process : desktop) {
+            if (process->program() == QLatin1String("openbox"))
+                ::kill(pid_t(process->processId()), signal);
+        }
+    };
+    for (int start = 0; start < chosen.size(); ++start) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (held)
+            holdManagers(SIGSTOP);
+        program.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--program"), chosen.at(start), started, QString::number(dpi), how,
+                QStringLiteral("-"), QStringLiteral("-"),
+                held ? QStringLiteral("real-held") : QStringLiteral("real")});
+        QByteArray output;
+        if (held) {
+            // A hang guard: the program starts in seconds.
+            if (!QTest::qWaitFor(
+                    [&] {
+                        output += program.readAllStandardOutput();
+                        return output.contains("SHOWN\n");
+                    },
+                    240000))
+                std::printf("START %d: PROBLEM the main window not shown\n", start);
+            holdManagers(SIGCONT);
+        }
+        // A hang guard, sanitizers and all: a start takes seconds.
+        const bool ended = program.waitForFinished(240000);
+        output += program.readAllStandardOutput();
+        for (const QByteArray &line : output.split('\n')) {
+            if (!line.isEmpty())
+                std::printf("START %d: %s\n", start, line.constData());
+        }
+        std::printf("ENDED %d %d\n", start,
+            ended && program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1);
+        std::fflush(stdout);
+    }
+    for (const std::unique_ptr<QProcess> &process : desktop) {
+        process->terminate();
+        process->waitForFinished(kHangGuardMs);
+    }
+    return 0;
+}
+
 const char *const ONE = "0,22,1440,878";
 const char *const TWO = "0,22,1920,1058;1920,0,1920,1080";
 const char *const THREE = "0,22,1920,1058;1920,0,1920,1080;-1280,-300,1280,1024";
@@ -554,13 +677,14 @@ class TestWindowPlacement : public QObject
 private:
     // The test's own program (--program) under worldx in a world of screens of those sizes; its
     // output, with the test failed by any problem it reports.
-    QStringList runProgramIn(const QString &screens, const QStringList &arguments)
+    QStringList runProgramIn(const QString &screens, const QStringList &arguments,
+        const QProcessEnvironment &environment = {})
     {
         QTemporaryDir folder;
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!TestDesktop::startInWorld(program, folder.path(), TestDesktop::sizes(screens),
-                QStringList {QStringLiteral("--program")} + arguments)) {
+                QStringList {QStringLiteral("--program")} + arguments, environment)) {
             QTest::qFail("the program did not start", __FILE__, __LINE__);
             return {};
         }
@@ -809,16 +933,18 @@ private slots:
         QTest::addColumn<QString>("how"); // "resources" (as xrdb writes them), "env" (QT_FONT_DPI)
         QTest::addColumn<QString>("closedOn"); // the screen of the run before, "" for none
         // The frame a window manager announces, "left,right,top,bottom", and the height of the
-        // desktop's panel along the bottom, ",panel"; "-" for no manager.
+        // desktop's panel along the bottom, ",panel" (",corner": a work area of one pixel in the
+        // screen's far corner); "-" for no manager.
         QTest::addColumn<QString>("frame");
-        const auto row
-            = [](const QByteArray &name, const char *screens, int started, int chosen, int dpi,
-                  const char *how, const char *closedOn = "", const char *frame = "-") {
-                  QTest::newRow(name.constData())
-                      << QString::fromLatin1(screens) << started << chosen << dpi
-                      << QString::fromLatin1(how) << QString::fromLatin1(closedOn)
-                      << QString::fromLatin1(frame);
-              };
+        QTest::addColumn<QString>("scale"); // the user's QT_SCALE_FACTOR, "" for none
+        const auto row = [](const QByteArray &name, const char *screens, int started, int chosen,
+                             int dpi, const char *how, const char *closedOn = "",
+                             const char *frame = "-", const char *scale = "") {
+            QTest::newRow(name.constData())
+                << QString::fromLatin1(screens) << started << chosen << dpi
+                << QString::fromLatin1(how) << QString::fromLatin1(closedOn)
+                << QString::fromLatin1(frame) << QString::fromLatin1(scale);
+        };
         for (const QByteArray small : {"1366x768", "1280x720"}) {
             const QByteArray beside = small + ",1920x1080";
             row(small + " display 0, the other chosen", beside.constData(), 0, 1, 0, "none");
@@ -855,6 +981,15 @@ private slots:
             "1280x720,1920x1080", 0, 0, 96, "resources", "", "4,4,30,4,27");
         row("1280x720 display 0 at 144 dpi, under a panel and a title bar, itself chosen",
             "1280x720,1920x1080", 0, 0, 144, "resources", "", "4,4,30,4,27");
+        // No resolution named: the 96 dpi look, the frame counted all the same.
+        row("1280x720 alone, no resolution named, under a panel and a title bar", "1280x720", 0, 0,
+            0, "none", "", "4,4,30,4,27");
+        // The user's own factor, in place of the desktop's, not on top of it.
+        row("a desktop at 144 dpi with the user's QT_SCALE_FACTOR=1.25, the other chosen",
+            "1920x1080,1920x1080", 0, 1, 144, "resources", "", "-", "1.25");
+        // Any client can set the work area: one that makes no sense leaves the window its screen.
+        row("1366x768 alone at 144 dpi, a work area of one pixel in the far corner", "1366x768", 0,
+            0, 144, "resources", "", "4,4,30,4,corner");
         // Its place kept from the run before, low on a larger screen.
         row("1366x768 at 120 dpi, closed last on a 1600x1200 screen", "1366x768", 0, 0, 120,
             "resources", "1600x1200");
@@ -868,19 +1003,111 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, closedOn);
         QFETCH(QString, frame);
+        QFETCH(QString, scale);
         const QStringList arguments {
             QString::number(chosen), QString::number(started), QString::number(dpi), how};
+        QProcessEnvironment environment;
+        if (!scale.isEmpty())
+            environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
         QString saved = QStringLiteral("-");
         if (!closedOn.isEmpty()) {
             const QStringList output = runProgramIn(closedOn,
                 {QStringLiteral("0"), QStringLiteral("0"), QString::number(dpi), how, saved,
-                    QStringLiteral("300,260"), frame});
+                    QStringLiteral("300,260"), frame},
+                environment);
             QVERIFY(!QTest::currentTestFailed());
             const QStringList kept = output.filter(QRegularExpression(QStringLiteral("^SAVED .")));
             QVERIFY2(kept.size() == 1, "the run before kept no geometry");
             saved = kept.first().mid(6);
         }
-        runProgramIn(screens, arguments + QStringList {saved, QStringLiteral("-"), frame});
+        runProgramIn(
+            screens, arguments + QStringList {saved, QStringLiteral("-"), frame}, environment);
+    }
+
+    // The real program under a real desktop: openbox, and a tint2 panel that keeps its room, on
+    // X screens of the world's displays' sizes, at the resolutions desktops set. Started several
+    // times on one desktop, the whole frame of the main window, title bar and all, is inside the
+    // work area at the start, and after Choose Display; Back, Next and Home take the pointer's
+    // clicks. The rows of one layout of screens run together, in a test of their own
+    // (TINTORO_PLACEMENT_LAYOUT names the layout).
+    void wholeFrameUnderARealDesktop_data()
+    {
+        const QString layout = qEnvironmentVariable("TINTORO_PLACEMENT_LAYOUT");
+        if (layout.isEmpty())
+            return;
+        QTest::addColumn<QString>("screens"); // one per display, "WxH,WxH"
+        QTest::addColumn<int>("started"); // the X screen the program is started on
+        QTest::addColumn<QString>("chosen"); // the display chosen, one per start: "0,1,0"
+        QTest::addColumn<int>("dpi"); // the desktop's, in its X resources; 0 for none
+        QTest::addColumn<QString>("scale"); // the user's QT_SCALE_FACTOR, "" for none
+        // The window manager held up while the program places its window.
+        QTest::addColumn<bool>("held");
+        const auto row = [&layout](const char *group, const QByteArray &name, const char *screens,
+                             int started, const char *chosen, int dpi, const char *scale = "",
+                             bool held = false) {
+            if (layout == QLatin1String(group))
+                QTest::newRow(name.constData())
+                    << QString::fromLatin1(screens) << started << QString::fromLatin1(chosen)
+                    << dpi << QString::fromLatin1(scale) << held;
+        };
+        for (const char *small : {"1366x768", "1280x720"}) {
+            const QByteArray beside = QByteArray(small) + ",1920x1080";
+            for (int dpi : {96, 120, 144}) {
+                row(small, QByteArray(small) + " alone at " + QByteArray::number(dpi) + " dpi",
+                    small, 0, "0,0,0", dpi);
+                row(beside.constData(),
+                    beside + " at " + QByteArray::number(dpi) + " dpi, either display chosen",
+                    beside.constData(), 0, "0,1,0", dpi);
+            }
+        }
+        row("1366x768", "1366x768 alone at 144 dpi with the user's QT_SCALE_FACTOR=1.25",
+            "1366x768", 0, "0", 144, "1.25");
+        row("1280x720", "1280x720 alone, no resolution named", "1280x720", 0, "0,0", 0);
+        // Its answer on the frame it would give comes too late: the frame it gives is fitted for.
+        row("1280x720", "1280x720 alone at 144 dpi, the window manager held up at the start",
+            "1280x720", 0, "0", 144, "", true);
+        row("1366x768,1920x1080", "started on the 1366x768 laptop's X screen 1 at 96 dpi",
+            "1920x1080,1366x768", 1, "1", 96);
+    }
+    void wholeFrameUnderARealDesktop()
+    {
+        if (qEnvironmentVariableIsEmpty("TINTORO_PLACEMENT_LAYOUT"))
+            QSKIP("run for one layout of screens at a time, by TINTORO_PLACEMENT_LAYOUT");
+        QFETCH(QString, screens);
+        QFETCH(int, started);
+        QFETCH(QString, chosen);
+        QFETCH(int, dpi);
+        QFETCH(QString, scale);
+        QFETCH(bool, held);
+        QProcessEnvironment environment;
+        if (!scale.isEmpty())
+            environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        QTemporaryDir folder;
+        QProcess session;
+        session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments {QStringLiteral("--session"), chosen, QString::number(started),
+            QString::number(dpi), dpi > 0 ? QStringLiteral("resources") : QStringLiteral("none")};
+        if (held)
+            arguments << QStringLiteral("held");
+        QVERIFY(TestDesktop::startInWorld(
+            session, folder.path(), TestDesktop::sizes(screens), arguments, environment));
+        // A hang guard: each start takes seconds, many on a busy machine.
+        QVERIFY2(session.waitForFinished(900000), "the session did not end");
+        const QStringList output = QString::fromLocal8Bit(session.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : output)
+            qInfo("%s", qPrintable(line.left(200)));
+        QVERIFY2(session.exitCode() == 0, qPrintable(output.join(QLatin1Char('\n'))));
+        QStringList faults = output.filter(QStringLiteral(": PROBLEM "));
+        const int starts = chosen.split(QLatin1Char(',')).size();
+        for (int start = 0; start < starts; ++start) {
+            const QString mark = QStringLiteral("START %1: ").arg(start);
+            if (!output.contains(mark + QStringLiteral("RAN")))
+                faults << mark + QStringLiteral("the program ran no script");
+            if (!output.contains(QStringLiteral("ENDED %1 0").arg(start)))
+                faults << mark + QStringLiteral("the program failed");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The factor windows are scaled by on a screen: the desktop's resolution over 96 where the
@@ -952,6 +1179,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 5 && qstrcmp(argv[1], "--program") == 0)
         return runProgram(argc, argv);
+    if ((argc == 6 || argc == 7) && qstrcmp(argv[1], "--session") == 0)
+        return runSession(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--frame-manager") == 0)
         return TestDesktop::announceFrames(TestDesktop::frameOf(QString::fromLatin1(argv[2])),
             TestDesktop::panelOf(QString::fromLatin1(argv[2])));
