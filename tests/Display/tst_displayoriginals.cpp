@@ -41,8 +41,9 @@ namespace {
 // process's statics, while a writer left by its owner may still be asking the monitor.
 const std::vector<int> g_monitorRegisters(64, 50);
 
-// A monitor as an owner reads and writes it: it may give no value for some controls (all of
-// them: silent), read back what it had after a write (refuse), or hold a read until let go.
+// A monitor as an owner reads and writes it, noting each write: it may give no value for some
+// controls (all of them: silent), read back what it had after a write (refuse), or hold a read
+// until let go.
 class TestMonitor
 {
 public:
@@ -98,11 +99,12 @@ public:
                 shown.second = value;
         }
     }
-    int writes() const
+    QList<DisplayOriginals::MonitorControls> written() const
     {
         QMutexLocker lock(&_mutex);
-        return _written.size();
+        return _written;
     }
+    int writes() const { return written().size(); }
     void giveNoValueFor(const QVector<int> &codes)
     {
         QMutexLocker lock(&_mutex);
@@ -267,9 +269,6 @@ private:
     DisplayOriginals::MonitorControls keepControlsInRecord(const QString &kept);
     // Display 1 as the start message names it.
     static QString measuredName();
-    // The owner reads and writes `monitor`, noting each write in `written`.
-    static void accessMonitor(DisplayOriginals &owner, DisplayOriginals::MonitorControls &monitor,
-        QList<DisplayOriginals::MonitorControls> &written);
 
     DisplayTestWorld m_world;
     QString m_record;
@@ -1561,39 +1560,16 @@ DisplayOriginals::MonitorControls TestDisplayOriginals::keepControlsInRecord(con
     return monitor;
 }
 
-void TestDisplayOriginals::accessMonitor(DisplayOriginals &owner,
-    DisplayOriginals::MonitorControls &monitor, QList<DisplayOriginals::MonitorControls> &written)
-{
-    owner.setControlsAccess(
-        [&monitor](
-            const DisplayDescription &, DisplayOriginals::MonitorControls &now, QVector<int> &) {
-            now = monitor;
-            return true;
-        },
-        [&monitor, &written](
-            const DisplayDescription &, const DisplayOriginals::MonitorControls &values) {
-            written << values;
-            for (const auto &value : values) {
-                for (auto &shown : monitor) {
-                    if (shown.first == value.first)
-                        shown.second = value.second;
-                }
-            }
-            return true;
-        });
-}
-
 void TestDisplayOriginals::darkMonitorSettingsAreRefusedAndTold()
 {
     QFETCH(QString, kept);
     QFETCH(bool, dark);
     crashedRun();
     // What the crashed run left on the monitor: each 30 more than its original.
-    DisplayOriginals::MonitorControls monitor = keepControlsInRecord(kept);
+    TestMonitor monitor(keepControlsInRecord(kept));
 
-    QList<DisplayOriginals::MonitorControls> written;
     DisplayOriginals owner(m_record);
-    accessMonitor(owner, monitor, written);
+    monitor.attach(owner);
     QVERIFY(owner.restoreAll());
     QVERIFY(owner.waitForControls(kHangGuardMs));
     QCOMPARE(m_world.defaultProfile(1), m_own[1]);
@@ -1603,12 +1579,12 @@ void TestDisplayOriginals::darkMonitorSettingsAreRefusedAndTold()
                              .section(QLatin1Char('.'), 0, 0);
     QVERIFY2(!name.isEmpty(), qPrintable(message));
     if (!dark) {
-        QCOMPARE(written.size(), 1);
-        QCOMPARE(written.first().size(), monitor.size());
+        QCOMPARE(monitor.written().size(), 1);
+        QCOMPARE(monitor.written().first().size(), monitor.values().size());
         QVERIFY2(!message.contains(QLatin1String("monitor settings")), qPrintable(message));
         return;
     }
-    QVERIFY(written.isEmpty());
+    QVERIFY(monitor.written().isEmpty());
     // The profile is named as what is back; the monitor settings as what is not.
     QVERIFY2(name.startsWith(QLatin1String("the profile of ")), qPrintable(message));
     const QString display = name.mid(int(qstrlen("the profile of ")));
@@ -1647,14 +1623,13 @@ void TestDisplayOriginals::startNamesThePartOfADisplayEachLineIsAbout()
     QFETCH(bool, controlsSetSince);
     QFETCH(QStringList, told);
     crashedRun();
-    DisplayOriginals::MonitorControls monitor = keepControlsInRecord(QStringLiteral("16=80 18=50"));
+    TestMonitor monitor(keepControlsInRecord(QStringLiteral("16=80 18=50")));
     if (controlsSetSince)
-        monitor[0].second = 33;
+        monitor.set(16, 33);
     if (profileChosenSince)
         QVERIFY(m_world.setState(1, m_userProfile, m_userLut));
     DisplayOriginals owner(m_record);
-    QList<DisplayOriginals::MonitorControls> written;
-    accessMonitor(owner, monitor, written);
+    monitor.attach(owner);
     QVERIFY(owner.restoreAll());
     QVERIFY(owner.waitForControls(kHangGuardMs));
     const QString message = owner.takeStartMessage();
