@@ -191,6 +191,7 @@ private slots:
     void startAfterACrash_data();
     void startAfterACrash();
     void absentDisplayWaitsForItsReturn();
+    void refusedRestoreIsGivenUpAfterOneMoreStart_data();
     void refusedRestoreIsGivenUpAfterOneMoreStart();
     void displayLeftIsPutBackAtOnce();
     void homeLeavesAProfileChosenInAnotherTool();
@@ -737,9 +738,21 @@ void TestDisplayOriginals::absentDisplayWaitsForItsReturn()
     QVERIFY(!QFile::exists(m_record));
 }
 
+void TestDisplayOriginals::refusedRestoreIsGivenUpAfterOneMoreStart_data()
+{
+    // Whether the record also keeps the monitor's controls, which the monitor does not give.
+    QTest::addColumn<bool>("withControls");
+    QTest::newRow("its profile") << false;
+    QTest::newRow("its profile and its monitor's controls") << true;
+}
+
 void TestDisplayOriginals::refusedRestoreIsGivenUpAfterOneMoreStart()
 {
+    QFETCH(bool, withControls);
     crashedRun();
+    TestMonitor monitor(withControls ? keepControlsInRecord(QStringLiteral("16=80 18=50"))
+                                     : DisplayOriginals::MonitorControls());
+    monitor.beSilent();
     // A driver that takes no curves: nothing the program can put on the display helps.
     WorldState state(m_world.filePath(QStringLiteral("state")));
     state.updateSection(QStringLiteral("gammaDriver"),
@@ -750,15 +763,24 @@ void TestDisplayOriginals::refusedRestoreIsGivenUpAfterOneMoreStart()
     });
     {
         DisplayOriginals owner(m_record);
+        monitor.attach(owner);
         QVERIFY(!owner.restoreAll());
+        QVERIFY(owner.waitForControls(kHangGuardMs));
     }
     QVERIFY(QFile::exists(m_record));
     DisplayOriginals owner(m_record);
+    monitor.attach(owner);
     QVERIFY(!owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
     // Given up aloud: no longer tried at every start, the user told which display to check.
-    QVERIFY(!QFile::exists(m_record));
     QVERIFY(displayLog().contains(QStringLiteral("given up")));
-    QVERIFY(owner.takeStartMessage().contains(QStringLiteral("check")));
+    const QString message = owner.takeStartMessage();
+    QVERIFY2(message.contains(QStringLiteral("check")), qPrintable(message));
+    // The monitor's own settings are not given up with the profile: they wait, and are told.
+    QCOMPARE(QFile::exists(m_record), withControls);
+    QCOMPARE(owner.controlsKept(1), withControls);
+    QCOMPARE(message.contains(QLatin1String("could not be put back yet: brightness, contrast;")),
+        withControls);
 }
 
 void TestDisplayOriginals::displayLeftIsPutBackAtOnce()

@@ -51,7 +51,7 @@ public:
         QVector<int> leftAlone;
         QVector<int> refused;
         QVector<int> unknown;
-        bool answered = false; // the monitor answered for any control
+        bool answered = false; // the monitor gave the value of any control, kept or not
         bool wrote = false; // any control had to be written
 
         bool failed() const { return !refused.isEmpty() || !unknown.isEmpty(); }
