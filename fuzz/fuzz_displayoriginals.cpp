@@ -5,7 +5,8 @@
 // through a link, but for the one write a put-back may make: a regular file in the user's ICC
 // folder that held bytes the record names as the program's own gets the original's bytes back.
 // No monitor control is written that leaves the screen dark, that the program never keeps, or
-// that the monitor did not answer for; one it did not answer for stays kept, or is told.
+// that the monitor did not answer for; one it did not answer for stays kept, or, when the monitor
+// answered for none of its controls at several starts, is told.
 #include "DisplayOriginals.h"
 #include "FileUtility.h"
 #include "FuzzScratch.h"
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QMap>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -179,6 +181,14 @@ struct Monitor
         }
     }
 
+    // Whether it gives the value of none of its controls.
+    bool answersNothing() const
+    {
+        return silent || std::all_of(values.keyBegin(), values.keyEnd(), [this](int code) {
+            return unreadable.contains(code);
+        });
+    }
+
     bool read(DisplayOriginals::MonitorControls &controls, QVector<int> &unanswered) const
     {
         controls.clear();
@@ -211,7 +221,9 @@ struct Monitor
 };
 
 // The controls of the record that the monitor could not be asked for: each stays in the record
-// after the start, unless the monitor answered at none of several starts and the start tells it.
+// after the start, unless the monitor answered for none of its controls at several starts and the
+// start tells it. A monitor that gives its other controls answers, whichever kept one it did not
+// give.
 void checkUnreadKept(const DisplayOriginalsRecord::Contents &before, const Monitor &monitor,
     const QString &record, const QString &message)
 {
@@ -232,7 +244,7 @@ void checkUnreadKept(const DisplayOriginalsRecord::Contents &before, const Monit
                     kept = kept || (now.identity == entry.identity && c.code == control.code);
             }
             // Given up only as the monitor answered at none of several starts, and told.
-            const bool givenUpAloud = monitor.silent
+            const bool givenUpAloud = monitor.answersNothing()
                 && entry.unansweredStarts == DisplayOriginalsRecord::kLargestUnansweredStarts
                 && message.contains(DisplayOriginalsRecord::controlName(control.code));
             if (!kept && !givenUpAloud)

@@ -10,6 +10,7 @@
 #include "DisplayDDCPageView.h"
 #include "DisplayMeasurePatchesView.h"
 #include "DisplayOriginals.h"
+#include "DisplayOriginalsRecord.h"
 #include "DisplaySavePageView.h"
 #include "FancyButtonWidget.h"
 #include "FileUtility.h"
@@ -255,6 +256,18 @@ int requestsHeld()
     return ddc.value(kDisplays.first()).toObject().value(QStringLiteral("waiting")).toInt();
 }
 
+// The box of what became of the displays' settings that shows `text`, if one is shown.
+QMessageBox *displaysMessage(const QString &text)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->objectName() == QLatin1String("displaysPutBackMessage")
+            && box->text().contains(text))
+            return box;
+    }
+    return nullptr;
+}
+
 void expectAsBefore(const QString &when, int withinMs = kHangGuardMs)
 {
     const QJsonObject before = stateBefore();
@@ -475,9 +488,9 @@ public:
         return next(currentPage());
     }
 
-    // Ticks the automatic adjustment of display `number` (from 1) in Preferences, as a user
-    // does first.
-    bool enableAdjustment(int number = 1)
+    // Ticks (or unticks) the automatic adjustment of display `number` (from 1) in Preferences,
+    // as a user does first.
+    bool enableAdjustment(int number = 1, bool on = true)
     {
         if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
             return false;
@@ -490,7 +503,7 @@ public:
         if (!waitFor([&adjust, &box] { return (adjust = visible<QCheckBox>(box)); }, 60000,
                 "Preferences"))
             return false;
-        adjust->setChecked(true);
+        adjust->setChecked(on);
         return click(visible<QPushButton>(QStringLiteral("okButton")), "OK in Preferences");
     }
 
@@ -685,6 +698,27 @@ void Script::run()
                 },
                 120000, "the adjustment reading the monitor"))
             closeMainWindow();
+        return;
+    }
+    if (row == QLatin1String("a series saved while the monitor's settings wait")) {
+        // The monitor gave no value at this start: its settings wait to go back.
+        QMessageBox *told = nullptr;
+        if (!waitFor([&told] { return (told = displaysMessage(QStringLiteral("yet"))); },
+                kHangGuardMs, "the start's message"))
+            return;
+        std::printf("MESSAGE %s\n", qPrintable(told->text().replace(QLatin1Char('\n'), ' ')));
+        // From now on it holds every request: the put-back the display branch starts stays in
+        // it while the display is measured and saved, and while the program ends.
+        setMonitorFaults({});
+        holdMonitor(true);
+        if (!enableAdjustment(1, false) || !startDisplayBranch() || !chooseDisplay(0)
+            || !waitFor(
+                [] { return requestsHeld() > 0; }, kHangGuardMs, "the put-back held by the monitor")
+            || !save(QStringLiteral("Saved While Waiting")))
+            return;
+        if (waitFor([&told] { return (told = displaysMessage(QStringLiteral("was saved"))); },
+                kHangGuardMs, "the message of what the save gave up"))
+            std::printf("SAVED %s\n", qPrintable(told->text().replace(QLatin1Char('\n'), ' ')));
         return;
     }
     if (row == QLatin1String("start, slow monitor")) {
@@ -1000,6 +1034,7 @@ private slots:
     void leavesTheDisplaysAsTheyWere();
     void laterAdjustmentEndsAsTheFirst_data();
     void laterAdjustmentEndsAsTheFirst();
+    void settingsWaitingAtASaveAreTold();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
@@ -1317,6 +1352,77 @@ void RunExits::laterAdjustmentEndsAsTheFirst()
         const QStringList changed = differences(before, displayState());
         QVERIFY2(changed.isEmpty(), qPrintable(row + QLatin1Char('\n') + changed.join('\n')));
     }
+}
+
+// The state a kill during the automatic adjustment leaves: the monitor's settings as the
+// adjustment left them, its own waiting in the record. At the next start the monitor gives no
+// value (its DDC/CI off), and the user is told its settings wait; then it holds every request,
+// and the user profiles the display and saves. The save tells the values not put back, which are
+// no longer put back over the new profile; the record keeps them through the program's end, with
+// the monitor still holding the put-back, and the log says so; the next start tells them again.
+// The monitor keeps what the adjustment left all along.
+void RunExits::settingsWaitingAtASaveAreTold()
+{
+    freshStart();
+    QStringList output;
+    const QString kill = QStringLiteral("kill during the automatic adjustment, slow monitor");
+    QVERIFY2(runProgram(kill, output, true), qPrintable(output.join('\n')));
+    const QJsonValue adjusted
+        = displayState().value(kDisplays.first()).toObject().value(QStringLiteral("controls"));
+    QVERIFY(adjusted != stateBefore().value(kDisplays.first()).toObject().value("controls"));
+
+    // Its DDC/CI off: no value for any control, at once.
+    WorldState().updateSection(QStringLiteral("ddc"), [](QJsonObject &ddc) {
+        ddc.insert(kDisplays.first(),
+            QJsonObject {{QStringLiteral("faults"),
+                QJsonArray {QJsonObject {{QStringLiteral("kind"), QStringLiteral("null")}}}}});
+    });
+    const QString save = QStringLiteral("a series saved while the monitor's settings wait");
+    QVERIFY2(runProgram(save, output), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QString waiting = output.filter(QStringLiteral("MESSAGE ")).value(0);
+    QVERIFY2(waiting.contains(QLatin1String("The monitor settings of ColorView 24 (lcd) could not "
+                                            "be put back yet: brightness, contrast")),
+        qPrintable(waiting));
+    const QString saved = output.filter(QStringLiteral("SAVED ")).value(0);
+    const QString givenUp = QStringLiteral(
+        "The monitor settings of ColorView 24 (lcd) could not be put back before a profile was "
+        "saved for it: brightness 80, contrast 50");
+    const QString askedTo
+        = QStringLiteral("; please set them on the monitor, and profile again if you do.");
+    QVERIFY2(saved.contains(givenUp) && saved.contains(askedTo), qPrintable(saved));
+
+    // Kept through the program's end, the monitor holding the put-back: given up, to be told.
+    DisplayOriginalsRecord::Contents contents;
+    QStringList refused;
+    QString problem;
+    QCOMPARE(DisplayOriginalsRecord::read(
+                 DisplayOriginals::defaultRecordPath(), contents, refused, problem),
+        DisplayOriginalsRecord::Outcome::Read);
+    QCOMPARE(contents.entries.size(), 1);
+    QVERIFY(!contents.entries.first().controls.isEmpty());
+    for (const DisplayOriginalsRecord::Control &control : contents.entries.first().controls)
+        QVERIFY(control.givenUp && control.profiled);
+    // The log the run began anew.
+    QFile logFile(
+        FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt"));
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(logFile.readAll());
+    QVERIFY2(logged.contains(QLatin1String("given up, stay in the record until a start has told "
+                                           "them")),
+        qPrintable(logged));
+    QVERIFY2(!logged.contains(QLatin1String("for the next start to put back")), qPrintable(logged));
+
+    holdMonitor(false);
+    QVERIFY2(runProgram(QStringLiteral("start, settings given up at a save"), output),
+        qPrintable(output.join('\n')));
+    const QString told = output.filter(QStringLiteral("MESSAGE ")).value(0);
+    QVERIFY2(told.contains(givenUp), qPrintable(told));
+    QVERIFY(!QFile::exists(DisplayOriginals::defaultRecordPath()));
+    const QJsonObject lcd = displayState().value(kDisplays.first()).toObject();
+    QCOMPARE(QFileInfo(lcd.value(QStringLiteral("profile")).toString()).completeBaseName(),
+        QStringLiteral("Saved While Waiting"));
+    QCOMPARE(lcd.value(QStringLiteral("controls")), adjusted);
 }
 
 int main(int argc, char **argv)

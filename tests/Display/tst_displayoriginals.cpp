@@ -40,6 +40,100 @@ namespace {
 // The monitor's registers, kept in a static as a DDC library keeps its state: they go with the
 // process's statics, while a writer left by its owner may still be asking the monitor.
 const std::vector<int> g_monitorRegisters(64, 50);
+
+// A monitor as an owner reads and writes it, noting each write: it may give no value for some
+// controls (all of them: silent), read back what it had after a write (refuse), or hold a read
+// until let go.
+class TestMonitor
+{
+public:
+    explicit TestMonitor(const DisplayOriginals::MonitorControls &values)
+        : _values(values)
+    { }
+
+    void attach(DisplayOriginals &owner)
+    {
+        owner.setControlsAccess(
+            [this](const DisplayDescription &, DisplayOriginals::MonitorControls &now,
+                QVector<int> &unreadable) {
+                _holding = _holds.load();
+                while (_holds)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                _holding = false;
+                QMutexLocker lock(&_mutex);
+                now.clear();
+                unreadable.clear();
+                for (const auto &control : qAsConst(_values)) {
+                    if (_unreadable.contains(control.first))
+                        unreadable << control.first;
+                    else
+                        now << control;
+                }
+                return true;
+            },
+            [this](const DisplayDescription &, const DisplayOriginals::MonitorControls &values) {
+                QMutexLocker lock(&_mutex);
+                _written << values;
+                if (_refuses)
+                    return false;
+                for (const auto &value : values) {
+                    for (auto &shown : _values) {
+                        if (shown.first == value.first)
+                            shown.second = value.second;
+                    }
+                }
+                return true;
+            });
+    }
+
+    DisplayOriginals::MonitorControls values() const
+    {
+        QMutexLocker lock(&_mutex);
+        return _values;
+    }
+    void set(int code, quint16 value)
+    {
+        QMutexLocker lock(&_mutex);
+        for (auto &shown : _values) {
+            if (shown.first == code)
+                shown.second = value;
+        }
+    }
+    QList<DisplayOriginals::MonitorControls> written() const
+    {
+        QMutexLocker lock(&_mutex);
+        return _written;
+    }
+    int writes() const { return written().size(); }
+    void giveNoValueFor(const QVector<int> &codes)
+    {
+        QMutexLocker lock(&_mutex);
+        _unreadable = codes;
+    }
+    void beSilent()
+    {
+        QVector<int> all;
+        for (const auto &control : values())
+            all << control.first;
+        giveNoValueFor(all);
+    }
+    void refuse(bool refuses)
+    {
+        QMutexLocker lock(&_mutex);
+        _refuses = refuses;
+    }
+    void hold(bool holds) { _holds = holds; }
+    bool holding() const { return _holding; }
+
+private:
+    mutable QMutex _mutex;
+    DisplayOriginals::MonitorControls _values;
+    QVector<int> _unreadable;
+    QList<DisplayOriginals::MonitorControls> _written;
+    bool _refuses = false;
+    std::atomic<bool> _holds {false};
+    std::atomic<bool> _holding {false};
+};
 } // namespace
 
 // The record a run leaves when it ends without putting the displays back, read by the next
@@ -97,6 +191,7 @@ private slots:
     void startAfterACrash_data();
     void startAfterACrash();
     void absentDisplayWaitsForItsReturn();
+    void refusedRestoreIsGivenUpAfterOneMoreStart_data();
     void refusedRestoreIsGivenUpAfterOneMoreStart();
     void displayLeftIsPutBackAtOnce();
     void homeLeavesAProfileChosenInAnotherTool();
@@ -124,6 +219,12 @@ private slots:
     void startNamesThePartOfADisplayEachLineIsAbout();
     void programEndCutsAPutBackShort_data();
     void programEndCutsAPutBackShort();
+    void settingsWaitingAtASaveAreGivenUpAloud_data();
+    void settingsWaitingAtASaveAreGivenUpAloud();
+    void oneUnreadControlOfAnAnsweringMonitorIsKept_data();
+    void oneUnreadControlOfAnAnsweringMonitorIsKept();
+    void entryOfAnotherBuildIsNeverDroppedInSilence_data();
+    void entryOfAnotherBuildIsNeverDroppedInSilence();
 
 private:
     QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
@@ -164,11 +265,11 @@ private:
     // The record as the next start reads it: every entry taken.
     void verifyRecordReadsWhole() const;
     // After crashedRun(): the record also keeps display 1's monitor controls ("code=original
-    // ..."), each left 30 above its original; what the monitor shows now is returned.
+    // ..."), each left 30 above its original unless given ("code=original:left"); what the
+    // monitor shows now is returned.
     DisplayOriginals::MonitorControls keepControlsInRecord(const QString &kept);
-    // The owner reads and writes `monitor`, noting each write in `written`.
-    static void accessMonitor(DisplayOriginals &owner, DisplayOriginals::MonitorControls &monitor,
-        QList<DisplayOriginals::MonitorControls> &written);
+    // Display 1 as the start message names it.
+    static QString measuredName();
 
     DisplayTestWorld m_world;
     QString m_record;
@@ -637,9 +738,21 @@ void TestDisplayOriginals::absentDisplayWaitsForItsReturn()
     QVERIFY(!QFile::exists(m_record));
 }
 
+void TestDisplayOriginals::refusedRestoreIsGivenUpAfterOneMoreStart_data()
+{
+    // Whether the record also keeps the monitor's controls, which the monitor does not give.
+    QTest::addColumn<bool>("withControls");
+    QTest::newRow("its profile") << false;
+    QTest::newRow("its profile and its monitor's controls") << true;
+}
+
 void TestDisplayOriginals::refusedRestoreIsGivenUpAfterOneMoreStart()
 {
+    QFETCH(bool, withControls);
     crashedRun();
+    TestMonitor monitor(withControls ? keepControlsInRecord(QStringLiteral("16=80 18=50"))
+                                     : DisplayOriginals::MonitorControls());
+    monitor.beSilent();
     // A driver that takes no curves: nothing the program can put on the display helps.
     WorldState state(m_world.filePath(QStringLiteral("state")));
     state.updateSection(QStringLiteral("gammaDriver"),
@@ -650,15 +763,24 @@ void TestDisplayOriginals::refusedRestoreIsGivenUpAfterOneMoreStart()
     });
     {
         DisplayOriginals owner(m_record);
+        monitor.attach(owner);
         QVERIFY(!owner.restoreAll());
+        QVERIFY(owner.waitForControls(kHangGuardMs));
     }
     QVERIFY(QFile::exists(m_record));
     DisplayOriginals owner(m_record);
+    monitor.attach(owner);
     QVERIFY(!owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
     // Given up aloud: no longer tried at every start, the user told which display to check.
-    QVERIFY(!QFile::exists(m_record));
     QVERIFY(displayLog().contains(QStringLiteral("given up")));
-    QVERIFY(owner.takeStartMessage().contains(QStringLiteral("check")));
+    const QString message = owner.takeStartMessage();
+    QVERIFY2(message.contains(QStringLiteral("check")), qPrintable(message));
+    // The monitor's own settings are not given up with the profile: they wait, and are told.
+    QCOMPARE(QFile::exists(m_record), withControls);
+    QCOMPARE(owner.controlsKept(1), withControls);
+    QCOMPARE(message.contains(QLatin1String("could not be put back yet: brightness, contrast;")),
+        withControls);
 }
 
 void TestDisplayOriginals::displayLeftIsPutBackAtOnce()
@@ -1444,10 +1566,14 @@ DisplayOriginals::MonitorControls TestDisplayOriginals::keepControlsInRecord(con
     DisplayOriginals::MonitorControls monitor;
     for (const QString &pair : kept.split(QLatin1Char(' '))) {
         const int code = pair.section(QLatin1Char('='), 0, 0).toInt();
-        const int original = pair.section(QLatin1Char('='), 1).toInt();
+        const QString values = pair.section(QLatin1Char('='), 1);
+        const int original = values.section(QLatin1Char(':'), 0, 0).toInt();
+        const int left = values.contains(QLatin1Char(':'))
+            ? values.section(QLatin1Char(':'), 1).toInt()
+            : original + 30;
         controls.append(QJsonObject {{QStringLiteral("code"), code},
-            {QStringLiteral("original"), original}, {QStringLiteral("left"), original + 30}});
-        monitor.append(qMakePair(code, quint16(original + 30)));
+            {QStringLiteral("original"), original}, {QStringLiteral("left"), left}});
+        monitor.append(qMakePair(code, quint16(left)));
     }
     entry.insert(QStringLiteral("controls"), controls);
     displays[0] = entry;
@@ -1456,39 +1582,16 @@ DisplayOriginals::MonitorControls TestDisplayOriginals::keepControlsInRecord(con
     return monitor;
 }
 
-void TestDisplayOriginals::accessMonitor(DisplayOriginals &owner,
-    DisplayOriginals::MonitorControls &monitor, QList<DisplayOriginals::MonitorControls> &written)
-{
-    owner.setControlsAccess(
-        [&monitor](
-            const DisplayDescription &, DisplayOriginals::MonitorControls &now, QVector<int> &) {
-            now = monitor;
-            return true;
-        },
-        [&monitor, &written](
-            const DisplayDescription &, const DisplayOriginals::MonitorControls &values) {
-            written << values;
-            for (const auto &value : values) {
-                for (auto &shown : monitor) {
-                    if (shown.first == value.first)
-                        shown.second = value.second;
-                }
-            }
-            return true;
-        });
-}
-
 void TestDisplayOriginals::darkMonitorSettingsAreRefusedAndTold()
 {
     QFETCH(QString, kept);
     QFETCH(bool, dark);
     crashedRun();
     // What the crashed run left on the monitor: each 30 more than its original.
-    DisplayOriginals::MonitorControls monitor = keepControlsInRecord(kept);
+    TestMonitor monitor(keepControlsInRecord(kept));
 
-    QList<DisplayOriginals::MonitorControls> written;
     DisplayOriginals owner(m_record);
-    accessMonitor(owner, monitor, written);
+    monitor.attach(owner);
     QVERIFY(owner.restoreAll());
     QVERIFY(owner.waitForControls(kHangGuardMs));
     QCOMPARE(m_world.defaultProfile(1), m_own[1]);
@@ -1498,12 +1601,12 @@ void TestDisplayOriginals::darkMonitorSettingsAreRefusedAndTold()
                              .section(QLatin1Char('.'), 0, 0);
     QVERIFY2(!name.isEmpty(), qPrintable(message));
     if (!dark) {
-        QCOMPARE(written.size(), 1);
-        QCOMPARE(written.first().size(), monitor.size());
+        QCOMPARE(monitor.written().size(), 1);
+        QCOMPARE(monitor.written().first().size(), monitor.values().size());
         QVERIFY2(!message.contains(QLatin1String("monitor settings")), qPrintable(message));
         return;
     }
-    QVERIFY(written.isEmpty());
+    QVERIFY(monitor.written().isEmpty());
     // The profile is named as what is back; the monitor settings as what is not.
     QVERIFY2(name.startsWith(QLatin1String("the profile of ")), qPrintable(message));
     const QString display = name.mid(int(qstrlen("the profile of ")));
@@ -1542,21 +1645,17 @@ void TestDisplayOriginals::startNamesThePartOfADisplayEachLineIsAbout()
     QFETCH(bool, controlsSetSince);
     QFETCH(QStringList, told);
     crashedRun();
-    DisplayOriginals::MonitorControls monitor = keepControlsInRecord(QStringLiteral("16=80 18=50"));
+    TestMonitor monitor(keepControlsInRecord(QStringLiteral("16=80 18=50")));
     if (controlsSetSince)
-        monitor[0].second = 33;
+        monitor.set(16, 33);
     if (profileChosenSince)
         QVERIFY(m_world.setState(1, m_userProfile, m_userLut));
     DisplayOriginals owner(m_record);
-    QList<DisplayOriginals::MonitorControls> written;
-    accessMonitor(owner, monitor, written);
+    monitor.attach(owner);
     QVERIFY(owner.restoreAll());
     QVERIFY(owner.waitForControls(kHangGuardMs));
     const QString message = owner.takeStartMessage();
-    const DisplayDescription display = SystemServices::instance().displayList().displays().at(1);
-    const QString name = display.name.isEmpty() || display.name == display.outputName
-        ? display.outputName
-        : QStringLiteral("%1 (%2)").arg(display.name, display.outputName);
+    const QString name = measuredName();
     for (const QString &line : qAsConst(told))
         QVERIFY2(message.contains(line.arg(name)),
             qPrintable(line.arg(name) + QStringLiteral(" not in: ") + message));
@@ -1638,6 +1737,338 @@ void TestDisplayOriginals::programEndCutsAPutBackShort()
             kept << QString::number(control.toObject().value(QStringLiteral("code")).toInt());
     }
     QCOMPARE(kept, QStringList({"16", "18"}));
+}
+
+QString TestDisplayOriginals::measuredName()
+{
+    const DisplayDescription display = SystemServices::instance().displayList().displays().at(1);
+    return display.name.isEmpty() || display.name == display.outputName
+        ? display.outputName
+        : QStringLiteral("%1 (%2)").arg(display.name, display.outputName);
+}
+
+void TestDisplayOriginals::settingsWaitingAtASaveAreGivenUpAloud_data()
+{
+    // The monitor at the start after the crash: "silent" (it gives no value, and answers again
+    // later in the run), "held" (it answers no request until let go) or "answers".
+    QTest::addColumn<QString>("atStart");
+    // When a held monitor is let go: "after the save", or "after the quit" (it holds the
+    // put-back through the program's end).
+    QTest::addColumn<QString>("letGo");
+    // The run's own adjustment: the controls it changes ("code=value ..."), read from the
+    // monitor and kept first; those go with the saved profile.
+    QTest::addColumn<QString>("adjusted");
+    // Whether the monitor then refused them at Home, before the display was measured again.
+    QTest::addColumn<bool>("refusedAtHome");
+    // The values the save gives up, told at once and at the next start; empty: none.
+    QTest::addColumn<QString>("givenUp");
+    const QString waiting
+        = QStringLiteral("brightness 80, contrast 50, backlight 100, colour preset 11");
+    QTest::newRow("silent at the start") << "silent" << QString() << QString() << false << waiting;
+    QTest::newRow("held at the start, let go after the save")
+        << "held"
+        << "after the save" << QString() << false << waiting;
+    QTest::newRow("held through the quit") << "held"
+                                           << "after the quit" << QString() << false << waiting;
+    // What the record kept from the crashed run is still its original, not what the monitor
+    // shows; the red gain is the adjustment's own.
+    QTest::newRow("silent at the start, adjusted in the run")
+        << "silent" << QString() << QStringLiteral("16=40 22=90") << false << waiting;
+    QTest::newRow("all back at the start, adjusted in the run")
+        << "answers" << QString() << QStringLiteral("16=40 22=90") << false << QString();
+    // An adjustment of an earlier branch of this run: Home did not bring its brightness back.
+    QTest::newRow("adjusted, refused at Home, measured again")
+        << "answers" << QString() << QStringLiteral("16=40") << true
+        << QStringLiteral("brightness 80");
+}
+
+// The state a kill during the automatic adjustment leaves: the monitor at brightness 0, the
+// record keeping its brightness 80, contrast 50, backlight 100 and preset 11. The monitor does not
+// take them back at the next start, and the user saves a profile measured as the monitor is:
+// they are not put back over that profile, and are never dropped in silence either. The save
+// tells their values, the record keeps them until the next start has told them too, and every
+// log line says what became of them.
+void TestDisplayOriginals::settingsWaitingAtASaveAreGivenUpAloud()
+{
+    QFETCH(QString, atStart);
+    QFETCH(QString, letGo);
+    QFETCH(QString, adjusted);
+    QFETCH(bool, refusedAtHome);
+    QFETCH(QString, givenUp);
+    crashedRun();
+    DisplayOriginals::MonitorControls shown
+        = keepControlsInRecord(QStringLiteral("16=80:0 18=50:50 19=100:100 20=11:11"));
+    shown << qMakePair(0x16, quint16(100));
+    TestMonitor monitor(shown);
+    const QString output = SystemServices::instance().displayList().displays().at(1).outputName;
+    const QString told = givenUp.isEmpty()
+        ? QString()
+        : QStringLiteral("The monitor settings of %1 could not be put back before a profile was "
+                         "saved for it: %2; please set them on the monitor, and profile again if "
+                         "you do.")
+              .arg(measuredName(), givenUp);
+
+    auto owner = std::make_unique<DisplayOriginals>(m_record);
+    // A row that fails leaves no read held for the monitor it goes with.
+    const auto letGoAtTheEnd = qScopeGuard([&monitor, &owner] {
+        monitor.hold(false);
+        if (owner)
+            owner->waitForControls(kHangGuardMs);
+    });
+    monitor.attach(*owner);
+    if (atStart == QLatin1String("silent"))
+        monitor.beSilent();
+    monitor.hold(atStart == QLatin1String("held"));
+    QVERIFY(owner->restoreAll());
+    if (atStart == QLatin1String("held")) {
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.holding(), kHangGuardMs);
+    } else {
+        QVERIFY(owner->waitForControls(kHangGuardMs));
+        const QString message = owner->takeStartMessage();
+        if (atStart == QLatin1String("silent"))
+            QVERIFY2(message.contains(QLatin1String("could not be put back yet: brightness, "
+                                                    "contrast, backlight, colour preset;")),
+                qPrintable(message));
+    }
+    monitor.giveNoValueFor({});
+
+    // The run: the display is measured, perhaps after its monitor was adjusted, and saved.
+    QVERIFY(owner->keep(1));
+    if (!adjusted.isEmpty()) {
+        QVERIFY(owner->keepMonitorControls(1, output, monitor.values()));
+        DisplayOriginals::MonitorControls changes;
+        for (const QString &pair : adjusted.split(QLatin1Char(' ')))
+            changes << qMakePair(pair.section(QLatin1Char('='), 0, 0).toInt(),
+                quint16(pair.section(QLatin1Char('='), 1).toInt()));
+        QVERIFY(owner->noteControlsLeaving(1, output, changes));
+        for (const auto &change : qAsConst(changes))
+            monitor.set(change.first, change.second);
+        owner->noteControlsLeft(1, output, changes);
+    }
+    if (refusedAtHome) {
+        monitor.refuse(true);
+        QVERIFY(owner->restoreAll());
+        QVERIFY(owner->waitForControls(kHangGuardMs));
+        monitor.refuse(false);
+        QVERIFY(owner->keep(1));
+    }
+    const DisplayOriginals::MonitorControls atSave = monitor.values();
+    const int writesBeforeSave = monitor.writes();
+    const int logBefore = displayLog().size();
+    owner->adoptCurrent(1);
+    const QString savedMessage = owner->takeStartMessage();
+    if (told.isEmpty()) {
+        QVERIFY2(savedMessage.isEmpty(), qPrintable(savedMessage));
+    } else {
+        QVERIFY2(savedMessage.contains(told), qPrintable(savedMessage));
+        QVERIFY2(!savedMessage.contains(QLatin1String("red gain")), qPrintable(savedMessage));
+    }
+    const QString saveLog = displayLog().mid(logBefore);
+    if (givenUp.isEmpty())
+        QVERIFY2(!saveLog.contains(QLatin1String("given up")), qPrintable(saveLog));
+    else
+        QVERIFY2(saveLog.contains(QStringLiteral("given up (%1), kept in the record until a start "
+                                                 "has told them")
+                                      .arg(givenUp)),
+            qPrintable(saveLog));
+    DisplayOriginalsRecord::Contents contents;
+    QStringList refused;
+    QString problem;
+    DisplayOriginalsRecord::read(m_record, contents, refused, problem);
+    QStringList kept;
+    for (const DisplayOriginalsRecord::Entry &entry : qAsConst(contents.entries)) {
+        for (const DisplayOriginalsRecord::Control &control : entry.controls) {
+            QVERIFY(control.givenUp && control.profiled);
+            kept << QStringLiteral("%1 %2")
+                        .arg(DisplayOriginalsRecord::controlName(control.code))
+                        .arg(control.original);
+        }
+    }
+    QCOMPARE(kept.join(QStringLiteral(", ")), givenUp);
+
+    if (letGo == QLatin1String("after the save")) {
+        monitor.hold(false);
+        QVERIFY(owner->waitForControls(kHangGuardMs));
+    }
+    // The quit.
+    const int logAtQuit = displayLog().size();
+    QVERIFY(owner->restoreAll());
+    if (letGo == QLatin1String("after the quit")) {
+        QVERIFY(!owner->finishControls(0, 0));
+        const QString quitLog = displayLog().mid(logAtQuit);
+        QVERIFY2(quitLog.contains(QLatin1String("brightness, contrast, backlight, colour preset, "
+                                                "given up, stay in the record until a start has "
+                                                "told them")),
+            qPrintable(quitLog));
+        QVERIFY2(!quitLog.contains(QLatin1String("for the next start to put back")),
+            qPrintable(quitLog));
+        monitor.hold(false);
+    }
+    QVERIFY(owner->waitForControls(kHangGuardMs));
+    owner->noteRunEnded();
+    owner.reset();
+    // Nothing went back over the saved profile.
+    QCOMPARE(monitor.values(), atSave);
+    QCOMPARE(monitor.writes(), writesBeforeSave);
+    QCOMPARE(QFile::exists(m_record), !givenUp.isEmpty());
+
+    // The next start, the monitor answering: told once more, then gone from the record.
+    owner = std::make_unique<DisplayOriginals>(m_record);
+    monitor.attach(*owner);
+    QVERIFY(owner->restoreAll());
+    QVERIFY(owner->waitForControls(kHangGuardMs));
+    const QString message = owner->takeStartMessage();
+    if (told.isEmpty())
+        QVERIFY2(!message.contains(QLatin1String("monitor settings")), qPrintable(message));
+    else
+        QVERIFY2(message.contains(told), qPrintable(message));
+    QCOMPARE(monitor.values(), atSave);
+    QCOMPARE(monitor.writes(), writesBeforeSave);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_record), kHangGuardMs);
+    owner.reset();
+    owner = std::make_unique<DisplayOriginals>(m_record);
+    QVERIFY(owner->restoreAll());
+    QVERIFY(owner->takeStartMessage().isEmpty());
+}
+
+void TestDisplayOriginals::oneUnreadControlOfAnAnsweringMonitorIsKept_data()
+{
+    QTest::addColumn<QString>("kept"); // in the record, as "code=original"
+    QTest::newRow("alone in the record") << QStringLiteral("18=50");
+    QTest::newRow("beside one that goes back") << QStringLiteral("16=80 18=50");
+}
+
+// The monitor answers for its other controls at every start, but gives no value for the contrast
+// the record keeps: a failed read, never the monitor's silence. The contrast is kept and tried
+// again at six starts in a row, and goes back once the monitor gives it.
+void TestDisplayOriginals::oneUnreadControlOfAnAnsweringMonitorIsKept()
+{
+    QFETCH(QString, kept);
+    crashedRun();
+    DisplayOriginals::MonitorControls shown = keepControlsInRecord(kept);
+    shown << qMakePair(0x14, quint16(5));
+    if (shown.size() == 2)
+        shown << qMakePair(0x10, quint16(70));
+    TestMonitor monitor(shown);
+    monitor.giveNoValueFor({0x12});
+    const int logBefore = displayLog().size();
+    for (int start = 1; start <= 6; ++start) {
+        DisplayOriginals owner(m_record);
+        monitor.attach(owner);
+        QVERIFY(owner.restoreAll());
+        QVERIFY(owner.waitForControls(kHangGuardMs));
+        const QString message = owner.takeStartMessage();
+        QVERIFY2(message.contains(QLatin1String("could not be put back yet: contrast;")),
+            qPrintable(QStringLiteral("start %1: %2").arg(start).arg(message)));
+        QVERIFY2(!message.contains(QLatin1String("could not be put back: ")), qPrintable(message));
+        QVERIFY(owner.controlsKept(1));
+        const QJsonArray displays = record().value(QStringLiteral("displays")).toArray();
+        QCOMPARE(displays.size(), 1);
+        QVERIFY2(!displays.at(0).toObject().contains(QStringLiteral("unanswered")),
+            qPrintable(QJsonDocument(displays.at(0).toObject()).toJson()));
+    }
+    QVERIFY(!displayLog().mid(logBefore).contains(QLatin1String("answered at none")));
+    monitor.giveNoValueFor({});
+    DisplayOriginals owner(m_record);
+    monitor.attach(owner);
+    QVERIFY(owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
+    QVERIFY(monitor.values().contains(qMakePair(0x12, quint16(50))));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_record), kHangGuardMs);
+}
+
+void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence_data()
+{
+    // What is planted in the record's entry of display 1, which keeps its profile and the
+    // monitor's brightness 80 and contrast 50: "key=JSON" on the entry, or "each control
+    // key=JSON" on each of its controls.
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("monitorDoes"); // "answer", "nothing" (no value) or "refuse"
+    QTest::addColumn<bool>("profileBack");
+    QTest::addColumn<QString>("told"); // %1 the display's name
+    const QString back = QStringLiteral("Put back as they were: %1.");
+    const QString givenUp = QStringLiteral("The monitor settings of %1 could not be put back: "
+                                           "brightness 80, contrast 50; please set them on the "
+                                           "monitor.");
+    // Counts past what this build writes: read as the most it writes.
+    QTest::newRow("unanswered 5, silent again") << "unanswered=5"
+                                                << "nothing" << true << givenUp;
+    QTest::newRow("unanswered 5, answering") << "unanswered=5"
+                                             << "answer" << true << back;
+    QTest::newRow("refusals 2, refused again") << "each control refusals=2"
+                                               << "refuse" << true << givenUp;
+    QTest::newRow("failures 2") << "failures=2"
+                                << "answer" << true << back;
+    QTest::newRow("unanswered not a number")
+        << "unanswered=\"five\""
+        << "nothing" << true
+        << QStringLiteral("The monitor settings of %1 could not be put back yet: brightness, "
+                          "contrast;");
+    // Refused whole: what it kept is named.
+    QTest::newRow("curves that do not read")
+        << "original={\"profile\":\"\"}"
+        << "answer" << false
+        << QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
+                          "back: its profile, curves and backlight, brightness 80, contrast 50; "
+                          "please check them.");
+    QTest::newRow("controls that do not read")
+        << "controls=[{\"code\":16,\"original\":\"80\"}]"
+        << "answer" << false
+        << QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
+                          "back: its profile, curves and backlight, its monitor settings; please "
+                          "check them.");
+}
+
+// A record entry written by another build or program, with counts past what this build writes
+// or parts it cannot read, is never dropped without the start naming what it did not put back.
+void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, monitorDoes);
+    QFETCH(bool, profileBack);
+    QFETCH(QString, told);
+    crashedRun();
+    TestMonitor monitor(keepControlsInRecord(QStringLiteral("16=80 18=50")));
+    const DisplayOriginals::MonitorControls left = monitor.values();
+    QJsonObject root = record();
+    QJsonArray displays = root.value(QStringLiteral("displays")).toArray();
+    QJsonObject entry = displays.at(0).toObject();
+    const bool eachControl = planted.startsWith(QLatin1String("each control "));
+    const QString assignment = eachControl ? planted.mid(13) : planted;
+    const QString key = assignment.section(QLatin1Char('='), 0, 0);
+    const QJsonValue value
+        = QJsonDocument::fromJson("[" + assignment.section(QLatin1Char('='), 1).toUtf8() + "]")
+              .array()
+              .at(0);
+    QVERIFY(!value.isUndefined());
+    if (eachControl) {
+        QJsonArray controls = entry.value(QStringLiteral("controls")).toArray();
+        for (int c = 0; c < controls.size(); ++c) {
+            QJsonObject control = controls.at(c).toObject();
+            control.insert(key, value);
+            controls[c] = control;
+        }
+        entry.insert(QStringLiteral("controls"), controls);
+    } else {
+        entry.insert(key, value);
+    }
+    displays[0] = entry;
+    root.insert(QStringLiteral("displays"), displays);
+    writeRecord(root);
+
+    DisplayOriginals owner(m_record);
+    monitor.attach(owner);
+    if (monitorDoes == QLatin1String("nothing"))
+        monitor.beSilent();
+    monitor.refuse(monitorDoes == QLatin1String("refuse"));
+    QVERIFY(owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
+    const QString message = owner.takeStartMessage();
+    QVERIFY2(message.contains(told.arg(measuredName())), qPrintable(message));
+    QCOMPARE(m_world.defaultProfile(1), profileBack ? m_own[1] : QString());
+    const DisplayOriginals::MonitorControls original {{0x10, 80}, {0x12, 50}};
+    QCOMPARE(
+        monitor.values(), monitorDoes == QLatin1String("answer") && profileBack ? original : left);
 }
 
 QTEST_MAIN(TestDisplayOriginals)

@@ -23,6 +23,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -65,6 +66,20 @@ Logger *displayLog()
 QString tr(const char *text)
 {
     return QCoreApplication::translate("DisplayOriginals", text);
+}
+
+QString joinedLines(const QString &first, const QString &second)
+{
+    return first.isEmpty() || second.isEmpty() ? first + second
+                                               : first + QLatin1Char('\n') + second;
+}
+
+// The controls of a monitor given up as a profile was saved for it while they waited.
+QString profiledLine(const QString &name, const QStringList &values)
+{
+    return tr("The monitor settings of %1 could not be put back before a profile was saved for "
+              "it: %2; please set them on the monitor, and profile again if you do.")
+        .arg(name, values.join(QStringLiteral(", ")));
 }
 
 bool describe(int displayIndex, DisplayDescription &display)
@@ -172,18 +187,21 @@ quint16 valueOf(const DisplayOriginals::MonitorControls &controls, int code, boo
 // the program left; one the user set since stays. A control the monitor did not answer for is
 // not known now: it is neither done nor written, and waits for the next try. Only a value the
 // monitor read back after it was written, and not as written, is a refusal of the monitor's.
+// A put-back withdrawn while the monitor was read writes nothing.
 DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::ControlsReader &reader,
     const DisplayOriginals::ControlsWriter &writer, const DisplayDescription &display,
-    const QVector<DisplayOriginalsRecord::Control> &controls)
+    const QVector<DisplayOriginalsRecord::Control> &controls, const std::atomic<bool> &withdrawn)
 {
     DisplayOriginals::ControlsOutcome outcome;
     DisplayOriginals::MonitorControls now;
     QVector<int> unreadable;
-    if (!reader || !writer || !reader(display, now, unreadable)) {
+    if (!reader || !writer || withdrawn || !reader(display, now, unreadable) || withdrawn) {
         for (const DisplayOriginalsRecord::Control &control : controls)
             outcome.unknown << control.code;
         return outcome;
     }
+    // A monitor that gives any control answers, whichever of the kept ones it did not give.
+    outcome.answered = !now.isEmpty();
     const QString name = display.name.isEmpty() ? display.outputName : display.name;
     DisplayOriginals::MonitorControls writes;
     for (const DisplayOriginalsRecord::Control &control : controls) {
@@ -383,8 +401,8 @@ private:
             _busy = true;
             countBusy(1);
             lock.unlock();
-            const ControlsOutcome outcome
-                = putBackControls(job.reader, job.writer, job.display, job.controls);
+            const ControlsOutcome outcome = putBackControls(
+                job.reader, job.writer, job.display, job.controls, *job.withdrawn);
             lock.lock();
             countBusy(-1);
             if (_owner) {
@@ -451,10 +469,36 @@ bool DisplayOriginals::finishControls(int waitMs, int graceMs)
     }
     _controlsWork->stop(stopper);
     const bool finished = _controlsWork->wait(graceMs);
-    if (!finished)
-        displayLog()->message(QStringLiteral("A monitor is still busy: its controls stay in the "
-                                             "record for the next start."));
-    return finished;
+    if (finished)
+        return true;
+    // What the record keeps of each monitor still busy: the writer, cut short, merges nothing.
+    QMutexLocker lock(&_mutex);
+    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
+        QStringList waiting;
+        QStringList givenUp;
+        for (const Entry &entry : qAsConst(_contents.entries)) {
+            if (!(entry.identity == job.identity))
+                continue;
+            for (const DisplayOriginalsRecord::Control &control : entry.controls)
+                (control.givenUp ? givenUp : waiting)
+                    << DisplayOriginalsRecord::controlName(control.code);
+        }
+        QStringList fates;
+        if (!waiting.isEmpty())
+            fates << QStringLiteral("%1 stay in the record for the next start to put back")
+                         .arg(waiting.join(QStringLiteral(", ")));
+        if (!givenUp.isEmpty())
+            fates << QStringLiteral("%1, given up, stay in the record until a start has told them")
+                         .arg(givenUp.join(QStringLiteral(", ")));
+        if (fates.isEmpty())
+            fates << QStringLiteral("the record keeps none of them");
+        const QString name = job.display.name.isEmpty() ? job.display.outputName : job.display.name;
+        displayLog()->message(
+            QStringLiteral("The program ends before the controls of %1 were put back (its monitor "
+                           "still busy or not reached): %2.")
+                .arg(name, fates.join(QStringLiteral("; "))));
+    }
+    return false;
 }
 
 bool DisplayOriginals::controlsStillBeingWritten()
@@ -497,6 +541,12 @@ int DisplayOriginals::entryOf(const DisplayDescription &display) const
             unsure = i;
     }
     return unsure;
+}
+
+bool DisplayOriginals::inFlight(const DisplayOriginalsRecord::Identity &identity) const
+{
+    return std::any_of(_controlsInFlight.cbegin(), _controlsInFlight.cend(),
+        [&identity](const ControlsJob &job) { return job.identity == identity; });
 }
 
 int DisplayOriginals::entryAt(int displayIndex, DisplayDescription &display) const
@@ -644,13 +694,44 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
     if (index < 0)
         return;
     Entry &entry = _contents.entries[index];
-    // The saved profile was measured with the controls the monitor has now.
-    entry.controls.clear();
+    // The saved profile was measured with the controls the monitor has now: those the
+    // adjustment under way changed are the user's from now on. Those still waiting to go back
+    // are not put back over it: given up, and told with their values.
+    QVector<DisplayOriginalsRecord::Control> givenUp;
+    for (int c = entry.controls.size() - 1; c >= 0; --c) {
+        DisplayOriginalsRecord::Control &control = entry.controls[c];
+        if (_keptSincePutBack.contains(qMakePair(entry.identity.output, control.code))) {
+            entry.controls.remove(c);
+        } else if (!control.givenUp) {
+            control.givenUp = true;
+            control.profiled = true;
+            givenUp.prepend(control);
+        }
+    }
+    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
+        if (job.identity == entry.identity && !givenUp.isEmpty())
+            *job.withdrawn = true;
+    }
     if (entry.hasState && !readOriginal(display, entry))
         entry.hasState = false;
-    if (!entry.hasState)
+    const QString name = nameOf(entry);
+    if (!entry.hasState && entry.controls.isEmpty())
         _contents.entries.removeAt(index);
-    save();
+    const bool saved = save();
+    if (givenUp.isEmpty())
+        return;
+    const QString values = valuesOf(givenUp).join(QStringLiteral(", "));
+    displayLog()->error(LOG_SOURCE_LOCATION,
+        QStringLiteral("A profile was saved for %1 while its monitor controls waited to go back; "
+                       "they are given up (%2), %3.")
+            .arg(name, values,
+                saved ? QStringLiteral("kept in the record until a start has told them")
+                      : QStringLiteral("but the record could not be written")));
+    _startMessage = joinedLines(_startMessage, profiledLine(name, valuesOf(givenUp)));
+    const std::function<void()> ready = _startMessageReady;
+    lock.unlock();
+    if (ready)
+        ready();
 }
 
 bool DisplayOriginals::noteBacklightChanging(int displayIndex, double level)
@@ -845,7 +926,7 @@ bool DisplayOriginals::keepMonitorControls(
     QMutexLocker lock(&_mutex);
     const DisplayOriginalsRecord::Contents before = _contents;
     Entry &entry = _contents.entries[controlsEntry(displayIndex, outputName, true)];
-    bool added = false;
+    QVector<int> added;
     for (const auto &control : kept) {
         const bool known = std::any_of(entry.controls.cbegin(), entry.controls.cend(),
             [&control](
@@ -857,12 +938,16 @@ bool DisplayOriginals::keepMonitorControls(
         c.original = control.second;
         c.left = control.second; // nothing changed yet
         entry.controls.append(c);
-        added = true;
+        added << c.code;
     }
     // A control whose original is not on disk is not the run's to change.
-    if (added && !save()) {
+    if (!added.isEmpty() && !save()) {
         _contents = before;
         return false;
+    }
+    for (int code : qAsConst(added)) {
+        if (!_keptSincePutBack.contains(qMakePair(outputName, code)))
+            _keptSincePutBack << qMakePair(outputName, code);
     }
     _recordFailure.clear();
     return true;
@@ -1169,10 +1254,15 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
             if (!control.givenUp)
                 toWrite << control;
         }
-        if (!toWrite.isEmpty() && !_controlsInFlight.contains(entry.identity)) {
-            _controlsInFlight << entry.identity;
-            jobs << ControlsJob {
-                *display, entry.identity, toWrite, starting, _controlsReader, _controlsWriter};
+        if (!toWrite.isEmpty() && !inFlight(entry.identity)) {
+            jobs << ControlsJob {*display, entry.identity, toWrite, starting, _controlsReader,
+                _controlsWriter, std::make_shared<std::atomic<bool>>(false)};
+            _controlsInFlight << jobs.last();
+        }
+        // Kept before this put-back: any left in the record wait for it now.
+        for (int k = _keptSincePutBack.size() - 1; k >= 0; --k) {
+            if (_keptSincePutBack.at(k).first == entry.identity.output)
+                _keptSincePutBack.removeAt(k);
         }
     }
 
@@ -1187,7 +1277,11 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
                         .arg(nameOf(entry)));
                 if (starting)
                     _start.notAsItWas << nameOf(entry);
-                _contents.entries.removeAt(i);
+                // Its monitor's controls go their own way.
+                entry.hasState = false;
+                entry.failures = 0;
+                if (entry.controls.isEmpty())
+                    _contents.entries.removeAt(i);
             } else {
                 displayLog()->error(LOG_SOURCE_LOCATION,
                     QStringLiteral("%1 could not be put back as it was; tried once more later.")
@@ -1220,7 +1314,7 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
 
 std::function<void()> DisplayOriginals::tellStartMessage()
 {
-    _startMessage = startMessage();
+    _startMessage = joinedLines(_startMessage, startMessage());
     return _startMessage.isEmpty() ? std::function<void()>() : _startMessageReady;
 }
 
@@ -1240,15 +1334,20 @@ void DisplayOriginals::tellGivenUpControls()
     for (int i = _contents.entries.size() - 1; i >= 0; --i) {
         Entry &entry = _contents.entries[i];
         QVector<DisplayOriginalsRecord::Control> givenUp;
+        QVector<DisplayOriginalsRecord::Control> profiled;
         for (int c = entry.controls.size() - 1; c >= 0; --c) {
-            if (entry.controls.at(c).givenUp) {
-                givenUp.prepend(entry.controls.at(c));
+            const DisplayOriginalsRecord::Control &control = entry.controls.at(c);
+            if (control.givenUp) {
+                (control.profiled ? profiled : givenUp).prepend(control);
                 entry.controls.remove(c);
             }
         }
-        if (givenUp.isEmpty())
+        if (givenUp.isEmpty() && profiled.isEmpty())
             continue;
-        _start.controlsGivenUp << qMakePair(nameOf(entry), valuesOf(givenUp));
+        if (!givenUp.isEmpty())
+            _start.controlsGivenUp << qMakePair(nameOf(entry), valuesOf(givenUp));
+        if (!profiled.isEmpty())
+            _start.controlsProfiled << qMakePair(nameOf(entry), valuesOf(profiled));
         changed = true;
         if (!entry.hasState && entry.controls.isEmpty())
             _contents.entries.removeAt(i);
@@ -1261,9 +1360,13 @@ void DisplayOriginals::mergeControls(
     const ControlsJob &job, const ControlsOutcome &outcome, bool stopped)
 {
     QMutexLocker lock(&_mutex);
-    _controlsInFlight.removeAll(job.identity);
+    for (int j = _controlsInFlight.size() - 1; j >= 0; --j) {
+        if (_controlsInFlight.at(j).withdrawn == job.withdrawn)
+            _controlsInFlight.removeAt(j);
+    }
     int i = -1;
-    for (int e = 0; e < _contents.entries.size() && i < 0; ++e) {
+    // Withdrawn: its controls were given up meanwhile, nothing of this try counts.
+    for (int e = 0; e < _contents.entries.size() && i < 0 && !*job.withdrawn; ++e) {
         if (_contents.entries.at(e).identity == job.identity)
             i = e;
     }
@@ -1384,8 +1487,8 @@ QString DisplayOriginals::startMessage() const
             names << item.first;
         return names;
     };
-    const QStringList controlsNotBack
-        = names(_start.controlsNotYet) + names(_start.controlsGivenUp) + names(_start.controlsDark);
+    const QStringList controlsNotBack = names(_start.controlsNotYet) + names(_start.controlsGivenUp)
+        + names(_start.controlsDark) + names(_start.controlsProfiled) + names(_start.unread);
     // What became of each part of a display: its profile (with curves and backlight) and its
     // monitor's settings.
     enum Part { Profile, Controls };
@@ -1466,6 +1569,12 @@ QString DisplayOriginals::startMessage() const
         lines << tr("The monitor settings of %1 could not be put back: %2 as kept would leave "
                     "the screen dark; please set them on the monitor.")
                      .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
+    for (const auto &monitor : _start.controlsProfiled)
+        lines << profiledLine(monitor.first, monitor.second);
+    for (const auto &display : _start.unread)
+        lines << tr("What the last run kept of %1 could not be read, so it was not put back: %2; "
+                    "please check them.")
+                     .arg(display.first, display.second.join(QStringLiteral(", ")));
     if (!_start.recordFailure.isEmpty())
         lines << tr("The record of your displays' settings could not be written: %1.")
                      .arg(_start.recordFailure);
@@ -1560,6 +1669,22 @@ void DisplayOriginals::load()
         _start.controlsDark << qMakePair(nameOf(entry), names);
     }
     _contents.darkControls.clear();
+    for (const DisplayOriginalsRecord::RefusedEntry &refused : qAsConst(_contents.refusedEntries)) {
+        const Entry &entry = refused.entry;
+        QStringList parts;
+        if (entry.hasState)
+            parts << tr("its profile, curves and backlight");
+        if (refused.controlsUnread)
+            parts << tr("its monitor settings");
+        parts << valuesOf(entry.controls);
+        if (parts.isEmpty())
+            continue;
+        const QString name = entry.identity.output.isEmpty() && entry.name.isEmpty()
+            ? tr("a display")
+            : nameOf(entry);
+        _start.unread << qMakePair(name, parts);
+    }
+    _contents.refusedEntries.clear();
     _linearKnown = true;
     for (const QString &line : qAsConst(refused))
         displayLog()->error(

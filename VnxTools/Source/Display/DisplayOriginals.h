@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -50,7 +51,7 @@ public:
         QVector<int> leftAlone;
         QVector<int> refused;
         QVector<int> unknown;
-        bool answered = false; // the monitor answered for any control
+        bool answered = false; // the monitor gave the value of any control, kept or not
         bool wrote = false; // any control had to be written
 
         bool failed() const { return !refused.isEmpty() || !unknown.isEmpty(); }
@@ -77,7 +78,10 @@ public:
     // The kept default profile; empty for a display that had none or is not kept.
     QString originalProfile(int displayIndex) const;
     // After a profile was saved and activated: what the display has now is its original,
-    // its monitor controls included.
+    // its monitor controls included. Controls that were still waiting to go back (left by an
+    // earlier run, or not taken at a put-back since) are given up: the user is told their values
+    // now (takeStartMessage()) and again at the next start, which alone takes them from the
+    // record.
     void adoptCurrent(int displayIndex);
 
     // The program is about to make `profilePath` (empty: the profile stays) the display's
@@ -143,9 +147,9 @@ public:
     // After the first restoreAll() of a record left by an interrupted run, once the monitor
     // controls it found are written too: what was put back, left as the user set it or could
     // not be put back, in a few lines for the user; empty when there is nothing to tell (or not
-    // yet). Given once.
+    // yet). Given once. Later, what adoptCurrent() gave up.
     QString takeStartMessage();
-    // Called (from any thread) when that message is there to take.
+    // Called (from any thread) when such a message is there to take.
     void whenStartMessageReady(std::function<void()> ready);
 
 private:
@@ -158,6 +162,8 @@ private:
         bool starting = false; // the first putting back of a record found at the start
         ControlsReader reader;
         ControlsWriter writer;
+        // Set when the controls were given up meanwhile: nothing more is written.
+        std::shared_ptr<std::atomic<bool>> withdrawn;
     };
     using Entry = DisplayOriginalsRecord::Entry;
     using Shows = DisplayOriginalsRecord::Shows;
@@ -181,10 +187,15 @@ private:
         QList<QPair<QString, QStringList>> controlsNotYet;
         QList<QPair<QString, QStringList>> controlsGivenUp;
         QList<QPair<QString, QStringList>> controlsDark;
+        // ...given up as a profile was saved while they waited.
+        QList<QPair<QString, QStringList>> controlsProfiled;
+        // Entries of the record that could not be read: what of each was not put back.
+        QList<QPair<QString, QStringList>> unread;
         int controlsPending = 0; // monitors whose controls are still being written
     };
 
     int entryOf(const DisplayDescription &display) const;
+    bool inFlight(const DisplayOriginalsRecord::Identity &identity) const;
     // The entry of the display listed with that ID, which `display` receives; -1 without one.
     int entryAt(int displayIndex, DisplayDescription &display) const;
     bool readOriginal(const DisplayDescription &display, Entry &entry) const;
@@ -239,7 +250,10 @@ private:
     ControlsReader _controlsReader;
     ControlsWriter _controlsWriter;
     ControlsStopper _controlsStopper;
-    QList<DisplayOriginalsRecord::Identity> _controlsInFlight;
+    QList<ControlsJob> _controlsInFlight;
+    // Controls kept, by output and code, since their display was last put back: the ones the
+    // adjustment under way changed. Any other kept control waits to go back.
+    QList<QPair<QString, int>> _keptSincePutBack;
     std::shared_ptr<ControlsWork> _controlsWork;
     std::function<void()> _startMessageReady;
     // Lives on the thread that made the owner: what only that thread may do is sent there.

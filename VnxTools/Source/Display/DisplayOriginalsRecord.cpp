@@ -14,9 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sys/stat.h>
 #include <utility>
 
@@ -110,6 +112,16 @@ bool readDigest(const QJsonObject &object, const char *name, bool mayBeEmpty, QB
         return false;
     digest = value.toString().toLatin1();
     return (mayBeEmpty && digest.isEmpty()) || DisplayOriginalsRecord::isDigest(digest);
+}
+
+// A count that another build or program may take further than this one: a whole number is
+// read as at most `largest`, anything else as none. The entry it belongs to is never lost for it.
+int countOf(const QJsonValue &value, int largest)
+{
+    int count = 0;
+    if (!wholeNumber(value, 0, std::numeric_limits<int>::max(), count))
+        return 0;
+    return std::min(count, largest);
 }
 
 bool readBacklight(const QJsonValue &value, double lowest, double &backlight)
@@ -209,14 +221,10 @@ bool readControl(const QJsonValue &value, DisplayOriginalsRecord::Control &contr
             if (!v.isUndefined() && !wholeNumber(v, 0, 65535, *value.second))
                 return false;
         }
-        const QJsonValue refusals = object.value(key("refusals"));
-        const QJsonValue givenUp = object.value(key("givenUp"));
-        if ((!refusals.isUndefined()
-                && !wholeNumber(
-                    refusals, 0, DisplayOriginalsRecord::kLargestRefusals, control.refusals))
-            || !(givenUp.isUndefined() || givenUp.isBool()))
-            return false;
-        control.givenUp = givenUp.toBool(false);
+        control.refusals
+            = countOf(object.value(key("refusals")), DisplayOriginalsRecord::kLargestRefusals);
+        control.givenUp = object.value(key("givenUp")).toBool(false);
+        control.profiled = control.givenUp && object.value(key("profiled")).toBool(false);
     }
     control.code = code;
     control.original = quint16(original);
@@ -333,19 +341,33 @@ bool readEntry(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QS
         return false;
     }
     // "controlFailures" of the version before counted failed reads too: it is not taken.
-    const std::pair<const char *, std::pair<int *, int>> counts[]
-        = {{"failures", {&entry.failures, DisplayOriginalsRecord::kLargestFailures}},
-            {"unanswered",
-                {&entry.unansweredStarts, DisplayOriginalsRecord::kLargestUnansweredStarts}}};
-    for (const auto &count : counts) {
-        const QJsonValue failures = object.value(key(count.first));
-        if (!failures.isUndefined()
-            && !wholeNumber(failures, 0, count.second.second, *count.second.first)) {
-            why = QStringLiteral("failure count out of range");
-            return false;
-        }
-    }
+    entry.failures
+        = countOf(object.value(key("failures")), DisplayOriginalsRecord::kLargestFailures);
+    entry.unansweredStarts = countOf(
+        object.value(key("unanswered")), DisplayOriginalsRecord::kLargestUnansweredStarts);
     return true;
+}
+
+// What can be read of an entry refused whole, for the user.
+DisplayOriginalsRecord::RefusedEntry refusedPart(const QJsonValue &value)
+{
+    DisplayOriginalsRecord::RefusedEntry refused;
+    DisplayOriginalsRecord::Entry &entry = refused.entry;
+    const QJsonObject object = value.toObject();
+    const QString output = object.value(key("output")).toString();
+    if (isPlainText(output, kLargestName))
+        entry.identity.output = output;
+    entry.name = object.value(key("name")).toString();
+    if (!isPlainText(entry.name, kLargestName))
+        entry.name.clear();
+    entry.hasState = object.value(key("original")).isObject();
+    const QJsonValue controls = object.value(key("controls"));
+    QString why;
+    if (!readControls(controls, entry.controls, why)) {
+        entry.controls.clear();
+        refused.controlsUnread = true;
+    }
+    return refused;
 }
 
 QJsonObject showsObject(const DisplayOriginalsRecord::Shows &shows)
@@ -402,6 +424,8 @@ QJsonObject entryObject(const DisplayOriginalsRecord::Entry &entry)
                 item.insert(key("refusals"), control.refusals);
             if (control.givenUp)
                 item.insert(key("givenUp"), true);
+            if (control.profiled)
+                item.insert(key("profiled"), true);
             controls.append(item);
         }
         object.insert(key("controls"), controls);
@@ -600,6 +624,8 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
             if (!dark.isEmpty()) {
                 entry.controls = dark;
                 contents.darkControls << entry;
+            } else {
+                contents.refusedEntries << refusedPart(displays.at(i));
             }
             refused << QStringLiteral("entry %1 (%2): %3")
                            .arg(i)

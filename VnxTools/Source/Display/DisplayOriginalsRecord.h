@@ -64,12 +64,15 @@ public:
         int refusals = 0;
         // No longer written back: kept until the next start tells the user its value.
         bool givenUp = false;
+        // Given up as a profile was saved while it waited to go back: that profile fits the
+        // monitor without it.
+        bool profiled = false;
 
         bool operator==(const Control &other) const
         {
             return code == other.code && original == other.original && left == other.left
                 && leaving == other.leaving && refusals == other.refusals
-                && givenUp == other.givenUp;
+                && givenUp == other.givenUp && profiled == other.profiled;
         }
         // Whether the monitor showing `value` shows what the program left there.
         bool isProgramValue(int value) const
@@ -105,6 +108,14 @@ public:
         int unansweredStarts = 0;
     };
 
+    // An entry refused whole: its display's output and name, whether it kept a profile
+    // (`hasState`) and the monitor's controls kept, with their values where those read.
+    struct RefusedEntry
+    {
+        Entry entry;
+        bool controlsUnread = false; // it kept controls whose values do not read
+    };
+
     struct Contents
     {
         QList<Entry> entries;
@@ -117,6 +128,8 @@ public:
         // Entries whose monitor controls were refused as they would leave the screen dark: the
         // display and the controls refused, not to be written back, only told.
         QList<Entry> darkControls;
+        // Entries refused whole, as far as they read, only told.
+        QList<RefusedEntry> refusedEntries;
     };
 
     enum class Outcome { NoRecord, Read, Damaged };
@@ -136,6 +149,7 @@ public:
     // all kept bytes together stay below kLargestKeptBytes.
     static constexpr int kLargestKeptProfile = 2 * 1024 * 1024;
     static constexpr int kLargestKeptBytes = 4 * 1024 * 1024;
+    // Counts above these (another build's) are read as these.
     static constexpr int kLargestFailures = 1;
     // A control the monitor refused at this many runs is given up at the next refusal.
     static constexpr int kLargestRefusals = 1;
