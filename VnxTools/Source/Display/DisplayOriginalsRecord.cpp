@@ -1,6 +1,7 @@
 #include "DisplayOriginalsRecord.h"
 
 #include "AtomicFile.h"
+#include "ControlsLeaveScreenDark.h"
 #include "DisplayDescription.h"
 #include "RegularFile.h"
 #include "UserIccFolder.h"
@@ -42,9 +43,6 @@ constexpr int kLargestName = 256;
 constexpr int kLargestPath = 4096;
 // Controls the DDC library reads before its adjustment and writes back after.
 constexpr int kSavedControls[] = {0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
-constexpr int kContrast = 0x12;
-constexpr int kBacklight = 0x13;
-constexpr int kGains[] = {0x16, 0x18, 0x1A};
 
 QString key(const char *name)
 {
@@ -520,11 +518,8 @@ QVector<int> DisplayOriginalsRecord::savedControlCodes()
 // and so do three gains of 0.
 bool DisplayOriginalsRecord::leaveTheScreenDark(const QVector<Control> &controls)
 {
-    bool gainsDark = true;
-    for (int gain : kGains)
-        gainsDark = gainsDark && originalOf(controls, gain) == 0;
-    return originalOf(controls, kContrast) == 0 || originalOf(controls, kBacklight) == 0
-        || gainsDark;
+    // The same rule as the DDC library's own record of a monitor.
+    return ControlsLeaveScreenDark([&controls](int code) { return originalOf(controls, code); });
 }
 
 bool DisplayOriginalsRecord::isSavedControl(int code)
