@@ -943,7 +943,8 @@ int runProgram(int argc, char **argv)
 {
     g_programMode = true;
     QCoreApplication::setApplicationName(QStringLiteral("TintoroDisplay"));
-    QTemporaryDir feedFolder;
+    // In the test's home, which the test removes: a run that is killed leaves nothing behind.
+    QTemporaryDir feedFolder(QDir::home().filePath(QStringLiteral("feed-XXXXXX")));
     QFile feed(feedFolder.filePath(QStringLiteral("appcast.xml")));
     feed.open(QIODevice::WriteOnly);
     feed.write("<rss version=\"2.0\" xmlns:twilight=\"http://www.varnex.example/xml-namespaces/"
