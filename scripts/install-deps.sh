@@ -10,7 +10,7 @@ packages=(
     liblcms2-dev liblcms2-utils colord-data libtiff-dev
     qt5-image-formats-plugins
     libx11-dev libxrandr-dev x11-utils
-    xvfb xauth dbus dbus-x11 trayer openbox tint2
+    xvfb xauth dbus dbus-x11 trayer openbox tint2 icewm fluxbox
     x11-apps imagemagick xdotool
     fonts-liberation2
     python3
