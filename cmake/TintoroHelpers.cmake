@@ -45,9 +45,12 @@ function(tintoro_add_test name)
     # CTest's time-out is the hang guard; QtTest's own of five minutes for each test function
     # would cut a long row short on a loaded machine.
     math(EXPR function_timeout_ms "${T_TIMEOUT} * 1000")
+    # A clean checkout has no timings of earlier runs: the longest tests, known by their
+    # time-outs, start first, so that none of them is left to run alone at the end.
     set_tests_properties(${name} PROPERTIES
         LABELS "${labels}"
         TIMEOUT ${T_TIMEOUT}
+        COST ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=${platform};${platform_env};TINTORO_PLATFORM=sim;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_leaks=1;QTEST_FUNCTION_TIMEOUT=${function_timeout_ms};${T_ENVIRONMENT}")
 endfunction()
 
