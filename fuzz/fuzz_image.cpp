@@ -1,5 +1,7 @@
-// Pictures: transformed to the bundled sRGB profile, and their dominant colours taken.
+// Pictures: transformed to the bundled sRGB profile, their dominant colours taken, and their
+// header read as it is to tell a user why one is refused.
 #include "FuzzScratch.h"
+#include "TiffHeader.h"
 #include "VnxImageColors.h"
 #include "VnxImageTransform.h"
 #include "VnxUniString.h"
@@ -29,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VnxSetMaximumColorCountForImageExtraction(8);
     std::vector<double> lab(3 * 8);
     VnxExtractColorsFromImage(image, lab.data(), &status);
+    const TiffHeader header(file);
+    Q_UNUSED(header)
     VnxUniStringRelease(output);
     VnxUniStringRelease(profile);
     VnxUniStringRelease(image);

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr quint64 kMaxPixels = 64ull * 1024 * 1024;
+// Tiles of up to 1024 x 1024 RGBA pixels pass whatever the picture's size; larger ones only in
+// a picture at least as large.
+constexpr quint64 kMaxSmallTileBytes = 4ull * 1024 * 1024;
 
 struct TiffCloser
 {
@@ -65,28 +68,80 @@ bool readRows(TIFF *tiff, Picture &picture, uint16_t planar)
     return true;
 }
 
-// Every strip's bytes must lie within the file and, uncompressed, hold its rows whole: a header
-// that declares a large picture over a few bytes is refused before anything is allocated.
-bool stripsFitFile(TIFF *tiff, quint64 fileSize, uint32_t height, uint16_t planar, int channels)
+// Reads the tiles of a tiled picture into its rows, cutting the tiles that reach past its edges.
+bool readTiles(TIFF *tiff, Picture &picture, uint16_t planar)
 {
-    const uint32_t strips = TIFFNumberOfStrips(tiff);
-    if (strips == 0)
+    uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+    const size_t channels = size_t(picture.channels);
+    const size_t step = planar == PLANARCONFIG_CONTIG ? channels : 1;
+    const int planes = planar == PLANARCONFIG_CONTIG ? 1 : picture.channels;
+    std::vector<uint8_t> tile(size_t(TIFFTileSize(tiff)));
+    for (uint32_t top = 0; top < picture.height; top += tileLength) {
+        const uint32_t rows = std::min(tileLength, picture.height - top);
+        for (uint32_t left = 0; left < picture.width; left += tileWidth) {
+            const uint32_t columns = std::min(tileWidth, picture.width - left);
+            for (int plane = 0; plane < planes; ++plane) {
+                if (TIFFReadTile(tiff, tile.data(), left, top, 0, uint16_t(plane)) < 0)
+                    return false;
+                for (uint32_t r = 0; r < rows; ++r) {
+                    const uint8_t *from = tile.data() + size_t(r) * tileWidth * step;
+                    uint8_t *to = picture.samples.data()
+                        + ((size_t(top) + r) * picture.width + left) * channels;
+                    if (planar == PLANARCONFIG_CONTIG) {
+                        std::copy(from, from + columns * channels, to);
+                        continue;
+                    }
+                    for (uint32_t x = 0; x < columns; ++x)
+                        to[x * channels + size_t(plane)] = from[x];
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Every strip's or tile's bytes must lie within the file and, uncompressed, hold it whole: a
+// header that declares a large picture over a few bytes is refused before anything is allocated.
+// A tile is read whole, so one may not be larger than the picture unless it is small.
+bool blocksFitFile(TIFF *tiff, quint64 fileSize, const Picture &picture, uint16_t planar)
+{
+    const bool tiled = TIFFIsTiled(tiff);
+    const uint32_t blocks = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    if (blocks == 0)
         return false;
     quint64 total = 0;
-    for (uint32_t s = 0; s < strips; ++s) {
-        const quint64 offset = TIFFGetStrileOffset(tiff, s);
-        const quint64 bytes = TIFFGetStrileByteCount(tiff, s);
+    for (uint32_t b = 0; b < blocks; ++b) {
+        const quint64 offset = TIFFGetStrileOffset(tiff, b);
+        const quint64 bytes = TIFFGetStrileByteCount(tiff, b);
         if (bytes == 0 || offset > fileSize || bytes > fileSize - offset)
             return false;
         total += bytes;
     }
+    const quint64 planes = planar == PLANARCONFIG_CONTIG ? 1 : quint64(picture.channels);
+    quint64 needed = 0;
+    if (tiled) {
+        uint32_t tileWidth = 0, tileLength = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength);
+        const tmsize_t tile = TIFFTileSize(tiff);
+        const quint64 pictureBytes
+            = quint64(picture.width) * picture.height * quint64(picture.channels);
+        const quint64 tileSamples = quint64(tileWidth) * tileLength * quint64(picture.channels);
+        if (tile <= 0 || quint64(tile) < tileSamples / planes
+            || quint64(tile) > std::max(kMaxSmallTileBytes, pictureBytes))
+            return false;
+        needed = quint64(tile) * blocks;
+    } else {
+        const tmsize_t line = TIFFScanlineSize(tiff);
+        if (line <= 0)
+            return false;
+        needed = quint64(line) * picture.height * planes;
+    }
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    if (compression != COMPRESSION_NONE)
-        return true;
-    const quint64 planes = planar == PLANARCONFIG_CONTIG ? 1 : quint64(channels);
-    const tmsize_t line = TIFFScanlineSize(tiff);
-    return line > 0 && total >= quint64(line) * height * planes;
+    return compression != COMPRESSION_NONE || total >= needed;
 }
 
 // libtiff reports through handlers that print; the status codes say enough.
@@ -104,7 +159,7 @@ int readPicture(const QString &path, Picture &picture)
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &picture.orientation);
-    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric) || TIFFIsTiled(tiff.get()))
+    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
         return kVnxErrFile;
     if (bits == 16)
         return kVnxErr16BitImage;
@@ -126,11 +181,12 @@ int readPicture(const QString &path, Picture &picture)
     if (quint64(picture.width) * picture.height > kMaxPixels)
         return kVnxErrLimit;
     picture.channels = samples;
-    if (!stripsFitFile(
-            tiff.get(), quint64(QFileInfo(path).size()), picture.height, planar, samples))
+    if (!blocksFitFile(tiff.get(), quint64(QFileInfo(path).size()), picture, planar))
         return kVnxErrFile;
     picture.samples.resize(size_t(picture.width) * picture.height * samples);
-    return readRows(tiff.get(), picture, planar) ? kVnxNoErr : kVnxErrFile;
+    const bool read = TIFFIsTiled(tiff.get()) ? readTiles(tiff.get(), picture, planar)
+                                              : readRows(tiff.get(), picture, planar);
+    return read ? kVnxNoErr : kVnxErrFile;
 }
 
 int writePicture(const QString &path, const Picture &picture, const QByteArray &profile)

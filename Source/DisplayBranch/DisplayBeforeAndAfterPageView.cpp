@@ -210,10 +210,15 @@ void DisplayBeforeAndAfterPageView::loadCustomImage()
 
 void DisplayBeforeAndAfterPageView::showRefusal(IDisplayUtility::ImageFault fault)
 {
-    QString text = tr("The selected image file may have an embedded profile that cannot be read. "
-                      "Please select a TIFF file.");
+    // Only a file that is no TIFF is asked for one.
+    QString text = tr("The selected image file cannot be shown.");
     QString reason;
     switch (fault) {
+    case IDisplayUtility::ImageNotTiff:
+        text = tr("The selected image file may have an embedded profile that cannot be read. "
+                  "Please select a TIFF file.");
+        reason = tr("The file is not a TIFF image.");
+        break;
     case IDisplayUtility::ImageSixteenBit:
         reason = tr("The image has 16 bits per color channel; only images of 8 bits per channel "
                     "can be shown.");
@@ -221,14 +226,24 @@ void DisplayBeforeAndAfterPageView::showRefusal(IDisplayUtility::ImageFault faul
     case IDisplayUtility::ImageWithoutProfile:
         reason = tr("The image has no embedded color profile.");
         break;
-    case IDisplayUtility::ImageNotTiff:
-        reason = tr("The file is not a TIFF image.");
-        break;
     case IDisplayUtility::ImageUnreadable:
         reason = tr("The file cannot be opened or read.");
         break;
+    case IDisplayUtility::ImageGrayscale:
+        reason = tr("The image is grayscale; this page shows only 8-bit RGB TIFF images with an "
+                    "embedded color profile.");
+        break;
+    case IDisplayUtility::ImageCmyk:
+        reason = tr("The image is CMYK; this page shows only 8-bit RGB TIFF images with an "
+                    "embedded color profile.");
+        break;
+    case IDisplayUtility::ImageOtherColor:
+        reason = tr("The image is not an RGB image; this page shows only 8-bit RGB TIFF images "
+                    "with an embedded color profile.");
+        break;
     case IDisplayUtility::ImageFine:
     case IDisplayUtility::ImageUnusable:
+        text = tr("The selected image file may have an embedded profile that cannot be read.");
         break;
     }
     if (!reason.isEmpty())

@@ -10,6 +10,7 @@
 #include "AppModel.h"
 #include "BaseLauncherView.h"
 #include "BranchSelectorPageView.h"
+#include "DisplayBeforeAndAfterPageView.h"
 #include "DisplayBranchData.h"
 #include "DisplayMeasureAmbientPageView.h"
 #include "DisplayMeasurePatchesView.h"
@@ -637,6 +638,19 @@ void LookTest::dialogsReadWhole()
             // Qt's file dialog has too little room for its path: it is read on displays' screens.
             if (screenOfADisplay())
                 faults << dialogFaults;
+            // A picture refused with one of the longer reasons.
+            QTemporaryDir folder;
+            const QString gray = folder.filePath(QStringLiteral("gray.tif"));
+            QImage grayPicture(QSize(6, 4), QImage::Format_Grayscale8);
+            grayPicture.fill(128);
+            QVERIFY(grayPicture.save(gray, "TIFF"));
+            auto *comparison = dynamic_cast<DisplayBeforeAndAfterPageView *>(view);
+            QVERIFY(comparison);
+            comparison->setFileChooser([gray](QWidget *, const QString &, const QString &,
+                                           const QString &) { return gray; });
+            faults << readModal([images] { images->setCurrentIndex(images->count() - 1); },
+                pictures + QStringLiteral("image-refused"), &title);
+            QCOMPARE(title, QStringLiteral("Warning"));
             view->hide();
         }
     }

@@ -449,7 +449,7 @@ void TestDisplayUtility::transformImage_data()
     QTest::newRow("greyscale picture")
         << "grey.tif"
         << "dark.icc"
-        << "Failed to transform image (3)" << int(IDisplayUtility::ImageUnusable);
+        << "Failed to transform image (3)" << int(IDisplayUtility::ImageGrayscale);
     // Not the picture's fault: nothing may blame it.
     QTest::newRow("display profile missing")
         << "photo.tif"

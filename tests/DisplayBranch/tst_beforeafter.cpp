@@ -21,6 +21,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <tiffio.h>
+#include <vector>
 
 namespace {
 // The mean difference of two pictures per channel, 0 to 255.
@@ -42,6 +44,8 @@ double meanDifference(const QImage &a, const QImage &b)
 const QString kRefusal = QStringLiteral(
     "The selected image file may have an embedded profile that cannot be read. Please select a "
     "TIFF file.");
+// How the box opens where it has a reason and the file may well be a TIFF.
+const QString kCannotBeShown = QStringLiteral("The selected image file cannot be shown.\n\n");
 
 // What a user may pick as a picture of their own, whatever its name says.
 enum PictureKind {
@@ -50,14 +54,64 @@ enum PictureKind {
     TiffWithoutProfile,
     PngFile,
     TextFile,
-    NameOfAFileGone
+    NameOfAFileGone,
+    TiledTiff,
+    GrayscaleTiff,
+    CmykTiff,
+    PaletteTiff,
+    TiffWithUnreadableProfile,
+    TiffCutInsideItsProfile
 };
+
+constexpr QSize kPictureSize(6, 4);
+
+// A TIFF of 8-bit samples as other programs write one, also tiled, CMYK or with a palette,
+// which Qt does not write; `profile` embedded unless empty.
+bool writeTiff(const QString &path, PictureKind kind, const QByteArray &profile)
+{
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    const uint16_t photometric = kind == GrayscaleTiff ? PHOTOMETRIC_MINISBLACK
+        : kind == CmykTiff                             ? PHOTOMETRIC_SEPARATED
+        : kind == PaletteTiff                          ? PHOTOMETRIC_PALETTE
+                                                       : PHOTOMETRIC_RGB;
+    const int samples = kind == CmykTiff ? 4 : photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kPictureSize.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kPictureSize.height());
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (kind == CmykTiff)
+        TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    std::vector<uint16_t> palette(256);
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = uint16_t(i * 257);
+    if (kind == PaletteTiff)
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, palette.data(), palette.data(), palette.data());
+    if (!profile.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
+    bool ok = true;
+    if (kind == TiledTiff) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+        std::vector<uint8_t> tile(size_t(TIFFTileSize(tiff)), 150);
+        ok = TIFFWriteTile(tiff, tile.data(), 0, 0, 0, 0) >= 0;
+    } else {
+        std::vector<uint8_t> row(size_t(kPictureSize.width() * samples), 150);
+        for (int y = 0; ok && y < kPictureSize.height(); ++y)
+            ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tiff);
+    return ok;
+}
 
 // Makes a picture of that kind at `path`, a few pixels large; false when it cannot.
 bool makePicture(const QString &path, PictureKind kind)
 {
     QImage picture(
-        QSize(6, 4), kind == SixteenBitTiff ? QImage::Format_RGBX64 : QImage::Format_RGB888);
+        kPictureSize, kind == SixteenBitTiff ? QImage::Format_RGBX64 : QImage::Format_RGB888);
     picture.fill(QColor(200, 120, 40));
     if (kind != TiffWithoutProfile)
         picture.setColorSpace(QColorSpace::SRgb);
@@ -74,6 +128,17 @@ bool makePicture(const QString &path, PictureKind kind)
     }
     case NameOfAFileGone:
         return QFile::link(path + QStringLiteral(".moved"), path);
+    case TiledTiff:
+        return writeTiff(path, kind, picture.colorSpace().iccProfile());
+    case GrayscaleTiff:
+    case CmykTiff:
+    case PaletteTiff:
+        return writeTiff(path, kind, QByteArray());
+    case TiffWithUnreadableProfile:
+        return writeTiff(path, kind, QByteArray(600, 'x'));
+    case TiffCutInsideItsProfile:
+        // An 8-bit RGB TIFF missing its last byte, which lies inside its profile.
+        return QFile::copy(QStringLiteral(FIXTURES "/tiff-cut-inside-profile.tif"), path);
     }
     return false;
 }
@@ -286,7 +351,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         QCOMPARE(boxes.texts,
             QStringList {
-                kRefusal + QStringLiteral("\n\nThe image has no embedded color profile.")});
+                kCannotBeShown + QStringLiteral("The image has no embedded color profile.")});
         QCOMPARE(list->currentIndex(), 1);
         QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
 
@@ -394,25 +459,46 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason"); // empty: the picture is shown
+        QTest::addColumn<QString>("box"); // empty: the picture is shown
         QTest::newRow("8-bit TIFF with a profile")
             << int(TiffWithProfile) << "Mine.tif" << QString();
-        QTest::newRow("16-bit TIFF")
-            << int(SixteenBitTiff) << "Deep.tif"
-            << "The image has 16 bits per color channel; only images of 8 bits per channel can be "
-               "shown.";
-        QTest::newRow("no embedded profile") << int(TiffWithoutProfile) << "Bare.TIF"
-                                             << "The image has no embedded color profile.";
-        QTest::newRow("PNG named .tif") << int(PngFile) << "Photo.tif"
-                                        << "The file is not a TIFF image.";
-        QTest::newRow("name of a file gone") << int(NameOfAFileGone) << "Gone.tif"
-                                             << "The file cannot be opened or read.";
+        QTest::newRow("8-bit TIFF with a profile, in tiles")
+            << int(TiledTiff) << "Tiled.tif" << QString();
+        QTest::newRow("16-bit TIFF") << int(SixteenBitTiff) << "Deep.tif"
+                                     << kCannotBeShown
+                + "The image has 16 bits per color channel; only images of 8 bits per channel "
+                  "can be shown.";
+        QTest::newRow("no embedded profile")
+            << int(TiffWithoutProfile) << "Bare.TIF"
+            << kCannotBeShown + "The image has no embedded color profile.";
+        QTest::newRow("grayscale TIFF") << int(GrayscaleTiff) << "Gray.tif"
+                                        << kCannotBeShown
+                + "The image is grayscale; this page shows only 8-bit RGB TIFF images with an "
+                  "embedded color profile.";
+        QTest::newRow("CMYK TIFF") << int(CmykTiff) << "Press.tif"
+                                   << kCannotBeShown
+                + "The image is CMYK; this page shows only 8-bit RGB TIFF images with an "
+                  "embedded color profile.";
+        QTest::newRow("palette TIFF") << int(PaletteTiff) << "Indexed.tif"
+                                      << kCannotBeShown
+                + "The image is not an RGB image; this page shows only 8-bit RGB TIFF images "
+                  "with an embedded color profile.";
+        QTest::newRow("embedded profile unreadable")
+            << int(TiffWithUnreadableProfile) << "Scrambled.tif"
+            << "The selected image file may have an embedded profile that cannot be read.";
+        QTest::newRow("cut inside its embedded profile")
+            << int(TiffCutInsideItsProfile) << "Cut.tif"
+            << kCannotBeShown + "The file cannot be opened or read.";
+        QTest::newRow("PNG named .tif")
+            << int(PngFile) << "Photo.tif" << kRefusal + "\n\nThe file is not a TIFF image.";
+        QTest::newRow("name of a file gone") << int(
+            NameOfAFileGone) << "Gone.tif" << kCannotBeShown + "The file cannot be opened or read.";
     }
     void refusedPictureSaysWhy()
     {
         QFETCH(int, kind);
         QFETCH(QString, name);
-        QFETCH(QString, reason);
+        QFETCH(QString, box);
         DisplayRunRig run(m_world);
         QVERIFY(run.startRun());
         saveNewProfile(run, QStringLiteral("Office.icc"));
@@ -431,8 +517,10 @@ private slots:
         ModalBoxes boxes;
         boxes.answer({QStringLiteral("OK")});
         list->setCurrentIndex(list->count() - 1);
-        if (reason.isEmpty()) {
+        if (box.isEmpty()) {
             QCOMPARE(boxes.texts, QStringList());
+            QCOMPARE(page.model.afterPicture().size(), kPictureSize);
+            QCOMPARE(page.shown(), page.model.afterPicture().toImage());
             QCOMPARE(list->currentText(), name);
             QCOMPARE(
                 SettingsStore::open()->value(QStringLiteral("CustomImage")).toString(), picture);
@@ -440,7 +528,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         QCOMPARE(boxes.titles, QStringList {QStringLiteral("Warning")});
-        QCOMPARE(boxes.texts, QStringList {kRefusal + QStringLiteral("\n\n") + reason});
+        QCOMPARE(boxes.texts, QStringList {box});
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(page.shown(), shownBefore);
         QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));

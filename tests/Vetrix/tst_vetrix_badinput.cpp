@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +79,7 @@ private slots:
     void brokenDictionaryRefused();
     void unknownColourSpaceReported();
     void swappedRecordGroupsRefused();
+    void pictureLargerThanItsFileRefused_data();
     void pictureLargerThanItsFileRefused();
     void spectrumKeepsItsIncrement_data();
     void spectrumKeepsItsIncrement();
@@ -154,12 +156,44 @@ void TestVetrixBadInput::swappedRecordGroupsRefused()
     QCOMPARE(count, 0);
 }
 
+void TestVetrixBadInput::pictureLargerThanItsFileRefused_data()
+{
+    QTest::addColumn<QString>("picture"); // empty: one tile declared far larger than the picture
+    QTest::newRow("8192 x 8192 declared over 800 bytes")
+        << fixture(QStringLiteral("image-800-bytes-256mib.tif"));
+    QTest::newRow("a compressed tile of 16384 x 16384 over 16 x 16") << QString();
+}
+
 void TestVetrixBadInput::pictureLargerThanItsFileRefused()
 {
+    QFETCH(QString, picture);
+    const QString profilePath = QCoreApplication::applicationDirPath()
+        + QStringLiteral("/share/Profiles/sRGB-Profile.icc");
+    if (picture.isEmpty()) {
+        // 768 MiB for a tile whose 16 bytes would only be found wrong once it is decoded.
+        picture = m_dir.filePath(QStringLiteral("tile-768mib.tif"));
+        TIFF *tiff = TIFFOpen(QFile::encodeName(picture).constData(), "w");
+        QVERIFY(tiff);
+        const QByteArray profile = readAll(profilePath);
+        const QByteArray raw(16, 'x');
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 16);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 16);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16384);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16384);
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
+        const bool written
+            = TIFFWriteRawTile(tiff, 0, const_cast<char *>(raw.constData()), tmsize_t(raw.size()))
+            == tmsize_t(raw.size());
+        TIFFClose(tiff);
+        QVERIFY(written);
+    }
     const QString output = m_dir.filePath(QStringLiteral("out.tif"));
-    Str image(fixture(QStringLiteral("image-800-bytes-256mib.tif")));
-    Str profile(QCoreApplication::applicationDirPath()
-        + QStringLiteral("/share/Profiles/sRGB-Profile.icc"));
+    Str image(picture);
+    Str profile(profilePath);
     Str out(output);
     int status = -1;
     VnxImageTransform(image.s, profile.s, out.s, &status);

@@ -21,7 +21,36 @@ struct Tiff
     int bits = 0;
     std::vector<uint8_t> pixels; // 8-bit samples, rows top first
     QByteArray profile;
+    int tile = 0; // the side of square tiles; 0 for strips
+    bool separatePlanes = false;
 };
+
+// Writes the picture's tiles, each plane apart when asked, as a tiled picture is stored.
+bool writeTiles(TIFF *tiff, const Tiff &t)
+{
+    const int planes = t.separatePlanes ? t.samples : 1;
+    const int step = t.separatePlanes ? 1 : t.samples;
+    std::vector<uint8_t> tile(size_t(TIFFTileSize(tiff)));
+    for (int top = 0; top < t.height; top += t.tile) {
+        for (int left = 0; left < t.width; left += t.tile) {
+            for (int plane = 0; plane < planes; ++plane) {
+                std::fill(tile.begin(), tile.end(), uint8_t(0));
+                for (int y = top; y < std::min(top + t.tile, t.height); ++y) {
+                    for (int x = left; x < std::min(left + t.tile, t.width); ++x) {
+                        for (int c = 0; c < step; ++c)
+                            tile[size_t(((y - top) * t.tile + x - left) * step + c)]
+                                = t.pixels[size_t((y * t.width + x) * t.samples + plane + c)];
+                    }
+                }
+                if (TIFFWriteTile(
+                        tiff, tile.data(), uint32_t(left), uint32_t(top), 0, uint16_t(plane))
+                    < 0)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -40,13 +69,21 @@ bool writeTiff(const QString &path, const Tiff &t)
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, t.samples);
     TIFFSetField(
         tiff, TIFFTAG_PHOTOMETRIC, t.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(
+        tiff, TIFFTAG_PLANARCONFIG, t.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     if (t.samples == 4) {
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     if (!t.profile.isEmpty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(t.profile.size()), t.profile.constData());
+    if (t.tile > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, t.tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, t.tile);
+        const bool ok = writeTiles(tiff, t);
+        TIFFClose(tiff);
+        return ok;
+    }
     const size_t rowBytes = size_t(t.width) * t.samples * (t.bits / 8);
     std::vector<uint8_t> row(rowBytes);
     bool ok = true;
@@ -87,18 +124,20 @@ bool readTiff(const QString &path, Tiff &t)
     return ok;
 }
 
-Tiff sampleImage(int samples, const QByteArray &profile)
+Tiff sampleImage(int samples, const QByteArray &profile, int width = 16, int height = 4)
 {
     Tiff t;
-    t.width = 16;
-    t.height = 4;
+    t.width = width;
+    t.height = height;
     t.samples = samples;
     t.bits = 8;
     t.profile = profile;
+    // No two pixels a tile apart alike, so a tile out of place shows.
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x)
             for (int c = 0; c < samples; ++c)
-                t.pixels.push_back(uint8_t(c == 3 ? 255 - x * 9 : (x * 16 + y * 40 * c) % 256));
+                t.pixels.push_back(
+                    uint8_t(c == 3 ? 255 - (x * 5 + y) % 256 : (x * 7 + y * 31 + c * 85) % 256));
     return t;
 }
 
@@ -147,19 +186,28 @@ void TestVetrixImage::transformsIntoTheDisplayProfile_data()
 {
     QTest::addColumn<int>("samples");
     QTest::addColumn<bool>("sameProfile");
-    QTest::newRow("RGB into the display profile") << 3 << false;
-    QTest::newRow("RGB with alpha") << 4 << false;
-    QTest::newRow("RGB into its own profile") << 3 << true;
+    QTest::addColumn<int>("tile"); // 0: strips
+    QTest::addColumn<bool>("separatePlanes");
+    QTest::newRow("RGB into the display profile") << 3 << false << 0 << false;
+    QTest::newRow("RGB with alpha") << 4 << false << 0 << false;
+    QTest::newRow("RGB into its own profile") << 3 << true << 0 << false;
+    // Tiles of 16 over 40 x 20: the last column and row of tiles reach past the picture.
+    QTest::newRow("RGB in tiles") << 3 << false << 16 << false;
+    QTest::newRow("RGB with alpha in tiles, each plane apart") << 4 << false << 16 << true;
 }
 
 void TestVetrixImage::transformsIntoTheDisplayProfile()
 {
     QFETCH(int, samples);
     QFETCH(bool, sameProfile);
+    QFETCH(int, tile);
+    QFETCH(bool, separatePlanes);
     const QString srgb = bundled("sRGB-Profile.icc");
     const QByteArray srgbBytes = fileBytes(srgb);
     QVERIFY(!srgbBytes.isEmpty());
-    const Tiff source = sampleImage(samples, srgbBytes);
+    Tiff source = sampleImage(samples, srgbBytes, 40, 20);
+    source.tile = tile;
+    source.separatePlanes = separatePlanes;
     const QString input = m_dir.filePath(QStringLiteral("picture.tif"));
     QVERIFY(writeTiff(input, source));
     const QString output = m_dir.filePath(QStringLiteral("tranformed_image.tif"));

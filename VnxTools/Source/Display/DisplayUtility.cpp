@@ -8,6 +8,7 @@
 #include "ProfilesDirectory.h"
 #include "QtUnicodeUtil.h"
 #include "SystemServices.h"
+#include "TiffHeader.h"
 #include "VetrixQString.h"
 #include "VnxDisplayProfile.h"
 #include "VnxImageTransform.h"
@@ -50,33 +51,31 @@ bool primariesMatrix(const QList<PatchInfo> &primaries, double matrix[3][3])
     return true;
 }
 
-// Classic TIFF and BigTIFF, in either byte order.
-bool startsAsTiff(const QByteArray &head)
-{
-    static const char *const kTiffHeads[] = {"II*\0", "MM\0*", "II+\0", "MM\0+"};
-    for (const char *tiff : kTiffHeads) {
-        if (head == QByteArray::fromRawData(tiff, 4))
-            return true;
-    }
-    return false;
-}
-
 // The library gives one status for a file it cannot open, one that is no TIFF and a TIFF it
-// cannot read: the picture itself tells the user which.
+// cannot read, and names only the first thing it stumbled on: the picture itself tells the user
+// which, and what it is.
 IDisplayUtility::ImageFault imageFault(const QString &image, const QString &profile, int status)
 {
+    const TiffHeader header(image);
+    switch (header.state()) {
+    case TiffHeader::Unopened:
+    case TiffHeader::Damaged:
+        return IDisplayUtility::ImageUnreadable;
+    case TiffHeader::NotTiff:
+        return IDisplayUtility::ImageNotTiff;
+    case TiffHeader::Read:
+        break;
+    }
+    if (header.isGrayscale())
+        return IDisplayUtility::ImageGrayscale;
+    if (header.isCmyk())
+        return IDisplayUtility::ImageCmyk;
+    if (header.isOtherColor())
+        return IDisplayUtility::ImageOtherColor;
     if (status == kVnxErr16BitImage)
         return IDisplayUtility::ImageSixteenBit;
     if (status == kVnxErrNoEmbeddedProfile)
         return IDisplayUtility::ImageWithoutProfile;
-    QFile picture(image);
-    if (!picture.open(QIODevice::ReadOnly))
-        return IDisplayUtility::ImageUnreadable;
-    const QByteArray head = picture.read(4);
-    if (picture.error() != QFileDevice::NoError)
-        return IDisplayUtility::ImageUnreadable;
-    if (!startsAsTiff(head))
-        return IDisplayUtility::ImageNotTiff;
     // Unless the file it could not read was the display profile.
     if (status == kVnxErrFile && QFile(profile).open(QIODevice::ReadOnly))
         return IDisplayUtility::ImageUnreadable;

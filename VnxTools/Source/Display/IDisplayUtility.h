@@ -47,8 +47,13 @@ public:
         ImageSixteenBit,
         ImageWithoutProfile,
         ImageNotTiff,
+        // It cannot be opened, or it is a damaged TIFF.
         ImageUnreadable,
-        // Anything else: its colour space or size, its embedded profile, the display profile.
+        ImageGrayscale,
+        ImageCmyk,
+        // Neither RGB, grayscale nor CMYK: a palette, YCbCr or Lab picture.
+        ImageOtherColor,
+        // Anything else: its bit depth or size, its embedded profile, the display profile.
         ImageUnusable
     };
     // The image rendered through the profile into `output`; a null pixmap on failure, with
