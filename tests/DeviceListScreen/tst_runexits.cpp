@@ -20,6 +20,7 @@
 #include "QtUnicodeUtil.h"
 #include "SettingsStore.h"
 #include "TintoroDisplayProgram.h"
+#include "VetrixInterpose.h"
 #include "VnxColor.h"
 #include "VnxProfile.h"
 #include "VnxUniString.h"
@@ -666,6 +667,37 @@ public:
             300000, "the saved profile");
     }
 
+    // At once after a save that did not take: the monitor on the user's profile and curves,
+    // which the record keeps as its originals, not anything of the program's.
+    void checkUsersOwnAtTheSave()
+    {
+        const QJsonObject own = stateBefore().value(kDisplays.first()).toObject();
+        const QJsonObject now = displayState().value(kDisplays.first()).toObject();
+        for (const char *part : {"profile", "profileBytes", "curves"}) {
+            if (now.value(QLatin1String(part)) != own.value(QLatin1String(part)))
+                failed(QStringLiteral("at the save, the monitor's %1 is not the user's")
+                           .arg(QLatin1String(part)));
+        }
+        DisplayOriginalsRecord::Contents record;
+        QStringList refused;
+        QString problem;
+        if (DisplayOriginalsRecord::read(
+                DisplayOriginals::defaultRecordPath(), record, refused, problem)
+                != DisplayOriginalsRecord::Outcome::Read
+            || record.entries.size() != 1) {
+            failed(QStringLiteral("at the save, the record does not keep the monitor alone"));
+            return;
+        }
+        const DisplayOriginalsRecord::Entry &kept = record.entries.first();
+        GammaTable curves;
+        for (const QJsonValue &value : own.value(QStringLiteral("curves")).toArray())
+            curves.append(quint16(value.toInt()));
+        if (kept.profilePath != own.value(QStringLiteral("profile")).toString()
+            || kept.lut != curves)
+            failed(QStringLiteral("at the save, the record keeps %1 as the monitor's original")
+                       .arg(kept.profilePath));
+    }
+
     // The whole run of the row; the program quits afterwards unless the row kills it.
     void run();
 };
@@ -880,6 +912,36 @@ void Script::run()
                 },
                 300000, "the refused activation on the page");
         }
+    } else if (row == QLatin1String("an install tool that says done at the save")) {
+        if (!chooseDisplay(0) || !walkTo(QStringLiteral("DisplaySavePageView")))
+            return;
+        // From the save on, the install tool exits 0 and changes nothing.
+        const QString tool = QDir::home().filePath(QStringLiteral("says-done.sh"));
+        QFile script(tool);
+        if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\nexit 0\n") < 0
+            || !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            failed(QStringLiteral("cannot write ") + tool);
+            return;
+        }
+        script.close();
+        VetrixInterposeUseInstallTool(QFile::encodeName(tool).constData(), 0);
+        QLabel *error = nullptr;
+        QLabel *complete = nullptr;
+        if (!clickSave(QStringLiteral("Said Done"))
+            || !waitFor(
+                [&error, &complete] {
+                    error = visible<QLabel>(QStringLiteral("lblErrorMsg"));
+                    complete = visible<QLabel>(QStringLiteral("lblProfileSuccessful"));
+                    return complete || (error && !QApplication::activeModalWidget());
+                },
+                300000, "the outcome of the save"))
+            return;
+        if (complete) {
+            failed(QStringLiteral("the save page says ") + complete->text());
+            return;
+        }
+        std::printf("ACTIVATION %s\n", qPrintable(error->text().replace(QLatin1Char('\n'), ' ')));
+        checkUsersOwnAtTheSave();
     } else if (row.startsWith(QLatin1String("kill mid-run"))) {
         if (pastDevicePosition(0)) {
             std::printf("KILLED %s\n", qPrintable(g_row));
@@ -1036,6 +1098,7 @@ private slots:
     void laterAdjustmentEndsAsTheFirst_data();
     void laterAdjustmentEndsAsTheFirst();
     void settingsWaitingAtASaveAreTold();
+    void saveTheMonitorDidNotTakeIsPutBack();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
@@ -1424,6 +1487,37 @@ void RunExits::settingsWaitingAtASaveAreTold()
     QCOMPARE(QFileInfo(lcd.value(QStringLiteral("profile")).toString()).completeBaseName(),
         QStringLiteral("Saved While Waiting"));
     QCOMPARE(lcd.value(QStringLiteral("controls")), adjusted);
+}
+
+// At the save the install tool exits 0 without making the new profile the monitor's default.
+// The page says the activation failed, the monitor is at once on the user's profile and curves
+// again, which the record keeps as its originals (the program's own checks), and after the quit,
+// before any next start, nothing of the program's is left on it. The saved file stays, as the
+// page says.
+void RunExits::saveTheMonitorDidNotTakeIsPutBack()
+{
+    const QJsonObject before = freshStart();
+    QStringList output;
+    QVERIFY2(runProgram(QStringLiteral("an install tool that says done at the save"), output),
+        qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QString told = output.filter(QStringLiteral("ACTIVATION ")).value(0);
+    QVERIFY2(told.contains(QLatin1String("there was a problem activating your profile with the "
+                                         "system."))
+            && told.contains(QLatin1String("The install tool says-done.sh reported success, but "
+                                           "the new profile did not become the default profile "
+                                           "of display index 0")),
+        qPrintable(told));
+
+    QJsonObject after = displayState();
+    QJsonArray files = after.value(QStringLiteral("iccFolder")).toArray();
+    const int saved = files.toVariantList().indexOf(QStringLiteral("Said Done.icc"));
+    QVERIFY(saved >= 0);
+    files.removeAt(saved);
+    after.insert(QStringLiteral("iccFolder"), files);
+    const QStringList changed = differences(before, after);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+    QVERIFY(!QFile::exists(DisplayOriginals::defaultRecordPath()));
 }
 
 int main(int argc, char **argv)

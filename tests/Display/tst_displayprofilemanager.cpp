@@ -9,6 +9,7 @@
 #include "ProfileSDKWrapper.h"
 #include "ProfileTestFakes.h"
 #include "TestProfiles.h"
+#include "VetrixInterpose.h"
 
 #include "GammaTable.h"
 #include "IDisplayList.h"
@@ -248,14 +249,28 @@ void TestDisplayProfileManager::programOwnerPutsTheDisplayBack_data()
 {
     QTest::addColumn<bool>("hadProfile");
     QTest::addColumn<bool>("overwritten"); // the run's profile took the original's file
-    QTest::addColumn<bool>("saved"); // the run's profile was saved and activated
+    QTest::addColumn<bool>("saved"); // the run's profile was saved, and activated unless not taken
     QTest::addColumn<bool>("crashed"); // the next start puts the display back from the record
-    QTest::newRow("own profile, Home") << true << false << false << false;
-    QTest::newRow("own profile overwritten, crash") << true << true << false << true;
-    QTest::newRow("no profile, quit") << false << false << false << false;
-    QTest::newRow("no profile, crash") << false << false << false << true;
-    QTest::newRow("saved profile is the new original") << true << false << true << false;
-    QTest::newRow("saved over the original, crash") << true << true << true << true;
+    // How a save the display did not take went: "tool says done", the install tool exiting 0
+    // without the change; "taken on the measuring profile", adopted all the same. Empty: taken.
+    QTest::addColumn<QString>("notTaken");
+    QTest::newRow("own profile, Home") << true << false << false << false << QString();
+    QTest::newRow("own profile overwritten, crash") << true << true << false << true << QString();
+    QTest::newRow("no profile, quit") << false << false << false << false << QString();
+    QTest::newRow("no profile, crash") << false << false << false << true << QString();
+    QTest::newRow("saved profile is the new original")
+        << true << false << true << false << QString();
+    QTest::newRow("saved over the original, crash") << true << true << true << true << QString();
+    const QString saysDone = QStringLiteral("tool says done");
+    QTest::newRow("the tool says done at the save, quit")
+        << true << false << true << false << saysDone;
+    QTest::newRow("the tool says done at a save over the original, crash")
+        << true << true << true << true << saysDone;
+    const QString measuring = QStringLiteral("taken on the measuring profile");
+    QTest::newRow("taken on the measuring profile, quit")
+        << true << false << true << false << measuring;
+    QTest::newRow("taken on the measuring profile, no profile, crash")
+        << false << false << true << true << measuring;
 }
 
 void TestDisplayProfileManager::programOwnerPutsTheDisplayBack()
@@ -264,6 +279,7 @@ void TestDisplayProfileManager::programOwnerPutsTheDisplayBack()
     QFETCH(bool, overwritten);
     QFETCH(bool, saved);
     QFETCH(bool, crashed);
+    QFETCH(QString, notTaken);
     if (!hadProfile)
         QVERIFY(m_world.setState(1, QString(), m_startLut[1]));
     const QByteArray bytesBefore = hadProfile ? fileOf(m_startProfile[1]) : QByteArray();
@@ -296,15 +312,34 @@ void TestDisplayProfileManager::programOwnerPutsTheDisplayBack()
         }
     }
     QVector<quint16> expectedLut = m_startLut[1];
-    if (saved) {
+    if (saved && notTaken == QLatin1String("tool says done")) {
+        const QString tool = m_world.filePath(QStringLiteral("says-done.sh"));
+        QFile script(tool);
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(script.write("#!/bin/sh\nexit 0\n") > 0);
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        VetrixInterposeUseInstallTool(QFile::encodeName(tool).constData(), 0);
+        const bool activated = manager.InstallActivateMonitorProfile(newProfile, 1);
+        VetrixInterposeUseInstallTool(nullptr, 0);
+        QVERIFY(!activated);
+        QVERIFY2(manager.installFailure().contains(
+                     QStringLiteral("The install tool says-done.sh reported success, but the new "
+                                    "profile did not become the default profile of display "
+                                    "index 1; its default is ")),
+            qPrintable(manager.installFailure()));
+    } else if (saved && !notTaken.isEmpty()) {
+        owner->adoptCurrent(1);
+    } else if (saved) {
         QVERIFY(manager.InstallActivateMonitorProfile(newProfile, 1));
         manager.storeNewProfileByName(newProfile);
         expectedLut = m_newLut;
     }
+    const bool taken = saved && notTaken.isEmpty();
     const QString ownProfile = hadProfile ? m_startProfile[1] : QString();
     const QString expectedProfile
-        = saved ? installed(QFileInfo(newProfile).fileName()) : ownProfile;
-    const QByteArray expectedBytes = saved ? fileOf(newProfile) : bytesBefore;
+        = taken ? installed(QFileInfo(newProfile).fileName()) : ownProfile;
+    const QByteArray expectedBytes = taken ? fileOf(newProfile) : bytesBefore;
 
     if (crashed) {
         // Nothing put back before the process ended; the next one finds the record.
@@ -319,7 +354,7 @@ void TestDisplayProfileManager::programOwnerPutsTheDisplayBack()
     verifyUntouched(0);
     // Nothing of the program's is left in the user's folder, and nothing waits to be restored.
     QStringList expectedFolder = folderBefore;
-    if (saved)
+    if (taken)
         expectedFolder << QFileInfo(newProfile).fileName();
     expectedFolder.removeDuplicates();
     expectedFolder.sort();

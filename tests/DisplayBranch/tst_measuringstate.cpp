@@ -293,7 +293,11 @@ private slots:
             << true;
         QTest::newRow("the tool says done, the default stays")
             << ToolChangesNothing
-            << QStringLiteral("did not become the default profile of display index 0") << true;
+            << tool(ToolChangesNothing,
+                   "reported success, but the new profile did not become the default profile of "
+                   "display index 0; its default is ")
+                + m_own + QLatin1Char('.')
+            << true;
         QTest::newRow("the video card refuses the curves")
             << CurvesRefused << QStringLiteral("Failed to load the video LUT") << true;
         QTest::newRow("the video card keeps its curves")

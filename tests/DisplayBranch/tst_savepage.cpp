@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "BaseWizardPagePresenter.h"
 #include "CxfIO.h"
+#include "DisplayOriginalsRecord.h"
 #include "DisplayProfileUtil.h"
 #include "DisplayRunRig.h"
 #include "DisplaySavePageModel.h"
@@ -218,6 +219,7 @@ enum SaveFault {
     ToolKilled, // the install tool is killed
     ToolFails, // the install tool ends with 3, saying why on its error output
     ToolHangs, // the install tool never ends and is stopped at its time limit
+    ToolSaysDone, // the install tool exits 0 without making the profile the display's default
     RecordUnwritable, // the record of the displays' originals cannot be written
 };
 
@@ -233,6 +235,7 @@ void useFailingInstallTool(const QString &path, SaveFault fault = ToolKilled, in
     const QByteArray script = fault == ToolHangs ? "exec sleep 600\n"
         : fault == ToolFails                     ? "echo 'looking for the display' >&2\n"
                                                    "echo 'cannot reach the colour service' >&2\nexit 3\n"
+        : fault == ToolSaysDone                  ? "exit 0\n"
                                                  : "kill -9 $$\n";
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -367,6 +370,12 @@ private slots:
         QTest::newRow("the install tool hangs")
             << "Office" << ToolHangs << int(LCD)
             << standIn + QStringLiteral("was stopped after its time limit of 0.3 s.");
+        QTest::newRow("the install tool says done, the default stays")
+            << "Office" << ToolSaysDone << int(LCD)
+            << standIn
+                + QStringLiteral("reported success, but the new profile did not become the "
+                                 "default profile of display index 0; its default is ")
+                + m_world.iccFolder() + QStringLiteral("/Before.icc.");
         QTest::newRow("the record cannot be written")
             << "Office" << RecordUnwritable << int(LCD)
             << QStringLiteral("The record of your displays' settings could not be written: ");
@@ -404,7 +413,8 @@ private slots:
         if (fault == SystemRefuses)
             WorldState().updateSection(QStringLiteral("profileStore"),
                 [](QJsonObject &s) { s.insert(QStringLiteral("refuseActivations"), 1); });
-        if (fault == ToolKilled || fault == ToolFails || fault == ToolHangs)
+        if (fault == ToolKilled || fault == ToolFails || fault == ToolHangs
+            || fault == ToolSaysDone)
             // Only the tool that never ends waits for a limit, a short one.
             useFailingInstallTool(
                 m_world.filePath(QStringLiteral("tool.sh")), fault, fault == ToolHangs ? 300 : 0);
@@ -464,6 +474,15 @@ private slots:
         QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
         QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
         QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
+        // ...and what the record puts back at the quit, or after a crash.
+        DisplayOriginalsRecord::Contents kept;
+        QStringList refused;
+        QString problem;
+        QCOMPARE(DisplayOriginalsRecord::read(record, kept, refused, problem),
+            DisplayOriginalsRecord::Outcome::Read);
+        QCOMPARE(kept.entries.size(), 1);
+        QCOMPARE(kept.entries.first().profilePath, run.originalPath);
+        QCOMPARE(kept.entries.first().lut, run.originalLut);
 
         // Try Again goes back to measure again; the typed name stays.
         QSignalSpy completed(&page.model, SIGNAL(sgPageCompleted(PageAction)));

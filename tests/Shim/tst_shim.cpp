@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -66,6 +67,8 @@ private slots:
     void activationChecksDisplayFirst_data();
     void activationChecksDisplayFirst();
     void activationRunsTool();
+    void activationCountsWhenTheDefaultReadsBack_data();
+    void activationCountsWhenTheDefaultReadsBack();
     void failedToolRemovesOnlyWhatItCreated_data();
     void failedToolRemovesOnlyWhatItCreated();
     void aToolThatMadeTheChangeKeepsItsFile_data();
@@ -74,6 +77,9 @@ private slots:
 private:
     QString path(const QString &relative) const { return m_root.filePath(relative); }
     QString fakeTool() const;
+    // The stand-in tool makes its profile the display's default in the file `store` reads, as
+    // the real tool makes it the display's.
+    void toolMakesTheChange(FakeProfileStore &store);
     QStringList recordedArguments() const;
 
     QTemporaryDir m_home;
@@ -118,6 +124,12 @@ void TestShim::init()
 QString TestShim::fakeTool() const
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("shim_fake_tool"));
+}
+
+void TestShim::toolMakesTheChange(FakeProfileStore &store)
+{
+    store.m_defaultsFile = path(QStringLiteral("defaults.json"));
+    qputenv("SHIM_FAKE_TOOL_DEFAULTS", store.m_defaultsFile.toUtf8());
 }
 
 QStringList TestShim::recordedArguments() const
@@ -536,6 +548,7 @@ void TestShim::activationChecksDisplayFirst()
 
     FakeDisplayList displays(2);
     FakeProfileStore store(m_userFolder);
+    toolMakesTheChange(store);
     const ProfileInstaller installer(store, {m_systemFolder});
     const InstallToolRunner runner(fakeTool());
     QCOMPARE(
@@ -551,6 +564,7 @@ void TestShim::activationRunsTool()
     QVERIFY(TestProfiles::writeRgbDisplayProfile(profile));
     FakeDisplayList displays(2);
     FakeProfileStore store(m_userFolder);
+    toolMakesTheChange(store);
     const ProfileInstaller installer(store, {m_systemFolder});
     const InstallToolRunner runner(fakeTool());
 
@@ -566,6 +580,75 @@ void TestShim::activationRunsTool()
     QCOMPARE(toolFailure, QStringLiteral("The install tool shim_fake_tool exited with status 1."));
     QVERIFY(!InstallActivation(displays, store, installer, runner).run(QString(), 1, &toolFailure));
     QCOMPARE(toolFailure, QString());
+}
+
+void TestShim::activationCountsWhenTheDefaultReadsBack_data()
+{
+    QTest::addColumn<QString>("defaultAfter"); // "installed", "link", "other" or ""
+    QTest::addColumn<QString>("there"); // in the user's folder before: "" or "same"
+    QTest::addColumn<bool>("success");
+    QTest::newRow("the change made") << "installed"
+                                     << "" << true;
+    QTest::newRow("the change made, named through a link") << "link"
+                                                           << "" << true;
+    QTest::newRow("exits 0, the old default stays") << "other"
+                                                    << "" << false;
+    QTest::newRow("exits 0, no default") << ""
+                                         << "" << false;
+    QTest::newRow("exits 0, the same profile already there") << "other"
+                                                             << "same" << false;
+}
+
+// A tool that exits with 0 is believed only when the display's default reads back as the
+// installed file; otherwise the call fails and says so, and a copy it made goes again.
+void TestShim::activationCountsWhenTheDefaultReadsBack()
+{
+    QFETCH(QString, defaultAfter);
+    QFETCH(QString, there);
+    QFETCH(bool, success);
+    const QString profile = path(QStringLiteral("p.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(profile, "new"));
+    const QString installed = QDir(m_userFolder).filePath(QStringLiteral("p.icc"));
+    QVERIFY(QDir().mkpath(m_userFolder));
+    if (there == QLatin1String("same"))
+        QVERIFY(TestProfiles::writeRgbDisplayProfile(installed, "new"));
+    const QString other = path(QStringLiteral("other.icc"));
+    QVERIFY(TestProfiles::writeRgbDisplayProfile(other, "the user's own"));
+    const QString link = path(QStringLiteral("link.icc"));
+    QVERIFY(QFile::link(installed, link));
+
+    FakeDisplayList displays(2);
+    FakeProfileStore store(m_userFolder);
+    store.m_defaultsFile = path(QStringLiteral("defaults.json"));
+    if (defaultAfter == QLatin1String("installed") || defaultAfter == QLatin1String("link"))
+        toolMakesTheChange(store);
+    if (defaultAfter == QLatin1String("link"))
+        qputenv("SHIM_FAKE_TOOL_DEFAULT_PATH", link.toUtf8());
+    if (defaultAfter == QLatin1String("other")) {
+        // The display's default before the call, which the tool leaves as it is.
+        QFile defaults(store.m_defaultsFile);
+        QVERIFY(defaults.open(QIODevice::WriteOnly));
+        QVERIFY(
+            defaults.write(QJsonDocument(QJsonObject {{QStringLiteral("1"), other}}).toJson()) > 0);
+    }
+    const ProfileInstaller installer(store, {m_systemFolder});
+    const InstallToolRunner runner(fakeTool());
+    QString toolFailure = QStringLiteral("left from before");
+    QCOMPARE(InstallActivation(displays, store, installer, runner).run(profile, 1, &toolFailure),
+        success);
+    QCOMPARE(recordedArguments(), QStringList({installed, QStringLiteral("1")}));
+    if (success) {
+        QCOMPARE(toolFailure, QString());
+        QCOMPARE(readAll(installed), readAll(profile));
+        return;
+    }
+    QCOMPARE(toolFailure,
+        QStringLiteral("The install tool shim_fake_tool reported success, but the new profile did "
+                       "not become the default profile of display index 1; its default is %1.")
+            .arg(defaultAfter.isEmpty() ? QStringLiteral("none") : other));
+    QCOMPARE(store.defaultProfile(1), defaultAfter.isEmpty() ? QString() : other);
+    // The copy it made is gone; a file that was there stays.
+    QCOMPARE(QFile::exists(installed), !there.isEmpty());
 }
 
 void TestShim::failedToolRemovesOnlyWhatItCreated_data()
@@ -610,6 +693,7 @@ void TestShim::failedToolRemovesOnlyWhatItCreated()
 
     // A tool that succeeds keeps the installed file and leaves nothing else behind.
     qunsetenv("SHIM_FAKE_TOOL_EXIT");
+    toolMakesTheChange(store);
     QVERIFY(InstallActivation(displays, store, installer, runner).run(profile, 1));
     QCOMPARE(recordedArguments(), QStringList({target, QStringLiteral("1")}));
     QCOMPARE(readAll(target), readAll(profile));

@@ -521,15 +521,22 @@ void TestVetrixInterpose::installsWhereTheFileSystemRefuses()
 
 void TestVetrixInterpose::lastFailureSaysHowTheToolEnded_data()
 {
-    QTest::addColumn<QByteArray>("exit"); // the stand-in tool's SHIM_FAKE_TOOL_ variable
+    // The stand-in tool's SHIM_FAKE_TOOL_ variable; empty: the real tool.
+    QTest::addColumn<QByteArray>("exit");
     QTest::addColumn<QByteArray>("stderr");
     QTest::addColumn<int>("displayIndex");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("failure");
     const QString tool = QStringLiteral("The install tool shim_fake_tool ");
     const int failed = VetrixInterposeInstallError;
-    QTest::newRow("installed") << QByteArray("EXIT=0") << QByteArray() << 1
-                               << int(VetrixInterposeNoError) << QString();
+    QTest::newRow("installed") << QByteArray() << QByteArray() << 1 << int(VetrixInterposeNoError)
+                               << QString();
+    QTest::newRow("says done, the default stays")
+        << QByteArray("EXIT=0") << QByteArray() << 1 << failed
+        << tool
+            + QStringLiteral("reported success, but the new profile did not become the default "
+                             "profile of display index 1; its default is %1.")
+                  .arg(QDir(userFolder()).filePath(QStringLiteral("before-1.icc")));
     QTest::newRow("killed") << QByteArray("KILLED=1") << QByteArray() << 1 << failed
                             << tool + "was killed by signal 9 (SIGKILL).";
     QTest::newRow("fails and says why")
@@ -554,11 +561,17 @@ void TestVetrixInterpose::lastFailureSaysHowTheToolEnded()
     QCOMPARE(
         lastFailure(), QStringLiteral("The install tool shim_fake_tool exited with status 5."));
 
-    // Only the tool that never ends waits for a limit, a short one.
-    if (exit.startsWith("HANG"))
-        useFakeTool(200);
-    const int equals = exit.indexOf('=');
-    qputenv(QByteArray("SHIM_FAKE_TOOL_" + exit.left(equals)).constData(), exit.mid(equals + 1));
+    if (exit.isEmpty()) {
+        reinterpret_cast<UseToolFunction>(m_library.resolve("VetrixInterposeUseInstallTool"))(
+            nullptr, 0);
+    } else {
+        // Only the tool that never ends waits for a limit, a short one.
+        if (exit.startsWith("HANG"))
+            useFakeTool(200);
+        const int equals = exit.indexOf('=');
+        qputenv(
+            QByteArray("SHIM_FAKE_TOOL_" + exit.left(equals)).constData(), exit.mid(equals + 1));
+    }
     qputenv("SHIM_FAKE_TOOL_STDERR", stderr);
     const QString source = path(QStringLiteral("display.icc"));
     QCOMPARE(

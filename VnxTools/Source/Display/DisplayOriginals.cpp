@@ -694,6 +694,16 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
     if (index < 0)
         return;
     Entry &entry = _contents.entries[index];
+    // A display on the program's measuring profile has not taken the saved one: as its original,
+    // that profile would stay on it after the quit, in place of the user's.
+    if (MeasuringProfile::isMeasuringProfileFile(
+            SystemServices::instance().profileStore().defaultProfile(display.id))) {
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("%1 is on the measuring profile; nothing of it is taken as its "
+                           "original.")
+                .arg(nameOf(entry)));
+        return;
+    }
     // The saved profile was measured with the controls the monitor has now: those the
     // adjustment under way changed are the user's from now on. Those still waiting to go back
     // are not put back over it: given up, and told with their values.

@@ -81,7 +81,7 @@ public:
     // its monitor controls included. Controls that were still waiting to go back (left by an
     // earlier run, or not taken at a put-back since) are given up: the user is told their values
     // now (takeStartMessage()) and again at the next start, which alone takes them from the
-    // record.
+    // record. Nothing is adopted from a display on the program's measuring profile.
     void adoptCurrent(int displayIndex);
 
     // The program is about to make `profilePath` (empty: the profile stays) the display's
