@@ -11,6 +11,7 @@
 #include "DeviceProfileRecordWriter.h"
 #include "DisplayBranchData.h"
 #include "DisplayOriginals.h"
+#include "EndSignals.h"
 #include "KeloD3Driver.h"
 #include "KeloD3SDKWrapper.h"
 #include "Logger.h"
@@ -150,6 +151,9 @@ int execute(int argc, char *argv[])
     // Closing the main window ends the program, even while the patch window still shows.
     QObject::connect(&mainWindow, &BaseLauncherView::sgCloseMainWindow, &application,
         &QCoreApplication::quit, Qt::QueuedConnection);
+    // A logout or a closed terminal ends the program the same way, the displays put back.
+    EndSignals endSignals;
+    QObject::connect(&endSignals, &EndSignals::sgEndRequested, &mainWindow, &QWidget::close);
 
     mainWindow.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QSettings windowSettings;
@@ -169,6 +173,8 @@ int execute(int argc, char *argv[])
     int result = 0;
     if (utilities->numInstancesOfProcessRunning(PROGRAM_NAME) < 2)
         result = QApplication::exec();
+    // The displays are back: a signal from here on ends the program at once.
+    endSignals.release();
 
     application.enableSleep();
     windowSettings.setValue(GEOMETRY_KEY, mainWindow.saveGeometry());

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -124,6 +125,9 @@ QJsonObject displayState()
         for (quint16 value : table)
             curves.append(int(value));
         display.insert(QStringLiteral("curves"), curves);
+        double backlight = -1.0;
+        state.backlight(key, backlight);
+        display.insert(QStringLiteral("backlight"), backlight);
         display.insert(
             QStringLiteral("controls"), effectiveControls(key, controls.value(key).toObject()));
         all.insert(key, display);
@@ -140,14 +144,16 @@ QStringList differences(const QJsonObject &before, const QJsonObject &after)
     for (const QString &key : kDisplays) {
         const QJsonObject a = before.value(key).toObject();
         const QJsonObject b = after.value(key).toObject();
-        for (const char *part : {"profile", "profileBytes", "curves", "controls"}) {
+        for (const char *part : {"profile", "profileBytes", "curves", "backlight", "controls"}) {
             const QString name = QLatin1String(part);
             if (a.value(name) == b.value(name))
                 continue;
-            // Controls are shown as they are; the other parts by the profile they go with.
-            const bool controls = name == QLatin1String("controls");
+            // Controls and backlight are shown as they are; the other parts by the profile they go
+            // with.
             const auto shown = [&](const QJsonObject &state) {
-                return controls
+                if (name == QLatin1String("backlight"))
+                    return QString::number(state.value(name).toDouble());
+                return name == QLatin1String("controls")
                     ? QString::fromUtf8(
                         QJsonDocument(state.value(name).toObject()).toJson(QJsonDocument::Compact))
                     : state.value(QStringLiteral("profile")).toString();
@@ -178,6 +184,9 @@ QString g_row;
 QStringList g_problems; // what the script saw go wrong; printed and turned into the exit code
 int g_lastSeriesPaints = 0; // patches painted in the latest series
 int g_cancelAfter = 0; // the series is cancelled after this many patches; 0: never
+// The series waits at this patch, in an event loop of its own, until the program is ended from
+// outside; 0: never.
+int g_waitAt = 0;
 
 void closeMainWindow();
 
@@ -409,7 +418,9 @@ public:
             if (!patches)
                 continue;
             patches->setSleeper([patches](unsigned long) {
-                if (++g_lastSeriesPaints != g_cancelAfter)
+                if (++g_lastSeriesPaints == g_waitAt)
+                    waitForTheEnd();
+                if (g_lastSeriesPaints != g_cancelAfter)
                     return;
                 g_cancelAfter = 0;
                 QTimer::singleShot(0, patches, [patches] {
@@ -419,6 +430,19 @@ public:
                 });
             });
         }
+    }
+
+    // Mid-series, as a patch shows: the monitor holds every request from now on, and the test
+    // side ends the program from outside. Any quit ends the loop.
+    static void waitForTheEnd()
+    {
+        g_waitAt = 0;
+        holdMonitor(true);
+        std::printf("SERIES WAITING\n");
+        std::fflush(stdout);
+        QEventLoop patchWait;
+        QTimer::singleShot(kHangGuardMs, &patchWait, &QEventLoop::quit);
+        patchWait.exec();
     }
 
     bool next(QWidget *page)
@@ -819,6 +843,14 @@ void Script::run()
             expectAsBefore(QStringLiteral("after Home"));
         return;
     }
+    if (row == QLatin1String("ended from outside mid-series after the automatic adjustment")) {
+        // The series waits at its 20th patch for the test side's signal; the window stays open.
+        g_waitAt = 20;
+        if (enableAdjustment() && startDisplayBranch() && pastAutomaticAdjustment())
+            walkUntil([](QWidget *page) { return qobject_cast<DisplayMeasurePatchesView *>(page); },
+                QStringLiteral("the series"));
+        return;
+    }
     if (row == QLatin1String("quit during the automatic adjustment")) {
         if (enableAdjustment() && startDisplayBranch() && duringAutomaticAdjustment())
             closeMainWindow();
@@ -989,7 +1021,9 @@ void runScript()
     // Proof that this program ran the script rather than leaving as a second instance.
     std::printf("RAN %s\n", qPrintable(g_row));
     std::fflush(stdout);
-    closeMainWindow();
+    // Ended from outside, or not at all.
+    if (!g_row.startsWith(QLatin1String("ended from outside")))
+        closeMainWindow();
 }
 
 bool g_programMode = false;
@@ -1054,6 +1088,20 @@ void clearTree(const QString &folder)
     }
 }
 
+// The entries of the displays' originals record as the next start reads them; none when it does
+// not read.
+QList<DisplayOriginalsRecord::Entry> recordedEntries()
+{
+    DisplayOriginalsRecord::Contents contents;
+    QStringList refused;
+    QString problem;
+    if (DisplayOriginalsRecord::read(
+            DisplayOriginals::defaultRecordPath(), contents, refused, problem)
+        != DisplayOriginalsRecord::Outcome::Read)
+        return {};
+    return contents.entries;
+}
+
 // The number of measured pairs in the profile's embedded record.
 int recordedPairs(const QString &profilePath)
 {
@@ -1099,10 +1147,15 @@ private slots:
     void laterAdjustmentEndsAsTheFirst();
     void settingsWaitingAtASaveAreTold();
     void saveTheMonitorDidNotTakeIsPutBack();
+    void endSignalPutsTheDisplaysBack_data();
+    void endSignalPutsTheDisplaysBack();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
-    bool runProgram(const QString &row, QStringList &output, bool expectKilled = false);
+    // `endSignals`: sent to the program one right after the other once its series waits; it
+    // then ends normally.
+    bool runProgram(const QString &row, QStringList &output, bool expectKilled = false,
+        const QVector<int> &endSignals = {});
     void restoreFixture();
     // The fixture again, its state written down for the program to compare with.
     QJsonObject freshStart(bool defaultBehindALink = false);
@@ -1111,7 +1164,8 @@ private:
     QTemporaryDir _fixture;
 };
 
-bool RunExits::runProgram(const QString &row, QStringList &output, bool expectKilled)
+bool RunExits::runProgram(
+    const QString &row, QStringList &output, bool expectKilled, const QVector<int> &endSignals)
 {
     QProcess program;
     program.setProgram(QCoreApplication::applicationFilePath());
@@ -1127,6 +1181,11 @@ bool RunExits::runProgram(const QString &row, QStringList &output, bool expectKi
     QString hung;
     while (program.state() != QProcess::NotRunning && !program.waitForFinished(1000)) {
         text += program.readAllStandardOutput();
+        if (!closed.isValid() && !endSignals.isEmpty() && text.contains("SERIES WAITING\n")) {
+            for (int endSignal : endSignals)
+                ::kill(pid_t(program.processId()), endSignal);
+            closed.start();
+        }
         if (!closed.isValid() && text.contains("CLOSING\n"))
             closed.start();
         if (closed.isValid() && closed.hasExpired(kHangGuardMs))
@@ -1457,15 +1516,10 @@ void RunExits::settingsWaitingAtASaveAreTold()
     QVERIFY2(saved.contains(givenUp) && saved.contains(askedTo), qPrintable(saved));
 
     // Kept through the program's end, the monitor holding the put-back: given up, to be told.
-    DisplayOriginalsRecord::Contents contents;
-    QStringList refused;
-    QString problem;
-    QCOMPARE(DisplayOriginalsRecord::read(
-                 DisplayOriginals::defaultRecordPath(), contents, refused, problem),
-        DisplayOriginalsRecord::Outcome::Read);
-    QCOMPARE(contents.entries.size(), 1);
-    QVERIFY(!contents.entries.first().controls.isEmpty());
-    for (const DisplayOriginalsRecord::Control &control : contents.entries.first().controls)
+    const QList<DisplayOriginalsRecord::Entry> entries = recordedEntries();
+    QCOMPARE(entries.size(), 1);
+    QVERIFY(!entries.first().controls.isEmpty());
+    for (const DisplayOriginalsRecord::Control &control : entries.first().controls)
         QVERIFY(control.givenUp && control.profiled);
     // The log the run began anew.
     QFile logFile(
@@ -1518,6 +1572,74 @@ void RunExits::saveTheMonitorDidNotTakeIsPutBack()
     const QStringList changed = differences(before, after);
     QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
     QVERIFY(!QFile::exists(DisplayOriginals::defaultRecordPath()));
+}
+
+void RunExits::endSignalPutsTheDisplaysBack_data()
+{
+    QTest::addColumn<QVector<int>>("endSignals"); // sent one right after the other
+    QTest::newRow("SIGTERM, a logout") << QVector<int> {SIGTERM};
+    // The second signal comes while the program ends: it does not cut the put-back short.
+    QTest::newRow("SIGHUP, a closed terminal, then SIGTERM") << QVector<int> {SIGHUP, SIGTERM};
+}
+
+// The monitor adjusted, the series under way on it, waiting in an event loop of its own: the
+// monitor then holds every request and the program gets a signal from outside. It ends as when
+// its window is closed: the displays' profiles and curves are back before any next start, and
+// the monitor's settings, which cannot go back within the program's end, wait in the record
+// with their own values.
+void RunExits::endSignalPutsTheDisplaysBack()
+{
+    QFETCH(QVector<int>, endSignals);
+    const QJsonObject before = freshStart();
+    QStringList output;
+    const QString row
+        = QStringLiteral("ended from outside mid-series after the automatic adjustment");
+    QVERIFY2(runProgram(row, output, false, endSignals), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    QVERIFY2(output.contains(QStringLiteral("SERIES WAITING")), qPrintable(output.join('\n')));
+    // The first signal taken ends the program; any other is ignored.
+    QFile logFile(
+        FileUtility::getInstance()->getLoggerPath() + QStringLiteral("DisplayLogger.txt"));
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QStringList told = QString::fromUtf8(logFile.readAll())
+                                 .split(QLatin1Char('\n'))
+                                 .filter(QStringLiteral("SIG"));
+    QVERIFY2(told.filter(QStringLiteral(" received: ")).size() == 1
+            && told.filter(QStringLiteral(" ignored: ")).size() == endSignals.size() - 1,
+        qPrintable(told.join('\n')));
+
+    // Only the held monitor's settings differ; the measuring profile waits in the profile folder
+    // with them, for the start that puts them back to remove.
+    const QJsonObject after = displayState();
+    QJsonObject expected = before;
+    QJsonObject lcd = expected.value(kDisplays.first()).toObject();
+    const QJsonObject ownControls = lcd.value(QStringLiteral("controls")).toObject();
+    lcd.insert(QStringLiteral("controls"),
+        after.value(kDisplays.first()).toObject().value(QStringLiteral("controls")));
+    expected.insert(kDisplays.first(), lcd);
+    QStringList files = before.value(QStringLiteral("iccFolder")).toVariant().toStringList();
+    files << ProfilesDirectory::LINEAR_DISPLAY_PROFILE;
+    files.sort();
+    expected.insert(QStringLiteral("iccFolder"), QJsonArray::fromStringList(files));
+    const QStringList changed = differences(expected, after);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+    QVERIFY(
+        after.value(kDisplays.first()).toObject().value(QStringLiteral("controls")) != ownControls);
+
+    // The record keeps them, each with the monitor's own value.
+    const QList<DisplayOriginalsRecord::Entry> entries = recordedEntries();
+    QCOMPARE(entries.size(), 1);
+    const DisplayOriginalsRecord::Entry &kept = entries.first();
+    QCOMPARE(kept.identity.output, kDisplays.first());
+    QVERIFY(!kept.controls.isEmpty());
+    const QJsonArray gains = ownControls.value(QStringLiteral("gains")).toArray();
+    const QMap<int, int> own {{0x10, ownControls.value(QStringLiteral("brightness")).toInt()},
+        {0x12, ownControls.value(QStringLiteral("contrast")).toInt()}, {0x16, gains.at(0).toInt()},
+        {0x18, gains.at(1).toInt()}, {0x1A, gains.at(2).toInt()}};
+    for (const DisplayOriginalsRecord::Control &control : kept.controls) {
+        if (own.contains(control.code))
+            QCOMPARE(int(control.original), own.value(control.code));
+    }
 }
 
 int main(int argc, char **argv)

@@ -616,14 +616,15 @@ void TestDisplayOriginals::startAfterACrash_data()
                                  << QStringLiteral("backlight out of range") << 0.4;
     QTest::newRow("backlight 0") << BacklightZero << WithoutProfile << false
                                  << QStringLiteral("backlight out of range") << 0.4;
+    // A control the program does not keep is never written; the rest of the entry goes back.
     QTest::newRow("control the program never keeps")
-        << ControlNotKept << WithoutProfile << false << QStringLiteral("none the program keeps")
-        << 0.4;
+        << ControlNotKept << Original << false << QStringLiteral("none the program keeps") << 0.7;
     QTest::newRow("contrast 0, which leaves the screen dark")
         << ControlsDark << Original << false
         << QStringLiteral("monitor controls that leave the screen dark") << 0.7;
-    QTest::newRow("control value out of range") << ControlValueOutOfRange << WithoutProfile << false
-                                                << QStringLiteral("out of range") << 0.4;
+    // It refuses the monitor's controls, not the profile beside them.
+    QTest::newRow("control value out of range")
+        << ControlValueOutOfRange << Original << false << QStringLiteral("out of range") << 0.7;
     QTest::newRow("unknown display")
         << UnknownDisplay << WithoutProfile << false << QStringLiteral("is not connected") << 0.4;
     QTest::newRow("display renumbered") << DisplayRenumbered << OriginalAfterRenumbering << false
@@ -1979,78 +1980,110 @@ void TestDisplayOriginals::oneUnreadControlOfAnAnsweringMonitorIsKept()
 
 void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence_data()
 {
-    // What is planted in the record's entry of display 1, which keeps its profile and the
-    // monitor's brightness 80 and contrast 50: "key=JSON" on the entry, or "each control
-    // key=JSON" on each of its controls.
-    QTest::addColumn<QString>("planted");
+    // What is planted in the record's entry of display 1, which keeps its profile own-1.icc
+    // (backlight 0.7) and the monitor's brightness 80 and contrast 50: "key=JSON" on the entry,
+    // "each control key=JSON" on each of its controls, "another control JSON" beside them.
+    QTest::addColumn<QStringList>("planted");
     QTest::addColumn<QString>("monitorDoes"); // "answer", "nothing" (no value) or "refuse"
     QTest::addColumn<bool>("profileBack");
-    QTest::addColumn<QString>("told"); // %1 the display's name
+    QTest::addColumn<bool>("controlsBack");
+    QTest::addColumn<QStringList>("told"); // %1 the display's name
     const QString back = QStringLiteral("Put back as they were: %1.");
     const QString givenUp = QStringLiteral("The monitor settings of %1 could not be put back: "
                                            "brightness 80, contrast 50; please set them on the "
                                            "monitor.");
     // Counts past what this build writes: read as the most it writes.
-    QTest::newRow("unanswered 5, silent again") << "unanswered=5"
-                                                << "nothing" << true << givenUp;
-    QTest::newRow("unanswered 5, answering") << "unanswered=5"
-                                             << "answer" << true << back;
-    QTest::newRow("refusals 2, refused again") << "each control refusals=2"
-                                               << "refuse" << true << givenUp;
-    QTest::newRow("failures 2") << "failures=2"
-                                << "answer" << true << back;
+    QTest::newRow("unanswered 5, silent again")
+        << QStringList {"unanswered=5"} << "nothing" << true << false << QStringList {givenUp};
+    // One more start would take the count past the largest int.
+    QTest::newRow("unanswered 2147483647, silent again")
+        << QStringList {"unanswered=2147483647"} << "nothing" << true << false
+        << QStringList {givenUp};
+    QTest::newRow("unanswered 5, answering")
+        << QStringList {"unanswered=5"} << "answer" << true << true << QStringList {back};
+    QTest::newRow("refusals 2, refused again")
+        << QStringList {"each control refusals=2"} << "refuse" << true << false
+        << QStringList {givenUp};
+    QTest::newRow("failures 2") << QStringList {"failures=2"} << "answer" << true << true
+                                << QStringList {back};
     QTest::newRow("unanswered not a number")
-        << "unanswered=\"five\""
-        << "nothing" << true
-        << QStringLiteral("The monitor settings of %1 could not be put back yet: brightness, "
-                          "contrast;");
-    // Refused whole: what it kept is named.
+        << QStringList {"unanswered=\"five\""} << "nothing" << true << false
+        << QStringList {QStringLiteral("The monitor settings of %1 could not be put back yet: "
+                                       "brightness, contrast;")};
+    // A code another build keeps is left out; the rest goes back.
+    const QString newerControl
+        = QStringLiteral("another control {\"code\":98,\"original\":95,\"left\":40}");
+    QTest::newRow("a control this build does not keep")
+        << QStringList {newerControl} << "answer" << true << true
+        << QStringList {back,
+               QStringLiteral("The monitor settings of %1 that this version of the program does "
+                              "not keep were not put back: control 0x62 95; please set them on "
+                              "the monitor.")};
+    // A part that does not read is refused and named; the other part goes back.
     QTest::newRow("curves that do not read")
-        << "original={\"profile\":\"\"}"
-        << "answer" << false
-        << QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
-                          "back: its profile, curves and backlight, brightness 80, contrast 50; "
-                          "please check them.");
+        << QStringList {"original={\"profile\":\"\"}"} << "answer" << false << true
+        << QStringList {QStringLiteral("Put back as they were: the monitor settings of %1."),
+               QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
+                              "back: its profile, curves and backlight; please check them.")};
     QTest::newRow("controls that do not read")
-        << "controls=[{\"code\":16,\"original\":\"80\"}]"
-        << "answer" << false
-        << QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
-                          "back: its profile, curves and backlight, its monitor settings; please "
-                          "check them.");
+        << QStringList {"controls=[{\"code\":16,\"original\":\"80\"},{\"code\":18,\"original\":50}"
+                        "]"}
+        << "answer" << true << false
+        << QStringList {QStringLiteral("Put back as they were: the profile of %1."),
+               QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
+                              "back: contrast 50, brightness; please check them.")};
+    // Refused whole, as its display cannot be named: every value it kept is.
+    QTest::newRow("E-EDID digest that does not read")
+        << QStringList {"edid=\"not a digest\"", newerControl} << "answer" << false << false
+        << QStringList {QStringLiteral("What the last run kept of %1 could not be read, so it was "
+                                       "not put back: its profile own-1.icc, curves and backlight "
+                                       "70%, brightness 80, contrast 50, control 0x62 95; please "
+                                       "check them.")};
 }
 
 // A record entry written by another build or program, with counts past what this build writes
-// or parts it cannot read, is never dropped without the start naming what it did not put back.
+// or parts it cannot read, is never dropped without the start naming what it did not put back;
+// what does read goes back.
 void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
 {
-    QFETCH(QString, planted);
+    QFETCH(QStringList, planted);
     QFETCH(QString, monitorDoes);
     QFETCH(bool, profileBack);
-    QFETCH(QString, told);
+    QFETCH(bool, controlsBack);
+    QFETCH(QStringList, told);
     crashedRun();
     TestMonitor monitor(keepControlsInRecord(QStringLiteral("16=80 18=50")));
     const DisplayOriginals::MonitorControls left = monitor.values();
     QJsonObject root = record();
     QJsonArray displays = root.value(QStringLiteral("displays")).toArray();
     QJsonObject entry = displays.at(0).toObject();
-    const bool eachControl = planted.startsWith(QLatin1String("each control "));
-    const QString assignment = eachControl ? planted.mid(13) : planted;
-    const QString key = assignment.section(QLatin1Char('='), 0, 0);
-    const QJsonValue value
-        = QJsonDocument::fromJson("[" + assignment.section(QLatin1Char('='), 1).toUtf8() + "]")
-              .array()
-              .at(0);
-    QVERIFY(!value.isUndefined());
-    if (eachControl) {
-        QJsonArray controls = entry.value(QStringLiteral("controls")).toArray();
-        for (int c = 0; c < controls.size(); ++c) {
-            QJsonObject control = controls.at(c).toObject();
-            control.insert(key, value);
-            controls[c] = control;
+    QJsonArray controls = entry.value(QStringLiteral("controls")).toArray();
+    const auto json = [](const QString &text) {
+        return QJsonDocument::fromJson("[" + text.toUtf8() + "]").array().at(0);
+    };
+    for (const QString &planting : qAsConst(planted)) {
+        const QLatin1String another("another control ");
+        const QLatin1String each("each control ");
+        if (planting.startsWith(another)) {
+            QVERIFY(json(planting.mid(another.size())).isObject());
+            controls.append(json(planting.mid(another.size())));
+            entry.insert(QStringLiteral("controls"), controls);
+            continue;
         }
-        entry.insert(QStringLiteral("controls"), controls);
-    } else {
-        entry.insert(key, value);
+        const QString assignment = planting.startsWith(each) ? planting.mid(each.size()) : planting;
+        const QString key = assignment.section(QLatin1Char('='), 0, 0);
+        const QJsonValue value = json(assignment.section(QLatin1Char('='), 1));
+        QVERIFY(!value.isUndefined());
+        if (planting.startsWith(each)) {
+            for (int c = 0; c < controls.size(); ++c) {
+                QJsonObject control = controls.at(c).toObject();
+                control.insert(key, value);
+                controls[c] = control;
+            }
+            entry.insert(QStringLiteral("controls"), controls);
+        } else {
+            entry.insert(key, value);
+        }
     }
     displays[0] = entry;
     root.insert(QStringLiteral("displays"), displays);
@@ -2064,11 +2097,21 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
     QVERIFY(owner.restoreAll());
     QVERIFY(owner.waitForControls(kHangGuardMs));
     const QString message = owner.takeStartMessage();
-    QVERIFY2(message.contains(told.arg(measuredName())), qPrintable(message));
+    for (const QString &line : qAsConst(told))
+        QVERIFY2(message.contains(line.arg(measuredName())),
+            qPrintable(line.arg(measuredName()) + QStringLiteral(" not in: ") + message));
     QCOMPARE(m_world.defaultProfile(1), profileBack ? m_own[1] : QString());
+    QCOMPARE(m_world.lut(1), profileBack ? m_ownLut[1] : GammaTables::identity());
+    QVERIFY2(qAbs(backlight(1) - (profileBack ? 0.7 : 0.4)) < 1e-6,
+        qPrintable(QString::number(backlight(1))));
     const DisplayOriginals::MonitorControls original {{0x10, 80}, {0x12, 50}};
-    QCOMPARE(
-        monitor.values(), monitorDoes == QLatin1String("answer") && profileBack ? original : left);
+    QCOMPARE(monitor.values(), controlsBack ? original : left);
+    // No code but the kept ones ever reaches the monitor.
+    for (const DisplayOriginals::MonitorControls &written : monitor.written()) {
+        for (const auto &control : written)
+            QVERIFY2(DisplayOriginalsRecord::isSavedControl(control.first),
+                qPrintable(QString::number(control.first, 16)));
+    }
 }
 
 QTEST_MAIN(TestDisplayOriginals)

@@ -1338,6 +1338,17 @@ QStringList DisplayOriginals::valuesOf(const QVector<DisplayOriginalsRecord::Con
     return values;
 }
 
+QString DisplayOriginals::refusedStateOf(const Entry &entry)
+{
+    const QString profile = entry.profilePath.isEmpty()
+        ? tr("its profile")
+        : tr("its profile %1").arg(QFileInfo(entry.profilePath).fileName());
+    const QString backlight = entry.backlight < 0.0
+        ? tr("backlight")
+        : tr("backlight %1%").arg(qRound(entry.backlight * 100.0));
+    return tr("%1, curves and %2").arg(profile, backlight);
+}
+
 void DisplayOriginals::tellGivenUpControls()
 {
     bool changed = false;
@@ -1497,8 +1508,9 @@ QString DisplayOriginals::startMessage() const
             names << item.first;
         return names;
     };
+    // Controls this build does not keep do not count: the kept ones may all be back.
     const QStringList controlsNotBack = names(_start.controlsNotYet) + names(_start.controlsGivenUp)
-        + names(_start.controlsDark) + names(_start.controlsProfiled) + names(_start.unread);
+        + names(_start.controlsDark) + names(_start.controlsProfiled) + _start.controlsUnread;
     // What became of each part of a display: its profile (with curves and backlight) and its
     // monitor's settings.
     enum Part { Profile, Controls };
@@ -1507,7 +1519,7 @@ QString DisplayOriginals::startMessage() const
         if (_start.waiting.contains(name))
             return Waiting;
         if (part == Profile) {
-            if (_start.notAsItWas.contains(name))
+            if (_start.notAsItWas.contains(name) || _start.profilesUnread.contains(name))
                 return NotBack;
             if (_start.leftAlone.contains(name))
                 return LeftAlone;
@@ -1581,6 +1593,10 @@ QString DisplayOriginals::startMessage() const
                      .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
     for (const auto &monitor : _start.controlsProfiled)
         lines << profiledLine(monitor.first, monitor.second);
+    for (const auto &monitor : _start.controlsNotKept)
+        lines << tr("The monitor settings of %1 that this version of the program does not keep "
+                    "were not put back: %2; please set them on the monitor.")
+                     .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
     for (const auto &display : _start.unread)
         lines << tr("What the last run kept of %1 could not be read, so it was not put back: %2; "
                     "please check them.")
@@ -1679,20 +1695,31 @@ void DisplayOriginals::load()
         _start.controlsDark << qMakePair(nameOf(entry), names);
     }
     _contents.darkControls.clear();
+    for (const Entry &entry : qAsConst(_contents.controlsNotKept))
+        _start.controlsNotKept << qMakePair(nameOf(entry), valuesOf(entry.controls));
+    _contents.controlsNotKept.clear();
     for (const DisplayOriginalsRecord::RefusedEntry &refused : qAsConst(_contents.refusedEntries)) {
         const Entry &entry = refused.entry;
         QStringList parts;
         if (entry.hasState)
-            parts << tr("its profile, curves and backlight");
+            parts << refusedStateOf(entry);
+        QStringList controls = valuesOf(entry.controls);
+        for (int code : refused.valuesUnread)
+            controls << DisplayOriginalsRecord::controlName(code);
         if (refused.controlsUnread)
-            parts << tr("its monitor settings");
-        parts << valuesOf(entry.controls);
+            controls << (controls.isEmpty() ? tr("its monitor settings")
+                                            : tr("its other monitor settings"));
+        parts << controls;
         if (parts.isEmpty())
             continue;
         const QString name = entry.identity.output.isEmpty() && entry.name.isEmpty()
             ? tr("a display")
             : nameOf(entry);
         _start.unread << qMakePair(name, parts);
+        if (entry.hasState)
+            _start.profilesUnread << name;
+        if (!controls.isEmpty())
+            _start.controlsUnread << name;
     }
     _contents.refusedEntries.clear();
     _linearKnown = true;

@@ -189,8 +189,13 @@ private:
         QList<QPair<QString, QStringList>> controlsDark;
         // ...given up as a profile was saved while they waited.
         QList<QPair<QString, QStringList>> controlsProfiled;
-        // Entries of the record that could not be read: what of each was not put back.
+        // Entries of the record that could not be read: what of each was not put back, and
+        // the displays whose profile or monitor settings that was.
         QList<QPair<QString, QStringList>> unread;
+        QStringList profilesUnread;
+        QStringList controlsUnread;
+        // Monitor controls this build does not keep (another build's), with their values.
+        QList<QPair<QString, QStringList>> controlsNotKept;
         int controlsPending = 0; // monitors whose controls are still being written
     };
 
@@ -235,6 +240,9 @@ private:
     void tellGivenUpControls();
     // With the owner held: what a start tells of controls given up, "brightness 80, ...".
     static QStringList valuesOf(const QVector<DisplayOriginalsRecord::Control> &controls);
+    // What a start tells of a profile not put back: "its profile Own.icc, curves and backlight
+    // 70%", as far as the record told them.
+    static QString refusedStateOf(const Entry &entry);
     // With the owner held: the start message is complete; what to call once it is released.
     std::function<void()> tellStartMessage();
     QString nameOf(const Entry &entry) const;

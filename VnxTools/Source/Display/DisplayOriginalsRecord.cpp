@@ -238,8 +238,11 @@ int originalOf(const QVector<DisplayOriginalsRecord::Control> &controls, int cod
     return -1;
 }
 
-bool readControls(
-    const QJsonValue &value, QVector<DisplayOriginalsRecord::Control> &controls, QString &why)
+// The monitor's controls of an entry, to be written back: false, with the reason, when one does
+// not read, which refuses them all. A control of a code this build does not keep (another
+// build's) is never written: it is left out, in `notKept`, to be told.
+bool readControls(const QJsonValue &value, QVector<DisplayOriginalsRecord::Control> &controls,
+    QVector<DisplayOriginalsRecord::Control> &notKept, QString &why)
 {
     if (value.isUndefined())
         return true;
@@ -254,25 +257,18 @@ bool readControls(
             why = QStringLiteral("monitor control out of range");
             return false;
         }
-        if (!DisplayOriginalsRecord::isSavedControl(control.code)) {
-            why = QStringLiteral("monitor control 0x%1 is none the program keeps")
-                      .arg(control.code, 2, 16, QLatin1Char('0'));
-            return false;
-        }
-        if (originalOf(controls, control.code) >= 0) {
+        if (originalOf(controls, control.code) >= 0 || originalOf(notKept, control.code) >= 0) {
             why = QStringLiteral("monitor control 0x%1 twice")
                       .arg(control.code, 2, 16, QLatin1Char('0'));
             return false;
         }
-        controls.append(control);
+        (DisplayOriginalsRecord::isSavedControl(control.code) ? controls : notKept) << control;
     }
     return true;
 }
 
-// `note`: a part of the entry left out, the rest taken; `dark`: the controls left out as they
-// would leave the screen dark.
-bool readEntry(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QString &why,
-    QString &note, QVector<DisplayOriginalsRecord::Control> &dark)
+// The display an entry is about; false, with the reason, when it cannot be named.
+bool readIdentity(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QString &why)
 {
     const QJsonObject object = value.toObject();
     entry.identity.output = object.value(key("output")).toString();
@@ -291,63 +287,161 @@ bool readEntry(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry, QS
         why = QStringLiteral("E-EDID digest unreadable");
         return false;
     }
+    return true;
+}
+
+// The display's profile, curves and backlight: what it had, what the program left and was
+// leaving on it, and the files it wrote.
+bool readState(const QJsonObject &object, DisplayOriginalsRecord::Entry &entry, QString &why)
+{
     const QJsonValue original = object.value(key("original"));
-    if (!original.isUndefined()) {
-        if (!original.isObject() || !readOriginal(original.toObject(), entry, why)
-            || !readShows(object.value(key("left")).toObject(), entry.left, why))
-            return false;
-        const QJsonValue leaving = object.value(key("leaving"));
-        const QJsonObject change = leaving.toObject();
-        const QJsonValue profile = change.value(key("profile"));
-        const QJsonValue lutDigest = change.value(key("lutDigest"));
-        const QJsonValue backlight = change.value(key("backlight"));
-        entry.leavingProfile = profile.toString().toUtf8();
-        if (!(leaving.isUndefined() || leaving.isObject())
-            || !(profile.isUndefined() || isProfileKey(entry.leavingProfile))
-            || !(
-                lutDigest.isUndefined() || readDigest(change, "lutDigest", false, entry.leavingLut))
-            || !(
-                backlight.isUndefined() || readBacklight(backlight, 0.0, entry.leavingBacklight))) {
-            why = QStringLiteral("the change under way is unreadable");
+    if (!original.isObject()) {
+        why = QStringLiteral("the original is unreadable");
+        return false;
+    }
+    if (!readOriginal(original.toObject(), entry, why)
+        || !readShows(object.value(key("left")).toObject(), entry.left, why))
+        return false;
+    const QJsonValue leaving = object.value(key("leaving"));
+    const QJsonObject change = leaving.toObject();
+    const QJsonValue profile = change.value(key("profile"));
+    const QJsonValue lutDigest = change.value(key("lutDigest"));
+    const QJsonValue backlight = change.value(key("backlight"));
+    entry.leavingProfile = profile.toString().toUtf8();
+    if (!(leaving.isUndefined() || leaving.isObject())
+        || !(profile.isUndefined() || isProfileKey(entry.leavingProfile))
+        || !(lutDigest.isUndefined() || readDigest(change, "lutDigest", false, entry.leavingLut))
+        || !(backlight.isUndefined() || readBacklight(backlight, 0.0, entry.leavingBacklight))) {
+        why = QStringLiteral("the change under way is unreadable");
+        return false;
+    }
+    entry.writingOwnFile = object.value(key("writingOwnFile")).toBool(false);
+    const QJsonArray own = object.value(key("ownBytes")).toArray();
+    if (own.size() > kLargestOwnBytes) {
+        why = QStringLiteral("too many own files");
+        return false;
+    }
+    for (const QJsonValue &digest : own) {
+        const QByteArray hex = digest.toString().toLatin1();
+        if (!DisplayOriginalsRecord::isDigest(hex)) {
+            why = QStringLiteral("own file digest unreadable");
             return false;
         }
-        entry.writingOwnFile = object.value(key("writingOwnFile")).toBool(false);
-        const QJsonArray own = object.value(key("ownBytes")).toArray();
-        if (own.size() > kLargestOwnBytes) {
-            why = QStringLiteral("too many own files");
-            return false;
-        }
-        for (const QJsonValue &digest : own) {
-            const QByteArray hex = digest.toString().toLatin1();
-            if (!DisplayOriginalsRecord::isDigest(hex)) {
-                why = QStringLiteral("own file digest unreadable");
-                return false;
+        entry.ownBytes << hex;
+    }
+    return true;
+}
+
+// What a refused profile part kept, as far as it reads, for the user: the profile's path and
+// the backlight.
+void nameState(const QJsonValue &value, DisplayOriginalsRecord::Entry &entry)
+{
+    entry.hasState = !value.isUndefined();
+    const QJsonObject original = value.toObject();
+    const QString path = original.value(key("profile")).toString();
+    if (isPathText(path) && QDir::isAbsolutePath(path)
+        && isPlainText(QFileInfo(path).fileName(), kLargestName))
+        entry.profilePath = path;
+    const double backlight = original.value(key("backlight")).toDouble(-1.0);
+    entry.backlight = backlight >= 0.0 && backlight <= 1.0 ? backlight : -1.0;
+}
+
+// What refused monitor controls kept, as far as it reads, for the user: each control by its
+// code, with its value where that reads.
+void nameControls(const QJsonValue &value, DisplayOriginalsRecord::RefusedEntry &refused)
+{
+    if (value.isUndefined())
+        return;
+    const QJsonArray array = value.toArray();
+    refused.controlsUnread = !value.isArray() || array.size() > kLargestControls;
+    for (int i = 0; i < std::min(int(array.size()), kLargestControls); ++i) {
+        const QJsonValue item = array.at(i);
+        const QJsonObject object = item.toObject();
+        const QJsonValue codeValue
+            = item.isArray() ? item.toArray().at(0) : object.value(key("code"));
+        const QJsonValue originalValue
+            = item.isArray() ? item.toArray().at(1) : object.value(key("original"));
+        int code = 0;
+        int original = 0;
+        if (!wholeNumber(codeValue, 0, 255, code)) {
+            refused.controlsUnread = true;
+        } else if (originalOf(refused.entry.controls, code) < 0
+            && !refused.valuesUnread.contains(code)) {
+            if (wholeNumber(originalValue, 0, 65535, original)) {
+                DisplayOriginalsRecord::Control control;
+                control.code = code;
+                control.original = quint16(original);
+                refused.entry.controls << control;
+            } else {
+                refused.valuesUnread << code;
             }
-            entry.ownBytes << hex;
         }
     }
-    if (!readControls(object.value(key("controls")), entry.controls, why))
-        return false;
+}
+
+// An entry as it reads, part by part.
+struct EntryRead
+{
+    DisplayOriginalsRecord::Entry entry; // the parts taken
+    DisplayOriginalsRecord::RefusedEntry refused; // the parts refused, as far as they read
+    // Controls left out as they would leave the screen dark, and of codes this build does not
+    // keep.
+    QVector<DisplayOriginalsRecord::Control> dark;
+    QVector<DisplayOriginalsRecord::Control> notKept;
+    QStringList stateNotes; // why its profile part was left out
+    QStringList controlNotes; // why monitor controls were left out
+
+    bool hasRefusedParts() const
+    {
+        return refused.entry.hasState || !refused.entry.controls.isEmpty()
+            || !refused.valuesUnread.isEmpty() || refused.controlsUnread;
+    }
+};
+
+// The parts of an entry whose display is named: its profile, curves and backlight, and its
+// monitor's controls, each taken or refused on its own. A value out of range refuses the part
+// it is in: whatever the part would write back, it must read whole.
+void readParts(const QJsonValue &value, EntryRead &read)
+{
+    const QJsonObject object = value.toObject();
+    DisplayOriginalsRecord::Entry &entry = read.entry;
+    read.refused.entry.identity = entry.identity;
+    read.refused.entry.name = entry.name;
+    QString why;
+    if (!object.value(key("original")).isUndefined()) {
+        DisplayOriginalsRecord::Entry state = entry;
+        if (readState(object, state, why)) {
+            entry = state;
+        } else {
+            nameState(object.value(key("original")), read.refused.entry);
+            read.stateNotes << why;
+        }
+    }
+    const QJsonValue controls = object.value(key("controls"));
+    if (!readControls(controls, entry.controls, read.notKept, why)) {
+        entry.controls.clear();
+        read.notKept.clear();
+        nameControls(controls, read.refused);
+        read.controlNotes << why;
+    }
+    for (const auto &control : qAsConst(read.notKept))
+        read.controlNotes << QStringLiteral("monitor control 0x%1 is none the program keeps")
+                                 .arg(control.code, 2, 16, QLatin1Char('0'));
     // The profile and curves still go back.
     if (DisplayOriginalsRecord::leaveTheScreenDark(entry.controls)) {
-        note = QStringLiteral("monitor controls that leave the screen dark");
-        dark = entry.controls;
+        read.controlNotes << QStringLiteral("monitor controls that leave the screen dark");
+        read.dark = entry.controls;
         entry.controls.clear();
-    }
-    if (!entry.hasState && entry.controls.isEmpty()) {
-        why = note.isEmpty() ? QStringLiteral("nothing kept") : note;
-        return false;
     }
     // "controlFailures" of the version before counted failed reads too: it is not taken.
     entry.failures
         = countOf(object.value(key("failures")), DisplayOriginalsRecord::kLargestFailures);
     entry.unansweredStarts = countOf(
         object.value(key("unanswered")), DisplayOriginalsRecord::kLargestUnansweredStarts);
-    return true;
 }
 
 // What can be read of an entry refused whole, for the user.
-DisplayOriginalsRecord::RefusedEntry refusedPart(const QJsonValue &value)
+DisplayOriginalsRecord::RefusedEntry refusedWhole(const QJsonValue &value)
 {
     DisplayOriginalsRecord::RefusedEntry refused;
     DisplayOriginalsRecord::Entry &entry = refused.entry;
@@ -358,13 +452,10 @@ DisplayOriginalsRecord::RefusedEntry refusedPart(const QJsonValue &value)
     entry.name = object.value(key("name")).toString();
     if (!isPlainText(entry.name, kLargestName))
         entry.name.clear();
-    entry.hasState = object.value(key("original")).isObject();
-    const QJsonValue controls = object.value(key("controls"));
-    QString why;
-    if (!readControls(controls, entry.controls, why)) {
-        entry.controls.clear();
-        refused.controlsUnread = true;
-    }
+    const QJsonValue original = object.value(key("original"));
+    if (!original.isUndefined())
+        nameState(original, entry);
+    nameControls(object.value(key("controls")), refused);
     return refused;
 }
 
@@ -612,42 +703,47 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
     contents.runEndKnown = ended.isBool();
     contents.runEnded = ended.toBool(false);
     for (int i = 0; i < displays.size(); ++i) {
-        Entry entry;
-        QString note;
-        QVector<Control> dark;
-        if (!readEntry(displays.at(i), entry, why, note, dark)) {
-            if (!dark.isEmpty()) {
-                entry.controls = dark;
-                contents.darkControls << entry;
-            } else {
-                contents.refusedEntries << refusedPart(displays.at(i));
-            }
+        EntryRead read;
+        if (!readIdentity(displays.at(i), read.entry, why)) {
+            contents.refusedEntries << refusedWhole(displays.at(i));
             refused << QStringLiteral("entry %1 (%2): %3")
                            .arg(i)
-                           .arg(entry.identity.output.left(kLargestName), why);
+                           .arg(read.entry.identity.output.left(kLargestName), why);
             continue;
         }
+        readParts(displays.at(i), read);
+        const Entry &entry = read.entry;
+        const QString output = entry.identity.output;
+        const bool taken = entry.hasState || !entry.controls.isEmpty();
         // Two monitors on one output each have their own entry; one monitor twice is no record
         // the writer makes.
         bool twice = false;
         for (const Entry &other : qAsConst(contents.entries))
             twice = twice || other.identity == entry.identity;
-        if (twice) {
-            refused << QStringLiteral("entry %1 (%2): the display twice")
-                           .arg(i)
-                           .arg(entry.identity.output);
+        if (taken && twice) {
+            refused << QStringLiteral("entry %1 (%2): the display twice").arg(i).arg(output);
             continue;
         }
-        if (!note.isEmpty())
-            refused << QStringLiteral("the controls of entry %1 (%2): %3")
-                           .arg(i)
-                           .arg(entry.identity.output, note);
-        if (!dark.isEmpty()) {
-            Entry refusedControls = entry;
-            refusedControls.controls = dark;
-            contents.darkControls << refusedControls;
-        }
-        contents.entries << entry;
+        for (const QString &note : qAsConst(read.stateNotes))
+            refused << QStringLiteral("the profile of entry %1 (%2): %3").arg(i).arg(output, note);
+        for (const QString &note : qAsConst(read.controlNotes))
+            refused << QStringLiteral("the controls of entry %1 (%2): %3").arg(i).arg(output, note);
+        if (!taken && read.stateNotes.isEmpty() && read.controlNotes.isEmpty())
+            refused << QStringLiteral("entry %1 (%2): nothing kept").arg(i).arg(output);
+        if (read.hasRefusedParts())
+            contents.refusedEntries << read.refused;
+        // Never written back, only told.
+        const auto toldOnly = [&entry](const QVector<Control> &controls) {
+            Entry told = entry;
+            told.controls = controls;
+            return told;
+        };
+        if (!read.dark.isEmpty())
+            contents.darkControls << toldOnly(read.dark);
+        if (!read.notKept.isEmpty())
+            contents.controlsNotKept << toldOnly(read.notKept);
+        if (taken)
+            contents.entries << entry;
     }
     return Outcome::Read;
 }

@@ -13,8 +13,10 @@ struct DisplayDescription;
 
 // The file in which the displays' originals wait for the next start: what each display had
 // before the program touched it, and what the program left on it since. Read as outside
-// input: an entry that is out of range is refused whole, a record that cannot be read at all
-// is moved aside.
+// input, an entry part by part: its profile (with curves and backlight) and its monitor's
+// controls are each taken or refused on their own, a control this build does not keep is left
+// out; an entry whose display cannot be named is refused whole, a record that cannot be read at
+// all is moved aside.
 class DisplayOriginalsRecord
 {
 public:
@@ -108,12 +110,14 @@ public:
         int unansweredStarts = 0;
     };
 
-    // An entry refused whole: its display's output and name, whether it kept a profile
-    // (`hasState`) and the monitor's controls kept, with their values where those read.
+    // An entry refused, whole or in part: its display's output and name; where its profile was
+    // refused (`hasState`), that profile's path and backlight as far as they read; the monitor
+    // controls refused, with their values where those read.
     struct RefusedEntry
     {
         Entry entry;
-        bool controlsUnread = false; // it kept controls whose values do not read
+        QVector<int> valuesUnread; // controls refused whose values do not read
+        bool controlsUnread = false; // it kept controls that do not even read as a code
     };
 
     struct Contents
@@ -128,14 +132,17 @@ public:
         // Entries whose monitor controls were refused as they would leave the screen dark: the
         // display and the controls refused, not to be written back, only told.
         QList<Entry> darkControls;
-        // Entries refused whole, as far as they read, only told.
+        // Entries refused whole or in part, as far as they read, only told.
         QList<RefusedEntry> refusedEntries;
+        // Entries with monitor controls this build does not keep: the display and those
+        // controls, never written back, only told.
+        QList<Entry> controlsNotKept;
     };
 
     enum class Outcome { NoRecord, Read, Damaged };
 
-    // Entries refused are left out and named in `refused`; a record that cannot be read at
-    // all is Damaged, with the reason in `problem`.
+    // Entries and parts refused are left out and named in `refused`; a record that cannot be
+    // read at all is Damaged, with the reason in `problem`.
     static Outcome read(
         const QString &path, Contents &contents, QStringList &refused, QString &problem);
     // False, with the reason in `why`, when the record did not reach the disk.
