@@ -322,6 +322,7 @@ bool BaseLauncherView::event(QEvent *event)
     if (event->type() != WindowPlacement::FitEvent)
         return QWidget::event(event);
     fitToScreen();
+    event->accept();
     return true;
 }
 

@@ -174,8 +174,11 @@ void WindowPlacement::fit(QWidget *window)
 {
     if (!places(window))
         return;
+    // Qt takes any event of its own kind for handled: a window that fits itself accepts it.
     QEvent fitEvent(FitEvent);
-    if (QCoreApplication::sendEvent(window, &fitEvent))
+    fitEvent.ignore();
+    QCoreApplication::sendEvent(window, &fitEvent);
+    if (fitEvent.isAccepted())
         return;
     const QScreen *screen = screenOf(window);
     if (!screen)

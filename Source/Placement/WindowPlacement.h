@@ -25,7 +25,7 @@ class WindowPlacement : public QObject, public QAbstractNativeEventFilter
     Q_OBJECT
 public:
     // Sent to a placed window to fit it; one that fits itself in its own way (the main window,
-    // made lower, its pages scrolling) takes it, any other is fitted here.
+    // made lower, its pages scrolling) accepts it, any other is fitted here.
     static const QEvent::Type FitEvent;
 
     // Watches every window of the application from now on; once, however often it is called.
