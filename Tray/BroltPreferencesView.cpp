@@ -4,6 +4,7 @@
 #include "AppModel.h"
 #include "BroltPreferencesModel.h"
 #include "ScreenPatchesPainter.h"
+#include "WindowPlacement.h"
 #include "ui_BroltPreferences.h"
 
 #include <QGuiApplication>
@@ -80,7 +81,7 @@ void BroltPreferencesView::placeOnDisplay()
             area = shownOn->geometry();
     } else {
         if (area.isEmpty() && _position >= 0 && _position < screens.size())
-            area = screens.at(_position)->availableGeometry();
+            area = WindowPlacement::areaOf(screens.at(_position));
         for (QScreen *screen : screens) {
             if (!area.isEmpty() && screen->geometry().contains(area.center())) {
                 shownOn = screen;
@@ -88,12 +89,12 @@ void BroltPreferencesView::placeOnDisplay()
             }
         }
     }
-    // Inside the available part of that screen. A display the desktop shows on no screen (a
+    // Inside the work area of that screen. A display the desktop shows on no screen (a
     // simulated one) gets the main screen, set off from the dialogs before it.
     if (shownOn) {
-        area &= shownOn->availableGeometry();
+        area &= WindowPlacement::areaOf(shownOn);
     } else if ((shownOn = QGuiApplication::primaryScreen())) {
-        area = shownOn->availableGeometry();
+        area = WindowPlacement::areaOf(shownOn);
         stacked = qMax(stacked, _position);
     }
     if (area.isEmpty())
@@ -102,15 +103,15 @@ void BroltPreferencesView::placeOnDisplay()
     createWinId();
     if (QWindow *handle = windowHandle(); handle && handle->screen() != shownOn)
         handle->setScreen(shownOn);
-    const QSize size = frameGeometry().size().expandedTo(sizeHint());
+    // Its frame, as the window manager will put it round the dialog at its own size.
+    const QRect frame = WindowPlacement::frameOf(this);
+    const QSize size = frame.size() + (sizeHint().expandedTo(this->size()) - this->size());
     const int offset = 32 * stacked;
-    QPoint topLeft = area.topLeft()
+    const QPoint centred = area.topLeft()
         + QPoint((area.width() - size.width()) / 2 + offset,
             (area.height() - size.height()) / 2 + offset);
     // Never above or left of the display, where the title bar could not be reached.
-    topLeft.setX(qMax(topLeft.x(), area.left()));
-    topLeft.setY(qMax(topLeft.y(), area.top()));
-    move(topLeft);
+    WindowPlacement::moveFrameTo(this, WindowPlacement::inside(QRect(centred, size), area));
 }
 
 void BroltPreferencesView::showPreferences()

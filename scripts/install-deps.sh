@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
-    qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5svg5-dev
+    qtbase5-dev qtbase5-private-dev qtbase5-dev-tools qttools5-dev-tools libqt5svg5-dev
     qtmultimedia5-dev libqt5multimedia5-plugins
     liblcms2-dev liblcms2-utils colord-data libtiff-dev
     qt5-image-formats-plugins

@@ -35,8 +35,11 @@ X11Connection::X11Connection()
     if (!m_display)
         return;
     QMutexLocker locker(&g_handlerMutex);
+    // Set at every opening: the toolkit sets a handler of its own when it starts, also while a
+    // connection of ours is open (one is kept for the process).
+    const XErrorHandler previous = XSetErrorHandler(&logError);
     if (g_openConnections++ == 0)
-        g_previousHandler = XSetErrorHandler(&logError);
+        g_previousHandler = previous;
     m_errorsSeen = g_errors;
 }
 

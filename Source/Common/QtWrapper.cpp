@@ -1,7 +1,7 @@
 #include "QtWrapper.h"
 
 #include "DisplayScreens.h"
-#include "WindowFitter.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -37,7 +37,7 @@ QList<QRect> QtWrapper::availableScreenGeometries()
 {
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
-        areas.append(WindowFitter::areaOf(screen));
+        areas.append(WindowPlacement::areaOf(screen));
     return areas;
 }
 

@@ -1,9 +1,9 @@
 #include "WindowPositionModel.h"
 
-#include "DesktopScaling.h"
 #include "IQtWrapper.h"
 #include "MonitorInfo.h"
 #include "QtWrapper.h"
+#include "WindowPlacement.h"
 
 #include <QWidget>
 
@@ -78,7 +78,7 @@ bool WindowPositionModel::setWindowPosition(const QString &name)
     int chosen = index >= 0 ? _qtWrapper.displayScreenIndex(index) : -1;
     if (chosen < 0 || chosen >= areas.size())
         chosen = _qtWrapper.primaryScreenIndex();
-    const QRect framed = DesktopScaling::expectedFrame(window);
+    const QRect framed = WindowPlacement::frameOf(window);
     QPoint topLeft = framed.topLeft();
     // A window reaches another X screen only by being made anew there: where the display is on
     // one, the window stays where it is.
@@ -91,7 +91,8 @@ bool WindowPositionModel::setWindowPosition(const QString &name)
         screen = chosen;
     }
     // With the frame the window manager has announced, where it has not put it round yet.
-    DesktopScaling::moveFrameTo(window, insideArea(topLeft, framed.size(), areas.value(screen)));
+    WindowPlacement::moveFrameTo(
+        window, WindowPlacement::inside(QRect(topLeft, framed.size()), areas.value(screen)));
     return true;
 }
 
@@ -112,19 +113,6 @@ bool WindowPositionModel::sameDesktop(int first, int second)
 {
     const QList<int> desktops = _qtWrapper.screenDesktops();
     return desktops.value(first, 0) == desktops.value(second, 0);
-}
-
-QPoint WindowPositionModel::insideArea(const QPoint &topLeft, const QSize &frame, const QRect &area)
-{
-    if (area.isEmpty())
-        return topLeft;
-    // Where the frame is larger than the area, its top and left edges stay in sight: the title
-    // bar and the page's header.
-    const auto along = [](int position, int length, int start, int room) {
-        return length >= room ? start : qBound(start, position, start + room - length);
-    };
-    return QPoint(along(topLeft.x(), frame.width(), area.left(), area.width()),
-        along(topLeft.y(), frame.height(), area.top(), area.height()));
 }
 
 QPoint WindowPositionModel::getMainWindowTofLeftCoordinates(int index)

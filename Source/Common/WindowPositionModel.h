@@ -30,8 +30,6 @@ public:
     static QPoint getMainWindowTofLeftCoordinatesS(int index);
     // The same over the given usable areas, in screen order.
     static QPoint getMainWindowTofLeftCoordinatesS(int index, const QList<QRect> &areas);
-    // Where a window's frame of that size stands at or nearest to topLeft, inside the area.
-    static QPoint insideArea(const QPoint &topLeft, const QSize &frame, const QRect &area);
 
 private:
     QRect screenArea(int index);

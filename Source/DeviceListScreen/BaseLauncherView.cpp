@@ -2,7 +2,6 @@
 
 #include "BaseLauncherModel.h"
 #include "BroltSettings.h"
-#include "DesktopScaling.h"
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
 #include "HelpWindowPlacement.h"
@@ -21,9 +20,7 @@
 #include "Utilities.h"
 #include "WelcomeScreenModel.h"
 #include "WelcomeScreenView.h"
-#include "WindowFitter.h"
-#include "WindowPositionModel.h"
-#include "XFrameExtents.h"
+#include "WindowPlacement.h"
 #include "ui_StandardLauncher.h"
 
 #include <QAbstractButton>
@@ -41,9 +38,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <xcb/xproto.h>
 
 QPointer<QTextBrowser> BaseLauncherView::mHelpWindow;
 
@@ -279,10 +273,11 @@ void BaseLauncherView::onShowReloadPage()
 void BaseLauncherView::onShowAbout()
 {
     const QString application = QCoreApplication::applicationName();
+    // Its window's: Qt opens it over that window.
     auto *about = new QMessageBox(QMessageBox::NoIcon, tr("About ") + application,
         application + QLatin1Char(' ') + _utilities.getVersionNumber() + QStringLiteral("\n\n")
             + tr("Copyright Varnex. All rights reserved."),
-        QMessageBox::Ok);
+        QMessageBox::Ok, this);
     about->setObjectName(QStringLiteral("aboutBox"));
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();
@@ -322,30 +317,31 @@ void BaseLauncherView::onFocusChanged(QWidget *, QWidget *newWidget)
     });
 }
 
+bool BaseLauncherView::event(QEvent *event)
+{
+    if (event->type() != WindowPlacement::FitEvent)
+        return QWidget::event(event);
+    fitToScreen();
+    event->accept();
+    return true;
+}
+
 bool BaseLauncherView::eventFilter(QObject *watched, QEvent *event)
 {
-    // Shown at last, and framed by the window manager where there is one: fitted for the frame
-    // it really gave, also where it put it round the window without moving it.
-    if (event->type() == QEvent::Expose && _fitWhenExposed && watched == windowHandle()
-        && windowHandle()->isExposed()) {
-        _fitWhenExposed = false;
-        QMetaObject::invokeMethod(this, &BaseLauncherView::fitToScreen, Qt::QueuedConnection);
-    }
     // The type first: the help window's own destruction passes here too.
     if (event->type() == QEvent::Show && !_helpPlaced && isVisible()
         && watched == mHelpWindow.data()) {
         _helpPlaced = true;
         // A place of the user's own is kept, unless it hides this window or no screen shows it.
-        const QRect help = mHelpWindow->frameGeometry();
-        const QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
-        if (!screen)
-            screen = this->screen();
-        if (help.intersects(frameGeometry()) || !QGuiApplication::screenAt(help.center())) {
+        const QRect main = WindowPlacement::frameOf(this);
+        const QRect help = WindowPlacement::frameOf(mHelpWindow);
+        const QScreen *screen = WindowPlacement::screenOf(this);
+        if (screen && (help.intersects(main) || !QGuiApplication::screenAt(help.center()))) {
             const QRect inner = mHelpWindow->geometry();
             const int headerBottom = _ui->headerArea->mapTo(this, QPoint(0, 0)).y()
-                + _ui->headerArea->height() + (geometry().top() - frameGeometry().top());
+                + _ui->headerArea->height() + (geometry().top() - main.top());
             const QRect placed = HelpWindowPlacement::beside(
-                frameGeometry(), help.size(), screen->availableGeometry(), headerBottom);
+                main, help.size(), WindowPlacement::areaOf(screen), headerBottom);
             mHelpWindow->setGeometry(
                 placed.adjusted(inner.left() - help.left(), inner.top() - help.top(),
                     inner.right() - help.right(), inner.bottom() - help.bottom()));
@@ -360,17 +356,16 @@ void BaseLauncherView::fitToScreen()
     // was designed for.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return;
-    const QScreen *screen = WindowFitter::screenOf(this);
+    const QScreen *screen = WindowPlacement::screenOf(this);
     if (!screen || isFullScreen() || isMaximized() || isMinimized())
         return;
-    const QRect area = WindowFitter::areaOf(screen);
-    const int frameHeight = DesktopScaling::expectedFrame(this).height() - height();
+    const int room = WindowPlacement::roomOn(this, screen).height();
     _fittedFrameHeight = frameGeometry().height() - height();
     // Lower than the header, the page list and the footer need, nothing would be gained.
     const int lowest = _ui->wizardPages->layout()->minimumSize().height()
         + (_designedSize.height() - _designedStackHeight);
-    const int shortfall = qBound(0, _designedSize.height() - (area.height() - frameHeight),
-        qMax(0, _designedSize.height() - lowest));
+    const int shortfall
+        = qBound(0, _designedSize.height() - room, qMax(0, _designedSize.height() - lowest));
     // The page keeps its width beside the scroll bar.
     const int barWidth = shortfall > 0 ? _bodyScroll->verticalScrollBar()->sizeHint().width() : 0;
     const QSize fitted(_designedSize.width() + barWidth, _designedSize.height() - shortfall);
@@ -381,42 +376,7 @@ void BaseLauncherView::fitToScreen()
         _bodyScroll->setShortfall(shortfall);
         _customScroll->setShortfall(shortfall);
     }
-    const QRect frame = DesktopScaling::expectedFrame(this);
-    const QPoint inside = WindowPositionModel::insideArea(frame.topLeft(), frame.size(), area);
-    if (inside != frame.topLeft())
-        DesktopScaling::moveFrameTo(this, inside);
-}
-
-void BaseLauncherView::watchScreen()
-{
-    QWindow *handle = windowHandle();
-    if (!handle)
-        return;
-    if (!_watchingScreens) {
-        _watchingScreens = true;
-        handle->installEventFilter(this);
-        connect(handle, &QWindow::screenChanged, this, [this] {
-            watchScreen();
-            fitToScreen();
-        });
-    }
-    QScreen *screen = handle->screen();
-    if (screen == _watchedScreen)
-        return;
-    if (_watchedScreen)
-        disconnect(_watchedScreen, nullptr, this, nullptr);
-    _watchedScreen = screen;
-    // A panel that appears, or goes, changes the room the window has.
-    if (screen)
-        connect(screen, &QScreen::availableGeometryChanged, this, &BaseLauncherView::fitToScreen);
-}
-
-void BaseLauncherView::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    _fitWhenExposed = true;
-    watchScreen();
-    fitToScreen();
+    WindowPlacement::moveInside(this, screen);
 }
 
 void BaseLauncherView::moveEvent(QMoveEvent *event)
@@ -425,20 +385,6 @@ void BaseLauncherView::moveEvent(QMoveEvent *event)
     // A window manager that frames the window only once it is shown says so by moving it.
     if (isVisible() && frameGeometry().height() - height() != _fittedFrameHeight)
         fitToScreen();
-}
-
-bool BaseLauncherView::nativeEvent(const QByteArray &eventType, void *message, long *result)
-{
-    // A frame the window manager puts round the window, or changes, once it is shown: fitted for
-    // once Qt has taken in the rest of the manager's news.
-    if (eventType == "xcb_generic_event_t" && isVisible()) {
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY
-            && static_cast<const xcb_property_notify_event_t *>(message)->atom
-                == XFrameExtents::atom())
-            QMetaObject::invokeMethod(this, &BaseLauncherView::fitToScreen, Qt::QueuedConnection);
-    }
-    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void BaseLauncherView::closeEvent(QCloseEvent *event)

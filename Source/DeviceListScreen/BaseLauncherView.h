@@ -21,7 +21,6 @@ class PageScrollArea;
 class PreferencesModel;
 class PreferencesView;
 class QMenu;
-class QScreen;
 class QTextBrowser;
 class Ui_StandardLauncher;
 class UpdateCheckModel;
@@ -73,16 +72,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The window fits itself where it is fitted to its screen: lower, its pages scrolling.
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
     static QPointer<QTextBrowser> mHelpWindow;
 
 private:
     void initPage();
-    void watchScreen();
 
     QScopedPointer<Ui_StandardLauncher> _ui;
     BaseLauncherModel *_launcherModel;
@@ -110,8 +108,4 @@ private:
     // The frame's height the window was last fitted with: a frame the window manager puts round
     // the window only once it is shown is fitted for when it is there.
     int _fittedFrameHeight = -1;
-    // Until the window is first exposed after it was shown.
-    bool _fitWhenExposed = false;
-    QPointer<QScreen> _watchedScreen;
-    bool _watchingScreens = false;
 };

@@ -30,8 +30,7 @@
 #include "VessondDDCCalibratorThread.h"
 #include "WelcomeScreenModel.h"
 #include "WelcomeScreenView.h"
-#include "WindowFitter.h"
-#include "WindowPositionModel.h"
+#include "WindowPlacement.h"
 #include "WizardControllerFactory.h"
 
 #include <QDebug>
@@ -60,24 +59,22 @@ void placeMainWindow(BaseLauncherView &window, QSettings &settings)
 {
     const QByteArray geometry = settings.value(GEOMETRY_KEY).toByteArray();
     // A geometry that does not read is none.
-    if (geometry.isEmpty() || !window.restoreGeometry(geometry)) {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const QSize desktop = screen ? screen->geometry().size() : window.size();
-        window.move((desktop.width() - 1) / 2 - (window.width() - 1) / 2,
-            (desktop.height() - 1) / 2 - (window.height() - 1) / 2);
-    }
-    // Whole on the screen it stands on: a desktop's screen smaller than the window, or a place
-    // kept from a larger screen, would leave its footer, or its title, out of reach.
-    const QRect frame = DesktopScaling::expectedFrame(&window);
-    QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (!screen || !window.screen() || !window.screen()->virtualSiblings().contains(screen))
-        screen = window.screen();
-    if (screen)
-        DesktopScaling::moveFrameTo(&window,
-            WindowPositionModel::insideArea(
-                frame.topLeft(), frame.size(), WindowFitter::areaOf(screen)));
-    // Where the window went to another screen, it is whole on that one.
-    window.fitToScreen();
+    const bool restored = !geometry.isEmpty() && window.restoreGeometry(geometry);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!restored && screen)
+        WindowPlacement::moveFrameTo(&window, WindowPlacement::areaOf(screen).topLeft());
+    // Whole on the screen it stands on, made as low as that needs: a desktop's screen smaller
+    // than the window, or a place kept from a larger screen, would leave its footer, or its
+    // title, out of reach.
+    WindowPlacement::fit(&window);
+    if (restored || !screen)
+        return;
+    // Centred there as it now stands.
+    const QRect area = WindowPlacement::areaOf(screen);
+    const QSize frame = WindowPlacement::frameOf(&window).size();
+    const QPoint centred = area.topLeft()
+        + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);
+    WindowPlacement::moveFrameTo(&window, WindowPlacement::inside(QRect(centred, frame), area));
 }
 } // namespace
 
@@ -94,7 +91,7 @@ int execute(int argc, char *argv[])
     DesktopScaling::followDesktop(DesktopScaling::CALIBRATION_WINDOW);
     PowerAwareApplication application(argc, argv);
     DesktopScaling::applicationMade();
-    WindowFitter::install();
+    WindowPlacement::install();
     // A second instance leaves at once: the first may be measuring, and this one must touch
     // neither the instrument nor the settings.
     if (application.isRunning())

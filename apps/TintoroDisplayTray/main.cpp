@@ -7,7 +7,7 @@
 #include "QtSingleApplication.h"
 #include "TrayFactory.h"
 #include "Utilities.h"
-#include "WindowFitter.h"
+#include "WindowPlacement.h"
 
 #include <QDebug>
 #include <QDir>
@@ -31,7 +31,7 @@ QString translationFileName(const QString &base)
 int runTray(QtSingleApplication &app)
 {
     TrayFactory::prepareApplication();
-    WindowFitter::install();
+    WindowPlacement::install();
 
     auto *translator = new QTranslator(&app);
     if (!translator->load(translationFileName(QStringLiteral("SysTray")), QDir::currentPath()))

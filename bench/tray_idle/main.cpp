@@ -20,7 +20,7 @@
 #include "BroltTrayLogger.h"
 #include "DesktopScaling.h"
 #include "TrayFactory.h"
-#include "WindowFitter.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -84,7 +84,7 @@ int runTrayWithWindows(int argc, char *argv[], bool keepPreferences)
     DesktopScaling::applicationMade();
     QApplication::setQuitOnLastWindowClosed(false);
     TrayFactory::prepareApplication();
-    WindowFitter::install();
+    WindowPlacement::install();
     BroltTrayLogger logger(QStringLiteral("BroltTrayLogger.txt"));
     TrayHelper helper(&logger);
     std::unique_ptr<BroltTrayApp> tray(TrayFactory::getInstance()->createTrayApp(&helper, &logger));

@@ -7,7 +7,7 @@
 #include "DesktopScaling.h"
 #include "TestDesktop.h"
 #include "TestHome.h"
-#include "WindowFitter.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -72,9 +72,9 @@ inline double contrastRatio(const QColor &a, const QColor &b)
 inline QRect inPicture(const QImage &picture, const QRect &area)
 {
     const qreal ratio = picture.devicePixelRatio();
-    const QRect pixels = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio,
-        area.height() * ratio)
-                             .toAlignedRect();
+    const QRect pixels
+        = QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio)
+              .toAlignedRect();
     return pixels.intersected(picture.rect());
 }
 
@@ -763,7 +763,7 @@ inline bool readInOwnProcess(int dpi)
         DesktopScaling::followDesktop(largestWindow);                                              \
         QApplication app(argc, argv);                                                              \
         DesktopScaling::applicationMade();                                                         \
-        WindowFitter::install();                                                                   \
+        WindowPlacement::install();                                                                \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

@@ -1,7 +1,7 @@
 #include "TestDesktop.h"
 
 #include "HangGuard.h"
-#include "XWindowProperty.h"
+#include "XDesktop.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -118,6 +118,9 @@ void announceWorkArea(Display *display, int screen, int panel)
         area[0] = width - 1;
         area[1] = height - 1;
         area[2] = area[3] = 1;
+    } else if (panel == HUGE_PANEL) {
+        area[0] = area[1] = 10;
+        area[2] = area[3] = 0x7fffffff;
     }
     XChangeProperty(display, RootWindow(display, screen),
         XInternAtom(display, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
@@ -146,20 +149,23 @@ QMargins frameOf(const QString &text)
 int panelOf(const QString &text)
 {
     const QString panel = text.split(QLatin1Char(',')).value(4);
-    return panel == QLatin1String("corner") ? ABSURD_PANEL : panel.toInt();
+    if (panel == QLatin1String("corner"))
+        return ABSURD_PANEL;
+    return panel == QLatin1String("huge") ? HUGE_PANEL : panel.toInt();
 }
 
 namespace {
 
 QList<unsigned long> rootProperty(Display *display, int screen, const char *name, Atom type)
 {
-    return XWindowProperty::read(
+    return XDesktop::property(
         display, RootWindow(display, screen), XInternAtom(display, name, False), type, 4);
 }
 
 } // namespace
 
-bool startRealDesktop(std::vector<std::unique_ptr<QProcess>> &running, QString *error)
+bool startRealDesktop(
+    std::vector<std::unique_ptr<QProcess>> &running, QString *error, const QString &manager)
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
@@ -171,7 +177,7 @@ bool startRealDesktop(std::vector<std::unique_ptr<QProcess>> &running, QString *
     const int dot = server.indexOf(QLatin1Char('.'), server.lastIndexOf(QLatin1Char(':')));
     if (dot >= 0)
         server.truncate(dot);
-    const auto start = [&](const QString &program, int screen) {
+    const auto start = [&](const QString &program, const QStringList &arguments, int screen) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(
@@ -180,15 +186,20 @@ bool startRealDesktop(std::vector<std::unique_ptr<QProcess>> &running, QString *
         // Their warnings about themes and fonts are not the test's.
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
-        process->start(program,
-            program == QLatin1String("openbox") ? QStringList {QStringLiteral("--sm-disable")}
-                                                : QStringList());
+        process->start(program, arguments);
         const bool started = process->waitForStarted(kHangGuardMs);
         running.push_back(std::move(process));
         if (!started)
             *error = program + QStringLiteral(" did not start");
         return started;
     };
+    // openbox draws no panel of its own: tint2 is the one Debian's openbox desktop takes. icewm
+    // and fluxbox bring theirs (a taskbar, a toolbar).
+    QList<QPair<QString, QStringList>> programs;
+    if (manager == QLatin1String("openbox"))
+        programs = {{manager, {QStringLiteral("--sm-disable")}}, {QStringLiteral("tint2"), {}}};
+    else
+        programs = {{manager, {}}};
     bool ready = true;
     for (int screen = 0; ready && screen < ScreenCount(display); ++screen) {
         const auto managed = [&] {
@@ -201,12 +212,12 @@ bool startRealDesktop(std::vector<std::unique_ptr<QProcess>> &running, QString *
                 = rootProperty(display, screen, "_NET_WORKAREA", XA_CARDINAL);
             return area.size() == 4 && long(area.at(3)) < DisplayHeight(display, screen);
         };
-        ready = start(QStringLiteral("openbox"), screen);
+        for (const auto &program : qAsConst(programs))
+            ready = ready && start(program.first, program.second, screen);
         if (ready && !QTest::qWaitFor(managed, kHangGuardMs)) {
             *error = QStringLiteral("no window manager on X screen %1").arg(screen);
             ready = false;
         }
-        ready = ready && start(QStringLiteral("tint2"), screen);
         if (ready && !QTest::qWaitFor(panelReserved, kHangGuardMs)) {
             *error = QStringLiteral("no room kept for the panel on X screen %1").arg(screen);
             ready = false;

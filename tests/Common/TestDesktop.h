@@ -48,25 +48,29 @@ bool setDisplayResolutionAsAsked();
 // runs: it frames and places nothing, but on every X screen it says it is there and announces
 // the frame it would put round a window, as managers do for a window not shown yet; with a
 // panel, the work area above a panel of that height along the bottom of each X screen (with
-// ABSURD_PANEL, a work area of one pixel in the screen's far corner, as any client can set it).
+// ABSURD_PANEL, a work area of one pixel in the screen's far corner, as any client can set it;
+// with HUGE_PANEL, one of INT_MAX pixels either way).
 // Prints "READY" once it is there; ends with the X server.
 int announceFrames(const QMargins &frame, int panel = 0);
 
 const int ABSURD_PANEL = -1;
+const int HUGE_PANEL = -2;
 
 // The desktop's panel along the bottom of every X screen of the server DISPLAY names changed to
 // that height (0: gone), as a desktop announces it in its work area. False without a server.
 bool setPanel(int panel);
 
 // "left,right,top,bottom[,panel]", as a test hands the stand-in its desktop: the frame, and the
-// panel's height (0 for none; "corner" for ABSURD_PANEL).
+// panel's height (0 for none; "corner" for ABSURD_PANEL, "huge" for HUGE_PANEL).
 QMargins frameOf(const QString &text);
 int panelOf(const QString &text);
 
-// A real desktop on every X screen of the server DISPLAY names: openbox, the window manager
-// Debian ships, and a tint2 panel along the bottom of the screen that reserves its room there,
-// each started with this process's environment (its home). True once each screen has its
-// manager and its work area leaves the panel out; the processes end with `running`.
-bool startRealDesktop(std::vector<std::unique_ptr<QProcess>> &running, QString *error);
+// A real desktop on every X screen of the server DISPLAY names, each program started with this
+// process's environment (its home): openbox, the window manager Debian ships, with a tint2 panel
+// along the bottom of the screen; icewm with its taskbar; fluxbox with its toolbar. True once
+// each screen has its manager and its work area leaves the panel out; the processes end with
+// `running`.
+bool startRealDesktop(std::vector<std::unique_ptr<QProcess>> &running, QString *error,
+    const QString &manager = QStringLiteral("openbox"));
 
 } // namespace TestDesktop

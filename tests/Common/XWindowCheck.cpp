@@ -1,6 +1,6 @@
 #include "XWindowCheck.h"
 
-#include "XWindowProperty.h"
+#include "XDesktop.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 // Last: Xlib's macros clash with Qt's names.
@@ -52,6 +53,8 @@ WindowState stateOf(QWidget *window)
         return state;
     state.known = true;
     state.screen = XScreenNumberOfScreen(attributes.screen);
+    state.root = attributes.root;
+    state.inParent = QPoint(attributes.x, attributes.y);
     state.viewable = attributes.map_state == IsViewable;
     state.screenSize = QSize(WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen));
     int x = 0;
@@ -80,11 +83,13 @@ WindowState stateOf(QWidget *window)
         && XTranslateCoordinates(display.get(), outer, attributes.root, 0, 0, &x, &y, &child))
         state.frame = QRect(x - frame.border_width, y - frame.border_width,
             frame.width + 2 * frame.border_width, frame.height + 2 * frame.border_width);
-    const QList<unsigned long> area = XWindowProperty::read(display.get(), attributes.root,
+    const QList<unsigned long> area = XDesktop::property(display.get(), attributes.root,
         XInternAtom(display.get(), "_NET_WORKAREA", False), XA_CARDINAL, 4);
-    if (area.size() == 4)
-        state.workArea = QRect(int(long(area.at(0))), int(long(area.at(1))), int(area.at(2)),
-            int(area.at(3)));
+    // Values no X screen has are no work area.
+    if (area.size() == 4 && std::all_of(area.cbegin(), area.cend(), [](unsigned long value) {
+            return value <= 65535;
+        }))
+        state.workArea = QRect(int(area.at(0)), int(area.at(1)), int(area.at(2)), int(area.at(3)));
     const Atom utf8 = XInternAtom(display.get(), "UTF8_STRING", False);
     const Atom netName = XInternAtom(display.get(), "_NET_WM_NAME", False);
     Atom type = None;

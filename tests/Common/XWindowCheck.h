@@ -21,12 +21,14 @@ struct WindowState
     bool viewable = false;
     QString title; // _NET_WM_NAME
     QRect geometry; // on its X screen, as the server places it
+    QPoint inParent; // within the window it is a child of: a panel's tray slot, a manager's frame
     // The frame a window manager put round it: the window the manager made it a child of, on
     // the X screen; the window itself where none did.
     QRect frame;
     QSize screenSize; // of that X screen
     // What the desktop announces on that X screen's root as its work area; empty for none.
     QRect workArea;
+    unsigned long root = 0; // of that X screen
 };
 
 WindowState stateOf(QWidget *window);

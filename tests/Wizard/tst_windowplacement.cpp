@@ -4,6 +4,7 @@
 // with a stand-in that announces a frame, and under a real desktop (openbox and a tint2 panel).
 #include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
+#include "../Common/ScriptProblems.h"
 #include "../Common/TestDesktop.h"
 #include "../Common/TestHome.h"
 #include "../Common/XWindowCheck.h"
@@ -13,14 +14,19 @@
 #include "SettingsStore.h"
 #include "TintoroDisplayProgram.h"
 #include "WindowPositionModel.h"
+#include "XDesktop.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMargins>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -30,6 +36,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -107,7 +114,9 @@ QList<QRect> layout(const QString &text)
 // ("x,y"), the user moves the main window there and quits at once, and the geometry the program
 // kept is printed; with <frame> ("left,right,top,bottom[,panel]"), a stand-in window manager
 // announces that frame for the program's windows; "real": a real desktop runs on the X server
-// ("real-held": its window manager held up while the program placed its window).
+// ("real-held": its window manager held up while the program placed its window). Each start
+// opens About over the main window; where the work area makes no sense, also the Help menu and
+// the help window.
 
 const QString kChooser = QStringLiteral("DisplayMultipleMonitorAndOrDevicesPageView");
 
@@ -118,24 +127,14 @@ int g_chosenDisplay = -1;
 int g_startedOn = 0;
 int g_desktopDpi = 0; // 0: the desktop names no resolution
 double g_userFactor = 0; // the user's QT_SCALE_FACTOR; 0 for none
+bool g_screenFactorsGiven = false; // the user's QT_SCREEN_SCALE_FACTORS
 QString g_leaveAt;
 Manager g_manager = Manager::None;
 bool g_managerHeld = false; // held up while the program placed its window
 QMargins g_frame; // the stand-in's
 int g_panel = 0; // the stand-in desktop's panel along the bottom of the screen
-QStringList g_problems;
-
-bool problem(const QString &what)
-{
-    g_problems << what;
-    return false;
-}
-
-// A generous bound: the program is slow to start under the sanitizers.
-bool waitFor(const std::function<bool()> &done, const QString &what)
-{
-    return QTest::qWaitFor(done, 60000) || problem(QStringLiteral("no ") + what);
-}
+using ScriptProblems::problem;
+using ScriptProblems::waitFor;
 
 bool click(QAbstractButton *button, const QString &what)
 {
@@ -173,6 +172,15 @@ bool pageScrolls(QWidget *window)
     });
 }
 
+// The stand-in's frame round a window on a screen of that size: one larger than the screen is
+// none, and the window itself stands whole there.
+QMargins standInFrame(const QSize &screen)
+{
+    const bool larger = g_frame.left() + g_frame.right() >= screen.width()
+        || g_frame.top() + g_frame.bottom() >= screen.height();
+    return larger ? QMargins() : g_frame;
+}
+
 // The window whole on its X screen, as the server has it once it took in where Qt put it, with
 // the frame its window manager put round it inside the desktop's work area; and scaled for the
 // desktop's resolution as far as the screen has room.
@@ -185,7 +193,9 @@ void checkWindow(QWidget *window, const QString &when)
         state = XWindowCheck::stateOf(window);
         // The stand-in frames nothing: its announced frame goes round the window, where a
         // manager that frames puts its own.
-        frame = g_manager == Manager::StandIn ? state.geometry.marginsAdded(g_frame) : state.frame;
+        frame = g_manager == Manager::StandIn
+            ? state.geometry.marginsAdded(standInFrame(state.screenSize))
+            : state.frame;
         // Nor does it stand on the desktop's panel; a work area that makes no sense leaves it its
         // screen.
         const QRect screen(QPoint(0, 0), state.screenSize);
@@ -194,10 +204,16 @@ void checkWindow(QWidget *window, const QString &when)
             available = state.workArea & screen;
         else if (g_panel > 0)
             available.setBottom(screen.bottom() - g_panel);
-        // The server counts the screen's pixels, Qt the pixels of the scaled window.
+        // The server counts the screen's pixels, Qt the pixels of the scaled window. A manager
+        // may place a dialog over its owner itself (icewm) without telling Qt where: a dialog is
+        // judged where the server has it, once framed.
+        const bool main = window == ProgramWidgets::mainWindow();
         return state.viewable
-            && state.geometry.topLeft()
-            == (QPointF(window->geometry().topLeft()) * window->devicePixelRatioF()).toPoint()
+            && (!main
+                || state.geometry.topLeft()
+                    == (QPointF(window->geometry().topLeft()) * window->devicePixelRatioF())
+                           .toPoint())
+            && (main || g_manager != Manager::Real || frame != state.geometry)
             // A manager held up frames the window only once it is shown, the program fits it
             // once it is framed.
             && (!g_managerHeld || (frame != state.geometry && available.contains(frame)));
@@ -223,21 +239,29 @@ void checkWindow(QWidget *window, const QString &when)
     // The frame takes its room on the screen.
     const QSize room = available.size() - (frame.size() - state.geometry.size());
     // Made lower, its pages scrolling, only where the window would not fit even at the 96 dpi
-    // look.
+    // look; or where the manager announced no frame at the start (fluxbox), when the window was
+    // scaled before its frame was known.
     const QSize look = DesktopScaling::CALIBRATION_WINDOW;
-    if (look.width() <= room.width() && look.height() <= room.height() && pageScrolls(window))
+    const bool frameAnnounced
+        = g_manager != Manager::Real || !XDesktop::announcedFrame(state.root).isNull();
+    if (look.width() <= room.width() && look.height() <= room.height() && pageScrolls(window)
+        && frameAnnounced)
         problem(QStringLiteral("%1: the page scrolls, where %2x%3 has room for the window")
                     .arg(when)
                     .arg(room.width())
                     .arg(room.height()));
     // The user's own factor stands for the desktop's.
     const double asked = g_userFactor > 0 ? g_userFactor : g_desktopDpi / 96.0;
-    if (asked <= 0)
+    if (asked <= 0 && !g_screenFactorsGiven)
         return;
     // The texts laid out as at 96 dpi, the window scaled as a whole.
     if (window->logicalDpiY() != 96)
         problem(
             QStringLiteral("%1: texts laid out at %2 dpi").arg(when).arg(window->logicalDpiY()));
+    // Qt takes the user's factors for each screen by the screen's name, which the X screens of
+    // the test's server share: how far each is scaled is not the row's to tell.
+    if (g_screenFactorsGiven)
+        return;
     // Scaled as asked, the whole window, where its screen has room for it; else as far as it
     // has, but never below the 96 dpi look.
     const QSize full(qRound(window->width() * asked), qRound(window->height() * asked));
@@ -269,9 +293,8 @@ void checkStepButtons(const QString &when)
     using namespace ProgramWidgets;
     BaseLauncherView *window = mainWindow();
     // Where the work area makes no sense, the screen.
-    const QRect screen = g_panel == TestDesktop::ABSURD_PANEL
-        ? window->screen()->geometry()
-        : window->screen()->availableGeometry();
+    const QRect screen
+        = g_panel < 0 ? window->screen()->geometry() : window->screen()->availableGeometry();
     for (const char *name : {"btnHome", "btnPrevious", "btnNext"}) {
         auto *button = visible<QPushButton>(QLatin1String(name));
         if (!button) {
@@ -283,6 +306,107 @@ void checkStepButtons(const QString &when)
             problem(QStringLiteral("%1: %2 at %3, off the screen")
                         .arg(when, QLatin1String(name), describe(place)));
     }
+}
+
+// A dialog over the main window, where Qt puts it: its middle over the main window's. Qt counts
+// on a frame of its own guessing round the dialog, off by a few pixels from the manager's.
+void checkCentredOver(QWidget *dialog, const QString &when)
+{
+    const XWindowCheck::WindowState own = XWindowCheck::stateOf(dialog);
+    const XWindowCheck::WindowState main = XWindowCheck::stateOf(ProgramWidgets::mainWindow());
+    const int slack = qRound(48 * dialog->devicePixelRatioF());
+    const QPoint off = own.geometry.center() - main.geometry.center();
+    if (qAbs(off.x()) > slack || qAbs(off.y()) > slack)
+        problem(
+            QStringLiteral("%1: %2 at %3, not over the main window at %4")
+                .arg(when, dialog->objectName(), describe(own.geometry), describe(main.geometry)));
+}
+
+// About, from the Help menu: whole in the work area and over the main window.
+void checkAbout(const QString &when)
+{
+    auto *about = ProgramWidgets::mainWindow()->findChild<QAction *>(QStringLiteral("actionAbout"));
+    if (!about) {
+        problem(when + QStringLiteral(": no About"));
+        return;
+    }
+    about->trigger();
+    QPointer<QWidget> box;
+    if (!waitFor(
+            [&box] {
+                for (QWidget *widget : QApplication::topLevelWidgets()) {
+                    if (widget->objectName() == QLatin1String("aboutBox") && widget->isVisible())
+                        box = widget;
+                }
+                return box && box->windowHandle() && box->windowHandle()->isExposed();
+            },
+            when + QStringLiteral(": About shown")))
+        return;
+    checkWindow(box, when);
+    checkCentredOver(box, when);
+    box->close();
+    waitFor([&box] { return !box; }, when + QStringLiteral(": About closed"));
+}
+
+// A click of the X server's pointer at that point of the widget.
+bool pointerClick(QWidget *widget, const QPoint &at, const QString &what)
+{
+    QWidget *window = widget->window();
+    const QPoint point
+        = (QPointF(widget->mapTo(window, at)) * window->devicePixelRatioF()).toPoint();
+    return QProcess::execute(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                   QString::number(window->windowHandle()->winId()), QString::number(point.x()),
+                   QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")})
+        == 0
+        || problem(QStringLiteral("xdotool could not click ") + what);
+}
+
+// The Help menu, opened from the menu bar: whole on the screen, every item in it.
+void checkHelpMenu(const QString &when)
+{
+    BaseLauncherView *window = ProgramWidgets::mainWindow();
+    QMenu *menu = window->helpMenu();
+    QMenuBar *bar = window->menuBar();
+    if (!pointerClick(bar, bar->actionGeometry(menu->menuAction()).center(), "Help")
+        || !waitFor(
+            [menu] {
+                return menu->isVisible() && menu->windowHandle()
+                    && menu->windowHandle()->isExposed();
+            },
+            when + QStringLiteral(": the Help menu shown")))
+        return;
+    const XWindowCheck::WindowState state = XWindowCheck::stateOf(menu);
+    if (!QRect(QPoint(0, 0), state.screenSize).contains(state.geometry))
+        problem(QStringLiteral("%1: the Help menu at %2, off its screen")
+                    .arg(when, describe(state.geometry)));
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->isVisible() && !menu->rect().contains(menu->actionGeometry(action)))
+            problem(QStringLiteral("%1: \"%2\" out of the Help menu of %3x%4")
+                        .arg(when, action->text())
+                        .arg(menu->width())
+                        .arg(menu->height()));
+    }
+    menu->close();
+}
+
+// The footer's Help opens the help window, whole on the screen.
+void checkHelpWindow(const QString &when)
+{
+    if (!userClick(ProgramWidgets::visible<QPushButton>(QStringLiteral("btnHelp")), "Help"))
+        return;
+    QWidget *help = BaseLauncherView::helpWidget();
+    if (!help
+        || !waitFor(
+            [help] {
+                return help->isVisible() && help->windowHandle()
+                    && help->windowHandle()->isExposed();
+            },
+            when + QStringLiteral(": the help window shown")))
+        return;
+    checkWindow(help, when);
+    help->close();
 }
 
 // The leave-wizard question, when it shows: whole on its screen; answered "Cancel".
@@ -300,6 +424,7 @@ bool leaveQuestionAnswered(const QString &when)
             when + QStringLiteral(": the leave-wizard question")))
         return false;
     checkWindow(question, when);
+    checkCentredOver(question, when);
     auto *buttons = question->findChild<QDialogButtonBox *>();
     QAbstractButton *cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
     if (!cancel)
@@ -482,6 +607,9 @@ void chooseDisplayAndGoOn()
         return;
     BaseLauncherView *window = mainWindow();
     checkWindow(window, QStringLiteral("START"));
+    checkAbout(QStringLiteral("ABOUT"));
+    if (g_panel < 0)
+        checkHelpMenu(QStringLiteral("HELP MENU"));
     if (g_panel > 0 && !panelComesAndGoes(window))
         return;
     if (!g_leaveAt.isEmpty()) {
@@ -512,6 +640,8 @@ void chooseDisplayAndGoOn()
     }
     checkWindow(window, QStringLiteral("AFTER"));
     checkStepButtons(QStringLiteral("AFTER"));
+    if (g_panel < 0)
+        checkHelpWindow(QStringLiteral("HELP"));
     if (g_panel > 0)
         walkScrolledPages();
     clickStepButtons();
@@ -528,7 +658,7 @@ void runScript()
     std::printf("SHOWN\n");
     std::fflush(stdout);
     chooseDisplayAndGoOn();
-    for (const QString &what : qAsConst(g_problems))
+    for (const QString &what : qAsConst(ScriptProblems::found()))
         std::printf("PROBLEM %s\n", qPrintable(what));
     std::printf("RAN\n");
     std::fflush(stdout);
@@ -564,6 +694,7 @@ int runProgram(int argc, char **argv)
     if (g_desktopDpi > 0 && how == "env")
         qputenv("QT_FONT_DPI", QByteArray::number(g_desktopDpi));
     g_userFactor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    g_screenFactorsGiven = qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS");
     QProcess manager;
     if (frame == "real" || frame == "real-held") {
         g_manager = Manager::Real;
@@ -592,49 +723,62 @@ int runProgram(int argc, char **argv)
                 .toByteArray()
                 .toBase64()
                 .constData());
-    return result == 0 && g_problems.isEmpty() ? 0 : 1;
+    return result == 0 && ScriptProblems::found().isEmpty() ? 0 : 1;
 }
 
-// "--session <chosen> <started> <dpi> <how> [held]", under worldx: a real desktop on every X
-// screen of the server, the desktop's resolution set first as <how> says, so that the window
-// manager's titles follow it too; then the program (--program) started on X screen <started> as
-// many times as <chosen> ("0,1,0") names a display to choose, one after the other, each in a home
-// of its own. With "held", the window manager is held up while a start places its window, as on
-// a busy machine, where it answers no question of the program's in time, and let go once the
-// window is shown. What each start said, its lines marked "START n: ", and how it ended
-// ("ENDED n code").
+// "--session <chosen> <started> <dpi> <how> <manager> [held]", under worldx: a real desktop
+// (TestDesktop::startRealDesktop's <manager>) on every X screen of the server, the desktop's
+// resolution set first as <how> says, so that the window manager's titles follow it too; then
+// the program (--program) started on X screen <started> as many times as <chosen> ("0,1,0")
+// names a display to choose, one after the other, each in a home of its own. A start may name a
+// resolution of its own and a variable of the user's: "0:144@QT_SCALE_FACTOR=1.25". With "held",
+// the window manager is held up while a start places its window, as on a busy machine, where it
+// answers no question of the program's in time, and let go once the window is shown. What each
+// start said, its lines marked "START n: ", and how it ended ("ENDED n code").
 int runSession(int argc, char **argv)
 {
     const QStringList chosen = QString::fromLatin1(argv[2]).split(QLatin1Char(','));
     const QString started = QString::fromLatin1(argv[3]);
     const int dpi = QByteArray(argv[4]).toInt();
     const QString how = QString::fromLatin1(argv[5]);
-    const bool held = argc > 6 && qstrcmp(argv[6], "held") == 0;
+    const QString manager = QString::fromLatin1(argv[6]);
+    const bool held = argc > 7 && qstrcmp(argv[7], "held") == 0;
     TestHome home;
     QCoreApplication application(argc, argv);
     if (dpi > 0 && how == QLatin1String("resources"))
         TestDesktop::setDisplayResolution(dpi);
     std::vector<std::unique_ptr<QProcess>> desktop;
     QString error;
-    if (!TestDesktop::startRealDesktop(desktop, &error)) {
+    if (!TestDesktop::startRealDesktop(desktop, &error, manager)) {
         std::printf("NO DESKTOP %s\n", qPrintable(error));
         return 1;
     }
-    const auto holdManagers = [&desktop](int signal) {
+    const auto holdManagers = [&desktop, &manager](int signal) {
         for (const std::unique_ptr<QProcess> &process : desktop) {
-            if (process->program() == QLatin1String("openbox"))
+            if (process->program() == manager)
                 ::kill(pid_t(process->processId()), signal);
         }
     };
     for (int start = 0; start < chosen.size(); ++start) {
+        // "display[:dpi][@NAME=value]"
+        const QString spec = chosen.at(start).section(QLatin1Char('@'), 0, 0);
+        const QString variable = chosen.at(start).section(QLatin1Char('@'), 1);
+        const QString display = spec.section(QLatin1Char(':'), 0, 0);
+        const QString ownDpi = spec.section(QLatin1Char(':'), 1);
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!variable.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(
+                variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+            program.setProcessEnvironment(environment);
+        }
         if (held)
             holdManagers(SIGSTOP);
         program.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--program"), chosen.at(start), started, QString::number(dpi), how,
-                QStringLiteral("-"), QStringLiteral("-"),
-                held ? QStringLiteral("real-held") : QStringLiteral("real")});
+            {QStringLiteral("--program"), display, started,
+                ownDpi.isEmpty() ? QString::number(dpi) : ownDpi, how, QStringLiteral("-"),
+                QStringLiteral("-"), held ? QStringLiteral("real-held") : QStringLiteral("real")});
         QByteArray output;
         if (held) {
             // A hang guard: the program starts in seconds.
@@ -934,7 +1078,7 @@ private slots:
         QTest::addColumn<QString>("closedOn"); // the screen of the run before, "" for none
         // The frame a window manager announces, "left,right,top,bottom", and the height of the
         // desktop's panel along the bottom, ",panel" (",corner": a work area of one pixel in the
-        // screen's far corner); "-" for no manager.
+        // screen's far corner; ",huge": one past every screen's size); "-" for no manager.
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("scale"); // the user's QT_SCALE_FACTOR, "" for none
         const auto row = [](const QByteArray &name, const char *screens, int started, int chosen,
@@ -990,6 +1134,11 @@ private slots:
         // Any client can set the work area: one that makes no sense leaves the window its screen.
         row("1366x768 alone at 144 dpi, a work area of one pixel in the far corner", "1366x768", 0,
             0, 144, "resources", "", "4,4,30,4,corner");
+        // Nor a work area of sizes no screen has, nor a frame taller than the screen.
+        row("1366x768 alone at 144 dpi, a work area of INT_MAX pixels", "1366x768", 0, 0, 144,
+            "resources", "", "4,4,30,4,huge");
+        row("1366x768 alone at 144 dpi, a frame 999 pixels high", "1366x768", 0, 0, 144,
+            "resources", "", "0,0,999,0");
         // Its place kept from the run before, low on a larger screen.
         row("1366x768 at 120 dpi, closed last on a 1600x1200 screen", "1366x768", 0, 0, 120,
             "resources", "1600x1200");
@@ -1024,12 +1173,13 @@ private slots:
             screens, arguments + QStringList {saved, QStringLiteral("-"), frame}, environment);
     }
 
-    // The real program under a real desktop: openbox, and a tint2 panel that keeps its room, on
-    // X screens of the world's displays' sizes, at the resolutions desktops set. Started several
-    // times on one desktop, the whole frame of the main window, title bar and all, is inside the
-    // work area at the start, and after Choose Display; Back, Next and Home take the pointer's
-    // clicks. The rows of one layout of screens run together, in a test of their own
-    // (TINTORO_PLACEMENT_LAYOUT names the layout).
+    // The real program under a real desktop: openbox, and a tint2 panel that keeps its room; icewm
+    // and its taskbar; fluxbox and its toolbar; on X screens of the world's displays' sizes, at
+    // the resolutions desktops set. Started several times on one desktop, the whole frame of the
+    // main window, title bar and all, is inside the work area at the start, and after Choose
+    // Display; About and the leave-wizard question open over it; Back, Next and Home take the
+    // pointer's clicks. The rows of one layout of screens run together, in a test of their own
+    // (TINTORO_PLACEMENT_LAYOUT names the layout, after the manager where it is not openbox).
     void wholeFrameUnderARealDesktop_data()
     {
         const QString layout = qEnvironmentVariable("TINTORO_PLACEMENT_LAYOUT");
@@ -1042,13 +1192,16 @@ private slots:
         QTest::addColumn<QString>("scale"); // the user's QT_SCALE_FACTOR, "" for none
         // The window manager held up while the program places its window.
         QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("manager");
         const auto row = [&layout](const char *group, const QByteArray &name, const char *screens,
                              int started, const char *chosen, int dpi, const char *scale = "",
                              bool held = false) {
             if (layout == QLatin1String(group))
                 QTest::newRow(name.constData())
-                    << QString::fromLatin1(screens) << started << QString::fromLatin1(chosen)
-                    << dpi << QString::fromLatin1(scale) << held;
+                    << QString::fromLatin1(screens) << started << QString::fromLatin1(chosen) << dpi
+                    << QString::fromLatin1(scale) << held
+                    << (layout.contains(QLatin1Char(' ')) ? layout.section(QLatin1Char(' '), 0, 0)
+                                                          : QStringLiteral("openbox"));
         };
         for (const char *small : {"1366x768", "1280x720"}) {
             const QByteArray beside = QByteArray(small) + ",1920x1080";
@@ -1062,12 +1215,22 @@ private slots:
         }
         row("1366x768", "1366x768 alone at 144 dpi with the user's QT_SCALE_FACTOR=1.25",
             "1366x768", 0, "0", 144, "1.25");
-        row("1280x720", "1280x720 alone, no resolution named", "1280x720", 0, "0,0", 0);
+        row("1280x720",
+            "1280x720 alone, no resolution named; then the user's QT_SCREEN_SCALE_FACTORS=1.5",
+            "1280x720", 0, "0,0@QT_SCREEN_SCALE_FACTORS=1.5", 0);
         // Its answer on the frame it would give comes too late: the frame it gives is fitted for.
         row("1280x720", "1280x720 alone at 144 dpi, the window manager held up at the start",
             "1280x720", 0, "0", 144, "", true);
         row("1366x768,1920x1080", "started on the 1366x768 laptop's X screen 1 at 96 dpi",
             "1920x1080,1366x768", 1, "1", 96);
+        row("1366x768,1920x1080",
+            "started on the 1920x1080's X screen 1 with the user's QT_SCREEN_SCALE_FACTORS=1;1.5",
+            "1366x768,1920x1080", 1, "1@QT_SCREEN_SCALE_FACTORS=1;1.5", 0);
+        // A frame's side rounded in Qt's pixels at 1.25 once reached a pixel into the taskbar.
+        row("icewm 1366x768", "1366x768 alone at 96 dpi; then with the user's QT_SCALE_FACTOR=1.25",
+            "1366x768", 0, "0,0@QT_SCALE_FACTOR=1.25", 96);
+        row("fluxbox 1366x768", "1366x768 alone at 120 dpi, then at 144", "1366x768", 0,
+            "0:120,0:144", 120);
     }
     void wholeFrameUnderARealDesktop()
     {
@@ -1079,6 +1242,7 @@ private slots:
         QFETCH(int, dpi);
         QFETCH(QString, scale);
         QFETCH(bool, held);
+        QFETCH(QString, manager);
         QProcessEnvironment environment;
         if (!scale.isEmpty())
             environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
@@ -1086,7 +1250,8 @@ private slots:
         QProcess session;
         session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList arguments {QStringLiteral("--session"), chosen, QString::number(started),
-            QString::number(dpi), dpi > 0 ? QStringLiteral("resources") : QStringLiteral("none")};
+            QString::number(dpi), dpi > 0 ? QStringLiteral("resources") : QStringLiteral("none"),
+            manager};
         if (held)
             arguments << QStringLiteral("held");
         QVERIFY(TestDesktop::startInWorld(
@@ -1136,7 +1301,7 @@ private slots:
         QFETCH(QSize, available);
         QFETCH(QSize, window);
         const double asked = dpi / 96.0;
-        const double factor = DesktopScaling::scaleFor(dpi, available, window);
+        const double factor = DesktopScaling::scaleFor(dpi / 96.0, available, window);
         const auto fits = [&](double scale) {
             return std::ceil(window.width() * scale) <= available.width()
                 && std::ceil(window.height() * scale) <= available.height();
@@ -1179,7 +1344,7 @@ int main(int argc, char **argv)
 {
     if (argc >= 5 && qstrcmp(argv[1], "--program") == 0)
         return runProgram(argc, argv);
-    if ((argc == 6 || argc == 7) && qstrcmp(argv[1], "--session") == 0)
+    if ((argc == 7 || argc == 8) && qstrcmp(argv[1], "--session") == 0)
         return runSession(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--frame-manager") == 0)
         return TestDesktop::announceFrames(TestDesktop::frameOf(QString::fromLatin1(argv[2])),
