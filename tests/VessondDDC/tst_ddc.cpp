@@ -569,14 +569,28 @@ private slots:
         QTest::addColumn<bool>("earlierRecord");
         QTest::addColumn<bool>("colourReset"); // 0x08 listed and sent
         QTest::addColumn<bool>("factoryReset"); // 0x04 listed
+        // In place of the one the monitor's codes give; empty: that one.
+        QTest::addColumn<QString>("capabilities");
         const QJsonArray partial {"0x10", "0x12", "0x14"};
-        QTest::newRow("vcp(10 12 14(04 05 08 0B))") << partial << false << false << false;
+        QTest::newRow("vcp(10 12 14(04 05 08 0B))")
+            << partial << false << false << false << QString();
         QTest::newRow("vcp(10 12 14(04 05 08 0B)), record of an earlier build")
-            << partial << true << false << false;
+            << partial << true << false << false << QString();
         QTest::newRow("vcp(08 10 12 14(04 05 08 0B))")
-            << QJsonArray {"0x08", "0x10", "0x12", "0x14"} << false << true << false;
+            << QJsonArray {"0x08", "0x10", "0x12", "0x14"} << false << true << false << QString();
         QTest::newRow("vcp(04 10 12 14(04 05 08 0B))")
-            << QJsonArray {"0x04", "0x10", "0x12", "0x14"} << false << false << true;
+            << QJsonArray {"0x04", "0x10", "0x12", "0x14"} << false << false << true << QString();
+        // A monitor that would take both resets, with a capabilities string that does not list
+        // them: they are never sent, and brightness, contrast and preset work.
+        const QJsonArray both {"0x04", "0x08", "0x10", "0x12", "0x14"};
+        QTest::newRow("08 and 04 in a vcp( inside model(...)")
+            << both << false << false << false
+            << QStringLiteral("(prot(monitor)type(lcd)model(xvcp(08 04))cmds(01)"
+                              "vcp(10 12 14(04 05 08 0B))mccs_ver(2.1))");
+        QTest::newRow("three-digit codes 108 and 104")
+            << both << false << false << false
+            << QStringLiteral("(prot(monitor)type(lcd)vcp(108 104 10 12 14(04 05 08 0B))"
+                              "mccs_ver(2.1))");
     }
 
     void resetCommandsOnlyWhereOffered()
@@ -585,7 +599,11 @@ private slots:
         QFETCH(bool, earlierRecord);
         QFETCH(bool, colourReset);
         QFETCH(bool, factoryReset);
-        Run run(QJsonObject {{"ddc", QJsonObject {{"codes", codes}}}});
+        QFETCH(QString, capabilities);
+        QJsonObject monitor {{"codes", codes}};
+        if (!capabilities.isEmpty())
+            monitor.insert(QStringLiteral("capabilities"), capabilities);
+        Run run(QJsonObject {{"ddc", monitor}});
         QVERIFY(run.world.isValid());
         RecordingPlatform recorder(run.world.platform());
         setCurrentDdcPlatform(&recorder);
