@@ -1599,22 +1599,32 @@ private slots:
         QTest::addColumn<int>("stopAtSet"); // stop after this many writes went out; -1: never
         QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("staying"); // settings left where the run put them
+        // In place of the monitor's own; empty: its own.
+        QTest::addColumn<QString>("capabilities");
         const QJsonObject ignore {{"kind", "ignoreSet"}, {"code", "0x10"}};
         QJsonObject ignoreOnce = ignore;
         ignoreOnce.insert(QStringLiteral("count"), 1);
-        QTest::newRow("every value takes") << QJsonArray() << -1 << -1 << 1 << QStringList();
+        const QString own;
+        QTest::newRow("every value takes") << QJsonArray() << -1 << -1 << 1 << QStringList() << own;
         QTest::newRow("the monitor ignores brightness")
-            << QJsonArray {ignore} << -1 << -1 << 0 << QStringList {"brightness"};
+            << QJsonArray {ignore} << -1 << -1 << 0 << QStringList {"brightness"} << own;
         // The controller writes again when the value read back differs.
         QTest::newRow("the monitor ignores brightness once")
-            << QJsonArray {ignoreOnce} << -1 << -1 << 1 << QStringList();
+            << QJsonArray {ignoreOnce} << -1 << -1 << 1 << QStringList() << own;
         QTest::newRow("a code never written back")
-            << QJsonArray() << 0x08 << -1 << 0 << QStringList();
+            << QJsonArray() << 0x08 << -1 << 0 << QStringList() << own;
+        // The monitor answers for the red black level (0x6C) but does not list it: the
+        // write-back asks no one before it writes, and the monitor's own list keeps it out.
+        QTest::newRow("a code the capabilities leave out")
+            << QJsonArray() << 0x6C << -1 << 0 << QStringList()
+            << QStringLiteral("(prot(monitor)type(lcd)model(ColorView24)cmds(01 02 03 07 0C E3 "
+                              "F3)vcp(08 0B 10 12 13 14(04 05 08 0B) 16 18 1A 54 6E 70 72 73)"
+                              "mccs_ver(2.1))");
         QTest::newRow("stopped before the first control")
-            << QJsonArray() << -1 << 0 << 0 << QStringList {"brightness", "contrast"};
+            << QJsonArray() << -1 << 0 << 0 << QStringList {"brightness", "contrast"} << own;
         // The preset goes first, then the gains; the stop comes after the preset.
         QTest::newRow("stopped after the first control")
-            << QJsonArray() << -1 << 1 << 0 << QStringList {"brightness", "contrast"};
+            << QJsonArray() << -1 << 1 << 0 << QStringList {"brightness", "contrast"} << own;
     }
 
     void writeBackReportsWhatTook()
@@ -1624,7 +1634,10 @@ private slots:
         QFETCH(int, stopAtSet);
         QFETCH(int, result);
         QFETCH(QStringList, staying);
-        Run run;
+        QFETCH(QString, capabilities);
+        Run run(capabilities.isEmpty()
+                ? QJsonObject()
+                : QJsonObject {{"ddc", QJsonObject {{"capabilities", capabilities}}}});
         RecordingPlatform recorder(run.world.platform());
         setCurrentDdcPlatform(&recorder);
         QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
@@ -1660,9 +1673,10 @@ private slots:
             const QJsonObject &expected = staying.contains(name) ? runLeft : before;
             QVERIFY2(after.value(name) == expected.value(name), setting);
         }
-        // A code the library does not write back is not written.
+        // The code given besides those read is never sent: the library does not write it
+        // back, or the monitor does not offer it.
         for (const auto &set : qAsConst(recorder.sets))
-            QVERIFY(set.first != 0x08);
+            QVERIFY(set.first != extraCode);
         QCOMPARE(run.instrument.readings, readings);
     }
 
