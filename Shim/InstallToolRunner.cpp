@@ -1,5 +1,6 @@
 #include "InstallToolRunner.h"
 
+#include "OutsideText.h"
 #include "ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -34,19 +35,14 @@ void keepTail(QByteArray &tail, const QByteArray &more)
 }
 
 // The last line with something on it; control and direction characters become blanks, so the
-// tool's text cannot reshape the box it is shown in.
+// tool's text cannot reshape the box it is shown in. A NUL is one of them: what follows it is
+// kept.
 QString lastLine(const QByteArray &tail)
 {
     const QList<QByteArray> lines = tail.split('\n');
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        QString line = QString::fromUtf8(*it);
-        for (QChar &c : line) {
-            const QChar::Category category = c.category();
-            if (category == QChar::Other_Control || category == QChar::Other_Format
-                || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-                c = QLatin1Char(' ');
-        }
-        line = line.simplified();
+        QString line
+            = OutsideText::blanked(QString::fromUtf8(it->constData(), it->size())).simplified();
         if (line.isEmpty())
             continue;
         if (line.size() > kMaxMessageChars) {

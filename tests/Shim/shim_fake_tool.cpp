@@ -3,8 +3,8 @@
 // With SHIM_FAKE_TOOL_DEFAULTS it first makes its profile (or SHIM_FAKE_TOOL_DEFAULT_PATH) the
 // display's default in that file, as the real tool makes it the display's; with
 // SHIM_FAKE_TOOL_KILLED it is then killed, with SHIM_FAKE_TOOL_SIGNAL by that signal. Before it
-// ends it writes SHIM_FAKE_TOOL_FLOOD bytes of lines and then SHIM_FAKE_TOOL_STDERR to its error
-// output.
+// ends it writes SHIM_FAKE_TOOL_FLOOD bytes of lines and then SHIM_FAKE_TOOL_STDERR (percent-
+// encoded bytes decoded, so that it may hold a NUL) to its error output.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -37,7 +37,8 @@ int main(int argc, char **argv)
     for (int flooded = 0; flooded < qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_FLOOD");
          flooded += line.size() + 1)
         std::fprintf(stderr, "%s\n", line.constData());
-    std::fputs(qgetenv("SHIM_FAKE_TOOL_STDERR").constData(), stderr);
+    const QByteArray said = QByteArray::fromPercentEncoding(qgetenv("SHIM_FAKE_TOOL_STDERR"));
+    std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
     std::fflush(stderr);
     if (qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_KILLED") == 1)
         std::raise(SIGKILL);

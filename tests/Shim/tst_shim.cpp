@@ -445,6 +445,13 @@ void TestShim::runnerSaysHowTheToolEnded_data()
     QTest::newRow("control and direction characters") << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1",
         "SHIM_FAKE_TOOL_STDERR=\x1b[31mred\x1b[0m \xe2\x80\xae"
         "gnp.exe\tend\r\n"} << "exited with status 1. It last wrote: [31mred [0m gnp.exe end";
+    // Blanked by code point: tag characters lie outside the 16-bit range.
+    QTest::newRow("tag characters") << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1",
+        "SHIM_FAKE_TOOL_STDERR=flag\xf3\xa0\x80\x81\xf3\xa0\x81\xa7\xf3\xa0\x81\xbf"
+        "end\n"} << "exited with status 1. It last wrote: flag end";
+    QTest::newRow("words after a NUL")
+        << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1", "SHIM_FAKE_TOOL_STDERR=cannot%00set it\n"}
+        << "exited with status 1. It last wrote: cannot set it";
     QTest::newRow("a line too long for a box")
         << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1",
                "SHIM_FAKE_TOOL_STDERR=" + QByteArray(1000, 'x')}
