@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
 #include <cstring>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 const char kToolName[] = "vetrix_profile_install";
@@ -21,6 +24,14 @@ constexpr int kReapTimeoutMs = 5000;
 constexpr int kMessageTailBytes = 4096;
 // The line is shown in a box.
 constexpr int kMaxMessageChars = 300;
+
+// The tool and whatever it starts make a process group of their own, so that a tool stopped at
+// its limit takes its children with it.
+class GroupedProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
 
 QString tr(const char *text)
 {
@@ -109,7 +120,7 @@ bool InstallToolRunner::runTool(
         return false;
     }
 
-    QProcess process;
+    GroupedProcess process;
     process.setProgram(tool.absoluteFilePath());
     process.setArguments({installedPath, QString::number(displayIndex)});
     process.setStandardInputFile(QProcess::nullDevice());
@@ -124,6 +135,10 @@ bool InstallToolRunner::runTool(
                       .arg(m_toolPath, process.errorString());
         return false;
     }
+    const pid_t group = pid_t(process.processId());
+    // The child does the same before the tool runs; whichever comes first, the group stands.
+    if (group > 0)
+        ::setpgid(group, group);
     QByteArray messages;
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         if (process.waitForReadyRead(int(deadline.remainingTime())))
@@ -134,7 +149,8 @@ bool InstallToolRunner::runTool(
     }
     const bool timedOut = process.state() != QProcess::NotRunning;
     if (timedOut) {
-        process.kill();
+        if (group <= 0 || ::kill(-group, SIGKILL) != 0)
+            process.kill();
         process.waitForFinished(kReapTimeoutMs);
     }
     keepTail(messages, process.readAllStandardError());

@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "FakeSystem.h"
 #include "InstallActivation.h"
 #include "InstallToolRunner.h"
@@ -6,11 +7,15 @@
 #include "TestProfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -25,6 +30,22 @@ QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The process id a file holds; 0 when it holds none.
+pid_t pidIn(const QString &path)
+{
+    return pid_t(readAll(path).trimmed().toLongLong());
+}
+
+// Whether the process is there and not yet ended (a zombie has ended).
+bool isRunning(pid_t pid)
+{
+    if (pid <= 0 || ::kill(pid, 0) != 0)
+        return false;
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) != "Z";
 }
 
 } // namespace
@@ -59,6 +80,7 @@ private slots:
     void runnerSaysHowTheToolEnded_data();
     void runnerSaysHowTheToolEnded();
     void runnerGivesUpOnHangingTool();
+    void runnerStopsWhatTheToolStarted();
     void runnerWithoutTool_data();
     void runnerWithoutTool();
     void defaultToolLiesBesideProgram();
@@ -113,6 +135,7 @@ void TestShim::init()
     qunsetenv("SHIM_FAKE_TOOL_SIGNAL");
     qunsetenv("SHIM_FAKE_TOOL_STDERR");
     qunsetenv("SHIM_FAKE_TOOL_FLOOD");
+    qunsetenv("SHIM_FAKE_TOOL_CHILD");
 }
 
 QString TestShim::fakeTool() const
@@ -485,6 +508,37 @@ void TestShim::runnerGivesUpOnHangingTool()
     QCOMPARE(failure,
         QStringLiteral(
             "The install tool shim_fake_tool was stopped after its time limit of 0.2 s."));
+}
+
+// A tool stopped at its limit takes the processes it started with it.
+void TestShim::runnerStopsWhatTheToolStarted()
+{
+    const QString pidFile = path(QStringLiteral("child.pid"));
+    qputenv("SHIM_FAKE_TOOL_CHILD", QFile::encodeName(pidFile));
+    // A tool that ends by itself leaves its child to itself; it shows how long a start of the
+    // tool and its child takes here, however busy the machine is.
+    QElapsedTimer plain;
+    plain.start();
+    QVERIFY(InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0));
+    const qint64 startMs = plain.elapsed();
+    const pid_t left = pidIn(pidFile);
+    QVERIFY(isRunning(left));
+    ::kill(left, SIGKILL);
+    QVERIFY(QFile::remove(pidFile));
+
+    qputenv("SHIM_FAKE_TOOL_HANG", "1");
+    QString failure;
+    QVERIFY(!InstallToolRunner(fakeTool(), int(3 * startMs + 500))
+                 .run(path(QStringLiteral("p.icc")), 0, &failure));
+    QVERIFY2(
+        failure.contains(QStringLiteral("was stopped after its time limit")), qPrintable(failure));
+    const pid_t child = pidIn(pidFile);
+    QVERIFY2(child > 0, "the tool's child had not started by the limit");
+    const auto leftOver = qScopeGuard([child] {
+        if (isRunning(child))
+            ::kill(child, SIGKILL);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(child), kHangGuardMs);
 }
 
 void TestShim::runnerWithoutTool_data()
