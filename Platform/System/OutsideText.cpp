@@ -3,6 +3,8 @@
 #include <QStringList>
 
 namespace {
+constexpr uint kZeroWidthSpace = 0x200B;
+
 bool blankedCategory(QChar::Category category)
 {
     return category == QChar::Other_Control || category == QChar::Other_Format
@@ -22,7 +24,7 @@ QString OutsideText::blanked(const QString &text)
             code = QChar::surrogateToUcs4(c, text.at(i + 1));
             units = 2;
         }
-        if (blankedCategory(QChar::category(code)))
+        if (code != kZeroWidthSpace && blankedCategory(QChar::category(code)))
             shown += QLatin1Char(' ');
         else
             shown += text.midRef(i, units);

@@ -9,7 +9,8 @@ class OutsideText
 public:
     // Each control and format character (direction overrides and isolates, tag characters and
     // the like, judged by code point) and each line or paragraph separator becomes one blank, so
-    // nothing in the words can reorder, hide or split the sentence around them.
+    // nothing in the words can reorder, hide or split the sentence around them. A zero-width
+    // space stays: it only lets a long word break where the box would otherwise clip it.
     static QString blanked(const QString &text);
 
     // The same for a message of several lines: its line breaks stay.

@@ -495,7 +495,8 @@ void TestShim::runnerSaysHowTheToolEnded()
     QString said = QStringLiteral("from an earlier run");
     const bool ran = InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0, &said);
     QCOMPARE(ran, failure.isEmpty());
-    QCOMPARE(said,
+    // As it reads: the zero-width spaces that let a long word wrap in a box show as nothing.
+    QCOMPARE(said.remove(QChar(0x200B)),
         failure.isEmpty() ? QString()
                           : QStringLiteral("The install tool shim_fake_tool ") + failure);
 }
