@@ -1,6 +1,7 @@
 #include "BroltNotification.h"
 
 #include "BroltTrayAppHelper.h"
+#include "OutsideText.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ void BroltNotification::setupUi()
     _titleLabel->setWordWrap(true);
     _textLabel = new QLabel(this);
     _textLabel->setObjectName(QStringLiteral("notificationText"));
+    _textLabel->setTextFormat(Qt::PlainText);
     _textLabel->setWordWrap(true);
     _textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont textFont = _textLabel->font();
@@ -81,8 +83,9 @@ void BroltNotification::setColors()
 
 void BroltNotification::setMessage(const QString &title, const QString &text)
 {
+    // The text names displays.
     if (_textLabel)
-        _textLabel->setText(text);
+        _textLabel->setText(OutsideText::blankedLines(text));
     if (_titleLabel)
         _titleLabel->setText(title);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
