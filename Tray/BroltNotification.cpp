@@ -1,7 +1,6 @@
 #include "BroltNotification.h"
 
 #include "BroltTrayAppHelper.h"
-#include "OutsideText.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -83,9 +82,8 @@ void BroltNotification::setColors()
 
 void BroltNotification::setMessage(const QString &title, const QString &text)
 {
-    // The text names displays.
     if (_textLabel)
-        _textLabel->setText(OutsideText::blankedLines(text));
+        _textLabel->setText(text);
     if (_titleLabel)
         _titleLabel->setText(title);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
