@@ -1,5 +1,6 @@
 #include "InstallToolRunner.h"
 
+#include "OutsideText.h"
 #include "ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
 #include <cstring>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 const char kToolName[] = "vetrix_profile_install";
@@ -20,6 +24,16 @@ constexpr int kReapTimeoutMs = 5000;
 constexpr int kMessageTailBytes = 4096;
 // The line is shown in a box.
 constexpr int kMaxMessageChars = 300;
+// A word longer than this gets a place to break: the box wraps only where it may.
+constexpr int kLongestUnbrokenRun = 20;
+
+// The tool and whatever it starts make a process group of their own, so that a tool stopped at
+// its limit takes its children with it.
+class GroupedProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::setpgid(0, 0); }
+};
 
 QString tr(const char *text)
 {
@@ -33,20 +47,36 @@ void keepTail(QByteArray &tail, const QByteArray &more)
         tail.remove(0, tail.size() - kMessageTailBytes);
 }
 
+// A zero-width space after every so many characters of a word, so that a long word wraps and the
+// box keeps its end (the "…" of a cut line) in view.
+QString breakable(const QString &line)
+{
+    QString broken;
+    broken.reserve(line.size() + line.size() / kLongestUnbrokenRun);
+    int run = 0;
+    for (const QChar c : line) {
+        if (c == QLatin1Char(' ')) {
+            run = 0;
+        } else if (run >= kLongestUnbrokenRun && !c.isLowSurrogate() && !c.isMark()) {
+            broken += QChar(0x200B);
+            run = 0;
+        }
+        broken += c;
+        if (c != QLatin1Char(' '))
+            ++run;
+    }
+    return broken;
+}
+
 // The last line with something on it; control and direction characters become blanks, so the
-// tool's text cannot reshape the box it is shown in.
+// tool's text cannot reshape the box it is shown in. A NUL is one of them: what follows it is
+// kept.
 QString lastLine(const QByteArray &tail)
 {
     const QList<QByteArray> lines = tail.split('\n');
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        QString line = QString::fromUtf8(*it);
-        for (QChar &c : line) {
-            const QChar::Category category = c.category();
-            if (category == QChar::Other_Control || category == QChar::Other_Format
-                || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-                c = QLatin1Char(' ');
-        }
-        line = line.simplified();
+        QString line
+            = OutsideText::blanked(QString::fromUtf8(it->constData(), it->size())).simplified();
         if (line.isEmpty())
             continue;
         if (line.size() > kMaxMessageChars) {
@@ -55,7 +85,7 @@ QString lastLine(const QByteArray &tail)
                 --cut;
             line = line.left(cut) + QChar(0x2026);
         }
-        return line;
+        return breakable(line);
     }
     return QString();
 }
@@ -113,7 +143,7 @@ bool InstallToolRunner::runTool(
         return false;
     }
 
-    QProcess process;
+    GroupedProcess process;
     process.setProgram(tool.absoluteFilePath());
     process.setArguments({installedPath, QString::number(displayIndex)});
     process.setStandardInputFile(QProcess::nullDevice());
@@ -128,6 +158,10 @@ bool InstallToolRunner::runTool(
                       .arg(m_toolPath, process.errorString());
         return false;
     }
+    const pid_t group = pid_t(process.processId());
+    // The child does the same before the tool runs; whichever comes first, the group stands.
+    if (group > 0)
+        ::setpgid(group, group);
     QByteArray messages;
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         if (process.waitForReadyRead(int(deadline.remainingTime())))
@@ -138,7 +172,8 @@ bool InstallToolRunner::runTool(
     }
     const bool timedOut = process.state() != QProcess::NotRunning;
     if (timedOut) {
-        process.kill();
+        if (group <= 0 || ::kill(-group, SIGKILL) != 0)
+            process.kill();
         process.waitForFinished(kReapTimeoutMs);
     }
     keepTail(messages, process.readAllStandardError());

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Runs the install tool for one profile and display and waits for it, at most a time limit.
-// The tool is started with an argument list, never through a shell, so a file name reaches it
-// as one argument whatever characters it holds.
+// Runs the install tool for one profile and display and waits for it, at most a time limit; at
+// the limit the tool is killed with the processes it started. The tool is started with an
+// argument list, never through a shell, so a file name reaches it as one argument whatever
+// characters it holds.
 class InstallToolRunner
 {
 public:

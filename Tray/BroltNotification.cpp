@@ -31,6 +31,7 @@ void BroltNotification::setupUi()
     _titleLabel->setWordWrap(true);
     _textLabel = new QLabel(this);
     _textLabel->setObjectName(QStringLiteral("notificationText"));
+    _textLabel->setTextFormat(Qt::PlainText);
     _textLabel->setWordWrap(true);
     _textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont textFont = _textLabel->font();

@@ -14,6 +14,7 @@
 #include "IDisplayList.h"
 #include "IProcesses.h"
 #include "Logger.h"
+#include "OutsideText.h"
 #include "ProfileMonitorSDKWrapper.h"
 #include "QtUnicodeUtil.h"
 #include "ReprofileSchedule.h"
@@ -677,8 +678,10 @@ void BroltTrayApp::showNotification(const QString &title, const QString &text)
 
 void BroltTrayApp::showNotification(const QString &title, const QString &text, int hideAfterMs)
 {
+    // The text names displays.
+    const QString shown = OutsideText::blankedLines(text);
     if (!canPlaceWindows()) {
-        _trayIcon->showMessage(title, text, QSystemTrayIcon::Information, hideAfterMs);
+        _trayIcon->showMessage(title, shown, QSystemTrayIcon::Information, hideAfterMs);
         return;
     }
     if (!_notification) {
@@ -687,7 +690,7 @@ void BroltTrayApp::showNotification(const QString &title, const QString &text, i
         connect(_notification, &BroltNotification::sgNotificationClicked, this,
             &BroltTrayApp::systemTrayClicked);
     }
-    _notification->setMessage(title, text);
+    _notification->setMessage(title, shown);
     QTimer::singleShot(hideAfterMs, this, &BroltTrayApp::hideNotification);
 }
 
@@ -745,7 +748,8 @@ void BroltTrayApp::updateReprofileStatus()
                 state = getReprofileState(QDateTime::fromString(created, Qt::ISODate),
                     store->value(kReminder, 0).toInt());
             if (state == ReprofileNeeded) {
-                entries.append(informationAction(tr("%1 needs to be re-profiled.").arg(name),
+                entries.append(informationAction(
+                    tr("%1 needs to be re-profiled.").arg(OutsideText::blanked(name)),
                     AppModel::shouldShowProfileMessage()));
                 noEntry = false;
             } else {
@@ -1044,9 +1048,10 @@ void BroltTrayApp::updateAmbientMenu()
     for (BroltPreferencesModel *model : qAsConst(_models)) {
         model->readSettings();
         const QString name = model->getDisplayName();
+        const QString shown = OutsideText::blanked(name);
         entries.append(informationAction(model->isAmbientMonitoringEnabled()
-                ? tr("Ambient Monitoring Enabled for %1", "MenuItem").arg(name)
-                : tr("Ambient Monitoring Disabled for %1", "MenuItem").arg(name),
+                ? tr("Ambient Monitoring Enabled for %1", "MenuItem").arg(shown)
+                : tr("Ambient Monitoring Disabled for %1", "MenuItem").arg(shown),
             visible));
         if (groups.contains(name, Qt::CaseSensitive)) {
             store->beginGroup(name);

@@ -2,34 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
-
-bool matchesAt(const char *text, int length, int position, const char *keyword)
-{
-    for (int i = 0; keyword[i]; ++i) {
-        if (position + i >= length)
-            return false;
-        if (std::tolower(static_cast<unsigned char>(text[position + i]))
-            != std::tolower(static_cast<unsigned char>(keyword[i])))
-            return false;
-    }
-    return true;
-}
-
-// Case-insensitive search from position 0 on, while length - position stays above `bound`.
-int findKeyword(const char *text, int length, const char *keyword, int bound)
-{
-    for (int position = 0; position == 0 || length - position > bound; ++position) {
-        if (matchesAt(text, length, position, keyword))
-            return position;
-        if (length - position <= bound)
-            break;
-    }
-    return -1;
-}
 
 int hexDigit(char c)
 {
@@ -39,6 +17,119 @@ int hexDigit(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+// One parenthesised group of a capabilities string with the name before it: "vcp(...)".
+struct Group
+{
+    const char *name;
+    int nameLength;
+    const char *open; // its '('
+    const char *close; // its ')'; null when it never closes
+};
+
+// The named groups at the string's top level, in order: those outside any parentheses, and those
+// directly inside an unnamed group round them all, as most monitors wrap the string. A group's
+// own contents, model(...) included, never count as the top level.
+std::vector<Group> topLevelGroups(const char *text, const char *end)
+{
+    struct Open
+    {
+        bool named;
+        int group; // its index among the top-level groups, -1 when it is none
+    };
+    std::vector<Group> groups;
+    std::vector<Open> open;
+    const char *word = nullptr;
+    int wordLength = 0;
+    for (const char *cursor = text; cursor < end;) {
+        const char *from = cursor;
+        switch (GetToken(&cursor, end)) {
+        case 4:
+            word = from;
+            wordLength = static_cast<int>(cursor - from);
+            break;
+        case 1:
+            break;
+        case 2: {
+            const bool named = wordLength > 0;
+            const bool top = open.empty() || (open.size() == 1 && !open.front().named);
+            int index = -1;
+            if (named && top) {
+                index = static_cast<int>(groups.size());
+                groups.push_back(Group {word, wordLength, from, nullptr});
+            }
+            open.push_back(Open {named, index});
+            wordLength = 0;
+            break;
+        }
+        case 3:
+            if (!open.empty()) {
+                if (open.back().group >= 0)
+                    groups[static_cast<std::size_t>(open.back().group)].close = from;
+                open.pop_back();
+            }
+            wordLength = 0;
+            break;
+        default:
+            wordLength = 0;
+            break;
+        }
+    }
+    return groups;
+}
+
+// The first top-level group of that name, in any case; null when there is none.
+const Group *findGroup(const std::vector<Group> &groups, const char *name)
+{
+    const int length = static_cast<int>(std::strlen(name));
+    for (const Group &group : groups) {
+        if (group.nameLength != length)
+            continue;
+        int i = 0;
+        while (i < length
+            && std::tolower(static_cast<unsigned char>(group.name[i]))
+                == std::tolower(static_cast<unsigned char>(name[i])))
+            ++i;
+        if (i == length)
+            return &group;
+    }
+    return nullptr;
+}
+
+// Calls `take(depth, code)` for each code in a group's list, depth 1 for the list itself and 2
+// for the values in parentheses after one of its codes. A code is two hexadecimal digits; some
+// monitors run several together. A word of another length or with another character is no code
+// and is never read as one: `take(depth, -1)` marks where it stood.
+template<typename Take> void readCodes(const Group &group, Take take)
+{
+    int depth = 1;
+    for (const char *cursor = group.open + 1; cursor < group.close;) {
+        const char *from = cursor;
+        switch (GetToken(&cursor, group.close)) {
+        case 2:
+            ++depth;
+            break;
+        case 3:
+            --depth;
+            break;
+        case 4: {
+            const int length = static_cast<int>(cursor - from);
+            bool hex = length % 2 == 0;
+            for (int i = 0; i < length && hex; ++i)
+                hex = hexDigit(from[i]) >= 0;
+            if (!hex) {
+                take(depth, -1);
+                break;
+            }
+            for (int i = 0; i < length; i += 2)
+                take(depth, hexDigit(from[i]) * 16 + hexDigit(from[i + 1]));
+            break;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -89,31 +180,23 @@ bool VcpCodeWriteOnly(int code)
     }
 }
 
-int GetToken(const char **cursor, const char *end, int *number)
+int GetToken(const char **cursor, const char *end)
 {
     const char *p = *cursor;
     if (p >= end)
         return 0;
-    const char c = *p;
+    const unsigned char c = static_cast<unsigned char>(*p);
     *cursor = p + 1;
     if (c == ')')
         return 3;
     if (c == '(')
         return 2;
-    if (c == ' ' || c == '\t')
+    if (std::isspace(c))
         return 1;
-    if (!std::isalnum(static_cast<unsigned char>(c)))
+    if (!std::isalnum(c) && c != '_')
         return 0;
-    if (p + 1 < end && std::isalnum(static_cast<unsigned char>(p[1]))) {
-        *cursor = p + 2;
-        const int high = hexDigit(c);
-        const int low = hexDigit(p[1]);
-        if (high >= 0 && low >= 0)
-            *number = high * 16 + low;
-        return 4;
-    }
-    if (hexDigit(c) >= 0)
-        *number = hexDigit(c);
+    while (*cursor < end && (std::isalnum(static_cast<unsigned char>(**cursor)) || **cursor == '_'))
+        ++*cursor;
     return 4;
 }
 
@@ -121,92 +204,48 @@ int ParseCapabilities(const char *text, int length, MonitorCapabilities *record)
 {
     if (!text || !record || length <= 0 || text[length - 1] != '\0')
         return -1;
+    const char *end = text + std::strlen(text);
+    const std::vector<Group> groups = topLevelGroups(text, end);
 
-    const int cmds = findKeyword(text, length, "cmds(", 5);
-    if (cmds >= 0) {
-        const int listStart = cmds + 5;
-        const char *close
-            = static_cast<const char *>(std::memchr(text + listStart, ')', length - listStart));
-        const int listLength = close ? static_cast<int>(close - (text + listStart)) : 0;
-        int consumed = 0;
+    const Group *cmds = findGroup(groups, "cmds");
+    if (cmds && cmds->close) {
         int count = 0;
-        while (consumed < listLength) {
-            while (consumed < listLength && text[listStart + consumed] == ' ')
-                ++consumed;
-            if (consumed + 2 > listLength)
-                break;
-            const int high = hexDigit(text[listStart + consumed]);
-            const int low = hexDigit(text[listStart + consumed + 1]);
-            consumed += 2;
-            if (count < 128)
-                record->commands[count++]
-                    = static_cast<uint16_t>((high < 0 ? 0 : high) * 16 + (low < 0 ? 0 : low));
-        }
+        readCodes(*cmds, [&](int depth, int code) {
+            if (depth == 1 && code >= 0 && count < 128)
+                record->commands[count++] = static_cast<uint16_t>(code);
+        });
         record->commandCount = static_cast<int16_t>(count);
     }
 
-    const int vcp = findKeyword(text, length, "vcp(", 4);
-    if (vcp < 0)
+    const Group *vcp = findGroup(groups, "vcp");
+    if (!vcp || !vcp->close)
         return -1;
-    const int open = vcp + 3;
-    int level = 1;
-    int close = -1;
-    for (int i = open + 1; i < length && i <= open + (length - vcp) + 1; ++i) {
-        if (text[i] == '(')
-            ++level;
-        else if (text[i] == ')' && --level == 0) {
-            close = i;
-            break;
-        }
-    }
-    if (close < 0)
-        return -1;
-
     record->colourPresetCount = 0;
     int vcpCount = 0;
     int lastCode = -1;
-    level = 0;
-    const char *cursor = text + open;
-    const char *end = text + close;
-    while (cursor < end) {
-        int number = -1;
-        switch (GetToken(&cursor, end, &number)) {
-        case 2:
-            ++level;
-            break;
-        case 3:
-            --level;
-            break;
-        case 4:
-            if (number < 0)
-                break;
-            if (level == 1) {
-                if (vcpCount < 128)
-                    record->vcpCodes[vcpCount++] = static_cast<uint16_t>(number);
-                lastCode = number;
-            } else if (level == 2 && lastCode == 0x14 && record->colourPresetCount < 20) {
-                record->colourPresetValues[record->colourPresetCount++]
-                    = static_cast<uint16_t>(number);
-            }
-            break;
-        default:
-            break;
+    readCodes(*vcp, [&](int depth, int code) {
+        if (depth == 1) {
+            if (code >= 0 && vcpCount < 128)
+                record->vcpCodes[vcpCount++] = static_cast<uint16_t>(code);
+            // Values after a word that is no code belong to no code.
+            lastCode = code;
+        } else if (depth == 2 && code >= 0 && lastCode == 0x14 && record->colourPresetCount < 20) {
+            record->colourPresetValues[record->colourPresetCount++] = static_cast<uint16_t>(code);
         }
-    }
+    });
     record->vcpCount = static_cast<int16_t>(vcpCount);
 
-    int nameStart = findKeyword(text, length, "vcpname(", 4);
-    if (nameStart < 0)
-        nameStart = vcp;
-    int from = nameStart + 8;
+    const Group *name = findGroup(groups, "vcpname");
+    const char *nameStart = name && name->close ? name->name : vcp->name;
+    std::ptrdiff_t from = nameStart - text + 8;
     std::size_t copied = 0;
-    while (from < length - 1 && text[from] && copied + 1 < sizeof record->nameText)
+    while (from < end - text && copied + 1 < sizeof record->nameText)
         record->nameText[copied++] = text[from++];
     record->nameText[copied] = '\0';
 
     record->mccsVersion = -1.0f;
-    const int version = findKeyword(text, length, "mccs_ver(", 4);
-    if (version >= 0 && version + 9 < length)
-        record->mccsVersion = std::strtof(text + version + 9, nullptr);
+    const Group *version = findGroup(groups, "mccs_ver");
+    if (version && version->close)
+        record->mccsVersion = std::strtof(version->open + 1, nullptr);
     return 0;
 }

@@ -21,8 +21,10 @@ uint8_t ChkSum(uint8_t *buffer, int count);
 // `available` is how many bytes the buffer holds.
 bool ReplyChecksumValid(const uint8_t *reply, int available);
 
-// Parses a capabilities string of `length` bytes whose last byte is 0. 0, or -1 when the text
-// is not terminated or has no balanced "vcp(" list.
+// Parses a capabilities string of `length` bytes whose last byte is 0. Only its top-level groups
+// count (those outside parentheses, or inside one unnamed pair round the whole string), so a
+// "vcp(" inside model(...) lists nothing. 0, or -1 when the text is not terminated or has no
+// top-level "vcp(" list that closes.
 int ParseCapabilities(const char *text, int length, MonitorCapabilities *record);
 
 // Whether the parsed capabilities list `code` among the monitor's VCP codes.
@@ -32,6 +34,6 @@ bool CapabilitiesListCode(const MonitorCapabilities &capabilities, int code);
 // the settings store): a monitor has no value of it to read back.
 bool VcpCodeWriteOnly(int code);
 
-// One token of a capabilities list: 0 other character, 1 blank or tab, 2 '(', 3 ')', 4 a
-// hexadecimal number of one or two digits into `number`.
-int GetToken(const char **cursor, const char *end, int *number);
+// One token of a capabilities string, the cursor moved past it: 0 another character, 1 a blank
+// (space, tab, line end), 2 '(', 3 ')', 4 a word: a run of letters, digits and '_'.
+int GetToken(const char **cursor, const char *end);

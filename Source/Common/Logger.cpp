@@ -46,10 +46,14 @@ void showFolderFailure(const QString &title, const QString &text)
     // Widgets exist only on the GUI thread.
     QCoreApplication *application = QCoreApplication::instance();
     if (qobject_cast<QApplication *>(application)
-        && QThread::currentThread() == application->thread())
-        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
-    else
+        && QThread::currentThread() == application->thread()) {
+        // The text names a folder.
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    } else {
         qWarning("%s", qPrintable(text));
+    }
 }
 } // namespace
 

@@ -294,6 +294,8 @@ void Utilities::showMessageBox(
 {
     QMessageBox box(parent);
     box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    // Its callers pass on what a library said.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowTitle(title);
     QPushButton *learnMoreButton = nullptr;

@@ -202,6 +202,7 @@ void BaseWizardLauncherFactory::tellWhatWasPutBack()
         auto *box = new QMessageBox(QMessageBox::Information, tr("Displays"), message,
             QMessageBox::Ok, anchor ? anchor->window() : nullptr);
         box->setObjectName(QStringLiteral("displaysPutBackMessage"));
+        box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
         box->show();

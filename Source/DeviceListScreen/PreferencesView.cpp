@@ -68,6 +68,8 @@ PreferencesView::PreferencesView(PreferencesModel *model, QWidget *parent)
     for (int n = 0; n < DISPLAY_ROWS; ++n) {
         _rows[n].widget = widgets[n];
         _rows[n].name = names[n];
+        // A display's name, as the display gives it.
+        names[n]->setTextFormat(Qt::PlainText);
         _rows[n].technology = technologies[n];
         _rows[n].tavrel = tavrels[n];
         technologies[n]->addItem(PreferencesModel::NONE_TECH_TYPE());

@@ -3,6 +3,7 @@
 #include "ControlResourceHelper.h"
 #include "IUtilities.h"
 #include "LookResources.h"
+#include "OutsideText.h"
 #include "WelcomeScreenModel.h"
 #include "ui_WelcomeScreen.h"
 
@@ -98,6 +99,9 @@ void WelcomeScreenView::showPage()
 
 void WelcomeScreenView::setMessageForExpiredProfiles(QStringList names)
 {
+    // The message is rich text: a display's name goes in as the characters it is.
+    for (QString &name : names)
+        name = OutsideText::blanked(name).toHtmlEscaped();
     if (names.size() == 2)
         _ui->lblProfileStatusMessage->setText(_twoDisplaysText.arg(names.at(0), names.at(1)));
     else if (names.size() == 1)

@@ -2,6 +2,7 @@
 
 #include "DisplayDevicePositionPageModel.h"
 #include "MeasuringPageSupport.h"
+#include "OutsideText.h"
 #include "ui_DisplayDevicePositionPage.h"
 
 #include <BaseWizardPageModel.h>
@@ -235,9 +236,10 @@ void DisplayDevicePositionPageView::onOriginalProfileNotKept(const QString &notR
     if (!notRecorded.isEmpty())
         text += QStringLiteral("\n\n")
             + tr("Nothing on the display was changed. This file could not be written: %1.")
-                  .arg(notRecorded);
+                  .arg(OutsideText::blanked(notRecorded));
     QMessageBox box(QMessageBox::Critical, tr("Application Error"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("originalProfileErrorBox"));
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "DisplayMultipleMonitorAndOrDevicesPageModel.h"
 #include "LookResources.h"
 #include "MonitorInfo.h"
+#include "OutsideText.h"
 #include "Utilities.h"
 #include "ui_DisplayMultipleMonitorAndOrDevicesPage.h"
 
@@ -166,7 +167,7 @@ void DisplayMultipleMonitorAndOrDevicesPageView::onMonitorNames(QList<MonitorInf
             row = 0;
             ++column;
         }
-        QString label = monitor->monitorDisplayName;
+        QString label = OutsideText::blanked(monitor->monitorDisplayName);
         if (monitor->isPrimary)
             label += QLatin1Char(' ') + primaryTag;
         if (!monitor->partnerSerialNumber.isEmpty()
@@ -317,9 +318,10 @@ void DisplayMultipleMonitorAndOrDevicesPageView::onNextPageClicked()
         auto *box = new QMessageBox(QMessageBox::Warning, tr("Display Not Found"),
             tr("\"%1\" is not on any screen of this computer, so it cannot be measured. Turn "
                "the display on or connect it, then start again, or choose another display.")
-                .arg(_model->chosenDisplayName()),
+                .arg(OutsideText::blanked(_model->chosenDisplayName())),
             QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("displayNotOnScreenMessage"));
+        box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;

@@ -14,6 +14,7 @@
 #include "IUtilities.h"
 #include "Logger.h"
 #include "MonitorInfo.h"
+#include "OutsideText.h"
 #include "PatchMeasurementData.h"
 #include "RegularFile.h"
 #include "UserIccFolder.h"
@@ -359,7 +360,8 @@ bool DisplaySavePageModel::restoreOriginalProfile()
         return true;
     log(QStringLiteral("Unable to restore original profile: ") + errorText);
     QMessageBox box;
-    box.setText(tr("Unable to restore original profile: ") + errorText);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(tr("Unable to restore original profile: ") + OutsideText::blanked(errorText));
     box.exec();
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "DisplayBranchData.h"
 #include "LookResources.h"
+#include "OutsideText.h"
 #include "ProfileFileUtility.h"
 #include "Utilities.h"
 
@@ -195,9 +196,11 @@ void DisplaySavePageView::on_txtProfileName_editingFinished()
 
 bool DisplaySavePageView::askYesNo(const QString &text)
 {
-    return QMessageBox::question(
-               this, QStringLiteral("TintoroDisplay"), text, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    // The question names the user's file: "<b.icc>" is a name, not markup.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("TintoroDisplay"), text,
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void DisplaySavePageView::on_btnSave_clicked()
@@ -214,14 +217,14 @@ void DisplaySavePageView::on_btnSave_clicked()
     }
     if (QString::compare(withExtension, cleaned, Qt::CaseInsensitive) != 0) {
         if (!askYesNo(tr("The filename chosen for the profile is not valid. Use %1 instead?")
-                          .arg(cleaned)))
+                          .arg(OutsideText::blanked(cleaned))))
             return;
         _form.txtProfileName->setText(cleaned);
     }
     _currentName = cleaned;
     const QString fullPath = ProfileFileUtility::getProfileBasePath() + _currentName;
     if (QFileInfo::exists(fullPath)
-        && !askYesNo(tr("<%1> already exists. Overwrite?").arg(_currentName)))
+        && !askYesNo(tr("<%1> already exists. Overwrite?").arg(OutsideText::blanked(_currentName))))
         return;
 
     _form.lblSaveErrorMsg->hide();
@@ -263,7 +266,9 @@ void DisplaySavePageView::onShowProfileFileError(const QString &message)
     _form.saveProfileStackedWidget->setCurrentIndex(0);
     _form.line->hide();
     _form.progressBarContainerWidget->hide();
-    _form.lblSaveErrorMsg->setText(message);
+    // It names the file and the system's reason.
+    _form.lblSaveErrorMsg->setTextFormat(Qt::PlainText);
+    _form.lblSaveErrorMsg->setText(OutsideText::blanked(message));
     _form.lblSaveErrorMsg->show();
     _form.txtProfileName->setEnabled(true);
     _form.btnSave->setEnabled(!_form.txtProfileName->text().isEmpty());

@@ -18,6 +18,7 @@ struct ShownBox
     QStringList buttons;
     bool hasCloseButton = true;
     bool hasDefaultButton = true;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Looks at the modal box once it is shown, then presses the button with `press` as its text.
@@ -29,6 +30,7 @@ void answerNextBox(ShownBox &seen, const QString &press)
             return;
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.format = box->textFormat();
         for (QAbstractButton *button : box->buttons())
             seen.buttons << button->text();
         seen.hasCloseButton = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
@@ -53,15 +55,25 @@ class MessageBoxTest : public QObject
     Q_OBJECT
 
 private slots:
+    void plainBoxHasItsOwnOkButton_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a sentence") << QStringLiteral("Connect it.");
+        // What a library said is shown as the characters it wrote.
+        QTest::newRow("a library's words with markup")
+            << QStringLiteral("<img src=\"x.png\" width=\"1500\" height=\"900\"> failed");
+    }
+
     void plainBoxHasItsOwnOkButton()
     {
+        QFETCH(QString, text);
         Utilities utilities(new BroltSettings);
         ShownBox seen;
         answerNextBox(seen, QStringLiteral("OK"));
-        utilities.showMessageBox(
-            QStringLiteral("Instrument"), QStringLiteral("Connect it."), false, nullptr);
+        utilities.showMessageBox(QStringLiteral("Instrument"), text, false, nullptr);
         QCOMPARE(seen.title, QStringLiteral("Instrument"));
-        QCOMPARE(seen.text, QStringLiteral("Connect it."));
+        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.format, Qt::PlainText);
         QCOMPARE(seen.buttons, QStringList {QStringLiteral("OK")});
         QVERIFY(!seen.hasCloseButton);
         QVERIFY(openedUrls().isEmpty());

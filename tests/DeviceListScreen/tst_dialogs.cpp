@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -159,6 +160,9 @@ void DialogsTest::welcomeTextFollowsTheRecords_data()
                                  << "Your Studio display requires profiling.";
     QTest::newRow("two expired") << QStringList({"Left", "Right"}) << 0 << true
                                  << "Your Left and Right displays require profiling.";
+    QTest::newRow("one expired, named with markup")
+        << QStringList({"<img src=x width=1500 height=900>"}) << 1 << false
+        << "Your &lt;img src=x width=1500 height=900&gt; display requires profiling.";
     QTest::newRow("three expired")
         << QStringList({"A", "B", "C"}) << 0 << false << "All your displays require profiling.";
     QTest::newRow("printers only")
@@ -186,7 +190,12 @@ void DialogsTest::welcomeTextFollowsTheRecords()
     view.showPage();
     QVERIFY(view.isVisible());
     auto *status = view.findChild<QLabel *>(QStringLiteral("lblProfileStatusMessage"));
-    QVERIFY(status->text().startsWith(text));
+    QVERIFY2(status->text().startsWith(text), qPrintable(status->text()));
+    // The message is rich text; the names in it read as they are written.
+    QTextDocument shown;
+    shown.setHtml(status->text());
+    for (const QString &name : expired.size() <= 2 ? expired : QStringList())
+        QVERIFY2(shown.toPlainText().contains(name), qPrintable(shown.toPlainText()));
     QCOMPARE(view.findChild<QLabel *>(QStringLiteral("lblPageTitle"))->text(),
         QStringLiteral("Welcome to TintoroDisplay"));
     // The form's 650 x 420, or larger where the desktop's fonts need it: the message whole.

@@ -5,6 +5,7 @@
 #include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
+#include "../DisplayBranch/BoxOnScreenWatch.h"
 #include "BaseLauncherView.h"
 #include "CxfIO.h"
 #include "DisplayDDCPageView.h"
@@ -790,6 +791,27 @@ void Script::run()
         holdMonitor(false);
         expectAsBefore(QStringLiteral("once the monitor's controls are back"), 120000);
     }
+    if (row == QLatin1String("start, a display named as the record says")) {
+        // The box as the user meets it on the X server: painted, its text whole as plain text,
+        // inside the screen with its OK.
+        QMessageBox *box = nullptr;
+        if (!waitFor(
+                [&box] {
+                    return (box = visible<QMessageBox>(QStringLiteral("displaysPutBackMessage")))
+                        && BoxOnScreenWatch::isViewable(box);
+                },
+                kHangGuardMs, "the message of what was put back"))
+            return;
+        std::printf("MESSAGE %s\n", qPrintable(box->text().replace(QLatin1Char('\n'), ' ')));
+        QString painted;
+        if (!waitFor([&] { return (painted = BoxOnScreenWatch::paintedProblem(box)).isEmpty(); },
+                kHangGuardMs, "the box painted"))
+            failed(painted);
+        const QString whole = BoxOnScreenWatch::wholeTextProblem(box);
+        if (!whole.isEmpty())
+            failed(QStringLiteral("the start's box: ") + whole);
+        return;
+    }
     if (row.startsWith(QLatin1String("start"))) {
         // Only started: what a run that died left behind is put back before the menu shows,
         // and the user is told so.
@@ -1149,6 +1171,8 @@ private slots:
     void saveTheMonitorDidNotTakeIsPutBack();
     void endSignalPutsTheDisplaysBack_data();
     void endSignalPutsTheDisplaysBack();
+    void startBoxShowsNamesAsWritten_data();
+    void startBoxShowsNamesAsWritten();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
@@ -1640,6 +1664,39 @@ void RunExits::endSignalPutsTheDisplaysBack()
         if (own.contains(control.code))
             QCOMPARE(int(control.original), own.value(control.code));
     }
+}
+
+// The record names the displays it kept as they were named, whatever the names hold: the start's
+// box shows them as the characters they are, its sentences in their order, and stays whole on
+// the screen with its OK (the program's own checks).
+void RunExits::startBoxShowsNamesAsWritten_data()
+{
+    QTest::addColumn<QString>("record"); // a display left with settings given up at a save
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a name with markup")
+        << "originals-name-markup.json"
+        << "The monitor settings of <img src=\"logo.png\" width=\"1500\" height=\"900\">"
+           "<h1>Ghost</h1> (ghost) could not be put back";
+    QTest::newRow("a name with direction characters")
+        << "originals-name-direction.json"
+        << "The monitor settings of  Ghost 27  (x) (ghost) could not be put back";
+}
+
+void RunExits::startBoxShowsNamesAsWritten()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, told);
+    freshStart();
+    const QString path = DisplayOriginals::defaultRecordPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURES "/") + record, path));
+
+    QStringList output;
+    QVERIFY2(runProgram(QStringLiteral("start, a display named as the record says"), output),
+        qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QString message = output.filter(QStringLiteral("MESSAGE ")).value(0);
+    QVERIFY2(message.contains(told), qPrintable(message));
 }
 
 int main(int argc, char **argv)

@@ -5,11 +5,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWidget>
 #include <QWindow>
 
@@ -171,6 +174,58 @@ QString BoxOnScreenWatch::paintedProblem(QWidget *window)
             .arg(most)
             .arg(image.width() * image.height());
     return QString();
+}
+
+QString BoxOnScreenWatch::wholeTextProblem(QMessageBox *box)
+{
+    auto *label = box ? box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")) : nullptr;
+    if (!label)
+        return QStringLiteral("no text in the box");
+    QStringList problems;
+    const Qt::TextFormat format = label->textFormat();
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        problems << QStringLiteral("its text shows as rich text");
+    // Laid out as the label draws plain text, in its width.
+    const QRect area = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed
+        = QFontMetrics(label->font())
+              .boundingRect(QRect(0, 0, area.width(), 1 << 20), flags, label->text());
+    // A pixel or two of rounding between the box's own sizing and this is no clipping.
+    const int slack = 2;
+    if (needed.width() > area.width() + slack || needed.height() > area.height() + slack)
+        problems << QStringLiteral("text of %1x%2 px in a label of %3x%4 px")
+                        .arg(needed.width())
+                        .arg(needed.height())
+                        .arg(area.width())
+                        .arg(area.height());
+
+    XWindowAttributes attributes;
+    Display *display = ownConnection();
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (display && windowAttributes(box, attributes)
+        && XTranslateCoordinates(
+            display, nativeWindow(box), attributes.root, 0, 0, &x, &y, &child)) {
+        const QRect screen(
+            0, 0, WidthOfScreen(attributes.screen), HeightOfScreen(attributes.screen));
+        const QRect onScreen(x, y, attributes.width, attributes.height);
+        if (!screen.contains(onScreen))
+            problems << QStringLiteral("the box at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(x)
+                            .arg(y)
+                            .arg(attributes.width)
+                            .arg(attributes.height)
+                            .arg(screen.width())
+                            .arg(screen.height());
+        for (QAbstractButton *button : box->buttons()) {
+            const QRect shown(onScreen.topLeft() + button->mapTo(box, QPoint()), button->size());
+            if (!button->isVisible() || !screen.contains(shown))
+                problems << QStringLiteral("its button %1 off the screen").arg(button->text());
+        }
+    }
+    return problems.join(QStringLiteral("; "));
 }
 
 void BoxOnScreenWatch::poll()

@@ -40,6 +40,10 @@ public:
     static unsigned long rootOf(QWidget *window);
     // Empty when the grab of the window's own X window is painted; else what it showed.
     static QString paintedProblem(QWidget *window);
+    // Empty when the box shows its text as plain text, whole (each line as the label lays it out
+    // within the label), and, on X, lies with its buttons inside its X screen as the server
+    // places it; else what is wrong.
+    static QString wholeTextProblem(QMessageBox *box);
     // Whether the X server stacks `upper` above `lower` (both top-level, on one screen).
     static bool isAbove(QWidget *upper, QWidget *lower);
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW), through the server.

@@ -417,21 +417,29 @@ private slots:
     {
         QTest::addColumn<int>("chosen");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("the display on the screen") << 0 << false;
-        QTest::newRow("the display on no screen") << 1 << true;
+        QTest::addColumn<QString>("name"); // of the display on no screen
+        QTest::addColumn<QString>("shown"); // as the message names it
+        QTest::newRow("the display on the screen") << 0 << false << "Studio" << QString();
+        QTest::newRow("the display on no screen") << 1 << true << "Studio"
+                                                  << "Studio";
+        // Nothing in a name reorders the sentence round it.
+        QTest::newRow("the display on no screen, named with direction characters")
+            << 1 << true << QString::fromUtf8("\u202eStudio 27 \u2066(x)") << " Studio 27  (x)";
     }
     void aDisplayOnNoScreenIsRefused()
     {
         QFETCH(int, chosen);
         QFETCH(bool, refused);
-        QVERIFY(useWorld(named({QStringLiteral("ColorView 24"), QStringLiteral("Studio")})));
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QVERIFY(useWorld(named({QStringLiteral("ColorView 24"), name})));
         ChoicePage page;
         QVERIFY(page.reach());
         page.entry(chosen)->click();
         QSignalSpy completed(page.model.data(), &Model::sgPageCompleted);
         footerButton(*page.view, "btnNext")->click();
-        auto *message = page.view->findChild<QMessageBox *>(
-            QStringLiteral("displayNotOnScreenMessage"));
+        auto *message
+            = page.view->findChild<QMessageBox *>(QStringLiteral("displayNotOnScreenMessage"));
         QCOMPARE(completed.count(), refused ? 0 : 1);
         QCOMPARE(page.view->isVisible(), refused);
         QCOMPARE(message != nullptr, refused);
@@ -439,8 +447,10 @@ private slots:
             return;
         QVERIFY(message->isVisible());
         QCOMPARE(message->windowTitle(), QStringLiteral("Display Not Found"));
-        QVERIFY2(message->text().startsWith(QStringLiteral("\"Studio\" is not on any screen")),
+        QVERIFY2(message->text().startsWith(
+                     QLatin1Char('"') + shown + QStringLiteral("\" is not on any screen")),
             qPrintable(message->text()));
+        QCOMPARE(message->textFormat(), Qt::PlainText);
         // Once the user closed the message, another choice goes on.
         message->button(QMessageBox::Ok)->click();
         page.entry(0)->click();

@@ -6,6 +6,7 @@
 
 #include "../Common/HangGuard.h"
 #include "../Common/ProfileTestFakes.h"
+#include "BoxOnScreenWatch.h"
 #include "MeasuringRig.h"
 
 #include <DisplayDevicePositionPageModel.h>
@@ -39,6 +40,7 @@ namespace {
 enum Fault {
     ToolFails, // ends with 1 before it changes anything
     ToolFailsSayingWhy, // ends with 3 and a line on its error output
+    ToolFailsWithALongWord, // ends with 3 and a line of 1000 characters without a blank
     ToolFailsAfterTheChange, // makes the change, then ends with 1
     ToolKilled, // killed before it changes anything
     ToolKilledAfterTheChange, // makes the change, then is killed
@@ -59,6 +61,8 @@ QString scriptFor(Fault fault)
     case ToolFailsSayingWhy:
         return QStringLiteral("echo 'looking for the display' >&2\n"
                               "echo 'cannot reach the colour service' >&2\nexit 3");
+    case ToolFailsWithALongWord:
+        return QStringLiteral("printf '%01000d' 0 | tr 0 x >&2\nexit 3");
     case ToolFailsAfterTheChange:
         return QStringLiteral("\"$REAL\" \"$@\"\nexit 1");
     case ToolKilled:
@@ -369,6 +373,35 @@ private slots:
         QVERIFY2(MeasuringProfile::isMeasuringProfileFile(run.firstPatchProfile),
             qPrintable(run.firstPatchProfile));
         run.cancelSeries();
+    }
+
+    // A tool's last line without a blank, wider than any box, wraps in the box that tells it:
+    // the user sees it to its end, the "…" of the cut line, with the box and its OK inside the
+    // screen.
+    void toolsLongWordShowsWholeInTheBox()
+    {
+        Run run(*m_utilities, m_world);
+        setFault(ToolFailsWithALongWord);
+        const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+        QString text;
+        QString problem;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || (onX && !BoxOnScreenWatch::isViewable(box)))
+                return;
+            text = box->text();
+            problem = BoxOnScreenWatch::wholeTextProblem(box);
+            box->buttons().first()->click();
+        });
+        look.start(5);
+        run.clickNext();
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), kHangGuardMs);
+        QVERIFY2(text.remove(QChar(0x200B))
+                     .contains(QStringLiteral("It last wrote: ") + QString(300, QLatin1Char('x'))
+                         + QChar(0x2026)),
+            qPrintable(text));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     // Back on the page after a series, the display is made linear again; when it cannot be,

@@ -192,6 +192,7 @@ public:
         _poll.start(10);
     }
     QStringList texts;
+    QList<Qt::TextFormat> formats;
 
 private:
     void look()
@@ -201,6 +202,7 @@ private:
             return;
         _last = box;
         texts << box->text();
+        formats << box->textFormat();
         QAbstractButton *yes = box->button(QMessageBox::Yes);
         (yes ? yes : box->buttons().first())->click();
     }
@@ -555,8 +557,12 @@ private slots:
         QCOMPARE(boxes.texts,
             existed ? QStringList {QStringLiteral("<%1.icc> already exists. Overwrite?").arg(name)}
                     : QStringList());
+        // File names in angle brackets are names, not markup.
+        for (Qt::TextFormat format : qAsConst(boxes.formats))
+            QCOMPARE(format, Qt::PlainText);
         QCOMPARE(page.panel(), 0);
         QVERIFY(page.shows("lblSaveErrorMsg"));
+        QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->textFormat(), Qt::PlainText);
         QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->text(),
             QStringLiteral("Unable to save the profile as %1: %2. Please enter another profile "
                            "name and click \"Save\" again.")

@@ -3,8 +3,10 @@
 // With SHIM_FAKE_TOOL_DEFAULTS it first makes its profile (or SHIM_FAKE_TOOL_DEFAULT_PATH) the
 // display's default in that file, as the real tool makes it the display's; with
 // SHIM_FAKE_TOOL_KILLED it is then killed, with SHIM_FAKE_TOOL_SIGNAL by that signal. Before it
-// ends it writes SHIM_FAKE_TOOL_FLOOD bytes of lines and then SHIM_FAKE_TOOL_STDERR to its error
-// output.
+// ends it writes SHIM_FAKE_TOOL_FLOOD bytes of lines and then SHIM_FAKE_TOOL_STDERR (percent-
+// encoded bytes decoded, so that it may hold a NUL) to its error output. With
+// SHIM_FAKE_TOOL_CHILD it first starts a child that writes its process id into that file and
+// waits until it is killed.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -14,6 +16,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -23,6 +27,34 @@ int main(int argc, char **argv)
         QFile file(record);
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(QJsonArray::fromStringList(app.arguments().mid(1))).toJson());
+    }
+    const QByteArray childFile = qgetenv("SHIM_FAKE_TOOL_CHILD");
+    if (!childFile.isEmpty()) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return 70;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only what is safe after a fork; the file is written whole before the tool goes on.
+            char digits[24];
+            int at = sizeof digits;
+            for (pid_t pid = ::getpid(); pid > 0 && at > 0; pid /= 10)
+                digits[--at] = char('0' + pid % 10);
+            const int file = ::open(childFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (file >= 0) {
+                const ssize_t length = ssize_t(sizeof digits) - at;
+                if (::write(file, digits + at, size_t(length)) != length)
+                    ::unlink(childFile.constData());
+                ::close(file);
+            }
+            ::close(ready[1]);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char done = 0;
+        if (child < 0 || ::read(ready[0], &done, 1) < 0)
+            return 70;
     }
     const QString defaults = qEnvironmentVariable("SHIM_FAKE_TOOL_DEFAULTS");
     const QStringList arguments = app.arguments();
@@ -37,7 +69,8 @@ int main(int argc, char **argv)
     for (int flooded = 0; flooded < qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_FLOOD");
          flooded += line.size() + 1)
         std::fprintf(stderr, "%s\n", line.constData());
-    std::fputs(qgetenv("SHIM_FAKE_TOOL_STDERR").constData(), stderr);
+    const QByteArray said = QByteArray::fromPercentEncoding(qgetenv("SHIM_FAKE_TOOL_STDERR"));
+    std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
     std::fflush(stderr);
     if (qEnvironmentVariableIntValue("SHIM_FAKE_TOOL_KILLED") == 1)
         std::raise(SIGKILL);

@@ -1,3 +1,4 @@
+#include "../Common/HangGuard.h"
 #include "FakeSystem.h"
 #include "InstallActivation.h"
 #include "InstallToolRunner.h"
@@ -6,12 +7,16 @@
 #include "TestProfiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -26,6 +31,22 @@ QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The process id a file holds; 0 when it holds none.
+pid_t pidIn(const QString &path)
+{
+    return pid_t(readAll(path).trimmed().toLongLong());
+}
+
+// Whether the process is there and not yet ended (a zombie has ended).
+bool isRunning(pid_t pid)
+{
+    if (pid <= 0 || ::kill(pid, 0) != 0)
+        return false;
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) != "Z";
 }
 
 } // namespace
@@ -60,6 +81,7 @@ private slots:
     void runnerSaysHowTheToolEnded_data();
     void runnerSaysHowTheToolEnded();
     void runnerGivesUpOnHangingTool();
+    void runnerStopsWhatTheToolStarted();
     void runnerWithoutTool_data();
     void runnerWithoutTool();
     void defaultToolLiesBesideProgram();
@@ -119,6 +141,7 @@ void TestShim::init()
     qunsetenv("SHIM_FAKE_TOOL_SIGNAL");
     qunsetenv("SHIM_FAKE_TOOL_STDERR");
     qunsetenv("SHIM_FAKE_TOOL_FLOOD");
+    qunsetenv("SHIM_FAKE_TOOL_CHILD");
 }
 
 QString TestShim::fakeTool() const
@@ -457,6 +480,13 @@ void TestShim::runnerSaysHowTheToolEnded_data()
     QTest::newRow("control and direction characters") << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1",
         "SHIM_FAKE_TOOL_STDERR=\x1b[31mred\x1b[0m \xe2\x80\xae"
         "gnp.exe\tend\r\n"} << "exited with status 1. It last wrote: [31mred [0m gnp.exe end";
+    // Blanked by code point: tag characters lie outside the 16-bit range.
+    QTest::newRow("tag characters") << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1",
+        "SHIM_FAKE_TOOL_STDERR=flag\xf3\xa0\x80\x81\xf3\xa0\x81\xa7\xf3\xa0\x81\xbf"
+        "end\n"} << "exited with status 1. It last wrote: flag end";
+    QTest::newRow("words after a NUL")
+        << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1", "SHIM_FAKE_TOOL_STDERR=cannot%00set it\n"}
+        << "exited with status 1. It last wrote: cannot set it";
     QTest::newRow("a line too long for a box")
         << QByteArrayList {"SHIM_FAKE_TOOL_EXIT=1",
                "SHIM_FAKE_TOOL_STDERR=" + QByteArray(1000, 'x')}
@@ -477,7 +507,8 @@ void TestShim::runnerSaysHowTheToolEnded()
     QString said = QStringLiteral("from an earlier run");
     const bool ran = InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0, &said);
     QCOMPARE(ran, failure.isEmpty());
-    QCOMPARE(said,
+    // As it reads: the zero-width spaces that let a long word wrap in a box show as nothing.
+    QCOMPARE(said.remove(QChar(0x200B)),
         failure.isEmpty() ? QString()
                           : QStringLiteral("The install tool shim_fake_tool ") + failure);
 }
@@ -490,6 +521,37 @@ void TestShim::runnerGivesUpOnHangingTool()
     QCOMPARE(failure,
         QStringLiteral(
             "The install tool shim_fake_tool was stopped after its time limit of 0.2 s."));
+}
+
+// A tool stopped at its limit takes the processes it started with it.
+void TestShim::runnerStopsWhatTheToolStarted()
+{
+    const QString pidFile = path(QStringLiteral("child.pid"));
+    qputenv("SHIM_FAKE_TOOL_CHILD", QFile::encodeName(pidFile));
+    // A tool that ends by itself leaves its child to itself; it shows how long a start of the
+    // tool and its child takes here, however busy the machine is.
+    QElapsedTimer plain;
+    plain.start();
+    QVERIFY(InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0));
+    const qint64 startMs = plain.elapsed();
+    const pid_t left = pidIn(pidFile);
+    QVERIFY(isRunning(left));
+    ::kill(left, SIGKILL);
+    QVERIFY(QFile::remove(pidFile));
+
+    qputenv("SHIM_FAKE_TOOL_HANG", "1");
+    QString failure;
+    QVERIFY(!InstallToolRunner(fakeTool(), int(3 * startMs + 500))
+                 .run(path(QStringLiteral("p.icc")), 0, &failure));
+    QVERIFY2(
+        failure.contains(QStringLiteral("was stopped after its time limit")), qPrintable(failure));
+    const pid_t child = pidIn(pidFile);
+    QVERIFY2(child > 0, "the tool's child had not started by the limit");
+    const auto leftOver = qScopeGuard([child] {
+        if (isRunning(child))
+            ::kill(child, SIGKILL);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(child), kHangGuardMs);
 }
 
 void TestShim::runnerWithoutTool_data()

@@ -91,6 +91,13 @@ private slots:
             << RecordList {{QStringLiteral("Fresh"), true, QStringLiteral("LCD"), -1, 0}} << "red"
             << "Fresh needs to be re-profiled. Click this message to launch the application and "
                "re-profile now.";
+        // A name is the characters it is: no markup, nothing that reorders the sentence.
+        QTest::newRow("a display named with markup and a direction override")
+            << RecordList {{QString::fromUtf8("<img src=x width=900>\u202eGhost"), true,
+                   QStringLiteral("LCD"), -1, 0}}
+            << "red"
+            << "<img src=x width=900> Ghost needs to be re-profiled. Click this message to "
+               "launch the application and re-profile now.";
         QTest::newRow("all current") << dueRecords(0, 2) << "green" << QString();
         // The projector kind of panel the tray leaves out: nothing to consider is a red tray.
         QTest::newRow("only an LCD_MARSK display")
@@ -122,6 +129,10 @@ private slots:
         QCOMPARE(notificationShown(), !text.isEmpty());
         if (!text.isEmpty()) {
             QCOMPARE(notificationText("notificationText"), text);
+            QCOMPARE(notificationWindow()
+                         ->findChild<QLabel *>(QStringLiteral("notificationText"))
+                         ->textFormat(),
+                Qt::PlainText);
             QCOMPARE(notificationText("notificationTitle"), kTitle);
         }
     }

@@ -569,14 +569,28 @@ private slots:
         QTest::addColumn<bool>("earlierRecord");
         QTest::addColumn<bool>("colourReset"); // 0x08 listed and sent
         QTest::addColumn<bool>("factoryReset"); // 0x04 listed
+        // In place of the one the monitor's codes give; empty: that one.
+        QTest::addColumn<QString>("capabilities");
         const QJsonArray partial {"0x10", "0x12", "0x14"};
-        QTest::newRow("vcp(10 12 14(04 05 08 0B))") << partial << false << false << false;
+        QTest::newRow("vcp(10 12 14(04 05 08 0B))")
+            << partial << false << false << false << QString();
         QTest::newRow("vcp(10 12 14(04 05 08 0B)), record of an earlier build")
-            << partial << true << false << false;
+            << partial << true << false << false << QString();
         QTest::newRow("vcp(08 10 12 14(04 05 08 0B))")
-            << QJsonArray {"0x08", "0x10", "0x12", "0x14"} << false << true << false;
+            << QJsonArray {"0x08", "0x10", "0x12", "0x14"} << false << true << false << QString();
         QTest::newRow("vcp(04 10 12 14(04 05 08 0B))")
-            << QJsonArray {"0x04", "0x10", "0x12", "0x14"} << false << false << true;
+            << QJsonArray {"0x04", "0x10", "0x12", "0x14"} << false << false << true << QString();
+        // A monitor that would take both resets, with a capabilities string that does not list
+        // them: they are never sent, and brightness, contrast and preset work.
+        const QJsonArray both {"0x04", "0x08", "0x10", "0x12", "0x14"};
+        QTest::newRow("08 and 04 in a vcp( inside model(...)")
+            << both << false << false << false
+            << QStringLiteral("(prot(monitor)type(lcd)model(xvcp(08 04))cmds(01)"
+                              "vcp(10 12 14(04 05 08 0B))mccs_ver(2.1))");
+        QTest::newRow("three-digit codes 108 and 104")
+            << both << false << false << false
+            << QStringLiteral("(prot(monitor)type(lcd)vcp(108 104 10 12 14(04 05 08 0B))"
+                              "mccs_ver(2.1))");
     }
 
     void resetCommandsOnlyWhereOffered()
@@ -585,7 +599,11 @@ private slots:
         QFETCH(bool, earlierRecord);
         QFETCH(bool, colourReset);
         QFETCH(bool, factoryReset);
-        Run run(QJsonObject {{"ddc", QJsonObject {{"codes", codes}}}});
+        QFETCH(QString, capabilities);
+        QJsonObject monitor {{"codes", codes}};
+        if (!capabilities.isEmpty())
+            monitor.insert(QStringLiteral("capabilities"), capabilities);
+        Run run(QJsonObject {{"ddc", monitor}});
         QVERIFY(run.world.isValid());
         RecordingPlatform recorder(run.world.platform());
         setCurrentDdcPlatform(&recorder);
@@ -1581,22 +1599,32 @@ private slots:
         QTest::addColumn<int>("stopAtSet"); // stop after this many writes went out; -1: never
         QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("staying"); // settings left where the run put them
+        // In place of the monitor's own; empty: its own.
+        QTest::addColumn<QString>("capabilities");
         const QJsonObject ignore {{"kind", "ignoreSet"}, {"code", "0x10"}};
         QJsonObject ignoreOnce = ignore;
         ignoreOnce.insert(QStringLiteral("count"), 1);
-        QTest::newRow("every value takes") << QJsonArray() << -1 << -1 << 1 << QStringList();
+        const QString own;
+        QTest::newRow("every value takes") << QJsonArray() << -1 << -1 << 1 << QStringList() << own;
         QTest::newRow("the monitor ignores brightness")
-            << QJsonArray {ignore} << -1 << -1 << 0 << QStringList {"brightness"};
+            << QJsonArray {ignore} << -1 << -1 << 0 << QStringList {"brightness"} << own;
         // The controller writes again when the value read back differs.
         QTest::newRow("the monitor ignores brightness once")
-            << QJsonArray {ignoreOnce} << -1 << -1 << 1 << QStringList();
+            << QJsonArray {ignoreOnce} << -1 << -1 << 1 << QStringList() << own;
         QTest::newRow("a code never written back")
-            << QJsonArray() << 0x08 << -1 << 0 << QStringList();
+            << QJsonArray() << 0x08 << -1 << 0 << QStringList() << own;
+        // The monitor answers for the red black level (0x6C) but does not list it: the
+        // write-back asks no one before it writes, and the monitor's own list keeps it out.
+        QTest::newRow("a code the capabilities leave out")
+            << QJsonArray() << 0x6C << -1 << 0 << QStringList()
+            << QStringLiteral("(prot(monitor)type(lcd)model(ColorView24)cmds(01 02 03 07 0C E3 "
+                              "F3)vcp(08 0B 10 12 13 14(04 05 08 0B) 16 18 1A 54 6E 70 72 73)"
+                              "mccs_ver(2.1))");
         QTest::newRow("stopped before the first control")
-            << QJsonArray() << -1 << 0 << 0 << QStringList {"brightness", "contrast"};
+            << QJsonArray() << -1 << 0 << 0 << QStringList {"brightness", "contrast"} << own;
         // The preset goes first, then the gains; the stop comes after the preset.
         QTest::newRow("stopped after the first control")
-            << QJsonArray() << -1 << 1 << 0 << QStringList {"brightness", "contrast"};
+            << QJsonArray() << -1 << 1 << 0 << QStringList {"brightness", "contrast"} << own;
     }
 
     void writeBackReportsWhatTook()
@@ -1606,7 +1634,10 @@ private slots:
         QFETCH(int, stopAtSet);
         QFETCH(int, result);
         QFETCH(QStringList, staying);
-        Run run;
+        QFETCH(QString, capabilities);
+        Run run(capabilities.isEmpty()
+                ? QJsonObject()
+                : QJsonObject {{"ddc", QJsonObject {{"capabilities", capabilities}}}});
         RecordingPlatform recorder(run.world.platform());
         setCurrentDdcPlatform(&recorder);
         QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
@@ -1642,9 +1673,10 @@ private slots:
             const QJsonObject &expected = staying.contains(name) ? runLeft : before;
             QVERIFY2(after.value(name) == expected.value(name), setting);
         }
-        // A code the library does not write back is not written.
+        // The code given besides those read is never sent: the library does not write it
+        // back, or the monitor does not offer it.
         for (const auto &set : qAsConst(recorder.sets))
-            QVERIFY(set.first != 0x08);
+            QVERIFY(set.first != extraCode);
         QCOMPARE(run.instrument.readings, readings);
     }
 

@@ -661,6 +661,108 @@ private slots:
         QCOMPARE(ParseCapabilities(text.constData(), text.size(), &caps), -1);
     }
 
+    // What monitors send: wrapped in parentheses or not, blanks anywhere, any case, codes run
+    // together. Only the top-level vcp( list says which codes the monitor offers: no code is
+    // taken from another group or made up of a word that is not two hexadecimal digits.
+    void capabilitiesAsMonitorsSendThem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QList<int>>("presets");
+        QTest::addColumn<QList<int>>("commands"); // untouched: {0xEE}
+        QTest::addColumn<float>("version"); // untouched: -7
+
+        const auto fixture = [](const char *name) {
+            QFile file(QStringLiteral(FIXTURES "/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        };
+        const QList<int> none;
+        const QList<int> untouched {0xEE};
+        QTest::newRow("wrapped, as most monitors send it")
+            << QByteArray("(prot(monitor)type(LCD)model(U2410)cmds(01 02 03 07 0C E3 F3)vcp(02 04 "
+                          "05 08 10 12 14(05 08 0B 0C) 16 18 1A 52 60(01 03 0F 10 11 12) AC AE B2 "
+                          "B6 C6 C8 C9 D6(01 04 05) DC(00 02 03 05) DF FD)mswhql(1)asset_eep(40)"
+                          "mccs_ver(2.1))")
+            << 0
+            << QList<int> {0x02, 0x04, 0x05, 0x08, 0x10, 0x12, 0x14, 0x16, 0x18, 0x1A, 0x52, 0x60,
+                   0xAC, 0xAE, 0xB2, 0xB6, 0xC6, 0xC8, 0xC9, 0xD6, 0xDC, 0xDF, 0xFD}
+            << QList<int> {0x05, 0x08, 0x0B, 0x0C}
+            << QList<int> {0x01, 0x02, 0x03, 0x07, 0x0C, 0xE3, 0xF3} << 2.1f;
+        QTest::newRow("without the outer parentheses")
+            << QByteArray("prot(monitor)type(lcd)cmds(01 02)vcp(10 12 14(05 08))mccs_ver(2.2)") << 0
+            << QList<int> {0x10, 0x12, 0x14} << QList<int> {0x05, 0x08} << QList<int> {0x01, 0x02}
+            << 2.2f;
+        QTest::newRow("blanks anywhere, lower case")
+            << QByteArray(" ( prot(monitor) type(lcd) vcp ( 10  12\t14 ( 05 0b )  16 )\r\n"
+                          "mccs_ver (2.0) ) \n")
+            << 0 << QList<int> {0x10, 0x12, 0x14, 0x16} << QList<int> {0x05, 0x0B} << untouched
+            << 2.0f;
+        QTest::newRow("upper case")
+            << QByteArray("(PROT(MONITOR)TYPE(LCD)CMDS(01 F3)VCP(10 12 14(05 0B) 1A)MCCS_VER(2.1))")
+            << 0 << QList<int> {0x10, 0x12, 0x14, 0x1A} << QList<int> {0x05, 0x0B}
+            << QList<int> {0x01, 0xF3} << 2.1f;
+        QTest::newRow("codes run together")
+            << QByteArray("(prot(monitor)vcp(1012 14(050B)16)mccs_ver(2.1))") << 0
+            << QList<int> {0x10, 0x12, 0x14, 0x16} << QList<int> {0x05, 0x0B} << untouched << 2.1f;
+        QTest::newRow("vcp( inside model(...)")
+            << fixture("capabilities-vcp-inside-model.txt") << 0 << QList<int> {0x10, 0x12, 0x14}
+            << QList<int> {0x05, 0x0B} << QList<int> {0x01} << -1.0f;
+        QTest::newRow("three-digit codes") << fixture("capabilities-three-digit-codes.txt") << 0
+                                           << QList<int> {0x10, 0x12} << none << untouched << -1.0f;
+        QTest::newRow("words that are no codes")
+            << QByteArray("(vcp(10 G0 1 0x12 12 zz(14) 14(05 5 0B) 16,18)mccs_ver(2.1))") << 0
+            << QList<int> {0x10, 0x12, 0x14, 0x16, 0x18} << QList<int> {0x05, 0x0B} << untouched
+            << 2.1f;
+        // Values after a word that is no code belong to no code, not to the 0x14 before it.
+        QTest::newRow("values after a word that is no code")
+            << QByteArray("(vcp(14 1G(05 06)))") << 0 << QList<int> {0x14} << none << untouched
+            << -1.0f;
+        QTest::newRow("names that end in vcp")
+            << QByteArray("(xvcp(08 04)my_vcp(04)vcpname(08)vcp(10)mccs_ver(2.1))") << 0
+            << QList<int> {0x10} << none << untouched << 2.1f;
+        QTest::newRow("a second vcp( list")
+            << QByteArray("(vcp(10 12)vcp(04 08))") << 0 << QList<int> {0x10, 0x12} << none
+            << untouched << -1.0f;
+        QTest::newRow("groups inside model(...)")
+            << QByteArray("(prot(monitor)model(X cmds(04) mccs_ver(3.0))vcp(10)mccs_ver(2.1))") << 0
+            << QList<int> {0x10} << none << untouched << 2.1f;
+        QTest::newRow("vcp( only inside model(...)")
+            << QByteArray("(prot(monitor)model(vcp(10 12))mccs_ver(2.1))") << -1 << none << none
+            << untouched << -7.0f;
+        QTest::newRow("vcp( inside an unclosed group")
+            << QByteArray("(prot(monitor)model(ColorView vcp(10 12)mccs_ver(2.1))") << -1 << none
+            << none << untouched << -7.0f;
+        QTest::newRow("an empty list")
+            << QByteArray("(vcp()mccs_ver(2.1))") << 0 << none << none << untouched << 2.1f;
+        QTest::newRow("nothing") << QByteArray("") << -1 << none << none << untouched << -7.0f;
+    }
+
+    void capabilitiesAsMonitorsSendThem()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, result);
+        QFETCH(QList<int>, codes);
+        QFETCH(QList<int>, presets);
+        QFETCH(QList<int>, commands);
+        QFETCH(float, version);
+        MonitorCapabilities caps;
+        std::memset(&caps, 0, sizeof caps);
+        caps.commandCount = 1;
+        caps.commands[0] = 0xEE;
+        caps.mccsVersion = -7.0f;
+        QCOMPARE(ParseCapabilities(text.constData(), text.size() + 1, &caps), result);
+        QCOMPARE(QList<int>(caps.vcpCodes, caps.vcpCodes + caps.vcpCount), codes);
+        QCOMPARE(
+            QList<int>(caps.colourPresetValues, caps.colourPresetValues + caps.colourPresetCount),
+            presets);
+        QCOMPARE(QList<int>(caps.commands, caps.commands + caps.commandCount), commands);
+        QCOMPARE(caps.mccsVersion, version);
+        for (int code = 0; code < 256; ++code)
+            QVERIFY2(CapabilitiesListCode(caps, code) == codes.contains(code),
+                qPrintable(QString::number(code, 16)));
+    }
+
     void edid_data()
     {
         QTest::addColumn<QByteArray>("edid");

@@ -11,6 +11,7 @@
 #include "IProfileStore.h"
 #include "Logger.h"
 #include "MeasuringProfile.h"
+#include "OutsideText.h"
 #include "ProfilesDirectory.h"
 #include "RegularFile.h"
 #include "SystemServices.h"
@@ -1674,7 +1675,8 @@ QString DisplayOriginals::takeStartMessage()
     QMutexLocker lock(&_mutex);
     QString message;
     message.swap(_startMessage);
-    return message;
+    // Its lines name displays and files: nothing in a name may reorder or split them.
+    return OutsideText::blankedLines(message);
 }
 
 void DisplayOriginals::load()
