@@ -3,6 +3,7 @@
 #include "DisplayDescription.h"
 #include "DisplayOriginalsRecord.h"
 #include "GammaTable.h"
+#include "MonitorControlsWork.h"
 
 #include <QMap>
 #include <QMutex>
@@ -27,35 +28,13 @@
 class DisplayOriginals
 {
 public:
-    // A monitor's own controls as (VCP code, value).
-    using MonitorControls = QVector<QPair<int, quint16>>;
-    // How a display's monitor is reached, by the display's output and E-EDID: the reader gives
-    // the controls the monitor has now, and in `unreadable` the codes it offers but did not
-    // answer for this time (no reply, a bad or drifting reply, a halt, a time-out); a code in
-    // neither is one the monitor does not give. False when the monitor could not be asked at
-    // all. The writer is true only when every value took (the monitor reads back what was
-    // written). Both may take long on a slow monitor; they are called without holding the
-    // owner, also off the GUI thread.
-    using ControlsReader = std::function<bool(
-        const DisplayDescription &display, MonitorControls &controls, QVector<int> &unreadable)>;
-    using ControlsWriter
-        = std::function<bool(const DisplayDescription &display, const MonitorControls &controls)>;
-    // Asks a read or write under way to end at its next step.
-    using ControlsStopper = std::function<void()>;
-    // What putting a monitor's controls back came to: the codes that are as they were (put back,
-    // or never changed), those the user changed since, those the monitor did not take (it read
-    // back another value) and those not known now (not read, not answered, stopped).
-    struct ControlsOutcome
-    {
-        QVector<int> done;
-        QVector<int> leftAlone;
-        QVector<int> refused;
-        QVector<int> unknown;
-        bool answered = false; // the monitor gave the value of any control, kept or not
-        bool wrote = false; // any control had to be written
-
-        bool failed() const { return !refused.isEmpty() || !unknown.isEmpty(); }
-    };
+    // A monitor's own controls, how they are read and written, and what putting them back came
+    // to: as the background writer has them.
+    using MonitorControls = MonitorControlsWork::MonitorControls;
+    using ControlsReader = MonitorControlsWork::ControlsReader;
+    using ControlsWriter = MonitorControlsWork::ControlsWriter;
+    using ControlsStopper = MonitorControlsWork::ControlsStopper;
+    using ControlsOutcome = MonitorControlsWork::ControlsOutcome;
 
     // `recordPath` empty: the originals are kept in memory only. A record left by an earlier
     // process is read here and restored by the next restoreAll().
@@ -153,18 +132,7 @@ public:
     void whenStartMessageReady(std::function<void()> ready);
 
 private:
-    class ControlsWork;
-    struct ControlsJob
-    {
-        DisplayDescription display;
-        DisplayOriginalsRecord::Identity identity;
-        QVector<DisplayOriginalsRecord::Control> controls;
-        bool starting = false; // the first putting back of a record found at the start
-        ControlsReader reader;
-        ControlsWriter writer;
-        // Set when the controls were given up meanwhile: nothing more is written.
-        std::shared_ptr<std::atomic<bool>> withdrawn;
-    };
+    using ControlsJob = MonitorControlsWork::ControlsJob;
     using Entry = DisplayOriginalsRecord::Entry;
     using Shows = DisplayOriginalsRecord::Shows;
     // AsItWas: the display showed its original already; nothing changed, nothing to tell.
@@ -254,7 +222,7 @@ private:
     // Controls kept, by output and code, since their display was last put back: the ones the
     // adjustment under way changed. Any other kept control waits to go back.
     QList<QPair<QString, int>> _keptSincePutBack;
-    std::shared_ptr<ControlsWork> _controlsWork;
+    std::shared_ptr<MonitorControlsWork> _controlsWork;
     std::function<void()> _startMessageReady;
     // Lives on the thread that made the owner: what only that thread may do is sent there.
     std::unique_ptr<QObject> _guiThread;
