@@ -194,6 +194,23 @@ bool DisplayOriginals::waitForControls(int milliseconds)
     return _controlsWork->wait(milliseconds);
 }
 
+bool DisplayOriginals::withdrawControlsOf(
+    const DisplayOriginalsRecord::Identity &identity, const QVector<int> &codes)
+{
+    bool writing = false;
+    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
+        if (!(job.identity == identity))
+            continue;
+        *job.withdrawn = true;
+        // Looked at after the withdrawal, as the writer marks itself before it looks.
+        if (*job.writing && !codes.isEmpty()) {
+            _toldOnceWritten << qMakePair(job.withdrawn, codes);
+            writing = true;
+        }
+    }
+    return writing;
+}
+
 bool DisplayOriginals::finishControls(int waitMs, int graceMs)
 {
     if (_controlsWork->wait(waitMs))
@@ -440,10 +457,10 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
             givenUp.prepend(control);
         }
     }
-    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
-        if (job.identity == entry.identity && !givenUp.isEmpty())
-            *job.withdrawn = true;
-    }
+    QVector<int> givenUpCodes;
+    for (const DisplayOriginalsRecord::Control &control : qAsConst(givenUp))
+        givenUpCodes << control.code;
+    const bool writing = !givenUp.isEmpty() && withdrawControlsOf(entry.identity, givenUpCodes);
     if (entry.hasState && !readOriginal(display, entry))
         entry.hasState = false;
     const QString name = nameOf(entry);
@@ -459,6 +476,9 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
             .arg(name, values,
                 saved ? QStringLiteral("kept in the record until a start has told them")
                       : QStringLiteral("but the record could not be written")));
+    // Told once the write on its way has ended, but for what the monitor took.
+    if (writing)
+        return;
     _startMessage = joinedLines(_startMessage, profiledLine(name, valuesOf(givenUp)));
     const std::function<void()> ready = _startMessageReady;
     lock.unlock();
@@ -988,7 +1008,8 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
         }
         if (!toWrite.isEmpty() && !inFlight(entry.identity)) {
             jobs << ControlsJob {*display, entry.identity, toWrite, starting, _controlsReader,
-                _controlsWriter, std::make_shared<std::atomic<bool>>(false)};
+                _controlsWriter, std::make_shared<std::atomic<bool>>(false),
+                std::make_shared<std::atomic<bool>>(false)};
             _controlsInFlight << jobs.last();
         }
         // Kept before this put-back: any left in the record wait for it now.
@@ -1096,9 +1117,18 @@ void DisplayOriginals::mergeControls(
         if (_controlsInFlight.at(j).withdrawn == job.withdrawn)
             _controlsInFlight.removeAt(j);
     }
+    // Withdrawn meanwhile (given up at a save, or a run measures the display): what the monitor
+    // took all the same is as it was; what did not go out waits, or stays given up, and is no
+    // failure of the monitor's.
+    const bool withdrawn = *job.withdrawn;
+    QVector<int> toldOnceWritten;
+    for (int h = _toldOnceWritten.size() - 1; h >= 0; --h) {
+        if (_toldOnceWritten.at(h).first == job.withdrawn)
+            toldOnceWritten << _toldOnceWritten.takeAt(h).second;
+    }
+    std::function<void()> ready;
     int i = -1;
-    // Withdrawn: its controls were given up meanwhile, nothing of this try counts.
-    for (int e = 0; e < _contents.entries.size() && i < 0 && !*job.withdrawn; ++e) {
+    for (int e = 0; e < _contents.entries.size() && i < 0; ++e) {
         if (_contents.entries.at(e).identity == job.identity)
             i = e;
     }
@@ -1107,13 +1137,18 @@ void DisplayOriginals::mergeControls(
         const QString name = nameOf(entry);
         QVector<DisplayOriginalsRecord::Control> givenUp;
         QStringList notYet;
+        QStringList taken;
         for (int c = entry.controls.size() - 1; c >= 0; --c) {
             DisplayOriginalsRecord::Control &control = entry.controls[c];
             const int code = control.code;
             if (outcome.done.contains(code) || outcome.leftAlone.contains(code)) {
+                if (withdrawn && outcome.done.contains(code))
+                    taken.prepend(DisplayOriginalsRecord::controlName(code));
                 entry.controls.remove(c);
                 continue;
             }
+            if (withdrawn)
+                continue;
             const bool refused = outcome.refused.contains(code);
             if (!refused && !outcome.unknown.contains(code))
                 continue;
@@ -1137,7 +1172,7 @@ void DisplayOriginals::mergeControls(
         bool silent = false;
         if (outcome.answered) {
             entry.unansweredStarts = 0;
-        } else if (job.starting && !stopped && outcome.failed()
+        } else if (job.starting && !stopped && !withdrawn && outcome.failed()
             && ++entry.unansweredStarts > DisplayOriginalsRecord::kLargestUnansweredStarts) {
             entry.unansweredStarts = 0;
             silent = true;
@@ -1187,6 +1222,24 @@ void DisplayOriginals::mergeControls(
             // Nothing to tell of a monitor the program had not changed yet.
             if (outcome.wrote && job.starting && !_start.controlsBack.contains(name))
                 _start.controlsBack << name;
+        } else if (withdrawn) {
+            displayLog()->message(
+                QStringLiteral("The putting back of the controls of %1 was withdrawn; %2.")
+                    .arg(name,
+                        taken.isEmpty() ? QStringLiteral("none went back")
+                                        : QStringLiteral("%1 went back before")
+                                              .arg(taken.join(QStringLiteral(", ")))));
+        }
+        // Given up at a save while a write of them was on its way: told now, but for those the
+        // monitor took.
+        QVector<DisplayOriginalsRecord::Control> profiled;
+        for (const DisplayOriginalsRecord::Control &control : qAsConst(entry.controls)) {
+            if (control.givenUp && control.profiled && toldOnceWritten.contains(control.code))
+                profiled << control;
+        }
+        if (!profiled.isEmpty()) {
+            _startMessage = joinedLines(_startMessage, profiledLine(name, valuesOf(profiled)));
+            ready = _startMessageReady;
         }
         if (!entry.hasState && entry.controls.isEmpty())
             _contents.entries.removeAt(i);
@@ -1203,9 +1256,11 @@ void DisplayOriginals::mergeControls(
                 },
                 Qt::QueuedConnection);
     }
-    std::function<void()> ready;
-    if (job.starting && --_start.controlsPending == 0)
-        ready = tellStartMessage();
+    if (job.starting && --_start.controlsPending == 0) {
+        const std::function<void()> told = tellStartMessage();
+        if (told)
+            ready = told;
+    }
     lock.unlock();
     if (ready)
         ready();

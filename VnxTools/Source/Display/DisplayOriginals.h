@@ -198,6 +198,10 @@ private:
     bool save();
     // From the background writer, without the owner held.
     void mergeControls(const ControlsJob &job, const ControlsOutcome &outcome, bool stopped);
+    // With the owner held: the put-backs of that monitor write nothing more. True when a write
+    // of one may be on its way: what it gives of `codes` is told once it ends.
+    bool withdrawControlsOf(
+        const DisplayOriginalsRecord::Identity &identity, const QVector<int> &codes = {});
     // With the owner held: at the start, the controls given up since the last one are told and
     // leave the record.
     void tellGivenUpControls();
@@ -219,6 +223,9 @@ private:
     ControlsWriter _controlsWriter;
     ControlsStopper _controlsStopper;
     QList<ControlsJob> _controlsInFlight;
+    // Controls given up at a save while a write of them was on its way, by that put-back: told
+    // once it ends.
+    QList<QPair<std::shared_ptr<std::atomic<bool>>, QVector<int>>> _toldOnceWritten;
     // Controls kept, by output and code, since their display was last put back: the ones the
     // adjustment under way changed. Any other kept control waits to go back.
     QList<QPair<QString, int>> _keptSincePutBack;

@@ -33,25 +33,25 @@ quint16 valueOf(const MonitorControlsWork::MonitorControls &controls, int code, 
 // the program left; one the user set since stays. A control the monitor did not answer for is
 // not known now: it is neither done nor written, and waits for the next try. Only a value the
 // monitor read back after it was written, and not as written, is a refusal of the monitor's.
-// A put-back withdrawn while the monitor was read writes nothing.
-MonitorControlsWork::ControlsOutcome putBackControls(
-    const MonitorControlsWork::ControlsReader &reader,
-    const MonitorControlsWork::ControlsWriter &writer, const DisplayDescription &display,
-    const QVector<DisplayOriginalsRecord::Control> &controls, const std::atomic<bool> &withdrawn)
+// A put-back withdrawn meanwhile asks the monitor nothing more: a write already on its way that
+// took is done, every other control waits.
+MonitorControlsWork::ControlsOutcome putBackControls(const MonitorControlsWork::ControlsJob &job)
 {
+    const std::atomic<bool> &withdrawn = *job.withdrawn;
     MonitorControlsWork::ControlsOutcome outcome;
     MonitorControlsWork::MonitorControls now;
     QVector<int> unreadable;
-    if (!reader || !writer || withdrawn || !reader(display, now, unreadable) || withdrawn) {
-        for (const DisplayOriginalsRecord::Control &control : controls)
+    if (!job.reader || !job.writer || withdrawn || !job.reader(job.display, now, unreadable)
+        || withdrawn) {
+        for (const DisplayOriginalsRecord::Control &control : job.controls)
             outcome.unknown << control.code;
         return outcome;
     }
     // A monitor that gives any control answers, whichever of the kept ones it did not give.
     outcome.answered = !now.isEmpty();
-    const QString name = display.name.isEmpty() ? display.outputName : display.name;
+    const QString name = job.display.name.isEmpty() ? job.display.outputName : job.display.name;
     MonitorControlsWork::MonitorControls writes;
-    for (const DisplayOriginalsRecord::Control &control : controls) {
+    for (const DisplayOriginalsRecord::Control &control : job.controls) {
         bool found = false;
         const quint16 value = valueOf(now, control.code, found);
         if (!found && unreadable.contains(control.code)) {
@@ -85,20 +85,22 @@ MonitorControlsWork::ControlsOutcome putBackControls(
     if (writes.isEmpty())
         return outcome;
     outcome.wrote = true;
-    if (writer(display, writes)) {
-        for (const auto &write : qAsConst(writes))
-            outcome.done << write.first;
-        return outcome;
-    }
+    // Marked before the withdrawal is looked at again: whoever withdraws the job meanwhile knows
+    // that a write may be on its way.
+    *job.writing = true;
+    QVector<int> taken;
+    const bool all = !withdrawn
+        && job.writer(
+            job.display, writes, [&withdrawn] { return !withdrawn; }, taken);
     // Some may have taken: those are done. One read back otherwise was refused; one not read
-    // back is not known.
+    // back is not known. A withdrawn put-back does not ask the monitor again.
     MonitorControlsWork::MonitorControls after;
     QVector<int> unanswered;
-    const bool read = reader(display, after, unanswered);
+    const bool read = !all && !withdrawn && job.reader(job.display, after, unanswered);
     for (const auto &write : qAsConst(writes)) {
         bool found = false;
         const quint16 value = read ? valueOf(after, write.first, found) : 0;
-        if (found && value == write.second)
+        if (all || taken.contains(write.first) || (found && value == write.second))
             outcome.done << write.first;
         else if (found)
             outcome.refused << write.first;
@@ -242,8 +244,7 @@ void MonitorControlsWork::run(std::shared_ptr<MonitorControlsWork> keep)
         _busy = true;
         countBusy(1);
         lock.unlock();
-        const ControlsOutcome outcome
-            = putBackControls(job.reader, job.writer, job.display, job.controls, *job.withdrawn);
+        const ControlsOutcome outcome = putBackControls(job);
         lock.lock();
         countBusy(-1);
         if (_merge) {

@@ -26,13 +26,14 @@ public:
     // the controls the monitor has now, and in `unreadable` the codes it offers but did not
     // answer for this time (no reply, a bad or drifting reply, a halt, a time-out); a code in
     // neither is one the monitor does not give. False when the monitor could not be asked at
-    // all. The writer is true only when every value took (the monitor reads back what was
-    // written). Both may take long on a slow monitor; they are called without holding the
-    // owner, also off the GUI thread.
+    // all. The writer writes one control after the other, asking `goOn` before each and
+    // writing nothing more once it says no; `taken` receives the codes the monitor read back as
+    // written. It is true only when every value took. Both may take long on a slow monitor; they
+    // are called without holding the owner, also off the GUI thread.
     using ControlsReader = std::function<bool(
         const DisplayDescription &display, MonitorControls &controls, QVector<int> &unreadable)>;
-    using ControlsWriter
-        = std::function<bool(const DisplayDescription &display, const MonitorControls &controls)>;
+    using ControlsWriter = std::function<bool(const DisplayDescription &display,
+        const MonitorControls &controls, const std::function<bool()> &goOn, QVector<int> &taken)>;
     // Asks a read or write under way to end at its next step.
     using ControlsStopper = std::function<void()>;
     // What putting a monitor's controls back came to: the codes that are as they were (put back,
@@ -57,8 +58,11 @@ public:
         bool starting = false; // the first putting back of a record found at the start
         ControlsReader reader;
         ControlsWriter writer;
-        // Set when the controls were given up meanwhile: nothing more is written.
+        // Set when the controls were given up meanwhile, or a run measures the display now:
+        // nothing more is written, nor is the monitor asked anything.
         std::shared_ptr<std::atomic<bool>> withdrawn;
+        // Set before the first write is asked for: one may be on its way to the monitor.
+        std::shared_ptr<std::atomic<bool>> writing;
     };
     // Hands what a job came to to the owner, without the worker's lock held; `stopped`: cut
     // short as the program ends.
