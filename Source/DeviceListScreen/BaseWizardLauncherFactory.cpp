@@ -252,6 +252,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasurementPositionP
     BaseWizardPageModel *parent = makeParentModel(data);
     auto *model = new DisplayDevicePositionPageModel(
         data, *_services->displayUtility, *_instrument, *_services->profileManager, _utilities);
+    model->setDisplayOriginals(_displayOriginals.get());
     auto *view = new DisplayDevicePositionPageView(parent, model, _areas);
     return launch(parent, model, view, data);
 }

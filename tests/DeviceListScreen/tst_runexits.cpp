@@ -666,6 +666,30 @@ public:
             300000, "the saved profile");
     }
 
+    // Next on the device-position page while the monitor's settings go back: the page says so
+    // and waits, Next off, until they are back or the user goes on without them.
+    bool nextWaitsForThePutBack()
+    {
+        if (!walkTo(QStringLiteral("DisplayDevicePositionPageView")))
+            return false;
+        QWidget *position = currentPage();
+        if (!click(
+                visible<QPushButton>(QStringLiteral("btnNext")), "Next on " + pageName(position)))
+            return false;
+        QLabel *told = nullptr;
+        if (!waitFor([&told] { return (told = visible<QLabel>(QStringLiteral("lblPuttingBack"))); },
+                kHangGuardMs, "the page waiting for the monitor's settings"))
+            return false;
+        const QString expected
+            = QStringLiteral("Putting back the monitor settings of ColorView 24\u2026");
+        if (told->text() != expected)
+            return failed(QStringLiteral("the page says \"%1\"").arg(told->text()));
+        if (currentPage() != position
+            || visible<QPushButton>(QStringLiteral("btnNext"))->isEnabled())
+            return failed(QStringLiteral("the run went on while the monitor's settings went back"));
+        return true;
+    }
+
     // The whole run of the row; the program quits afterwards unless the row kills it.
     void run();
 };
@@ -714,6 +738,14 @@ void Script::run()
         if (!enableAdjustment(1, false) || !startDisplayBranch() || !chooseDisplay(0)
             || !waitFor(
                 [] { return requestsHeld() > 0; }, kHangGuardMs, "the put-back held by the monitor")
+            || !nextWaitsForThePutBack())
+            return;
+        // The user goes on without them.
+        QWidget *waited = currentPage();
+        if (!click(visible<QPushButton>(QStringLiteral("btnCancelPuttingBack")),
+                "Cancel on the waiting page")
+            || !waitFor([waited] { return currentPage() && currentPage() != waited; }, kHangGuardMs,
+                "the run going on without the monitor's settings")
             || !save(QStringLiteral("Saved While Waiting")))
             return;
         if (waitFor([&told] { return (told = displaysMessage(QStringLiteral("was saved"))); },
@@ -1358,9 +1390,10 @@ void RunExits::laterAdjustmentEndsAsTheFirst()
 // The state a kill during the automatic adjustment leaves: the monitor's settings as the
 // adjustment left them, its own waiting in the record. At the next start the monitor gives no
 // value (its DDC/CI off), and the user is told its settings wait; then it holds every request,
-// and the user profiles the display and saves. The save tells the values not put back, which are
-// no longer put back over the new profile; the record keeps them through the program's end, with
-// the monitor still holding the put-back, and the log says so; the next start tells them again.
+// and the user, who does not wait for them at the device position, profiles the display and
+// saves. The save tells the values not put back, which are no longer put back over the new
+// profile; the record keeps them through the program's end, with the monitor still holding the
+// put-back, and the log says so; the next start tells them again.
 // The monitor keeps what the adjustment left all along.
 void RunExits::settingsWaitingAtASaveAreTold()
 {

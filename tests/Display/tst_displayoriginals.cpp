@@ -1981,16 +1981,17 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
 
 void TestDisplayOriginals::withdrawnPutBackWritesNoMore_data()
 {
-    // "a save": a profile is saved for the display.
+    // "a save": a profile is saved for the display; "a run": a run goes on to measure it.
     QTest::addColumn<QString>("withdrawnBy");
     QTest::newRow("withdrawn at a save") << QStringLiteral("a save");
+    QTest::newRow("withdrawn for a run") << QStringLiteral("a run");
 }
 
 // The start after a crash puts back brightness 80, contrast 50 and colour preset 11; the monitor
 // takes the brightness, then holds the request that follows. Meanwhile the put-back is
 // withdrawn. Let go, the monitor gets nothing more: the brightness it took is as it was (never
 // told as not put back, gone from the record), the others stay as the run left them, given up
-// at the save and told.
+// at the save and told, or waiting for the run's end, which puts them back.
 void TestDisplayOriginals::withdrawnPutBackWritesNoMore()
 {
     QFETCH(QString, withdrawnBy);
@@ -2006,8 +2007,16 @@ void TestDisplayOriginals::withdrawnPutBackWritesNoMore()
     monitor.holdAfterNextWrite();
     QVERIFY(owner.restoreAll());
     QTRY_VERIFY_WITH_TIMEOUT(monitor.holding(), kHangGuardMs);
-    QVERIFY(owner.keep(1));
-    owner.adoptCurrent(1);
+    const DisplayDescription measured = SystemServices::instance().displayList().displays().at(1);
+    QCOMPARE(owner.controlsGoingBack(),
+        QStringList {measured.name.isEmpty() ? measured.outputName : measured.name});
+    if (withdrawnBy == QLatin1String("a save")) {
+        QVERIFY(owner.keep(1));
+        owner.adoptCurrent(1);
+    } else {
+        owner.withdrawControls();
+    }
+    QVERIFY(owner.controlsGoingBack().isEmpty());
     monitor.hold(false);
     QVERIFY(owner.waitForControls(kHangGuardMs));
 
@@ -2026,12 +2035,23 @@ void TestDisplayOriginals::withdrawnPutBackWritesNoMore()
                         .arg(c.value(QStringLiteral("givenUp")).toBool() ? " given up" : "");
         }
     }
-    QCOMPARE(kept, QStringList({"18 given up", "20 given up"}));
-    QVERIFY2(message.contains(QStringLiteral(
-                 "The monitor settings of %1 could not be put back before a profile was saved "
-                 "for it: contrast 50, colour preset 11;")
-                                  .arg(measuredName())),
-        qPrintable(message));
+    if (withdrawnBy == QLatin1String("a save")) {
+        QCOMPARE(kept, QStringList({"18 given up", "20 given up"}));
+        QVERIFY2(message.contains(QStringLiteral(
+                     "The monitor settings of %1 could not be put back before a profile was saved "
+                     "for it: contrast 50, colour preset 11;")
+                                      .arg(measuredName())),
+            qPrintable(message));
+        return;
+    }
+    QCOMPARE(kept, QStringList({"18", "20"}));
+    // The run's end.
+    QVERIFY(owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
+    QCOMPARE(monitor.values(),
+        DisplayOriginals::MonitorControls({qMakePair(0x10, quint16(80)),
+            qMakePair(0x12, quint16(50)), qMakePair(0x14, quint16(11))}));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_record), kHangGuardMs);
 }
 
 QTEST_MAIN(TestDisplayOriginals)

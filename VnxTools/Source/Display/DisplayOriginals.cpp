@@ -194,6 +194,41 @@ bool DisplayOriginals::waitForControls(int milliseconds)
     return _controlsWork->wait(milliseconds);
 }
 
+QStringList DisplayOriginals::controlsGoingBack() const
+{
+    QMutexLocker lock(&_mutex);
+    QStringList names;
+    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
+        const QString name = job.display.name.isEmpty() ? job.display.outputName : job.display.name;
+        if (!*job.withdrawn && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+void DisplayOriginals::whenControlsBack(QObject *context, std::function<void()> back)
+{
+    QList<ControlsWaiter> waiters;
+    {
+        QMutexLocker lock(&_mutex);
+        _controlsWaiters << ControlsWaiter {context, std::move(back)};
+        waiters = takeWaitersIfBack();
+    }
+    tellBack(waiters);
+}
+
+void DisplayOriginals::withdrawControls()
+{
+    QList<ControlsWaiter> waiters;
+    {
+        QMutexLocker lock(&_mutex);
+        for (const ControlsJob &job : qAsConst(_controlsInFlight))
+            withdrawControlsOf(job.identity);
+        waiters = takeWaitersIfBack();
+    }
+    tellBack(waiters);
+}
+
 bool DisplayOriginals::withdrawControlsOf(
     const DisplayOriginalsRecord::Identity &identity, const QVector<int> &codes)
 {
@@ -209,6 +244,30 @@ bool DisplayOriginals::withdrawControlsOf(
         }
     }
     return writing;
+}
+
+QList<DisplayOriginals::ControlsWaiter> DisplayOriginals::takeWaitersIfBack()
+{
+    const bool going = std::any_of(_controlsInFlight.cbegin(), _controlsInFlight.cend(),
+        [](const ControlsJob &job) { return !*job.withdrawn; });
+    QList<ControlsWaiter> waiters;
+    if (!going)
+        waiters.swap(_controlsWaiters);
+    return waiters;
+}
+
+void DisplayOriginals::tellBack(const QList<ControlsWaiter> &waiters)
+{
+    for (const ControlsWaiter &waiter : waiters) {
+        // Through the GUI thread's own object: a waiter's context is looked at there alone.
+        QMetaObject::invokeMethod(
+            _guiThread.get(),
+            [waiter] {
+                if (waiter.context)
+                    waiter.back();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool DisplayOriginals::finishControls(int waitMs, int graceMs)
@@ -294,8 +353,11 @@ int DisplayOriginals::entryOf(const DisplayDescription &display) const
 
 bool DisplayOriginals::inFlight(const DisplayOriginalsRecord::Identity &identity) const
 {
-    return std::any_of(_controlsInFlight.cbegin(), _controlsInFlight.cend(),
-        [&identity](const ControlsJob &job) { return job.identity == identity; });
+    // A withdrawn one writes nothing more: the next goes after it.
+    return std::any_of(
+        _controlsInFlight.cbegin(), _controlsInFlight.cend(), [&identity](const ControlsJob &job) {
+            return job.identity == identity && !*job.withdrawn;
+        });
 }
 
 int DisplayOriginals::entryAt(int displayIndex, DisplayDescription &display) const
@@ -1229,6 +1291,9 @@ void DisplayOriginals::mergeControls(
                         taken.isEmpty() ? QStringLiteral("none went back")
                                         : QStringLiteral("%1 went back before")
                                               .arg(taken.join(QStringLiteral(", ")))));
+            // Not back, nor failed: they wait, or were given up at a save, which told them.
+            if (job.starting && !_start.controlsWithdrawn.contains(name))
+                _start.controlsWithdrawn << name;
         }
         // Given up at a save while a write of them was on its way: told now, but for those the
         // monitor took.
@@ -1261,9 +1326,11 @@ void DisplayOriginals::mergeControls(
         if (told)
             ready = told;
     }
+    const QList<ControlsWaiter> back = takeWaitersIfBack();
     lock.unlock();
     if (ready)
         ready();
+    tellBack(back);
 }
 
 QString DisplayOriginals::startMessage() const
@@ -1292,6 +1359,8 @@ QString DisplayOriginals::startMessage() const
         }
         if (controlsNotBack.contains(name))
             return NotBack;
+        if (_start.controlsWithdrawn.contains(name))
+            return Waiting;
         if (_start.controlsLeftAlone.contains(name))
             return LeftAlone;
         return _start.controlsBack.contains(name) ? Back : None;

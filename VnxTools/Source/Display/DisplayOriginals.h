@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -103,6 +104,16 @@ public:
     // Kept controls go back in the background, a monitor at a time, as restoreAll() finds them;
     // true once none is waiting or being written.
     bool waitForControls(int milliseconds);
+    // The displays whose monitor controls are going back now, by name; a put-back withdrawn is
+    // not counted. From the GUI thread.
+    QStringList controlsGoingBack() const;
+    // Calls `back` on the GUI thread once no monitor's controls are going back (soon, when none
+    // is now), unless `context` is gone by then.
+    void whenControlsBack(QObject *context, std::function<void()> back);
+    // Every put-back under way asks its monitor nothing more: a write already on its way that
+    // the monitor takes is done, every other control waits in the record for the next
+    // restoreAll(). For a run that measures the displays from now on.
+    void withdrawControls();
     // At the program's end: waits up to `waitMs` for the controls to be written, then stops the
     // writing and waits `graceMs` more. False when a monitor still holds the writer; what was
     // not written stays in the record for the next start.
@@ -133,6 +144,11 @@ public:
 
 private:
     using ControlsJob = MonitorControlsWork::ControlsJob;
+    struct ControlsWaiter
+    {
+        QPointer<QObject> context;
+        std::function<void()> back;
+    };
     using Entry = DisplayOriginalsRecord::Entry;
     using Shows = DisplayOriginalsRecord::Shows;
     // AsItWas: the display showed its original already; nothing changed, nothing to tell.
@@ -157,6 +173,8 @@ private:
         QList<QPair<QString, QStringList>> controlsDark;
         // ...given up as a profile was saved while they waited.
         QList<QPair<QString, QStringList>> controlsProfiled;
+        // ...not all back, their putting back withdrawn for a run: they wait.
+        QStringList controlsWithdrawn;
         // Entries of the record that could not be read: what of each was not put back.
         QList<QPair<QString, QStringList>> unread;
         int controlsPending = 0; // monitors whose controls are still being written
@@ -202,6 +220,10 @@ private:
     // of one may be on its way: what it gives of `codes` is told once it ends.
     bool withdrawControlsOf(
         const DisplayOriginalsRecord::Identity &identity, const QVector<int> &codes = {});
+    // With the owner held: the waiters to call once none is going back, if none is.
+    QList<ControlsWaiter> takeWaitersIfBack();
+    // Without the owner held.
+    void tellBack(const QList<ControlsWaiter> &waiters);
     // With the owner held: at the start, the controls given up since the last one are told and
     // leave the record.
     void tellGivenUpControls();
@@ -223,6 +245,7 @@ private:
     ControlsWriter _controlsWriter;
     ControlsStopper _controlsStopper;
     QList<ControlsJob> _controlsInFlight;
+    QList<ControlsWaiter> _controlsWaiters;
     // Controls given up at a save while a write of them was on its way, by that put-back: told
     // once it ends.
     QList<QPair<std::shared_ptr<std::atomic<bool>>, QVector<int>>> _toldOnceWritten;
