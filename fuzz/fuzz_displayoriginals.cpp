@@ -279,10 +279,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         owner.setControlsAccess(
             [&monitor](const DisplayDescription &, DisplayOriginals::MonitorControls &controls,
                 QVector<int> &unanswered) { return monitor.read(controls, unanswered); },
-            [&monitor](
-                const DisplayDescription &, const DisplayOriginals::MonitorControls &controls) {
-                return monitor.write(controls);
-            });
+            [&monitor](const DisplayDescription &,
+                const DisplayOriginals::MonitorControls &controls, const std::function<bool()> &,
+                QVector<int> &) { return monitor.write(controls); });
         owner.restoreAll();
         owner.waitForControls(60000);
         const QString message = owner.takeStartMessage();

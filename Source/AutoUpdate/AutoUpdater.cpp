@@ -57,9 +57,13 @@ QWidget *AutoUpdater::getMainWidget() const
     return nullptr;
 }
 
-int AutoUpdater::ApplicationBusyCallback(void *)
+int AutoUpdater::ApplicationBusyCallback(void *context)
 {
-    return 0;
+    auto *updater = static_cast<AutoUpdater *>(context);
+    if (!updater || !updater->_busy || !updater->_busy())
+        return 0;
+    updater->_toldNothing = true;
+    return 1;
 }
 
 void AutoUpdater::UpdateCheckFinishedCallback(void *context)

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 // The program's binding to the update framework: hands it the feed address and the callbacks,
 // and turns its "finished" callback into a signal.
 class AutoUpdater : public QObject
@@ -20,6 +23,10 @@ public:
     int init(QWidget *mainWidget);
     void checkForUpdate(bool userRequested);
     QWidget *getMainWidget() const;
+    // While `busy` says so, a check the user did not ask for tells nothing of a newer release.
+    void setBusy(std::function<bool()> busy) { _busy = std::move(busy); }
+    // Whether a check told nothing since the last call, as the program was busy.
+    bool takeToldNothing() { return std::exchange(_toldNothing, false); }
 
     static int ApplicationBusyCallback(void *context);
     static void UpdateCheckFinishedCallback(void *context);
@@ -29,4 +36,6 @@ signals:
 
 private:
     QPointer<QWidget> _mainWidget;
+    std::function<bool()> _busy;
+    bool _toldNothing = false;
 };

@@ -30,3 +30,10 @@ void UpdateCheckModel::onTwilightUpdateFinished()
         ->message(QStringLiteral("Completed check for online application updates."));
     BroltSettings::getInstance()->setLastCheckUpdate();
 }
+
+void UpdateCheckModel::onBusyEnded()
+{
+    // A newer release found while the program was busy is looked for again, and told now.
+    if (_updater.takeToldNothing())
+        beginAreUpdatesAvailableCheck(false);
+}

@@ -17,6 +17,9 @@ public:
     ~UpdateCheckModel() override;
 
     void beginAreUpdatesAvailableCheck(bool userRequested);
+    // While `busy` says so, a check the user did not ask for tells nothing; it is made again
+    // once onBusyEnded() is called.
+    void setBusy(std::function<bool()> busy) { _updater.setBusy(std::move(busy)); }
     bool isInitialized() const { return _initialized; }
     int initResult() const { return _initResult; }
 
@@ -26,6 +29,7 @@ signals:
 
 public slots:
     void onTwilightUpdateFinished();
+    void onBusyEnded();
 
 private:
     IUtilities *_utilities;

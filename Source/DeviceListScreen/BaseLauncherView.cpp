@@ -9,6 +9,7 @@
 #include "IUtilities.h"
 #include "LookResources.h"
 #include "MatrixXMLParser.h"
+#include "MeasuringRunBoxes.h"
 #include "PageListFitter.h"
 #include "PageScrollArea.h"
 #include "PreferencesModel.h"
@@ -54,6 +55,7 @@ BaseLauncherView::BaseLauncherView(IBroltDriver *driver, IUtilities &utilities,
     , _launcherModel(launcherModel)
     , _utilities(utilities)
     , _settings(settings)
+    , _runBoxes(new MeasuringRunBoxes(this))
 {
     // The record manager owns its writer.
     _recordManager.reset(new DeviceProfileRecordManager(new DeviceProfileRecordWriter));
@@ -209,6 +211,7 @@ BaseWizardPageComponentAreas BaseLauncherView::getBaseWizardPageComponentAreas()
     areas.helpWindow = mHelpWindow;
     areas.pageStack = _ui->stackedWidget;
     areas.fullScreenWindow = _fullScreenWindow.get();
+    areas.runBoxes = _runBoxes;
     return areas;
 }
 
@@ -259,8 +262,13 @@ QString BaseLauncherView::getHelpLocalizedFolderPath()
 
 void BaseLauncherView::beginAreUpdatesAvailableCheck(bool userRequested)
 {
-    if (!_updateCheckModel)
+    if (!_updateCheckModel) {
         _updateCheckModel.reset(new UpdateCheckModel(&_utilities, this));
+        // A newer release found while a run measures waits for its end, as every box of ours.
+        _updateCheckModel->setBusy([this] { return _runBoxes->measuring(); });
+        connect(_runBoxes, &MeasuringRunBoxes::sgMeasuringEnded, _updateCheckModel.get(),
+            &UpdateCheckModel::onBusyEnded);
+    }
     _checkFlag = userRequested;
     _updateCheckModel->beginAreUpdatesAvailableCheck(userRequested);
 }

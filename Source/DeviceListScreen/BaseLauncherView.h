@@ -17,6 +17,7 @@ class IBroltDriver;
 class IBroltSettings;
 class IUtilities;
 class MatrixXMLParser;
+class MeasuringRunBoxes;
 class PageScrollArea;
 class PreferencesModel;
 class PreferencesView;
@@ -55,6 +56,8 @@ public:
     QMenu *helpMenu() const { return _helpMenu; }
     QMenuBar *menuBar() const { return _menuBar; }
     UpdateCheckModel *updateCheckModel() const { return _updateCheckModel.get(); }
+    // The boxes the program opens on its own wait here while a run measures.
+    MeasuringRunBoxes *runBoxes() const { return _runBoxes; }
 
     // Keeps the window whole on the screen it stands on: on a screen too low for it, with its
     // frame, it is made as much lower as it must, and its pages scroll.
@@ -93,6 +96,7 @@ private:
     std::unique_ptr<PreferencesModel> _preferencesModel;
     std::unique_ptr<PreferencesView> _preferencesView;
     MatrixXMLParser *_matrixParser = nullptr;
+    MeasuringRunBoxes *_runBoxes;
     std::unique_ptr<UpdateCheckModel> _updateCheckModel;
     bool _checkFlag = false;
     // The application's menu bar; shown inside the window where there is no global one.

@@ -53,6 +53,7 @@
 #include "KeloD3PatchesMeasurementModel.h"
 #include "Logger.h"
 #include "MeasurementLogger.h"
+#include "MeasuringRunBoxes.h"
 #include "PreCalBrightnessModel.h"
 #include "PreCalConstrastModel.h"
 #include "ProfileCreateThread.h"
@@ -164,8 +165,9 @@ void BaseWizardLauncherFactory::initSharedObjects()
 void BaseWizardLauncherFactory::initDisplayObjects(DisplayBranchData &data)
 {
     initSharedObjects();
-    // Home, a finished branch or the first start: every display the program touched gets its
-    // own state back before a new run begins.
+    // Home, a finished branch or the first start: no run measures now, and every display the
+    // program touched gets its own state back before a new run begins.
+    setRunMeasuring(false);
     _displayOriginals->restoreAll();
     tellWhatWasPutBack();
     DisplayRunServices &run = *_services;
@@ -196,17 +198,36 @@ void BaseWizardLauncherFactory::tellWhatWasPutBack()
     const QString message = _displayOriginals->takeStartMessage();
     if (message.isEmpty())
         return;
-    // Shown once the main window is up; not modal, so that nothing waits for it.
+    // Shown once the main window is up; not modal, so that nothing waits for it. While a run
+    // measures it waits for the run's end: over the patch window it would be measured.
     QPointer<QWidget> anchor = _areas.launcherView;
-    QTimer::singleShot(0, this, [anchor, message]() {
-        auto *box = new QMessageBox(QMessageBox::Information, tr("Displays"), message,
+    QPointer<MeasuringRunBoxes> boxes = _areas.runBoxes;
+    QTimer::singleShot(0, this, [anchor, boxes, message]() {
+        auto *box = new QMessageBox(QMessageBox::Information, tr("Displays"), QString(),
             QMessageBox::Ok, anchor ? anchor->window() : nullptr);
         box->setObjectName(QStringLiteral("displaysPutBackMessage"));
+        // Names of displays and files, as the record and the system give them: never markup.
         box->setTextFormat(Qt::PlainText);
+        box->setText(message);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
-        box->show();
+        if (boxes)
+            boxes->show(box);
+        else
+            box->show();
     });
+}
+
+void BaseWizardLauncherFactory::setRunMeasuring(bool measuring)
+{
+    if (_areas.runBoxes)
+        _areas.runBoxes->setMeasuring(measuring);
+}
+
+void BaseWizardLauncherFactory::watchRun(WizardPageLauncher *page, bool measuring)
+{
+    connect(page, &WizardPageLauncher::sgPageShown, this,
+        [this, measuring] { setRunMeasuring(measuring); });
 }
 
 WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMultipleMonitorAndOrDevicesPage(
@@ -253,6 +274,7 @@ WizardPageLauncher *BaseWizardLauncherFactory::createDisplayMeasurementPositionP
     BaseWizardPageModel *parent = makeParentModel(data);
     auto *model = new DisplayDevicePositionPageModel(
         data, *_services->displayUtility, *_instrument, *_services->profileManager, _utilities);
+    model->setDisplayOriginals(_displayOriginals.get());
     auto *view = new DisplayDevicePositionPageView(parent, model, _areas);
     return launch(parent, model, view, data);
 }

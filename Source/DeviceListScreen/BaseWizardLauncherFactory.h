@@ -104,6 +104,9 @@ protected:
     // The page's launcher over its model and view, owning the page's parent model.
     static WizardPageLauncher *launch(BaseWizardPageModel *parentModel, IWizardPageModel *model,
         IWizardPageViewBase *view, DisplayBranchData &data);
+    // Once the page shows, the run measures or adjusts the display (or no longer does): the
+    // boxes the program opens on its own wait until it stops.
+    void watchRun(WizardPageLauncher *page, bool measuring);
 
     BaseWizardPageComponentAreas _areas;
     IBroltDriver *_instrument;
@@ -112,6 +115,7 @@ private:
     void renewServicesIfUsed();
     // What the start put back after an interrupted run, told once over the main window.
     void tellWhatWasPutBack();
+    void setRunMeasuring(bool measuring);
 
     // Process-wide singletons: used, never owned.
     IBroltSettings *_settings = nullptr;

@@ -118,7 +118,17 @@ WizardPageLauncher *WizardLauncherFactory::buildDisplayBranchLaunchersImpl(Displ
         &WizardLauncherFactory::createDisplayEnableMonitorAmbient,
         &WizardLauncherFactory::createDisplayMonitorAmbient,
     };
-    for (Builder build : pages)
-        root->addChildAfter((this->*build)(data));
+    // The pages after the device position's and before the save's measure or adjust the
+    // display.
+    bool measuring = false;
+    for (Builder build : pages) {
+        if (build == &WizardLauncherFactory::createSaveDisplayProfile)
+            measuring = false;
+        WizardPageLauncher *page = (this->*build)(data);
+        watchRun(page, measuring);
+        root->addChildAfter(page);
+        if (build == &WizardLauncherFactory::createDisplayMeasurementPositionPage)
+            measuring = true;
+    }
     return root;
 }

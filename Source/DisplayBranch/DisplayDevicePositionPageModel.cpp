@@ -4,6 +4,7 @@
 #include "MeasuringPageSupport.h"
 
 #include <BroltDriver.h>
+#include <DisplayOriginals.h>
 #include <IDisplayProfileManager.h>
 #include <IDisplayUtility.h>
 #include <IUtilities.h>
@@ -208,6 +209,42 @@ void DisplayDevicePositionPageModel::onNextPageClicked()
         emit sgOriginalProfileNotKept(notRecorded);
         return;
     }
+    // Asked after the display is kept, which puts every other display back.
+    const QStringList goingBack = originals ? originals->controlsGoingBack() : QStringList();
+    if (goingBack.isEmpty()) {
+        goOnToMeasuring();
+        return;
+    }
+    displayLog()->message(QStringLiteral("The run waits for the monitor settings of %1 to go back.")
+                              .arg(goingBack.join(QStringLiteral(", "))));
+    waitingForControls = true;
+    emit sgWaitingForMonitorSettings(goingBack);
+    originals->whenControlsBack(this, [this] {
+        if (!waitingForControls)
+            return;
+        waitingForControls = false;
+        emit sgMonitorSettingsWaitEnded();
+        goOnToMeasuring();
+    });
+}
+
+void DisplayDevicePositionPageModel::onCancelWaitingClicked()
+{
+    if (!waitingForControls || !originals)
+        return;
+    displayLog()->message(QStringLiteral(
+        "The user goes on without the monitor settings: they go back when the run ends."));
+    // Nothing more is written while the run measures; the wait then ends.
+    originals->withdrawControls();
+}
+
+void DisplayDevicePositionPageModel::stopWaiting()
+{
+    waitingForControls = false;
+}
+
+void DisplayDevicePositionPageModel::goOnToMeasuring()
+{
     // Whatever the later pages leave on the display, the next showing of this page resets.
     lutResetPending = true;
     QString whatFailed;
@@ -229,6 +266,7 @@ void DisplayDevicePositionPageModel::onNextPageClicked()
 
 void DisplayDevicePositionPageModel::onPreviousPageClicked()
 {
+    stopWaiting();
     unregisterListeners();
     driver.endMeasurementPhase();
     emit sgPageCompleted(PageActionPrevious);

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class DisplayBranchData;
+class DisplayOriginals;
 class IBroltDriver;
 class IDisplayProfileManager;
 class IDisplayUtility;
@@ -16,7 +17,8 @@ class QWidget;
 // The device-position page: watches the instrument until it sits on the display (or aims at
 // the projected image), and on Next keeps the display's profile as the original, installs the
 // linear profile and keeps the screen awake for the measurements. The wizard goes on only with
-// the display read back in that measuring state. GUI thread only.
+// the display read back in that measuring state, and once no monitor's own settings are being
+// put back: the run would measure, or adjust, a monitor they are written to. GUI thread only.
 class DisplayDevicePositionPageModel : public QObject, public IWizardPageModel
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
     ~DisplayDevicePositionPageModel() override;
 
     bool shouldShowPage(PageAction pageAction) override;
+    // Where the monitors' own settings are put back; without it Next waits for none.
+    void setDisplayOriginals(DisplayOriginals *originals) { this->originals = originals; }
     // The position check, run when the view is shown.
     void checkDevice();
     int monitorType() const;
@@ -48,11 +52,20 @@ signals:
     // curves loaded): nothing is measured, the page stays. `whatFailed` says why for the user;
     // `putBack`: the display is back as it was before the run.
     void sgMeasuringStateNotReached(const QString &whatFailed, bool putBack);
+    // Next waits while the monitor settings of the displays named go back; the page says so.
+    void sgWaitingForMonitorSettings(const QStringList &displayNames);
+    // The wait is over: the settings are back, or the user went on without them.
+    void sgMonitorSettingsWaitEnded();
 
 public slots:
     void onPageShown(PageAction pageAction) override;
     void onPreviousPageClicked() override;
     void onNextPageClicked() override;
+    // The user goes on without waiting: the monitor settings not back yet stay as they are
+    // during the run, and go back when it ends.
+    void onCancelWaitingClicked();
+    // The page is left another way (Home): nothing goes on once the settings are back.
+    void stopWaiting();
     void onDeviceState();
     void onFocusChanged(QWidget *old, QWidget *now);
 
@@ -63,12 +76,16 @@ private:
     bool keepOriginalProfile(QString &notRecorded);
     // Puts the display into its measuring state; when it does not get there, back as it was.
     bool reachMeasuringState(QString &whatFailed, bool &putBack);
+    // Next, once nothing is being put back on a monitor.
+    void goOnToMeasuring();
 
     DisplayBranchData &branchData;
     IDisplayUtility &displayUtility;
     IDisplayProfileManager &profileManager;
     IBroltDriver &driver;
     IUtilities *utilities;
+    DisplayOriginals *originals = nullptr;
     bool lutResetPending = false;
+    bool waitingForControls = false;
     QList<QMetaObject::Connection> connections;
 };

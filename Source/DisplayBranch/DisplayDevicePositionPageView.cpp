@@ -74,7 +74,16 @@ DisplayDevicePositionPageView::DisplayDevicePositionPageView(BaseWizardPageModel
             &DisplayDevicePositionPageView::onOriginalProfileNotKept);
         connect(model, &DisplayDevicePositionPageModel::sgMeasuringStateNotReached, this,
             &DisplayDevicePositionPageView::onMeasuringStateNotReached);
+        connect(model, &DisplayDevicePositionPageModel::sgWaitingForMonitorSettings, this,
+            &DisplayDevicePositionPageView::onWaitingForMonitorSettings);
+        connect(model, &DisplayDevicePositionPageModel::sgMonitorSettingsWaitEnded, this,
+            &DisplayDevicePositionPageView::onMonitorSettingsWaitEnded);
+        connect(ui->btnCancelPuttingBack, &QPushButton::clicked, model,
+            &DisplayDevicePositionPageModel::onCancelWaitingClicked);
+        connect(this, &WizardViewWidget::sgBVHomeClicked, model,
+            &DisplayDevicePositionPageModel::stopWaiting);
     }
+    ui->puttingBackRow->hide();
     hide();
 }
 
@@ -223,6 +232,7 @@ void DisplayDevicePositionPageView::onNextPageClicked()
 
 void DisplayDevicePositionPageView::onPreviousPageClicked()
 {
+    ui->puttingBackRow->hide();
     hide();
     if (model)
         model->onPreviousPageClicked();
@@ -258,6 +268,23 @@ void DisplayDevicePositionPageView::onMeasuringStateNotReached(
     // The reason names files, whatever characters their names hold.
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void DisplayDevicePositionPageView::onWaitingForMonitorSettings(const QStringList &displayNames)
+{
+    setVisible(true);
+    ui->lblPuttingBack->setText(tr("Putting back the monitor settings of %1\u2026")
+                                    .arg(displayNames.join(QStringLiteral(", "))));
+    ui->puttingBackRow->show();
+    setNextButtonEnabled(false);
+}
+
+void DisplayDevicePositionPageView::onMonitorSettingsWaitEnded()
+{
+    ui->puttingBackRow->hide();
+    setNextButtonEnabled(true);
+    // The run goes on to measuring, as after Next.
+    hide();
 }
 
 void DisplayDevicePositionPageView::showWarningDialog()

@@ -36,6 +36,8 @@ public slots:
     void onErrorNoDevice();
     void onOriginalProfileNotKept(const QString &notRecorded);
     void onMeasuringStateNotReached(const QString &whatFailed, bool putBack);
+    void onWaitingForMonitorSettings(const QStringList &displayNames);
+    void onMonitorSettingsWaitEnded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -35,6 +35,8 @@ bool libraryStuck = false;
 bool halted = false;
 // How often a run waiting for the library looks whether it was stopped.
 const int kLibraryPollMs = 50;
+// The MCCS colour preset: choosing one may set the other controls anew.
+const int kColourPreset = 0x14;
 
 bool findDisplay(int monitorIndex, DisplayDescription &found)
 {
@@ -53,6 +55,26 @@ QString describe(const DisplayDescription &display)
     return display.name.isEmpty() || display.name == display.outputName
         ? display.outputName
         : QStringLiteral("%1 (%2)").arg(display.name, display.outputName);
+}
+
+// Writes the controls one at a time, the colour preset first, each only while `goOn` says so;
+// notes in `taken` those the monitor took. True when every one took.
+bool writeInTurn(IVessondDDCWrapper *wrapper, const QPoint &point,
+    DisplayOriginals::MonitorControls controls, const std::function<bool()> &goOn,
+    QVector<int> *taken)
+{
+    std::stable_partition(controls.begin(), controls.end(),
+        [](const QPair<int, quint16> &control) { return control.first == kColourPreset; });
+    bool all = true;
+    for (const auto &control : qAsConst(controls)) {
+        if (goOn && !goOn())
+            return false;
+        if (!wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), {control}))
+            all = false;
+        else if (taken)
+            *taken << control.first;
+    }
+    return all;
 }
 
 QString codes(const QVector<int> &controls)
@@ -78,7 +100,7 @@ bool VessondDDCCalibratorThread::findMonitor(
 
 bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
     const DisplayDescription &display, DisplayOriginals::MonitorControls &controls,
-    QVector<int> *unreadable)
+    QVector<int> *unreadable, const std::function<bool()> &goOn, QVector<int> *taken)
 {
     const bool write = unreadable == nullptr;
     const int displayId = display.id;
@@ -117,7 +139,7 @@ bool VessondDDCCalibratorThread::accessControls(IVessondDDCWrapper *wrapper,
     QPoint point;
     const bool found = ready && findMonitor(wrapper, display, point);
     const bool done = found
-        && (write ? wrapper->vessondDDCWriteMonitorControls(point.x(), point.y(), controls)
+        && (write ? writeInTurn(wrapper, point, controls, goOn, taken)
                   : wrapper->vessondDDCReadMonitorControls(
                       point.x(), point.y(), controls, *unreadable));
     {
@@ -148,9 +170,10 @@ void VessondDDCCalibratorThread::keepControlsIn(
                 return accessControls(wrapper, display, now, &unreadable);
             },
             [wrapper](const DisplayDescription &display,
-                const DisplayOriginals::MonitorControls &controls) {
+                const DisplayOriginals::MonitorControls &controls,
+                const std::function<bool()> &goOn, QVector<int> &taken) {
                 DisplayOriginals::MonitorControls written = controls;
-                return accessControls(wrapper, display, written, nullptr);
+                return accessControls(wrapper, display, written, nullptr, goOn, &taken);
             },
             [wrapper] { halt(wrapper); });
     }

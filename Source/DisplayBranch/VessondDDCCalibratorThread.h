@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QVector>
 
+#include <functional>
+
 class CalTargetDisplayBrolt;
 class DisplayOriginals;
 class IVessondDDCWrapper;
@@ -76,9 +78,11 @@ private:
     static bool findMonitor(
         IVessondDDCWrapper *wrapper, const DisplayDescription &display, QPoint &point);
     // Reads the monitor's controls into `controls` (and in `unreadable` those it did not answer
-    // for), or, without `unreadable`, writes them.
+    // for), or, without `unreadable`, writes them in turn, each only while `goOn` says so, noting
+    // in `taken` those that took.
     static bool accessControls(IVessondDDCWrapper *wrapper, const DisplayDescription &display,
-        QVector<QPair<int, quint16>> &controls, QVector<int> *unreadable);
+        QVector<QPair<int, quint16>> &controls, QVector<int> *unreadable,
+        const std::function<bool()> &goOn = {}, QVector<int> *taken = nullptr);
     // With the program's state lock held.
     void abortLocked();
     // Takes the library for this run; false when it stayed busy or the run was stopped.

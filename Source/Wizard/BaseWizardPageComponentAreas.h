@@ -1,5 +1,6 @@
 #pragma once
 
+class MeasuringRunBoxes;
 class QLabel;
 class QStackedWidget;
 class QWidget;
@@ -13,7 +14,8 @@ public:
     BaseWizardPageComponentAreas &operator=(const BaseWizardPageComponentAreas &other) = default;
     virtual ~BaseWizardPageComponentAreas() = default;
 
-    // The second page-list entry, the help window and the full-screen window take no part.
+    // The second page-list entry, the help window, the full-screen window and the run's boxes
+    // take no part.
     bool operator==(const BaseWizardPageComponentAreas &other) const;
     bool operator!=(const BaseWizardPageComponentAreas &other) const { return !(*this == other); }
 
@@ -27,4 +29,7 @@ public:
     QWidget *helpWindow = nullptr;
     QStackedWidget *pageStack = nullptr;
     QWidget *fullScreenWindow = nullptr;
+    // Where the boxes the program opens on its own wait while a run measures; none: they open
+    // at once.
+    MeasuringRunBoxes *runBoxes = nullptr;
 };

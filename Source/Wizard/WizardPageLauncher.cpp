@@ -81,6 +81,7 @@ void WizardPageLauncher::refresh(bool) { }
 void WizardPageLauncher::showPage(PageAction pageAction)
 {
     _isCurrent = true;
+    emit sgPageShown();
     _view->showPage(pageAction);
 }
 

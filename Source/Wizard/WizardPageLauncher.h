@@ -50,6 +50,8 @@ public:
 signals:
     void sgRecalculatePageNumbers();
     void sgPageCompleted(PageAction pageAction);
+    // The wizard shows this node's page now.
+    void sgPageShown();
 
 public slots:
     void onPageCompeted(PageAction pageAction);

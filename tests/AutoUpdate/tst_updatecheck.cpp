@@ -54,6 +54,7 @@ private slots:
     void versionsCompare();
     void checkAgainstAppcast_data();
     void checkAgainstAppcast();
+    void newerReleaseFoundDuringARunIsToldAfterIt();
     void builtInFeedWhenNoneIsSet();
     void failedInitialisationIsLoggedOnceAndStopsChecks();
     void modelWithoutWindowStartsNothing();
@@ -166,6 +167,37 @@ void UpdateCheckTest::checkAgainstAppcast()
     QCOMPARE(checked.date(), QDate::currentDate());
     QVERIFY(
         displayLog().contains(QStringLiteral("Completed check for online application updates.")));
+}
+
+// The check at start-up ends while a run measures the display: the newer release is not told
+// over the run's patches, but once the run has stopped.
+void UpdateCheckTest::newerReleaseFoundDuringARunIsToldAfterIt()
+{
+    const QString path = QStringLiteral("/appcast-during-a-run.xml");
+    _server.replies[path]
+        = httpReply("200 OK", "Content-Type: application/rss+xml\r\n", appcast(item("1.3.0")));
+    setFeed(_server.url(path));
+    QWidget window;
+    bool measuring = true;
+    UpdateCheckModel model(Utilities::getInstance(), &window);
+    model.setBusy([&measuring] { return measuring; });
+    model.beginAreUpdatesAvailableCheck(false);
+    TwilightUpdater *updater = TwilightUpdater::existingInstance();
+    QVERIFY(updater);
+    QSignalSpy finished(updater, &TwilightUpdater::sgCheckFinished);
+    QVERIFY(finished.wait(kHangGuardMs));
+    QCOMPARE(finished.last().first().toInt(), int(TwilightUpdater::UpdateAvailable));
+    QVERIFY(!updater->reportWindow() || !updater->reportWindow()->isVisible());
+
+    measuring = false;
+    model.onBusyEnded();
+    QVERIFY(finished.wait(kHangGuardMs));
+    QVERIFY(updater->reportWindow());
+    QVERIFY(updater->reportWindow()->isVisible());
+    QCOMPARE(updater->reportWindow()->text().section(QLatin1Char('\n'), 0, 0),
+        QStringLiteral("TintoroDisplay 1.3.0 is available; you have 1.2.0."));
+    updater->reportWindow()->close();
+    QCOMPARE(_server.requested.count(path), 2);
 }
 
 void UpdateCheckTest::builtInFeedWhenNoneIsSet()

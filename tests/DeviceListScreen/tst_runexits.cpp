@@ -16,15 +16,19 @@
 #include "FancyButtonWidget.h"
 #include "FileUtility.h"
 #include "GammaTable.h"
+#include "IDisplayList.h"
 #include "Logger.h"
 #include "ProfilesDirectory.h"
 #include "QtUnicodeUtil.h"
 #include "SettingsStore.h"
+#include "SimulatedKeloDisplay3.h"
+#include "SystemServices.h"
 #include "TintoroDisplayProgram.h"
 #include "VetrixInterpose.h"
 #include "VnxColor.h"
 #include "VnxProfile.h"
 #include "VnxUniString.h"
+#include "World.h"
 #include "WorldState.h"
 
 #include <QAbstractButton>
@@ -59,9 +63,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -188,6 +195,7 @@ int g_cancelAfter = 0; // the series is cancelled after this many patches; 0: ne
 // The series waits at this patch, in an event loop of its own, until the program is ended from
 // outside; 0: never.
 int g_waitAt = 0;
+std::function<void()> g_atEachPatch; // looks at the program as each patch is painted
 
 void closeMainWindow();
 
@@ -419,6 +427,8 @@ public:
             if (!patches)
                 continue;
             patches->setSleeper([patches](unsigned long) {
+                if (g_atEachPatch)
+                    g_atEachPatch();
                 if (++g_lastSeriesPaints == g_waitAt)
                     waitForTheEnd();
                 if (g_lastSeriesPaints != g_cancelAfter)
@@ -723,6 +733,88 @@ public:
                        .arg(kept.profilePath));
     }
 
+    // Next on the device-position page while the monitor's settings go back: the page says so
+    // and waits, Next off, until they are back or the user goes on without them.
+    bool nextWaitsForThePutBack()
+    {
+        if (!walkTo(QStringLiteral("DisplayDevicePositionPageView")))
+            return false;
+        QWidget *position = currentPage();
+        if (!click(
+                visible<QPushButton>(QStringLiteral("btnNext")), "Next on " + pageName(position)))
+            return false;
+        QLabel *told = nullptr;
+        if (!waitFor([&told] { return (told = visible<QLabel>(QStringLiteral("lblPuttingBack"))); },
+                kHangGuardMs, "the page waiting for the monitor's settings"))
+            return false;
+        const QString expected
+            = QStringLiteral("Putting back the monitor settings of ColorView 24\u2026");
+        if (told->text() != expected)
+            return failed(QStringLiteral("the page says \"%1\"").arg(told->text()));
+        if (currentPage() != position
+            || visible<QPushButton>(QStringLiteral("btnNext"))->isEnabled())
+            return failed(QStringLiteral("the run went on while the monitor's settings went back"));
+        return true;
+    }
+
+    // Once the page that waited has gone on: from the first patch of the series to its last, the
+    // monitor keeps its settings and no box of the program shows.
+    bool watchTheSeriesAfter(QWidget *waited)
+    {
+        if (!waitFor([waited] { return currentPage() && currentPage() != waited; }, kHangGuardMs,
+                "the run going on once the monitor's settings were back"))
+            return false;
+        auto first = std::make_shared<QJsonValue>(QJsonValue::Undefined);
+        g_atEachPatch = [first] {
+            const QJsonValue controls
+                = displayState().value(kDisplays.first()).toObject().value("controls");
+            if (first->isUndefined())
+                *first = controls;
+            else if (controls != *first && g_problems.size() < 5)
+                g_problems << QStringLiteral("the monitor changed during the series: %1 -> %2")
+                                  .arg(QString::fromUtf8(QJsonDocument(first->toObject())
+                                                             .toJson(QJsonDocument::Compact)),
+                                      QString::fromUtf8(QJsonDocument(controls.toObject())
+                                                            .toJson(QJsonDocument::Compact)));
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(window);
+                if (box && box->isVisible() && g_problems.size() < 5)
+                    g_problems << QStringLiteral("a box shows during the series: ") + box->text();
+            }
+        };
+        return true;
+    }
+
+    // The saved profile's white is the white the display shows now, with the profile's curves.
+    bool profileWhiteIsTheDisplays()
+    {
+        QString installed;
+        WorldState().defaultProfile(kDisplays.first(), installed);
+        VnxUniString *path = VnxUniStringCreate(installed.toUtf8().constData());
+        int status = kVnxNoErr;
+        double *white = VnxProfileGetWhiteXYZ(path, &status);
+        VnxUniStringRelease(path);
+        if (!white)
+            return failed(QStringLiteral("no white in ") + installed);
+        const double profileWhite[3] = {white[0], white[1], white[2]};
+        std::free(white);
+        SimulatedKeloDisplay3 instrument;
+        InstrumentReading shown;
+        QString error;
+        if (!instrument.load(World::worldFilePath(), World::stateFolderPath(), &error)
+            || !instrument.readDisplay(kDisplays.first(), Qt::white, shown, &error))
+            return failed(error);
+        const double sum = profileWhite[0] + profileWhite[1] + profileWhite[2];
+        const double x = profileWhite[0] / sum;
+        const double y = profileWhite[1] / sum;
+        std::printf("WHITE profile %.1f cd/m2 (%.4f, %.4f), display %.1f cd/m2 (%.4f, %.4f)\n",
+            profileWhite[1], x, y, shown.xyz.Y, shown.yxy.x, shown.yxy.y);
+        if (std::abs(profileWhite[1] - shown.xyz.Y) > 0.05 * shown.xyz.Y
+            || std::abs(x - shown.yxy.x) > 0.005 || std::abs(y - shown.yxy.y) > 0.005)
+            return failed(QStringLiteral("the profile's white is not the display's"));
+        return true;
+    }
+
     // The whole run of the row; the program quits afterwards unless the row kills it.
     void run();
 };
@@ -757,6 +849,84 @@ void Script::run()
             closeMainWindow();
         return;
     }
+    if (row == QLatin1String("leave monitor settings to put back")) {
+        // What a run that dies in its adjustment leaves: the monitor at brightness 0 and contrast
+        // 20, its own 80 and 50 kept in the record, as the program's own record keeps them.
+        if (!waitFor([] { return mainWindow() && menuIsShown(); }, 60000, "the menu"))
+            return;
+        const QString output
+            = SystemServices::instance().displayList().displays().first().outputName;
+        DisplayOriginals record(DisplayOriginals::defaultRecordPath());
+        const DisplayOriginals::MonitorControls adjusted {
+            qMakePair(0x10, quint16(0)), qMakePair(0x12, quint16(20))};
+        if (!record.keep(0)
+            || !record.keepMonitorControls(
+                0, output, {qMakePair(0x10, quint16(80)), qMakePair(0x12, quint16(50))})
+            || !record.noteControlsLeaving(0, output, adjusted)) {
+            failed(QStringLiteral("the record of the monitor's settings was not written"));
+            return;
+        }
+        WorldState().updateSection(QStringLiteral("controls"), [](QJsonObject &controls) {
+            QJsonObject lcd = controls.value(kDisplays.first()).toObject();
+            lcd.insert(QStringLiteral("brightness"), 0);
+            lcd.insert(QStringLiteral("contrast"), 20);
+            controls.insert(kDisplays.first(), lcd);
+        });
+        record.noteControlsLeft(0, output, adjusted);
+        std::printf("KILLED %s\n", qPrintable(g_row));
+        std::fflush(stdout);
+        std::raise(SIGKILL);
+    }
+    if (row == QLatin1String("straight on to a series while the monitor's settings go back")) {
+        // The start puts back the brightness and contrast a dead run left; the monitor holds the
+        // put-back until the page waits for it, then takes the brightness and never answers for
+        // the contrast.
+        if (!enableAdjustment(1, false) || !startDisplayBranch() || !chooseDisplay(0)
+            || !nextWaitsForThePutBack())
+            return;
+        QWidget *waited = currentPage();
+        holdMonitor(false);
+        if (!watchTheSeriesAfter(waited) || !save(QStringLiteral("After The Put-Back")))
+            return;
+        g_atEachPatch = nullptr;
+        profileWhiteIsTheDisplays();
+        // What the put-back came to shows now, the run over.
+        QMessageBox *told = nullptr;
+        if (waitFor([&told] { return (told = displaysMessage(QStringLiteral("yet"))); },
+                kHangGuardMs, "the start's message after the run"))
+            std::printf("MESSAGE %s\n", qPrintable(told->text().replace(QLatin1Char('\n'), ' ')));
+        return;
+    }
+    if (row == QLatin1String("home after an adjustment, then straight on to a series")) {
+        // Home puts back what the adjustment changed, in the background; the monitor holds that
+        // until the page waits for it. The adjustment of the next run then starts from the
+        // monitor's own settings and goes on to the series.
+        if (!enableAdjustment() || !startDisplayBranch() || !pastAutomaticAdjustment())
+            return;
+        holdMonitor(true);
+        if (!goHome() || !startDisplayBranch() || !chooseAdjustedRun(0)
+            || !nextWaitsForThePutBack())
+            return;
+        QWidget *waited = currentPage();
+        holdMonitor(false);
+        if (!watchTheSeriesAfter(waited))
+            return;
+        const auto atPositionOrSeries = [](QWidget *page) {
+            return pageName(page) == QLatin1String("DisplayDevicePositionPageView")
+                || pageName(page) == QLatin1String("DisplayMeasurePatchesView");
+        };
+        if (!walkUntil(atPositionOrSeries, QStringLiteral("the series")))
+            return;
+        if (pageName(currentPage()) != QLatin1String("DisplayMeasurePatchesView")) {
+            failed(QStringLiteral("the run ended back on Place Tintoro on Display"));
+            return;
+        }
+        if (!save(QStringLiteral("After Home")))
+            return;
+        g_atEachPatch = nullptr;
+        profileWhiteIsTheDisplays();
+        return;
+    }
     if (row == QLatin1String("a series saved while the monitor's settings wait")) {
         // The monitor gave no value at this start: its settings wait to go back.
         QMessageBox *told = nullptr;
@@ -771,6 +941,14 @@ void Script::run()
         if (!enableAdjustment(1, false) || !startDisplayBranch() || !chooseDisplay(0)
             || !waitFor(
                 [] { return requestsHeld() > 0; }, kHangGuardMs, "the put-back held by the monitor")
+            || !nextWaitsForThePutBack())
+            return;
+        // The user goes on without them.
+        QWidget *waited = currentPage();
+        if (!click(visible<QPushButton>(QStringLiteral("btnCancelPuttingBack")),
+                "Cancel on the waiting page")
+            || !waitFor([waited] { return currentPage() && currentPage() != waited; }, kHangGuardMs,
+                "the run going on without the monitor's settings")
             || !save(QStringLiteral("Saved While Waiting")))
             return;
         if (waitFor([&told] { return (told = displaysMessage(QStringLiteral("was saved"))); },
@@ -1173,6 +1351,8 @@ private slots:
     void endSignalPutsTheDisplaysBack();
     void startBoxShowsNamesAsWritten_data();
     void startBoxShowsNamesAsWritten();
+    void seriesWaitsForThePutBack_data();
+    void seriesWaitsForThePutBack();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
@@ -1504,9 +1684,10 @@ void RunExits::laterAdjustmentEndsAsTheFirst()
 // The state a kill during the automatic adjustment leaves: the monitor's settings as the
 // adjustment left them, its own waiting in the record. At the next start the monitor gives no
 // value (its DDC/CI off), and the user is told its settings wait; then it holds every request,
-// and the user profiles the display and saves. The save tells the values not put back, which are
-// no longer put back over the new profile; the record keeps them through the program's end, with
-// the monitor still holding the put-back, and the log says so; the next start tells them again.
+// and the user, who does not wait for them at the device position, profiles the display and
+// saves. The save tells the values not put back, which are no longer put back over the new
+// profile; the record keeps them through the program's end, with the monitor still holding the
+// put-back, and the log says so; the next start tells them again.
 // The monitor keeps what the adjustment left all along.
 void RunExits::settingsWaitingAtASaveAreTold()
 {
@@ -1697,6 +1878,55 @@ void RunExits::startBoxShowsNamesAsWritten()
     QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
     const QString message = output.filter(QStringLiteral("MESSAGE ")).value(0);
     QVERIFY2(message.contains(told), qPrintable(message));
+}
+
+void RunExits::seriesWaitsForThePutBack_data()
+{
+    QTest::addColumn<QStringList>("rows"); // the program's runs in turn
+    QTest::newRow("after a crash, the adjustment unticked")
+        << QStringList {QStringLiteral("leave monitor settings to put back"),
+               QStringLiteral("straight on to a series while the monitor's settings go back")};
+    QTest::newRow("Home after an adjustment, the adjustment ticked")
+        << QStringList {QStringLiteral("home after an adjustment, then straight on to a series")};
+}
+
+// The user goes straight on to a series while the monitor's own settings are still going back,
+// held by the monitor: after a crash (the contrast never answered), and after Home. Next waits,
+// saying so; once they are back the run goes on, through the adjustment where it is ticked, and
+// from the first patch to the last the monitor keeps its settings and no box shows over the
+// patches. The saved profile's white is the display's (the program's own checks), and what the
+// put-back came to is told after the run.
+void RunExits::seriesWaitsForThePutBack()
+{
+    QFETCH(QStringList, rows);
+    freshStart();
+    QStringList output;
+    for (const QString &row : qAsConst(rows)) {
+        const bool killed = row.startsWith(QLatin1String("leave"));
+        QVERIFY2(runProgram(row, output, killed), qPrintable(output.join('\n')));
+        QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+        if (!killed)
+            continue;
+        holdMonitor(true);
+        setMonitorFaults({QJsonObject {{QStringLiteral("kind"), QStringLiteral("null")},
+            {QStringLiteral("code"), 0x12}, {QStringLiteral("count"), 1000}}});
+    }
+    QCOMPARE(output.filter(QStringLiteral("WHITE ")).size(), 1);
+    if (rows.size() > 1) {
+        const QString told = output.filter(QStringLiteral("MESSAGE ")).value(0);
+        QVERIFY2(told.contains(QLatin1String("The monitor settings of ColorView 24 (lcd) could "
+                                             "not be put back yet: contrast;")),
+            qPrintable(told));
+        // The brightness went back before the series, and stayed.
+        QCOMPARE(displayState()
+                     .value(kDisplays.first())
+                     .toObject()
+                     .value(QStringLiteral("controls"))
+                     .toObject()
+                     .value(QStringLiteral("brightness"))
+                     .toDouble(),
+            80.0);
+    }
 }
 
 int main(int argc, char **argv)

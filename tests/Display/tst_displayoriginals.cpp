@@ -7,6 +7,7 @@
 #include "FileUtility.h"
 #include "ProfilesDirectory.h"
 #include "RegularFile.h"
+#include "TestMonitor.h"
 #include "TestProfiles.h"
 
 #include "GammaTable.h"
@@ -40,100 +41,6 @@ namespace {
 // The monitor's registers, kept in a static as a DDC library keeps its state: they go with the
 // process's statics, while a writer left by its owner may still be asking the monitor.
 const std::vector<int> g_monitorRegisters(64, 50);
-
-// A monitor as an owner reads and writes it, noting each write: it may give no value for some
-// controls (all of them: silent), read back what it had after a write (refuse), or hold a read
-// until let go.
-class TestMonitor
-{
-public:
-    explicit TestMonitor(const DisplayOriginals::MonitorControls &values)
-        : _values(values)
-    { }
-
-    void attach(DisplayOriginals &owner)
-    {
-        owner.setControlsAccess(
-            [this](const DisplayDescription &, DisplayOriginals::MonitorControls &now,
-                QVector<int> &unreadable) {
-                _holding = _holds.load();
-                while (_holds)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                _holding = false;
-                QMutexLocker lock(&_mutex);
-                now.clear();
-                unreadable.clear();
-                for (const auto &control : qAsConst(_values)) {
-                    if (_unreadable.contains(control.first))
-                        unreadable << control.first;
-                    else
-                        now << control;
-                }
-                return true;
-            },
-            [this](const DisplayDescription &, const DisplayOriginals::MonitorControls &values) {
-                QMutexLocker lock(&_mutex);
-                _written << values;
-                if (_refuses)
-                    return false;
-                for (const auto &value : values) {
-                    for (auto &shown : _values) {
-                        if (shown.first == value.first)
-                            shown.second = value.second;
-                    }
-                }
-                return true;
-            });
-    }
-
-    DisplayOriginals::MonitorControls values() const
-    {
-        QMutexLocker lock(&_mutex);
-        return _values;
-    }
-    void set(int code, quint16 value)
-    {
-        QMutexLocker lock(&_mutex);
-        for (auto &shown : _values) {
-            if (shown.first == code)
-                shown.second = value;
-        }
-    }
-    QList<DisplayOriginals::MonitorControls> written() const
-    {
-        QMutexLocker lock(&_mutex);
-        return _written;
-    }
-    int writes() const { return written().size(); }
-    void giveNoValueFor(const QVector<int> &codes)
-    {
-        QMutexLocker lock(&_mutex);
-        _unreadable = codes;
-    }
-    void beSilent()
-    {
-        QVector<int> all;
-        for (const auto &control : values())
-            all << control.first;
-        giveNoValueFor(all);
-    }
-    void refuse(bool refuses)
-    {
-        QMutexLocker lock(&_mutex);
-        _refuses = refuses;
-    }
-    void hold(bool holds) { _holds = holds; }
-    bool holding() const { return _holding; }
-
-private:
-    mutable QMutex _mutex;
-    DisplayOriginals::MonitorControls _values;
-    QVector<int> _unreadable;
-    QList<DisplayOriginals::MonitorControls> _written;
-    bool _refuses = false;
-    std::atomic<bool> _holds {false};
-    std::atomic<bool> _holding {false};
-};
 } // namespace
 
 // The record a run leaves when it ends without putting the displays back, read by the next
@@ -225,6 +132,8 @@ private slots:
     void oneUnreadControlOfAnAnsweringMonitorIsKept();
     void entryOfAnotherBuildIsNeverDroppedInSilence_data();
     void entryOfAnotherBuildIsNeverDroppedInSilence();
+    void withdrawnPutBackWritesNoMore_data();
+    void withdrawnPutBackWritesNoMore();
 
 private:
     QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
@@ -1722,9 +1631,8 @@ void TestDisplayOriginals::programEndCutsAPutBackShort()
                 }
                 return false;
             },
-            [](const DisplayDescription &, const DisplayOriginals::MonitorControls &) {
-                return false;
-            },
+            [](const DisplayDescription &, const DisplayOriginals::MonitorControls &,
+                const std::function<bool()> &, QVector<int> &) { return false; },
             [monitor] { monitor->stopped = true; });
         owner.restoreAll();
         QVERIFY(QTest::qWaitFor([&monitor] { return monitor->asked.load(); }, kHangGuardMs));
@@ -2112,6 +2020,81 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
             QVERIFY2(DisplayOriginalsRecord::isSavedControl(control.first),
                 qPrintable(QString::number(control.first, 16)));
     }
+}
+
+void TestDisplayOriginals::withdrawnPutBackWritesNoMore_data()
+{
+    // "a save": a profile is saved for the display; "a run": a run goes on to measure it.
+    QTest::addColumn<QString>("withdrawnBy");
+    QTest::newRow("withdrawn at a save") << QStringLiteral("a save");
+    QTest::newRow("withdrawn for a run") << QStringLiteral("a run");
+}
+
+// The start after a crash puts back brightness 80, contrast 50 and colour preset 11; the monitor
+// takes the brightness, then holds the request that follows. Meanwhile the put-back is
+// withdrawn. Let go, the monitor gets nothing more: the brightness it took is as it was (never
+// told as not put back, gone from the record), the others stay as the run left them, given up
+// at the save and told, or waiting for the run's end, which puts them back.
+void TestDisplayOriginals::withdrawnPutBackWritesNoMore()
+{
+    QFETCH(QString, withdrawnBy);
+    crashedRun();
+    TestMonitor monitor(keepControlsInRecord(QStringLiteral("16=80:0 18=50:20 20=11:5")));
+    const DisplayOriginals::MonitorControls adjusted = monitor.values();
+    DisplayOriginals owner(m_record);
+    const auto letGoAtTheEnd = qScopeGuard([&monitor, &owner] {
+        monitor.hold(false);
+        owner.waitForControls(kHangGuardMs);
+    });
+    monitor.attach(owner);
+    monitor.holdAfterNextWrite();
+    QVERIFY(owner.restoreAll());
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.holding(), kHangGuardMs);
+    const DisplayDescription measured = SystemServices::instance().displayList().displays().at(1);
+    QCOMPARE(owner.controlsGoingBack(),
+        QStringList {measured.name.isEmpty() ? measured.outputName : measured.name});
+    if (withdrawnBy == QLatin1String("a save")) {
+        QVERIFY(owner.keep(1));
+        owner.adoptCurrent(1);
+    } else {
+        owner.withdrawControls();
+    }
+    QVERIFY(owner.controlsGoingBack().isEmpty());
+    monitor.hold(false);
+    QVERIFY(owner.waitForControls(kHangGuardMs));
+
+    const DisplayOriginals::MonitorControls brightness {qMakePair(0x10, quint16(80))};
+    QCOMPARE(monitor.landed(), brightness);
+    QCOMPARE(monitor.values(), DisplayOriginals::MonitorControls(brightness) + adjusted.mid(1));
+    const QString message = owner.takeStartMessage();
+    QVERIFY2(!message.contains(QLatin1String("brightness")), qPrintable(message));
+    QStringList kept;
+    for (const QJsonValue &entry : record().value(QStringLiteral("displays")).toArray()) {
+        for (const QJsonValue &control :
+            entry.toObject().value(QStringLiteral("controls")).toArray()) {
+            const QJsonObject c = control.toObject();
+            kept << QStringLiteral("%1%2")
+                        .arg(c.value(QStringLiteral("code")).toInt())
+                        .arg(c.value(QStringLiteral("givenUp")).toBool() ? " given up" : "");
+        }
+    }
+    if (withdrawnBy == QLatin1String("a save")) {
+        QCOMPARE(kept, QStringList({"18 given up", "20 given up"}));
+        QVERIFY2(message.contains(QStringLiteral(
+                     "The monitor settings of %1 could not be put back before a profile was saved "
+                     "for it: contrast 50, colour preset 11;")
+                                      .arg(measuredName())),
+            qPrintable(message));
+        return;
+    }
+    QCOMPARE(kept, QStringList({"18", "20"}));
+    // The run's end.
+    QVERIFY(owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
+    QCOMPARE(monitor.values(),
+        DisplayOriginals::MonitorControls({qMakePair(0x10, quint16(80)),
+            qMakePair(0x12, quint16(50)), qMakePair(0x14, quint16(11))}));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_record), kHangGuardMs);
 }
 
 QTEST_MAIN(TestDisplayOriginals)

@@ -393,21 +393,22 @@ void TestDisplayProfileManager::programOwnerPutsTheControlsBack()
         now = monitor;
         return true;
     };
-    const auto writer = [&written, &failNext, &monitor](
-                            const DisplayDescription &display, const Controls &controls) {
-        if (failNext) {
-            failNext = false;
-            return false;
-        }
-        written.append(qMakePair(display.id, controls));
-        for (const auto &control : controls) {
-            for (auto &shown : monitor) {
-                if (shown.first == control.first)
-                    shown.second = control.second;
-            }
-        }
-        return true;
-    };
+    const auto writer
+        = [&written, &failNext, &monitor](const DisplayDescription &display,
+              const Controls &controls, const std::function<bool()> &, QVector<int> &) {
+              if (failNext) {
+                  failNext = false;
+                  return false;
+              }
+              written.append(qMakePair(display.id, controls));
+              for (const auto &control : controls) {
+                  for (auto &shown : monitor) {
+                      if (shown.first == control.first)
+                          shown.second = control.second;
+                  }
+              }
+              return true;
+          };
 
     auto owner = std::make_unique<DisplayOriginals>(record);
     owner->setControlsAccess(reader, writer);
@@ -544,7 +545,8 @@ void TestDisplayProfileManager::monitorSettingsNotBackAreToldAndTriedAgain()
         }
         return true;
     };
-    const auto writer = [&](const DisplayDescription &, const Controls &controls) {
+    const auto writer = [&](const DisplayDescription &, const Controls &controls,
+                            const std::function<bool()> &, QVector<int> &) {
         if (fault == QLatin1String("refused") || fault == QLatin1String("halted"))
             return false;
         for (const auto &control : controls) {

@@ -232,6 +232,16 @@ struct HeldLibraryState
     QList<QVector<QPair<int, quint16>>> writes;
     bool wroteDuringDiscovery = false;
 
+    // Every control written, in turn, whichever write it went in.
+    QVector<QPair<int, quint16>> written()
+    {
+        QMutexLocker lock(&mutex);
+        QVector<QPair<int, quint16>> all;
+        for (const auto &write : qAsConst(writes))
+            all += write;
+        return all;
+    }
+
     void release()
     {
         QMutexLocker lock(&mutex);
@@ -1122,8 +1132,7 @@ private slots:
         QVERIFY(originals.waitForControls(kHangGuardMs));
         QVERIFY(library->stops > 0);
         if (honoursStop) {
-            QCOMPARE(library->writes.size(), 1);
-            QCOMPARE(library->writes.first(), HeldLibrary::controls());
+            QCOMPARE(library->written(), HeldLibrary::controls());
             QVERIFY(!library->wroteDuringDiscovery);
             QVERIFY(!originals.controlsKept(0));
             QVERIFY(finished.wait(kHangGuardMs));
@@ -1158,8 +1167,7 @@ private slots:
         VessondDDCCalibratorThread::keepControlsIn(&nextStart, &writer);
         QVERIFY(nextStart.restoreAll());
         QVERIFY(nextStart.waitForControls(kHangGuardMs));
-        QCOMPARE(library->writes.size(), 1);
-        QCOMPARE(library->writes.first(), HeldLibrary::controls());
+        QCOMPARE(library->written(), HeldLibrary::controls());
     }
 
     // The controller goes (Home, the page closed) while the library holds its worker on a
@@ -1301,8 +1309,7 @@ private slots:
         for (const QString &control : putBack.split(QLatin1Char(' ')))
             expected.append(qMakePair(control.section(QLatin1Char('='), 0, 0).toInt(),
                 quint16(control.section(QLatin1Char('='), 1).toInt())));
-        QCOMPARE(library->writes.size(), 1);
-        QCOMPARE(library->writes.first(), expected);
+        QCOMPARE(library->written(), expected);
         QCOMPARE(int(library->monitor.value(0x10)), userBrightness >= 0 ? userBrightness : 70);
         QCOMPARE(int(library->monitor.value(0x12)), 45);
     }

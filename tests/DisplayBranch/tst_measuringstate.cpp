@@ -13,22 +13,28 @@
 #include <DisplayDevicePositionPageView.h>
 #include <DisplayMeasurePatchesModel.h>
 #include <DisplayMeasurePatchesView.h>
+#include <DisplayOriginals.h>
 #include <DisplayProfileManager.h>
 #include <DisplayTestWorld.h>
 #include <DisplayUtility.h>
 #include <FileUtility.h>
 #include <GammaTable.h>
+#include <IDisplayList.h>
 #include <MeasuringProfile.h>
 #include <NoDataExtraction.h>
 #include <ProfileSDKWrapper.h>
+#include <SystemServices.h>
+#include <TestMonitor.h>
 #include <TestProfiles.h>
 #include <VetrixInterpose.h>
 #include <WorldState.h>
 
 #include "../Wizard/WizardTestWindow.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -116,14 +122,16 @@ class TestMeasuringState : public QObject
     QVector<quint16> m_ownLut;
 
     // The device-position page followed by the patch series, as the wizard walks them: the
-    // series' page is shown only when the position page completes forwards.
+    // series' page is shown only when the position page completes forwards. `originals`: the
+    // program's owner of the displays' original state; none: the manager's own.
     struct Run
     {
-        Run(Utilities &utilities, const DisplayTestWorld &world)
+        Run(Utilities &utilities, const DisplayTestWorld &world,
+            DisplayOriginals *originals = nullptr)
             : rig(utilities)
             , sdk(&logger, nullptr)
             , utility(extraction, nullptr)
-            , manager(utility, &sdk, &logger)
+            , manager(utility, &sdk, &logger, originals)
             , positionModel(rig.branch, utility, *rig.driver, manager, &utilities)
             , positionView(&rig.parentModel, &positionModel, window.areas)
             , seriesModel(rig.branch, rig.driver.get(), BroltSettings::getInstance(),
@@ -148,6 +156,7 @@ class TestMeasuringState : public QObject
                 });
             QObject::connect(&seriesModel, &DisplayMeasurePatchesModel::sgPageCompleted,
                 &seriesModel, [this](PageAction action) { seriesEnded << action; });
+            positionModel.setDisplayOriginals(originals);
             window.resize(960, 720);
             window.show();
             positionView.showPage(PageActionNext);
@@ -430,6 +439,92 @@ private slots:
         QVERIFY(boxes.texts.isEmpty());
         QCOMPARE(m_world.lut(0), QVector<quint16>(GammaTables::identity()));
         QVERIFY(MeasuringProfile::isMeasuringProfileFile(m_world.defaultProfile(0)));
+    }
+
+    void nextWaitsForMonitorSettingsGoingBack_data()
+    {
+        // How the wait ends: the settings are "back", or the user clicks "Cancel" or "Back".
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("the settings come back") << QStringLiteral("back");
+        QTest::newRow("the user cancels the wait") << QStringLiteral("Cancel");
+        QTest::newRow("the user goes back") << QStringLiteral("Back");
+    }
+
+    // An earlier run's adjustment left the monitor at brightness 0 and contrast 20; Home puts
+    // back its 80 and 50, and the monitor holds the request after the brightness. Next waits,
+    // saying so, with Cancel, and nothing is measured meanwhile. Back, the settings measure as
+    // they were; cancelled, the run goes on and the contrast stays 20 throughout; left with
+    // Back, nothing goes on, and the contrast still goes back.
+    void nextWaitsForMonitorSettingsGoingBack()
+    {
+        QFETCH(QString, ending);
+        const DisplayDescription display
+            = SystemServices::instance().displayList().displays().at(0);
+        const DisplayOriginals::MonitorControls original {
+            qMakePair(0x10, quint16(80)), qMakePair(0x12, quint16(50))};
+        const DisplayOriginals::MonitorControls adjusted {
+            qMakePair(0x10, quint16(0)), qMakePair(0x12, quint16(20))};
+        DisplayOriginals originals {QString()};
+        TestMonitor monitor(original);
+        monitor.attach(originals);
+        const auto letGoAtTheEnd = qScopeGuard([&monitor, &originals] {
+            monitor.hold(false);
+            originals.waitForControls(kHangGuardMs);
+        });
+        QVERIFY(originals.keepMonitorControls(0, display.outputName, original));
+        QVERIFY(originals.noteControlsLeaving(0, display.outputName, adjusted));
+        for (const auto &control : adjusted)
+            monitor.set(control.first, control.second);
+        originals.noteControlsLeft(0, display.outputName, adjusted);
+        monitor.holdAfterNextWrite();
+        QVERIFY(originals.restoreAll());
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.holding(), kHangGuardMs);
+
+        // What the monitor shows at each patch.
+        QList<DisplayOriginals::MonitorControls> measuredWith;
+        Run run(*m_utilities, m_world, &originals);
+        QObject::connect(&run.seriesModel, &DisplayMeasurePatchesModel::sgDisplayColor,
+            &run.seriesModel, [&](const QColor &) { measuredWith << monitor.values(); });
+        run.clickNext();
+        auto *waiting = run.positionView.findChild<QLabel *>(QStringLiteral("lblPuttingBack"));
+        QVERIFY(waiting && waiting->isVisible());
+        QCOMPARE(waiting->text(),
+            QStringLiteral("Putting back the monitor settings of %1\u2026")
+                .arg(display.name.isEmpty() ? display.outputName : display.name));
+        QVERIFY(!run.next()->isEnabled());
+        QVERIFY(run.positionView.isVisible());
+        QVERIFY(run.completed.isEmpty());
+        QCOMPARE(run.patches, 0);
+
+        DisplayOriginals::MonitorControls measured = original;
+        if (ending == QLatin1String("back")) {
+            monitor.hold(false);
+        } else if (ending == QLatin1String("Cancel")) {
+            QTest::mouseClick(
+                run.positionView.findChild<QPushButton *>(QStringLiteral("btnCancelPuttingBack")),
+                Qt::LeftButton);
+            measured = {original.first(), adjusted.last()};
+        } else {
+            QTest::mouseClick(
+                run.window.findChild<QPushButton *>(QStringLiteral("btnPrevious")), Qt::LeftButton);
+            QCOMPARE(run.completed, QList<PageAction>({PageActionPrevious}));
+            monitor.hold(false);
+            QVERIFY(originals.waitForControls(kHangGuardMs));
+            settleInstrument();
+            QCOMPARE(monitor.values(), original);
+            QCOMPARE(run.completed, QList<PageAction>({PageActionPrevious}));
+            QCOMPARE(run.patches, 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(run.completed, QList<PageAction>({PageActionNext}), kHangGuardMs);
+        QVERIFY(!waiting->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(run.patches > 0, kHangGuardMs);
+        // A cancelled put-back let go only now writes nothing more.
+        monitor.hold(false);
+        QVERIFY(originals.waitForControls(kHangGuardMs));
+        run.cancelSeries();
+        QCOMPARE(monitor.values(), measured);
+        QCOMPARE(measuredWith.first(), measured);
     }
 };
 

@@ -26,16 +26,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -172,271 +164,15 @@ DisplayOriginals::MonitorControls keptControls(const DisplayOriginals::MonitorCo
     return kept;
 }
 
-quint16 valueOf(const DisplayOriginals::MonitorControls &controls, int code, bool &found)
-{
-    for (const auto &control : controls) {
-        if (control.first == code) {
-            found = true;
-            return control.second;
-        }
-    }
-    found = false;
-    return 0;
-}
-
-// Reads the monitor first: a control is written back only where the monitor still shows what
-// the program left; one the user set since stays. A control the monitor did not answer for is
-// not known now: it is neither done nor written, and waits for the next try. Only a value the
-// monitor read back after it was written, and not as written, is a refusal of the monitor's.
-// A put-back withdrawn while the monitor was read writes nothing.
-DisplayOriginals::ControlsOutcome putBackControls(const DisplayOriginals::ControlsReader &reader,
-    const DisplayOriginals::ControlsWriter &writer, const DisplayDescription &display,
-    const QVector<DisplayOriginalsRecord::Control> &controls, const std::atomic<bool> &withdrawn)
-{
-    DisplayOriginals::ControlsOutcome outcome;
-    DisplayOriginals::MonitorControls now;
-    QVector<int> unreadable;
-    if (!reader || !writer || withdrawn || !reader(display, now, unreadable) || withdrawn) {
-        for (const DisplayOriginalsRecord::Control &control : controls)
-            outcome.unknown << control.code;
-        return outcome;
-    }
-    // A monitor that gives any control answers, whichever of the kept ones it did not give.
-    outcome.answered = !now.isEmpty();
-    const QString name = display.name.isEmpty() ? display.outputName : display.name;
-    DisplayOriginals::MonitorControls writes;
-    for (const DisplayOriginalsRecord::Control &control : controls) {
-        bool found = false;
-        const quint16 value = valueOf(now, control.code, found);
-        if (!found && unreadable.contains(control.code)) {
-            displayLog()->message(
-                QStringLiteral("Control 0x%1 of %2 could not be read; it is not put back yet.")
-                    .arg(control.code, 2, 16, QLatin1Char('0'))
-                    .arg(name));
-            outcome.unknown << control.code;
-            continue;
-        }
-        outcome.answered = true;
-        if (!found) {
-            displayLog()->message(QStringLiteral(
-                "The monitor of %1 no longer gives control 0x%2; it is not put back.")
-                                      .arg(name)
-                                      .arg(control.code, 2, 16, QLatin1Char('0')));
-            outcome.done << control.code;
-        } else if (value == control.original) {
-            outcome.done << control.code;
-        } else if (control.isProgramValue(value)) {
-            writes << qMakePair(control.code, control.original);
-        } else {
-            displayLog()->message(
-                QStringLiteral("Control 0x%1 of %2 was set to %3 since; it stays as it is.")
-                    .arg(control.code, 2, 16, QLatin1Char('0'))
-                    .arg(name)
-                    .arg(value));
-            outcome.leftAlone << control.code;
-        }
-    }
-    if (writes.isEmpty())
-        return outcome;
-    outcome.wrote = true;
-    if (writer(display, writes)) {
-        for (const auto &write : qAsConst(writes))
-            outcome.done << write.first;
-        return outcome;
-    }
-    // Some may have taken: those are done. One read back otherwise was refused; one not read
-    // back is not known.
-    DisplayOriginals::MonitorControls after;
-    QVector<int> unanswered;
-    const bool read = reader(display, after, unanswered);
-    for (const auto &write : qAsConst(writes)) {
-        bool found = false;
-        const quint16 value = read ? valueOf(after, write.first, found) : 0;
-        if (found && value == write.second)
-            outcome.done << write.first;
-        else if (found)
-            outcome.refused << write.first;
-        else
-            outcome.unknown << write.first;
-    }
-    return outcome;
-}
-
-// The write-backs of the whole process, for the program's very end. Never freed: a writer whose
-// owner went may still be in a monitor's read or write while the statics go.
-struct Writers
-{
-    std::mutex mutex;
-    std::condition_variable idle;
-    int busy = 0;
-    // Of the last owner that left a writer busy: the process's end stops it with this.
-    DisplayOriginals::ControlsStopper stopper;
-    int endWaitMs = 1000;
-};
-
-Writers &writers()
-{
-    static Writers *const all = new Writers;
-    return *all;
-}
-
-void countBusy(int change)
-{
-    Writers &all = writers();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    all.busy += change;
-    if (all.busy == 0)
-        all.idle.notify_all();
-}
-
-// Runs before every static made before a writer was left busy goes. A writer still in a
-// monitor's read or write is stopped and waited for a moment; one that a monitor still holds
-// then must not see the statics it uses go: the process ends without them, and what it did
-// not write waits in the record for the next start.
-void stopLeftWriters(int status, void *)
-{
-    Writers &all = writers();
-    std::unique_lock<std::mutex> lock(all.mutex);
-    if (all.busy == 0)
-        return;
-    const DisplayOriginals::ControlsStopper stopper = all.stopper;
-    lock.unlock();
-    if (stopper)
-        stopper();
-    lock.lock();
-    if (all.idle.wait_for(lock, std::chrono::milliseconds(std::max(0, all.endWaitMs)),
-            [&all] { return all.busy == 0; }))
-        return;
-    lock.unlock();
-    std::fflush(nullptr);
-    _exit(status);
-}
-
-// A writer goes on without its owner: the process's end, whenever it comes, stops it first.
-void watchProcessEnd(const DisplayOriginals::ControlsStopper &stopper)
-{
-    Writers &all = writers();
-    {
-        std::lock_guard<std::mutex> lock(all.mutex);
-        all.stopper = stopper;
-    }
-    // Registered anew each time, so that it runs before the statics made since go too.
-    on_exit(stopLeftWriters, nullptr);
-}
-
 } // namespace
-
-// The background writer of monitor controls: one job at a time, in order. It outlives its owner
-// when a monitor holds it at the program's end; it then touches nothing of the owner's, and
-// what it did not finish stays in the record.
-class DisplayOriginals::ControlsWork
-{
-public:
-    explicit ControlsWork(DisplayOriginals *owner)
-        : _owner(owner)
-    { }
-
-    void add(const ControlsJob &job)
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _jobs.push_back(job);
-        if (!_thread.joinable())
-            _thread = std::thread(&ControlsWork::run, this, _self.lock());
-        _changed.notify_all();
-    }
-
-    bool wait(int milliseconds)
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
-            [this] { return _jobs.empty() && !_busy; });
-    }
-
-    // No further job starts; the one under way is asked to end.
-    void stop(const std::function<void()> &stopper)
-    {
-        {
-            std::unique_lock<std::mutex> lock(_mutex);
-            _stopped = true;
-            _jobs.clear();
-            _changed.notify_all();
-        }
-        if (stopper)
-            stopper();
-    }
-
-    // The owner goes: a job under way finishes without it, stopped by `stopper` at the
-    // process's end.
-    void leave(const ControlsStopper &stopper)
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        _owner = nullptr;
-        _stopped = true;
-        _jobs.clear();
-        _changed.notify_all();
-        _changed.wait(lock, [this] { return !_merging; });
-        if (!_thread.joinable())
-            return;
-        if (_busy) {
-            watchProcessEnd(stopper);
-            _thread.detach();
-        } else {
-            lock.unlock();
-            _thread.join();
-        }
-    }
-
-    std::weak_ptr<ControlsWork> _self;
-
-private:
-    // `keep` holds this object for as long as the thread runs, also after its owner is gone.
-    void run(std::shared_ptr<ControlsWork> keep)
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        for (;;) {
-            _changed.wait(lock, [this] { return !_jobs.empty() || _owner == nullptr; });
-            if (_jobs.empty())
-                return;
-            const ControlsJob job = _jobs.front();
-            _jobs.pop_front();
-            _busy = true;
-            countBusy(1);
-            lock.unlock();
-            const ControlsOutcome outcome = putBackControls(
-                job.reader, job.writer, job.display, job.controls, *job.withdrawn);
-            lock.lock();
-            countBusy(-1);
-            if (_owner) {
-                _merging = true;
-                DisplayOriginals *owner = _owner;
-                const bool stopped = _stopped;
-                lock.unlock();
-                owner->mergeControls(job, outcome, stopped);
-                lock.lock();
-                _merging = false;
-            }
-            _busy = false;
-            _changed.notify_all();
-        }
-        Q_UNUSED(keep);
-    }
-
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<ControlsJob> _jobs;
-    std::thread _thread;
-    DisplayOriginals *_owner;
-    bool _busy = false;
-    bool _merging = false;
-    bool _stopped = false;
-};
 
 DisplayOriginals::DisplayOriginals(const QString &recordPath)
     : _recordPath(recordPath)
-    , _controlsWork(std::make_shared<ControlsWork>(this))
+    , _controlsWork(
+          MonitorControlsWork::create([this](const ControlsJob &job, const ControlsOutcome &outcome,
+                                          bool stopped) { mergeControls(job, outcome, stopped); }))
     , _guiThread(std::make_unique<QObject>())
 {
-    _controlsWork->_self = _controlsWork;
     load();
     QMutexLocker lock(&ownersMutex);
     owners.append(this);
@@ -457,6 +193,82 @@ DisplayOriginals::~DisplayOriginals()
 bool DisplayOriginals::waitForControls(int milliseconds)
 {
     return _controlsWork->wait(milliseconds);
+}
+
+QStringList DisplayOriginals::controlsGoingBack() const
+{
+    QMutexLocker lock(&_mutex);
+    QStringList names;
+    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
+        const QString name = job.display.name.isEmpty() ? job.display.outputName : job.display.name;
+        if (!*job.withdrawn && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+void DisplayOriginals::whenControlsBack(QObject *context, std::function<void()> back)
+{
+    QList<ControlsWaiter> waiters;
+    {
+        QMutexLocker lock(&_mutex);
+        _controlsWaiters << ControlsWaiter {context, std::move(back)};
+        waiters = takeWaitersIfBack();
+    }
+    tellBack(waiters);
+}
+
+void DisplayOriginals::withdrawControls()
+{
+    QList<ControlsWaiter> waiters;
+    {
+        QMutexLocker lock(&_mutex);
+        for (const ControlsJob &job : qAsConst(_controlsInFlight))
+            withdrawControlsOf(job.identity);
+        waiters = takeWaitersIfBack();
+    }
+    tellBack(waiters);
+}
+
+bool DisplayOriginals::withdrawControlsOf(
+    const DisplayOriginalsRecord::Identity &identity, const QVector<int> &codes)
+{
+    bool writing = false;
+    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
+        if (!(job.identity == identity))
+            continue;
+        *job.withdrawn = true;
+        // Looked at after the withdrawal, as the writer marks itself before it looks.
+        if (*job.writing && !codes.isEmpty()) {
+            _toldOnceWritten << qMakePair(job.withdrawn, codes);
+            writing = true;
+        }
+    }
+    return writing;
+}
+
+QList<DisplayOriginals::ControlsWaiter> DisplayOriginals::takeWaitersIfBack()
+{
+    const bool going = std::any_of(_controlsInFlight.cbegin(), _controlsInFlight.cend(),
+        [](const ControlsJob &job) { return !*job.withdrawn; });
+    QList<ControlsWaiter> waiters;
+    if (!going)
+        waiters.swap(_controlsWaiters);
+    return waiters;
+}
+
+void DisplayOriginals::tellBack(const QList<ControlsWaiter> &waiters)
+{
+    for (const ControlsWaiter &waiter : waiters) {
+        // Through the GUI thread's own object: a waiter's context is looked at there alone.
+        QMetaObject::invokeMethod(
+            _guiThread.get(),
+            [waiter] {
+                if (waiter.context)
+                    waiter.back();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool DisplayOriginals::finishControls(int waitMs, int graceMs)
@@ -504,16 +316,12 @@ bool DisplayOriginals::finishControls(int waitMs, int graceMs)
 
 bool DisplayOriginals::controlsStillBeingWritten()
 {
-    Writers &all = writers();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    return all.busy > 0;
+    return MonitorControlsWork::stillBusy();
 }
 
 void DisplayOriginals::setEndWait(int milliseconds)
 {
-    Writers &all = writers();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    all.endWaitMs = milliseconds;
+    MonitorControlsWork::setEndWait(milliseconds);
 }
 
 void DisplayOriginals::whenStartMessageReady(std::function<void()> ready)
@@ -546,8 +354,11 @@ int DisplayOriginals::entryOf(const DisplayDescription &display) const
 
 bool DisplayOriginals::inFlight(const DisplayOriginalsRecord::Identity &identity) const
 {
-    return std::any_of(_controlsInFlight.cbegin(), _controlsInFlight.cend(),
-        [&identity](const ControlsJob &job) { return job.identity == identity; });
+    // A withdrawn one writes nothing more: the next goes after it.
+    return std::any_of(
+        _controlsInFlight.cbegin(), _controlsInFlight.cend(), [&identity](const ControlsJob &job) {
+            return job.identity == identity && !*job.withdrawn;
+        });
 }
 
 int DisplayOriginals::entryAt(int displayIndex, DisplayDescription &display) const
@@ -719,10 +530,10 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
             givenUp.prepend(control);
         }
     }
-    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
-        if (job.identity == entry.identity && !givenUp.isEmpty())
-            *job.withdrawn = true;
-    }
+    QVector<int> givenUpCodes;
+    for (const DisplayOriginalsRecord::Control &control : qAsConst(givenUp))
+        givenUpCodes << control.code;
+    const bool writing = !givenUp.isEmpty() && withdrawControlsOf(entry.identity, givenUpCodes);
     if (entry.hasState && !readOriginal(display, entry))
         entry.hasState = false;
     const QString name = nameOf(entry);
@@ -738,6 +549,9 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
             .arg(name, values,
                 saved ? QStringLiteral("kept in the record until a start has told them")
                       : QStringLiteral("but the record could not be written")));
+    // Told once the write on its way has ended, but for what the monitor took.
+    if (writing)
+        return;
     _startMessage = joinedLines(_startMessage, profiledLine(name, valuesOf(givenUp)));
     const std::function<void()> ready = _startMessageReady;
     lock.unlock();
@@ -1267,7 +1081,8 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
         }
         if (!toWrite.isEmpty() && !inFlight(entry.identity)) {
             jobs << ControlsJob {*display, entry.identity, toWrite, starting, _controlsReader,
-                _controlsWriter, std::make_shared<std::atomic<bool>>(false)};
+                _controlsWriter, std::make_shared<std::atomic<bool>>(false),
+                std::make_shared<std::atomic<bool>>(false)};
             _controlsInFlight << jobs.last();
         }
         // Kept before this put-back: any left in the record wait for it now.
@@ -1386,9 +1201,18 @@ void DisplayOriginals::mergeControls(
         if (_controlsInFlight.at(j).withdrawn == job.withdrawn)
             _controlsInFlight.removeAt(j);
     }
+    // Withdrawn meanwhile (given up at a save, or a run measures the display): what the monitor
+    // took all the same is as it was; what did not go out waits, or stays given up, and is no
+    // failure of the monitor's.
+    const bool withdrawn = *job.withdrawn;
+    QVector<int> toldOnceWritten;
+    for (int h = _toldOnceWritten.size() - 1; h >= 0; --h) {
+        if (_toldOnceWritten.at(h).first == job.withdrawn)
+            toldOnceWritten << _toldOnceWritten.takeAt(h).second;
+    }
+    std::function<void()> ready;
     int i = -1;
-    // Withdrawn: its controls were given up meanwhile, nothing of this try counts.
-    for (int e = 0; e < _contents.entries.size() && i < 0 && !*job.withdrawn; ++e) {
+    for (int e = 0; e < _contents.entries.size() && i < 0; ++e) {
         if (_contents.entries.at(e).identity == job.identity)
             i = e;
     }
@@ -1397,13 +1221,18 @@ void DisplayOriginals::mergeControls(
         const QString name = nameOf(entry);
         QVector<DisplayOriginalsRecord::Control> givenUp;
         QStringList notYet;
+        QStringList taken;
         for (int c = entry.controls.size() - 1; c >= 0; --c) {
             DisplayOriginalsRecord::Control &control = entry.controls[c];
             const int code = control.code;
             if (outcome.done.contains(code) || outcome.leftAlone.contains(code)) {
+                if (withdrawn && outcome.done.contains(code))
+                    taken.prepend(DisplayOriginalsRecord::controlName(code));
                 entry.controls.remove(c);
                 continue;
             }
+            if (withdrawn)
+                continue;
             const bool refused = outcome.refused.contains(code);
             if (!refused && !outcome.unknown.contains(code))
                 continue;
@@ -1427,7 +1256,7 @@ void DisplayOriginals::mergeControls(
         bool silent = false;
         if (outcome.answered) {
             entry.unansweredStarts = 0;
-        } else if (job.starting && !stopped && outcome.failed()
+        } else if (job.starting && !stopped && !withdrawn && outcome.failed()
             && ++entry.unansweredStarts > DisplayOriginalsRecord::kLargestUnansweredStarts) {
             entry.unansweredStarts = 0;
             silent = true;
@@ -1477,6 +1306,27 @@ void DisplayOriginals::mergeControls(
             // Nothing to tell of a monitor the program had not changed yet.
             if (outcome.wrote && job.starting && !_start.controlsBack.contains(name))
                 _start.controlsBack << name;
+        } else if (withdrawn) {
+            displayLog()->message(
+                QStringLiteral("The putting back of the controls of %1 was withdrawn; %2.")
+                    .arg(name,
+                        taken.isEmpty() ? QStringLiteral("none went back")
+                                        : QStringLiteral("%1 went back before")
+                                              .arg(taken.join(QStringLiteral(", ")))));
+            // Not back, nor failed: they wait, or were given up at a save, which told them.
+            if (job.starting && !_start.controlsWithdrawn.contains(name))
+                _start.controlsWithdrawn << name;
+        }
+        // Given up at a save while a write of them was on its way: told now, but for those the
+        // monitor took.
+        QVector<DisplayOriginalsRecord::Control> profiled;
+        for (const DisplayOriginalsRecord::Control &control : qAsConst(entry.controls)) {
+            if (control.givenUp && control.profiled && toldOnceWritten.contains(control.code))
+                profiled << control;
+        }
+        if (!profiled.isEmpty()) {
+            _startMessage = joinedLines(_startMessage, profiledLine(name, valuesOf(profiled)));
+            ready = _startMessageReady;
         }
         if (!entry.hasState && entry.controls.isEmpty())
             _contents.entries.removeAt(i);
@@ -1493,12 +1343,16 @@ void DisplayOriginals::mergeControls(
                 },
                 Qt::QueuedConnection);
     }
-    std::function<void()> ready;
-    if (job.starting && --_start.controlsPending == 0)
-        ready = tellStartMessage();
+    if (job.starting && --_start.controlsPending == 0) {
+        const std::function<void()> told = tellStartMessage();
+        if (told)
+            ready = told;
+    }
+    const QList<ControlsWaiter> back = takeWaitersIfBack();
     lock.unlock();
     if (ready)
         ready();
+    tellBack(back);
 }
 
 QString DisplayOriginals::startMessage() const
@@ -1528,6 +1382,8 @@ QString DisplayOriginals::startMessage() const
         }
         if (controlsNotBack.contains(name))
             return NotBack;
+        if (_start.controlsWithdrawn.contains(name))
+            return Waiting;
         if (_start.controlsLeftAlone.contains(name))
             return LeftAlone;
         return _start.controlsBack.contains(name) ? Back : None;

@@ -3,11 +3,13 @@
 #include "DisplayDescription.h"
 #include "DisplayOriginalsRecord.h"
 #include "GammaTable.h"
+#include "MonitorControlsWork.h"
 
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -27,35 +29,13 @@
 class DisplayOriginals
 {
 public:
-    // A monitor's own controls as (VCP code, value).
-    using MonitorControls = QVector<QPair<int, quint16>>;
-    // How a display's monitor is reached, by the display's output and E-EDID: the reader gives
-    // the controls the monitor has now, and in `unreadable` the codes it offers but did not
-    // answer for this time (no reply, a bad or drifting reply, a halt, a time-out); a code in
-    // neither is one the monitor does not give. False when the monitor could not be asked at
-    // all. The writer is true only when every value took (the monitor reads back what was
-    // written). Both may take long on a slow monitor; they are called without holding the
-    // owner, also off the GUI thread.
-    using ControlsReader = std::function<bool(
-        const DisplayDescription &display, MonitorControls &controls, QVector<int> &unreadable)>;
-    using ControlsWriter
-        = std::function<bool(const DisplayDescription &display, const MonitorControls &controls)>;
-    // Asks a read or write under way to end at its next step.
-    using ControlsStopper = std::function<void()>;
-    // What putting a monitor's controls back came to: the codes that are as they were (put back,
-    // or never changed), those the user changed since, those the monitor did not take (it read
-    // back another value) and those not known now (not read, not answered, stopped).
-    struct ControlsOutcome
-    {
-        QVector<int> done;
-        QVector<int> leftAlone;
-        QVector<int> refused;
-        QVector<int> unknown;
-        bool answered = false; // the monitor gave the value of any control, kept or not
-        bool wrote = false; // any control had to be written
-
-        bool failed() const { return !refused.isEmpty() || !unknown.isEmpty(); }
-    };
+    // A monitor's own controls, how they are read and written, and what putting them back came
+    // to: as the background writer has them.
+    using MonitorControls = MonitorControlsWork::MonitorControls;
+    using ControlsReader = MonitorControlsWork::ControlsReader;
+    using ControlsWriter = MonitorControlsWork::ControlsWriter;
+    using ControlsStopper = MonitorControlsWork::ControlsStopper;
+    using ControlsOutcome = MonitorControlsWork::ControlsOutcome;
 
     // `recordPath` empty: the originals are kept in memory only. A record left by an earlier
     // process is read here and restored by the next restoreAll().
@@ -124,6 +104,16 @@ public:
     // Kept controls go back in the background, a monitor at a time, as restoreAll() finds them;
     // true once none is waiting or being written.
     bool waitForControls(int milliseconds);
+    // The displays whose monitor controls are going back now, by name; a put-back withdrawn is
+    // not counted. From the GUI thread.
+    QStringList controlsGoingBack() const;
+    // Calls `back` on the GUI thread once no monitor's controls are going back (soon, when none
+    // is now), unless `context` is gone by then.
+    void whenControlsBack(QObject *context, std::function<void()> back);
+    // Every put-back under way asks its monitor nothing more: a write already on its way that
+    // the monitor takes is done, every other control waits in the record for the next
+    // restoreAll(). For a run that measures the displays from now on.
+    void withdrawControls();
     // At the program's end: waits up to `waitMs` for the controls to be written, then stops the
     // writing and waits `graceMs` more. False when a monitor still holds the writer; what was
     // not written stays in the record for the next start.
@@ -153,17 +143,11 @@ public:
     void whenStartMessageReady(std::function<void()> ready);
 
 private:
-    class ControlsWork;
-    struct ControlsJob
+    using ControlsJob = MonitorControlsWork::ControlsJob;
+    struct ControlsWaiter
     {
-        DisplayDescription display;
-        DisplayOriginalsRecord::Identity identity;
-        QVector<DisplayOriginalsRecord::Control> controls;
-        bool starting = false; // the first putting back of a record found at the start
-        ControlsReader reader;
-        ControlsWriter writer;
-        // Set when the controls were given up meanwhile: nothing more is written.
-        std::shared_ptr<std::atomic<bool>> withdrawn;
+        QPointer<QObject> context;
+        std::function<void()> back;
     };
     using Entry = DisplayOriginalsRecord::Entry;
     using Shows = DisplayOriginalsRecord::Shows;
@@ -189,6 +173,8 @@ private:
         QList<QPair<QString, QStringList>> controlsDark;
         // ...given up as a profile was saved while they waited.
         QList<QPair<QString, QStringList>> controlsProfiled;
+        // ...not all back, their putting back withdrawn for a run: they wait.
+        QStringList controlsWithdrawn;
         // Entries of the record that could not be read: what of each was not put back, and
         // the displays whose profile or monitor settings that was.
         QList<QPair<QString, QStringList>> unread;
@@ -235,6 +221,14 @@ private:
     bool save();
     // From the background writer, without the owner held.
     void mergeControls(const ControlsJob &job, const ControlsOutcome &outcome, bool stopped);
+    // With the owner held: the put-backs of that monitor write nothing more. True when a write
+    // of one may be on its way: what it gives of `codes` is told once it ends.
+    bool withdrawControlsOf(
+        const DisplayOriginalsRecord::Identity &identity, const QVector<int> &codes = {});
+    // With the owner held: the waiters to call once none is going back, if none is.
+    QList<ControlsWaiter> takeWaitersIfBack();
+    // Without the owner held.
+    void tellBack(const QList<ControlsWaiter> &waiters);
     // With the owner held: at the start, the controls given up since the last one are told and
     // leave the record.
     void tellGivenUpControls();
@@ -259,10 +253,14 @@ private:
     ControlsWriter _controlsWriter;
     ControlsStopper _controlsStopper;
     QList<ControlsJob> _controlsInFlight;
+    QList<ControlsWaiter> _controlsWaiters;
+    // Controls given up at a save while a write of them was on its way, by that put-back: told
+    // once it ends.
+    QList<QPair<std::shared_ptr<std::atomic<bool>>, QVector<int>>> _toldOnceWritten;
     // Controls kept, by output and code, since their display was last put back: the ones the
     // adjustment under way changed. Any other kept control waits to go back.
     QList<QPair<QString, int>> _keptSincePutBack;
-    std::shared_ptr<ControlsWork> _controlsWork;
+    std::shared_ptr<MonitorControlsWork> _controlsWork;
     std::function<void()> _startMessageReady;
     // Lives on the thread that made the owner: what only that thread may do is sent there.
     std::unique_ptr<QObject> _guiThread;
