@@ -1892,57 +1892,69 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence_data()
     // (backlight 0.7) and the monitor's brightness 80 and contrast 50: "key=JSON" on the entry,
     // "each control key=JSON" on each of its controls, "another control JSON" beside them.
     QTest::addColumn<QStringList>("planted");
+    // The controls the entry keeps, as keepControlsInRecord takes them.
+    QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("monitorDoes"); // "answer", "nothing" (no value) or "refuse"
     QTest::addColumn<bool>("profileBack");
     QTest::addColumn<bool>("controlsBack");
     QTest::addColumn<QStringList>("told"); // %1 the display's name
+    const QString two = QStringLiteral("16=80 18=50");
     const QString back = QStringLiteral("Put back as they were: %1.");
     const QString givenUp = QStringLiteral("The monitor settings of %1 could not be put back: "
                                            "brightness 80, contrast 50; please set them on the "
                                            "monitor.");
     // Counts past what this build writes: read as the most it writes.
-    QTest::newRow("unanswered 5, silent again")
-        << QStringList {"unanswered=5"} << "nothing" << true << false << QStringList {givenUp};
+    QTest::newRow("unanswered 5, silent again") << QStringList {"unanswered=5"} << two << "nothing"
+                                                << true << false << QStringList {givenUp};
     // One more start would take the count past the largest int.
     QTest::newRow("unanswered 2147483647, silent again")
-        << QStringList {"unanswered=2147483647"} << "nothing" << true << false
+        << QStringList {"unanswered=2147483647"} << two << "nothing" << true << false
         << QStringList {givenUp};
     QTest::newRow("unanswered 5, answering")
-        << QStringList {"unanswered=5"} << "answer" << true << true << QStringList {back};
+        << QStringList {"unanswered=5"} << two << "answer" << true << true << QStringList {back};
     QTest::newRow("refusals 2, refused again")
-        << QStringList {"each control refusals=2"} << "refuse" << true << false
+        << QStringList {"each control refusals=2"} << two << "refuse" << true << false
         << QStringList {givenUp};
-    QTest::newRow("failures 2") << QStringList {"failures=2"} << "answer" << true << true
+    QTest::newRow("failures 2") << QStringList {"failures=2"} << two << "answer" << true << true
                                 << QStringList {back};
     QTest::newRow("unanswered not a number")
-        << QStringList {"unanswered=\"five\""} << "nothing" << true << false
+        << QStringList {"unanswered=\"five\""} << two << "nothing" << true << false
         << QStringList {QStringLiteral("The monitor settings of %1 could not be put back yet: "
                                        "brightness, contrast;")};
     // A code another build keeps is left out; the rest goes back.
     const QString newerControl
         = QStringLiteral("another control {\"code\":98,\"original\":95,\"left\":40}");
     QTest::newRow("a control this build does not keep")
-        << QStringList {newerControl} << "answer" << true << true
+        << QStringList {newerControl} << two << "answer" << true << true
+        << QStringList {back,
+               QStringLiteral("The monitor settings of %1 that this version of the program does "
+                              "not keep were not put back: control 0x62 95; please set them on "
+                              "the monitor.")};
+    // Besides every control this build keeps: still only that one is left out.
+    QTest::newRow("every control this build keeps, and one it does not")
+        << QStringList {newerControl}
+        << "16=80 18=50 19=60 20=5 22=50 24=50 26=50 108=50 110=50 112=50"
+        << "answer" << true << true
         << QStringList {back,
                QStringLiteral("The monitor settings of %1 that this version of the program does "
                               "not keep were not put back: control 0x62 95; please set them on "
                               "the monitor.")};
     // A part that does not read is refused and named; the other part goes back.
     QTest::newRow("curves that do not read")
-        << QStringList {"original={\"profile\":\"\"}"} << "answer" << false << true
+        << QStringList {"original={\"profile\":\"\"}"} << two << "answer" << false << true
         << QStringList {QStringLiteral("Put back as they were: the monitor settings of %1."),
                QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
                               "back: its profile, curves and backlight; please check them.")};
     QTest::newRow("controls that do not read")
         << QStringList {"controls=[{\"code\":16,\"original\":\"80\"},{\"code\":18,\"original\":50}"
                         "]"}
-        << "answer" << true << false
+        << two << "answer" << true << false
         << QStringList {QStringLiteral("Put back as they were: the profile of %1."),
                QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
                               "back: contrast 50, brightness; please check them.")};
     // Refused whole, as its display cannot be named: every value it kept is.
     QTest::newRow("E-EDID digest that does not read")
-        << QStringList {"edid=\"not a digest\"", newerControl} << "answer" << false << false
+        << QStringList {"edid=\"not a digest\"", newerControl} << two << "answer" << false << false
         << QStringList {QStringLiteral("What the last run kept of %1 could not be read, so it was "
                                        "not put back: its profile own-1.icc, curves and backlight "
                                        "70%, brightness 80, contrast 50, control 0x62 95; please "
@@ -1955,12 +1967,13 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence_data()
 void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
 {
     QFETCH(QStringList, planted);
+    QFETCH(QString, kept);
     QFETCH(QString, monitorDoes);
     QFETCH(bool, profileBack);
     QFETCH(bool, controlsBack);
     QFETCH(QStringList, told);
     crashedRun();
-    TestMonitor monitor(keepControlsInRecord(QStringLiteral("16=80 18=50")));
+    TestMonitor monitor(keepControlsInRecord(kept));
     const DisplayOriginals::MonitorControls left = monitor.values();
     QJsonObject root = record();
     QJsonArray displays = root.value(QStringLiteral("displays")).toArray();
@@ -2012,7 +2025,10 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
     QCOMPARE(m_world.lut(1), profileBack ? m_ownLut[1] : GammaTables::identity());
     QVERIFY2(qAbs(backlight(1) - (profileBack ? 0.7 : 0.4)) < 1e-6,
         qPrintable(QString::number(backlight(1))));
-    const DisplayOriginals::MonitorControls original {{0x10, 80}, {0x12, 50}};
+    DisplayOriginals::MonitorControls original;
+    for (const QString &pair : kept.split(QLatin1Char(' ')))
+        original << qMakePair(pair.section(QLatin1Char('='), 0, 0).toInt(),
+            quint16(pair.section(QLatin1Char('='), 1).toUShort()));
     QCOMPARE(monitor.values(), controlsBack ? original : left);
     // No code but the kept ones ever reaches the monitor.
     for (const DisplayOriginals::MonitorControls &written : monitor.written()) {

@@ -30,7 +30,8 @@ constexpr int kVersion = 3;
 constexpr int kEarlierVersion = 2;
 // More than a record takes with every kept profile's bytes in base64.
 constexpr qint64 kLargestRecord = 2 * DisplayOriginalsRecord::kLargestKeptBytes;
-constexpr int kLargestControls = 10;
+// One per control code: another build may keep more controls than this one, never a code twice.
+constexpr int kLargestControls = 256;
 // Objects and values a record of kLargestEntryCount displays can hold at most (an entry has
 // four objects, one per monitor control, and two sets of curves), counted before parsing so
 // that a record of a million entries is refused at once.
