@@ -84,7 +84,8 @@ bool WindowPositionModel::setWindowPosition(const QString &name)
     // one, the window stays where it is.
     if (sameDesktop(chosen, screen)) {
         const QRect area = areas.value(chosen);
-        const QRect frame = window->geometry();
+        // The frame is centred, not the window inside it.
+        const QSize frame = framed.size();
         const QPoint corner = index < 0 ? QPoint(0, 0) : area.topLeft();
         topLeft = corner
             + QPoint((area.width() - frame.width()) / 2, (area.height() - frame.height()) / 2);

@@ -183,8 +183,14 @@ QMargins standInFrame(const QSize &screen)
 
 // The window whole on its X screen, as the server has it once it took in where Qt put it, with
 // the frame its window manager put round it inside the desktop's work area; and scaled for the
-// desktop's resolution as far as the screen has room.
-void checkWindow(QWidget *window, const QString &when)
+// desktop's resolution as far as the screen has room. Gives where the server has the frame, and
+// the area it must stand in.
+struct Placed
+{
+    QRect frame;
+    QRect available;
+};
+Placed checkWindow(QWidget *window, const QString &when)
 {
     XWindowCheck::WindowState state;
     QRect frame;
@@ -235,7 +241,7 @@ void checkWindow(QWidget *window, const QString &when)
         problem(QStringLiteral("%1: the frame of %2 at %3 leaves the work area %4")
                     .arg(when, window->objectName(), describe(frame), describe(available)));
     if (window != ProgramWidgets::mainWindow())
-        return;
+        return {frame, available};
     // The frame takes its room on the screen.
     const QSize room = available.size() - (frame.size() - state.geometry.size());
     // Made lower, its pages scrolling, only where the window would not fit even at the 96 dpi
@@ -253,7 +259,7 @@ void checkWindow(QWidget *window, const QString &when)
     // The user's own factor stands for the desktop's.
     const double asked = g_userFactor > 0 ? g_userFactor : g_desktopDpi / 96.0;
     if (asked <= 0 && !g_screenFactorsGiven)
-        return;
+        return {frame, available};
     // The texts laid out as at 96 dpi, the window scaled as a whole.
     if (window->logicalDpiY() != 96)
         problem(
@@ -261,7 +267,7 @@ void checkWindow(QWidget *window, const QString &when)
     // Qt takes the user's factors for each screen by the screen's name, which the X screens of
     // the test's server share: how far each is scaled is not the row's to tell.
     if (g_screenFactorsGiven)
-        return;
+        return {frame, available};
     // Scaled as asked, the whole window, where its screen has room for it; else as far as it
     // has, but never below the 96 dpi look.
     const QSize full(qRound(window->width() * asked), qRound(window->height() * asked));
@@ -285,6 +291,7 @@ void checkWindow(QWidget *window, const QString &when)
                     .arg(shown.width())
                     .arg(shown.height()));
     }
+    return {frame, available};
 }
 
 // The step buttons of the page shown on the main window's screen, where the user clicks them.
@@ -597,6 +604,22 @@ bool panelComesAndGoes(QWidget *window)
     return true;
 }
 
+// A window moved to the chosen display's screen stands in the middle of its work area, its
+// frame counted, along each way it has room; a scaled server pixel or two either side.
+void checkCentred(const Placed &placed, const QString &when)
+{
+    const QRect &frame = placed.frame;
+    const QRect &area = placed.available;
+    const int kSlack = 3;
+    const bool across = frame.width() < area.width()
+        && qAbs((frame.left() - area.left()) - (area.right() - frame.right())) > kSlack;
+    const bool down = frame.height() < area.height()
+        && qAbs((frame.top() - area.top()) - (area.bottom() - frame.bottom())) > kSlack;
+    if (across || down)
+        problem(QStringLiteral("%1: the frame at %2 is not centred in %3")
+                    .arg(when, describe(frame), describe(area)));
+}
+
 // Opens the display branch, chooses the display where there is a choice and goes on with Next;
 // then the main window must stand whole on the X screen it started on, its step buttons in sight
 // and taking the pointer's clicks.
@@ -631,14 +654,18 @@ void chooseDisplayAndGoOn()
         if (!waitFor([window] { return QApplication::activeWindow() == window; },
                 QStringLiteral("active main window")))
             return;
-        checkWindow(window, QStringLiteral("BEFORE"));
+        const Placed before = checkWindow(window, QStringLiteral("BEFORE"));
         QWidget *chooser = currentPage();
         if (!userClick(visible<QPushButton>(QStringLiteral("btnNext")), "Next")
             || !waitFor([chooser] { return currentPage() && currentPage() != chooser; },
                 QStringLiteral("page after Choose Display")))
             return;
+        const Placed after = checkWindow(window, QStringLiteral("AFTER"));
+        if (after.frame.topLeft() != before.frame.topLeft())
+            checkCentred(after, QStringLiteral("AFTER"));
+    } else {
+        checkWindow(window, QStringLiteral("AFTER"));
     }
-    checkWindow(window, QStringLiteral("AFTER"));
     checkStepButtons(QStringLiteral("AFTER"));
     if (g_panel < 0)
         checkHelpWindow(QStringLiteral("HELP"));
