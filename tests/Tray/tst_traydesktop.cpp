@@ -54,18 +54,26 @@ bool shown(QWidget *window)
         && window->windowHandle()->isExposed();
 }
 
+// The tray's icon window as it is now: Qt makes it anew when a tray comes or goes, deleting the
+// one before, so it is never kept across events.
+QWidget *currentIcon()
+{
+    QWidget *icon = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("QSystemTrayIconSys"))
+            icon = window;
+    }
+    return icon;
+}
+
 // The tray's icon, drawn at its slot's corner in the panel's tray.
 QWidget *checkIcon()
 {
-    QWidget *icon = nullptr;
     XWindowCheck::WindowState state;
     // Embedded: the panel's tray made it a window of its own.
     if (!waitFor(
             [&] {
-                for (QWidget *window : QApplication::topLevelWidgets()) {
-                    if (window->objectName() == QLatin1String("QSystemTrayIconSys"))
-                        icon = window;
-                }
+                QWidget *icon = currentIcon();
                 state = icon ? XWindowCheck::stateOf(icon) : XWindowCheck::WindowState();
                 return state.viewable && state.frame != state.geometry;
             },
@@ -78,10 +86,13 @@ QWidget *checkIcon()
                     .arg(state.inParent.x())
                     .arg(state.inParent.y()));
     if (!QTest::qWaitFor(
-            [icon] { return !XWindowCheck::oneColour(XWindowCheck::ownPicture(icon)); },
+            [] {
+                QWidget *icon = currentIcon();
+                return icon && !XWindowCheck::oneColour(XWindowCheck::ownPicture(icon));
+            },
             kHangGuardMs))
         problem(QStringLiteral("the icon not drawn"));
-    return icon;
+    return currentIcon();
 }
 
 // The tray's menu, opened by a right click on the icon: whole on the screen, every item in it.
