@@ -788,10 +788,10 @@ int runSession(int argc, char **argv)
     };
     for (int start = 0; start < chosen.size(); ++start) {
         // "display[:dpi][@NAME=value]"
-        const QString spec = chosen.at(start).section(QLatin1Char('@'), 0, 0);
+        const QString displayAndDpi = chosen.at(start).section(QLatin1Char('@'), 0, 0);
         const QString variable = chosen.at(start).section(QLatin1Char('@'), 1);
-        const QString display = spec.section(QLatin1Char(':'), 0, 0);
-        const QString ownDpi = spec.section(QLatin1Char(':'), 1);
+        const QString display = displayAndDpi.section(QLatin1Char(':'), 0, 0);
+        const QString ownDpi = displayAndDpi.section(QLatin1Char(':'), 1);
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!variable.isEmpty()) {
