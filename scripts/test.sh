@@ -6,6 +6,8 @@ source "$(dirname "$0")/common.sh"
 
 "$repo_root/scripts/install-deps.sh"
 build_dir="$repo_root/build-test"
+# A whole sanitizer build takes about 8 GB; a full disk shows as failed links, so say what is free.
+echo "test.sh: $(df -h --output=avail "$repo_root" | tail -1 | tr -d ' ') free for the build in $build_dir"
 configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DTINTORO_SANITIZE=ON
 
 cd "$build_dir"
