@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+#include <vector>
+
 // Points HOME, the XDG folders and the simulated world's state at a fresh temporary folder, before
 // anything in the process has read them (settings and standard paths cache their folders).
 // The folder is made in /tmp, whatever TMPDIR names: the paths the program shows and the sockets
@@ -33,9 +38,50 @@ public:
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // A program the test started may outlive it, the tray above all, which the program starts
+    // as it goes; started or ended after the folder is gone, it would make the folders again to
+    // write its log, and leave them in /tmp.
+    ~TestHome() { endProgramsLivingHere(); }
+
     QString path() const { return _dir.path(); }
 
 private:
+    // Every process whose home is this one is asked to end, and waited for.
+    void endProgramsLivingHere() const
+    {
+        const QByteArray home = "HOME=" + QFile::encodeName(_dir.path()) + "/home";
+        std::vector<pid_t> living;
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool isPid = false;
+            const pid_t pid = pid_t(entry.toInt(&isPid));
+            if (!isPid || pid == ::getpid())
+                continue;
+            QFile environment(proc.filePath(entry) + QStringLiteral("/environ"));
+            if (environment.open(QIODevice::ReadOnly)
+                && environment.readAll().split('\0').contains(home) && ::kill(pid, SIGTERM) == 0)
+                living.push_back(pid);
+        }
+        for (const pid_t pid : living) {
+            // A hang guard: a program ends in a second when asked.
+            if (!QTest::qWaitFor([pid] { return !isRunning(pid); }, 30000))
+                ::kill(pid, SIGKILL);
+        }
+    }
+
+    // Whoever started it may not have reaped it yet: a zombie has ended.
+    static bool isRunning(pid_t pid)
+    {
+        if (::kill(pid, 0) != 0)
+            return false;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const int end = line.lastIndexOf(')');
+        return end < 0 || line.mid(end + 2, 1) != "Z";
+    }
+
     QTemporaryDir _dir;
 };
 
