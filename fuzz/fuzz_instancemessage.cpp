@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 
-#include <unistd.h>
-
 namespace {
 constexpr int kAnswerRounds = 20;
 constexpr int kCloseRounds = 3;
@@ -19,7 +17,10 @@ constexpr int kSocketWaitMs = 5;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzScratch::ensureApplication();
-    static const QString name = QStringLiteral("tintoro-fuzz-%1").arg(::getpid());
+    if (FuzzScratch::folder().isEmpty())
+        return 0;
+    // In the scratch folder, which goes at the end with the socket in it.
+    static const QString name = FuzzScratch::folder() + QStringLiteral("/instance");
     static InstanceMessageServer *server = [] {
         auto *s = new InstanceMessageServer(QCoreApplication::instance());
         s->listen(name);
