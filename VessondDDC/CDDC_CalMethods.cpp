@@ -4,6 +4,7 @@
 #include "CDisplayDDCDescriptor.h"
 #include "CVesaMonitorBase.h"
 #include "DataFileLocations.h"
+#include "DdcDecimals.h"
 #include "DdcMath.h"
 #include "IDdcPlatform.h"
 #include "QvLog.h"
@@ -186,7 +187,7 @@ int CDDC_CalMethods::SetAbsoluteLuminance()
         if (m_aborted)
             break;
         if (log)
-            std::fprintf(log, "%d\t%f\n", value, Y);
+            DdcFPrintf(log, "%d\t%f\n", value, Y);
         if (step == 1 && --rounds == 0)
             break;
     }
@@ -211,9 +212,9 @@ int CDDC_CalMethods::SetWhitePointNearestPreset()
         getTintoroFilePath(path, sizeof path, "WhitePoint Convergence using bypass.txt"), "wt");
     const int count = std::clamp<int>(m_descriptor->presetCount, 0, 25);
     if (log) {
-        std::fprintf(log, "Color Temp settings found = %3d\n", count);
+        DdcFPrintf(log, "Color Temp settings found = %3d\n", count);
         for (int i = 0; i < count; ++i)
-            std::fprintf(log, " index [%3d], ColorTemp [%ld], enumeration [%d]\n", i,
+            DdcFPrintf(log, " index [%3d], ColorTemp [%ld], enumeration [%d]\n", i,
                 static_cast<long>(m_descriptor->presets[i].kelvin), m_descriptor->presets[i].value);
     }
     int best = -1;
@@ -227,7 +228,7 @@ int CDDC_CalMethods::SetWhitePointNearestPreset()
     }
     // Without a colour-temperature preset the monitor stays on its user preset.
     if (log)
-        std::fprintf(log, "commanded color temp[%lf], matching ColorTemp [%lf]\n", kelvin,
+        DdcFPrintf(log, "commanded color temp[%lf], matching ColorTemp [%lf]\n", kelvin,
             best >= 0 ? m_descriptor->presets[best].kelvin : 0.0);
     if (best >= 0)
         m_monitor->SetControlVal(0x14, static_cast<uint16_t>(m_descriptor->presets[best].value));
@@ -237,7 +238,7 @@ int CDDC_CalMethods::SetWhitePointNearestPreset()
     const dYxy blue = showAndRead(0, 0, 255);
     const dYxy white = showAndRead(255, 255, 255);
     if (log)
-        std::fprintf(
+        DdcFPrintf(
             log, "Native Measured White Point=, %8.4f, %8.4f, %8.4f\n", white.Y, white.x, white.y);
     double columns[3][3];
     Yxy2XYZ(&red, columns[0]);
@@ -252,23 +253,22 @@ int CDDC_CalMethods::SetWhitePointNearestPreset()
     std::memcpy(inverse, m, sizeof m);
     const bool invertible = !m_aborted && Invert(inverse, 3);
     if (log) {
-        std::fprintf(log, "XYZ2RGB matrix\n");
+        DdcFPrintf(log, "XYZ2RGB matrix\n");
         for (int row = 0; row < 3; ++row)
-            std::fprintf(log, "%8.4f %8.4f %8.4f\n", inverse[row * 3], inverse[row * 3 + 1],
+            DdcFPrintf(log, "%8.4f %8.4f %8.4f\n", inverse[row * 3], inverse[row * 3 + 1],
                 inverse[row * 3 + 2]);
     }
     const dYxy desired {m_luminanceTarget, m_xTarget, m_yTarget};
     double desiredXyz[3];
     Yxy2XYZ(&desired, desiredXyz);
     if (log)
-        std::fprintf(
-            log, "desired Y[%8.4f], x[%8.4f], y[%8.4f]\n", desired.Y, desired.x, desired.y);
+        DdcFPrintf(log, "desired Y[%8.4f], x[%8.4f], y[%8.4f]\n", desired.Y, desired.x, desired.y);
     double ratio = 1.0;
     if (invertible) {
         double gains[3];
         MatMult(inverse, 3, 3, desiredXyz, 3, 1, gains);
         if (log)
-            std::fprintf(log, "RGB gains =, %8.4f, %8.4f, %8.4f\n", gains[0], gains[1], gains[2]);
+            DdcFPrintf(log, "RGB gains =, %8.4f, %8.4f, %8.4f\n", gains[0], gains[1], gains[2]);
         const double r = std::max(gains[0], 0.0);
         const double divisor = r > gains[2] ? r : std::max(gains[2], gains[1]);
         if (divisor > 0.0) {
@@ -282,7 +282,7 @@ int CDDC_CalMethods::SetWhitePointNearestPreset()
     }
     m_luminanceTarget *= ratio;
     if (log) {
-        std::fprintf(log, "dRatio[%8.4f]   new Luminance[%8.4f] ", ratio, m_luminanceTarget);
+        DdcFPrintf(log, "dRatio[%8.4f]   new Luminance[%8.4f] ", ratio, m_luminanceTarget);
         std::fclose(log);
     }
     SetAbsoluteLuminance();

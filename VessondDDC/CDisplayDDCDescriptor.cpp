@@ -5,6 +5,7 @@
 #include "ControlMap.h"
 #include "ControlsLeaveScreenDark.h"
 #include "DataFileLocations.h"
+#include "DdcDecimals.h"
 #include "DdcMath.h"
 #include "IDdcPlatform.h"
 #include "MccsMessages.h"
@@ -76,7 +77,7 @@ bool DescriptorRecordUsable(const DisplayDDCDescriptor &r, std::string *refused)
     auto refuse = [refused](const char *field, double value) {
         if (refused) {
             char text[96];
-            std::snprintf(text, sizeof text, "%s %g", field, value);
+            DdcSNPrintf(text, sizeof text, "%s %g", field, value);
             *refused = text;
         }
         return false;
@@ -408,7 +409,7 @@ int CDisplayDDCDescriptor::DiscoverLuminanceControl()
             break;
         m_contrastRatios[measured++] = ratio;
         if (log)
-            std::fprintf(log, "%8.4f\n", ratio);
+            DdcFPrintf(log, "%8.4f\n", ratio);
     }
     m_monitor->SetControlVal(0x10, current);
     if (log)
@@ -462,7 +463,7 @@ int CDisplayDDCDescriptor::DiscoverSaturationValue()
         ddcSettleMilliseconds(kContrastStepWaitMs);
         Y[i] = showAndRead(255, 255, 255).Y;
         if (log)
-            std::fprintf(log, "%8.4f\n", Y[i]);
+            DdcFPrintf(log, "%8.4f\n", Y[i]);
     }
     m_monitor->SetControlVal(0x12, current);
     if (m_aborted) {
@@ -474,18 +475,18 @@ int CDisplayDDCDescriptor::DiscoverSaturationValue()
     for (int i = 0; i < 8; ++i)
         normalised[i] = safeRatio(Y[i], Y[0]);
     if (log) {
-        std::fprintf(log, "\nNormalizedLuminance\n");
+        DdcFPrintf(log, "\nNormalizedLuminance\n");
         for (double n : normalised)
-            std::fprintf(log, "%8.4f\n", n);
-        std::fprintf(log, "Lumiance Ratio [%8.4f]\n", safeRatio(normalised[0], normalised[7]));
-        std::fprintf(log, "\nDerivative of Luminance\n");
+            DdcFPrintf(log, "%8.4f\n", n);
+        DdcFPrintf(log, "Lumiance Ratio [%8.4f]\n", safeRatio(normalised[0], normalised[7]));
+        DdcFPrintf(log, "\nDerivative of Luminance\n");
     }
     int leading = 0;
     bool stillLeading = true;
     for (int k = 0; k < 7; ++k) {
         const double d = normalised[k + 1] - normalised[k];
         if (log)
-            std::fprintf(log, "%8.4f\n", d);
+            DdcFPrintf(log, "%8.4f\n", d);
         if (stillLeading && d > -0.05)
             ++leading;
         else
@@ -565,7 +566,7 @@ void CDisplayDDCDescriptor::TestAdditivity()
         m_record.additivityPasses[t] = pass ? 1 : 0;
         all = all && pass;
         if (log)
-            std::fprintf(log, tests[t].format, m_record.additivityRatios[t * 3],
+            DdcFPrintf(log, tests[t].format, m_record.additivityRatios[t * 3],
                 m_record.additivityRatios[t * 3 + 1], m_record.additivityRatios[t * 3 + 2]);
     }
     m_record.colorimetricallyAdditive = all ? 1 : 0;
@@ -729,18 +730,18 @@ void CDisplayDDCDescriptor::PrintDescriptorReport()
         return;
     }
     auto flag = [f](const char *label, int32_t value) {
-        std::fprintf(f, "%s%s", label, value ? "true\n" : "false\n");
+        DdcFPrintf(f, "%s%s", label, value ? "true\n" : "false\n");
     };
     const DisplayDDCDescriptor &r = m_record;
     flag("SaturationCapable:", r.saturationCapable);
-    std::fprintf(f, "Contrast Control:");
+    DdcFPrintf(f, "Contrast Control:");
     if (r.luminanceControlType == 2)
-        std::fprintf(f, "BacklightControl\n");
+        DdcFPrintf(f, "BacklightControl\n");
     else if (r.luminanceControlType == 1)
-        std::fprintf(f, "VideoContrastControl\n");
+        DdcFPrintf(f, "VideoContrastControl\n");
     else if (r.luminanceControlType == 0)
-        std::fprintf(f, "Luminance Control \n");
-    std::fprintf(f, "Saturation Control Value[%4d]\n",
+        DdcFPrintf(f, "Luminance Control \n");
+    DdcFPrintf(f, "Saturation Control Value[%4d]\n",
         r.saturationValue == kNoSaturationValue ? -1 : int(r.saturationValue));
     flag("ExplicitWhitePointCapable:", r.explicitWhitePointCapable);
     flag("DisplayIsColorimetricallyAdditive:", r.colorimetricallyAdditive);

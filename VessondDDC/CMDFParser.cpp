@@ -123,7 +123,7 @@ int CMDFParser::GetChromaticityValues(const char *&cursor)
     static const char *const colours[4] = {"Red", "Green", "Blue", "White"};
     std::string element;
     while (GetTagContents(cursor, "Chromaticity", element) == 2) {
-        const CVessondXMLParser inner(element);
+        const CVessondXMLParser inner(element, m_source);
         const char *at = nullptr;
         std::string colour;
         float x = 0.0f;

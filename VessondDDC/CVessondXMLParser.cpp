@@ -1,5 +1,9 @@
 #include "CVessondXMLParser.h"
 
+#include "DataFileLocations.h"
+#include "DdcDecimals.h"
+#include "QvLog.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -10,6 +14,7 @@ int CVessondXMLParser::LoadFromFile(const char *path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return 0;
+    m_source = path;
     m_text.assign(std::istreambuf_iterator<char>(in), {});
     // The reader stops at the first zero, as it would in a NUL-terminated copy.
     m_text = std::string(m_text.c_str());
@@ -109,7 +114,12 @@ int CVessondXMLParser::GetFloatValue(const char *&cursor, const char *name, floa
 {
     std::string text;
     const int result = GetTagContents(cursor, name, text);
-    if (result == 2)
-        out = std::strtof(text.c_str(), nullptr);
+    if (result != 2)
+        return result;
+    if (!DdcParseDecimal(text, out)) {
+        QvLogWarnFPrintf(QvDiagnosticsFile(), "%s: <%s> holds \"%s\", not one number: not used\n",
+            m_source.empty() ? "Monitor definition" : m_source.c_str(), name, text.c_str());
+        return kNotANumber;
+    }
     return result;
 }

@@ -9,8 +9,9 @@ class CVessondXMLParser
 {
 public:
     CVessondXMLParser() = default;
-    explicit CVessondXMLParser(std::string text)
+    explicit CVessondXMLParser(std::string text, std::string source = std::string())
         : m_text(std::move(text))
+        , m_source(std::move(source))
     { }
     virtual ~CVessondXMLParser() = default;
 
@@ -26,10 +27,15 @@ public:
     int GetStringValue(const char *&cursor, const char *name, std::string &out) const;
     int GetIntegerValue(const char *&cursor, const char *name, int32_t &out) const;
     int GetIntegerValue(const char *&cursor, const char *name, int16_t &out) const;
+    // As GetTagContents, or kNotANumber (logged, `out` untouched) when the contents are not one
+    // decimal number.
     int GetFloatValue(const char *&cursor, const char *name, float &out) const;
 
     enum { kTokenLimit = 256 };
+    enum { kNotANumber = -4 };
 
 protected:
     std::string m_text;
+    // The file the text came from, for the diagnostics.
+    std::string m_source;
 };

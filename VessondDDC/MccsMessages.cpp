@@ -1,9 +1,10 @@
 #include "MccsMessages.h"
 
+#include "DdcDecimals.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -246,6 +247,6 @@ int ParseCapabilities(const char *text, int length, MonitorCapabilities *record)
     record->mccsVersion = -1.0f;
     const Group *version = findGroup(groups, "mccs_ver");
     if (version && version->close)
-        record->mccsVersion = std::strtof(version->open + 1, nullptr);
+        record->mccsVersion = DdcStrtof(version->open + 1, nullptr);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "QvLog.h"
 
+#include "DdcDecimals.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -55,7 +57,7 @@ int vlog(const char *file, QvLOG level, const char *format, va_list args)
     if (!shouldLogFile(file, level))
         return 1;
     char buffer[1024];
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    DdcVSNPrintf(buffer, sizeof buffer, format, args);
     return writeText(file, buffer);
 }
 

@@ -15,7 +15,41 @@ packages=(
     fonts-liberation2
     python3
     clang
+    locales
 )
+
+# The tests run the DDC library under locales that write a decimal comma.
+test_locales=(de_DE.UTF-8 fr_FR.UTF-8)
+
+# `locale -a` spells the codeset "utf8".
+locale_present() {
+    locale -a 2>/dev/null | grep -qix "${1%%.*}.utf8"
+}
+
+generate_locales() {
+    local wanted=()
+    for l in "${test_locales[@]}"; do
+        locale_present "$l" || wanted+=("$l")
+    done
+    if [ ${#wanted[@]} -eq 0 ]; then
+        echo "install-deps: locales ${test_locales[*]} present"
+        return 0
+    fi
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "install-deps: missing locales (${wanted[*]}); run this script as root" >&2
+        return 1
+    fi
+    # Listed in /etc/locale.gen, so that a later locale-gen (an upgrade of locales) keeps them.
+    touch /etc/locale.gen
+    for l in "${wanted[@]}"; do
+        if grep -qx "#* *$l UTF-8" /etc/locale.gen; then
+            sed -i "s/^#* *$l UTF-8\$/$l UTF-8/" /etc/locale.gen
+        else
+            echo "$l UTF-8" >>/etc/locale.gen
+        fi
+    done
+    locale-gen
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,6 +58,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
     echo "install-deps: all packages present"
+    generate_locales
     exit 0
 fi
 
@@ -35,3 +70,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_locales

@@ -3,6 +3,7 @@
 // every public status, monitors found by screen point, the colour math and the exports.
 
 #include "DdcTestWorld.h"
+#include "NumericLocale.h"
 #include "ScriptedBus.h"
 #include "SimulatedCalibrationCallbacks.h"
 
@@ -176,6 +177,8 @@ private slots:
         qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
         qunsetenv("ProductDataHome");
         qunsetenv("ProductDataLeaf");
+        const QString locale = environmentLocaleProblem();
+        QVERIFY2(locale.isEmpty(), qPrintable(locale));
     }
 
     void init()
@@ -264,6 +267,64 @@ private slots:
         QVERIFY2(target >= 120.0 && target < 200.0, qPrintable(log));
         QVERIFY2(qAbs(run.whiteY() / target - 1.0) < 0.015,
             qPrintable(QStringLiteral("%1 against %2").arg(run.whiteY()).arg(target)));
+    }
+
+    void textFilesCarryPoints_data() { addLocaleRows(); }
+
+    void textFilesCarryPoints()
+    {
+        QFETCH(QByteArray, locale);
+        SWITCH_TO_LOCALE(locale);
+        Run run;
+        QCOMPARE(VessondDDCInit(&run.display, &run.instrument), 1);
+        QCOMPARE(VessondDiscoverMonitor(10, 10, 0.3127, 0.3290), 1);
+        QCOMPARE(VessondDoPrecalibration(10, 10, 120.0, 0.3127, 0.3290), 1);
+        // The monitor's "mccs_ver(2.1)" as the record keeps it.
+        const QByteArray record = fileBytes(dataFolder() + QStringLiteral("ddc_descriptor.dat"));
+        QCOMPARE(at<float>(record, 1464 + 4656), 2.1f);
+
+        const QRegularExpression point(QStringLiteral("[0-9]\\.[0-9]"));
+        const QRegularExpression comma(QStringLiteral("[0-9],[0-9]"));
+        for (const char *name : {"ColorView 24_ContrastRatio.txt", "ColorView 24_Saturation.txt",
+                 "ColorView 24_ColorAdd.txt", "SetAbsLum.txt",
+                 "WhitePoint Convergence using bypass.txt"}) {
+            const QString text = QString::fromLatin1(fileBytes(dataFolder() + QLatin1String(name)));
+            QVERIFY2(text.contains(point), name);
+            QVERIFY2(!text.contains(comma), qPrintable(name + QStringLiteral(":\n") + text));
+        }
+        // A comma separates the fields of these lines, and only the fields.
+        const QByteArray whiteLog
+            = fileBytes(dataFolder() + QStringLiteral("WhitePoint Convergence using bypass.txt"));
+        int splitLines = 0;
+        for (const QByteArray &line : whiteLog.split('\n')) {
+            if (!line.startsWith("Native Measured White Point=,")
+                && !line.startsWith("RGB gains =,"))
+                continue;
+            ++splitLines;
+            const QList<QByteArray> fields = line.split(',');
+            QCOMPARE(fields.size(), 4);
+            double values[3];
+            for (int i = 0; i < 3; ++i) {
+                bool number = false;
+                values[i] = fields[i + 1].trimmed().toDouble(&number);
+                QVERIFY2(number, line.constData());
+            }
+            // Y in cd/m2 near the first target of 120, then x and y.
+            if (line.startsWith("Native")) {
+                QVERIFY2(values[0] > 60.0 && values[0] < 240.0, line.constData());
+                QVERIFY2(values[1] > 0.2 && values[1] < 0.5 && values[2] > 0.2 && values[2] < 0.5,
+                    line.constData());
+            }
+        }
+        QCOMPARE(splitLines, 2);
+        // "value<tab>luminance" per setting of the luminance search.
+        const QByteArray luminanceLog = fileBytes(dataFolder() + QStringLiteral("SetAbsLum.txt"));
+        for (const QByteArray &line : luminanceLog.trimmed().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            QCOMPARE(fields.size(), 2);
+            bool number = false;
+            QVERIFY2(fields[1].toDouble(&number) > 0.0 && number, line.constData());
+        }
     }
 
     void statuses_data()

@@ -2,9 +2,12 @@
 // name from the E-EDID and the alias file, and its monitor definition file.
 
 #include "DdcTestWorld.h"
+#include "NumericLocale.h"
 
 #include <CMacDDCCIController.h>
 #include <CVesaMonitor.h>
+#include <DataFileLocations.h>
+#include <QvLog.h>
 #include <SimulatedDdcPlatform.h>
 #include <VirtualClock.h>
 
@@ -46,15 +49,18 @@ QByteArray edid(const QByteArray &firstName, const QByteArray &secondName = QByt
     return e.leftJustified(256, '\0');
 }
 
-// A monitor on the simulated LCD, driven through its DDC/CI controller.
+// A monitor on the simulated LCD, driven through its DDC/CI controller; with the E-EDID 1.3
+// named `edidName` when one is given.
 struct OpenMonitor
 {
-    explicit OpenMonitor(DdcTestWorld &world)
+    explicit OpenMonitor(DdcTestWorld &world, const QByteArray &edidName = QByteArray())
     {
         auto *controller = new CMacDDCCIController(&world.platform());
         controller->SetDisplayID(1);
         opened = controller->OpenDevice(VESAMonitorContext(), 0) == 1;
         monitor.SetController(controller);
+        if (!edidName.isNull())
+            monitor.SetEDIDExternally(edid(edidName).constData());
     }
     CVesaMonitor monitor;
     bool opened = false;
@@ -85,6 +91,9 @@ private slots:
         // Definition files and the alias file lie in the folder these name.
         qputenv("DDC_TEST_DEFINITIONS", m_definitions.filePath(QStringLiteral("x")).toLocal8Bit());
         qputenv("ProductDataHome", "DDC_TEST_DEFINITIONS");
+        QvLoggingEnable(QvDiagnosticsFile(), QvLOG_ALL);
+        const QString locale = environmentLocaleProblem();
+        QVERIFY2(locale.isEmpty(), qPrintable(locale));
     }
 
     void init() { QFile::remove(m_definitions.filePath(QStringLiteral("Aliases.txt"))); }
@@ -261,11 +270,9 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, check);
         DdcTestWorld world;
-        OpenMonitor m(world);
+        OpenMonitor m(world, "ColorView 24\n");
         QVERIFY(m.opened);
         CVesaMonitor &monitor = m.monitor;
-        const QByteArray bytes = edid("ColorView 24\n");
-        monitor.SetEDIDExternally(bytes.constData());
         char fileName[64];
         QCOMPARE(monitor.BuildMDFFileNameFromEDID(fileName, sizeof fileName), 1);
         QCOMPARE(QByteArray(fileName), QByteArray("ColorView 24_B8312418.xml"));
@@ -309,6 +316,82 @@ private slots:
         }
         // Reading the definition file set nothing on the monitor.
         QVERIFY(world.controlSettings().isEmpty());
+    }
+
+    void definitionFileDecimals_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("text"); // the red x and the default black point
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<float>("value");
+        for (const QByteArray &locale : testLocales())
+            QTest::newRow(("0.64 under " + locale).constData())
+                << locale << QByteArray("0.64") << true << 0.64f;
+        // As a comma locale writes it: no other meaning is possible.
+        QTest::newRow("0,64 under C") << QByteArray("C") << QByteArray("0,64") << true << 0.64f;
+        QTest::newRow("0,640 under de_DE")
+            << QByteArray("de_DE.UTF-8") << QByteArray("0,640") << true << 0.64f;
+        QTest::newRow("-0,5 under fr_FR")
+            << QByteArray("fr_FR.UTF-8") << QByteArray("-0,5") << true << -0.5f;
+        QTest::newRow("blanks and a line break around it")
+            << QByteArray("de_DE.UTF-8") << QByteArray(" 0.64\n ") << true << 0.64f;
+        // Refused rather than guessed: each could mean another number.
+        QTest::newRow("1,234: a thousands separator or a decimal comma")
+            << QByteArray("de_DE.UTF-8") << QByteArray("1,234") << false << 0.0f;
+        QTest::newRow("1.234,5") << QByteArray("de_DE.UTF-8") << QByteArray("1.234,5") << false
+                                 << 0.0f;
+        QTest::newRow("0,64,0,33") << QByteArray("C") << QByteArray("0,64,0,33") << false << 0.0f;
+        QTest::newRow("two numbers") << QByteArray("C") << QByteArray("0.64 0.33") << false << 0.0f;
+        QTest::newRow("empty") << QByteArray("C") << QByteArray("") << false << 0.0f;
+        QTest::newRow("nan") << QByteArray("C") << QByteArray("nan") << false << 0.0f;
+    }
+
+    void definitionFileDecimals()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        QFETCH(float, value);
+        SWITCH_TO_LOCALE(locale);
+        DdcTestWorld world;
+        OpenMonitor m(world, "ColorView 24\n");
+        QVERIFY(m.opened);
+        CVesaMonitor &monitor = m.monitor;
+        const double blackPointBefore = monitor.m_defaultBlackPoint;
+        writeDefinition(QStringLiteral("ColorView 24_B8312418.xml"),
+            "<MDF><Chromaticity><Color>Red</Color><x>" + text
+                + "</x><y>0.33</y></Chromaticity>"
+                  "<Chromaticity><Color>Green</Color><x>0.3</x><y>0.6</y></Chromaticity>"
+                  "<Chromaticity><Color>Blue</Color><x>0.15</x><y>0.06</y></Chromaticity>"
+                  "<Chromaticity><Color>White</Color><x>0.3127</x><y>0.329</y></Chromaticity>"
+                  "<DefaultBlackPoint>"
+                + text + "</DefaultBlackPoint></MDF>");
+        QFile log(QString::fromLocal8Bit(QvDiagnosticsFile()));
+        const qint64 logStart = log.size();
+        QCOMPARE(monitor.ProcessMonitorProfileFile(), 1);
+        const PhotometryRecord &photometry = monitor.m_dsdb.block.photometry;
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        log.seek(logStart);
+        const QString logged = QString::fromUtf8(log.readAll());
+        if (read) {
+            QCOMPARE(float(photometry.red.x), value);
+            QCOMPARE(float(monitor.m_defaultBlackPoint), value);
+            QCOMPARE(float(photometry.white.y), 0.329f);
+            QVERIFY2(!logged.contains(QLatin1String("holds")), qPrintable(logged));
+        } else {
+            // Neither is guessed: the chromaticities stay as they were, and so does the black
+            // point; the diagnostics say which element and what it held.
+            QCOMPARE(photometry.red.x, 0.0);
+            QCOMPARE(photometry.white.y, 0.0);
+            QCOMPARE(monitor.m_defaultBlackPoint, blackPointBefore);
+            for (const char *element : {"<x>", "<DefaultBlackPoint>"}) {
+                const QString line = QString::fromLatin1(element) + QStringLiteral(" holds \"")
+                    + QString::fromLatin1(text) + QLatin1Char('"');
+                QVERIFY2(logged.contains(line), qPrintable(logged));
+            }
+            QVERIFY2(
+                logged.contains(QLatin1String("ColorView 24_B8312418.xml")), qPrintable(logged));
+        }
     }
 
     void aliasNamesNoFileOutsideTheDefinitions()

@@ -4,6 +4,7 @@
 
 #include "../Common/HangGuard.h"
 #include "DdcTestWorld.h"
+#include "NumericLocale.h"
 #include "ScriptedBus.h"
 
 #include <CMacDDCCIController.h>
@@ -178,6 +179,8 @@ private slots:
         qputenv("HOME", m_home.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
         QvLoggingEnable(QvDiagnosticsFile(), QvLOG_ALL);
+        const QString locale = environmentLocaleProblem();
+        QVERIFY2(locale.isEmpty(), qPrintable(locale));
     }
 
     void goldenFrames_data()
@@ -763,6 +766,20 @@ private slots:
                 qPrintable(QString::number(code, 16)));
     }
 
+    void mccsVersionUnderEveryLocale_data() { addLocaleRows(); }
+
+    void mccsVersionUnderEveryLocale()
+    {
+        QFETCH(QByteArray, locale);
+        SWITCH_TO_LOCALE(locale);
+        const QByteArray text("(prot(monitor)type(lcd)vcp(10 12 14(05 0B))mccs_ver(2.1))");
+        MonitorCapabilities caps;
+        std::memset(&caps, 0, sizeof caps);
+        QCOMPARE(ParseCapabilities(text.constData(), text.size() + 1, &caps), 0);
+        // 2.1, not 2 as a reader that stops at the point would have it.
+        QCOMPARE(caps.mccsVersion, 2.1f);
+    }
+
     void edid_data()
     {
         QTest::addColumn<QByteArray>("edid");
@@ -1205,6 +1222,20 @@ private slots:
                      + QString(50, QLatin1Char(' ')) + QStringLiteral("|")
                      + QString(16, QLatin1Char(' ')) + QStringLiteral("|\n")),
             qPrintable(text));
+    }
+
+    void diagnosticDecimalsUnderEveryLocale_data() { addLocaleRows(); }
+
+    void diagnosticDecimalsUnderEveryLocale()
+    {
+        QFETCH(QByteArray, locale);
+        SWITCH_TO_LOCALE(locale);
+        QTemporaryDir dir;
+        const QByteArray file = dir.filePath(QStringLiteral("log.txt")).toLocal8Bit();
+        QvLoggingEnable(file.constData(), QvLOG_ALL);
+        QCOMPARE(QvLogWarnFPrintf(file.constData(), "white %.2f, %.1f %% below\n", 118.25, 1.5), 1);
+        const QString text = fileText(QString::fromLocal8Bit(file));
+        QVERIFY2(text.endsWith(QLatin1String("white 118.25, 1.5 % below\n")), qPrintable(text));
     }
 
     void definitionFileFolder_data()
