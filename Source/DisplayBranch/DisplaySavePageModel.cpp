@@ -16,6 +16,7 @@
 #include "MonitorInfo.h"
 #include "OutsideText.h"
 #include "PatchMeasurementData.h"
+#include "ProfileFileUtility.h"
 #include "RegularFile.h"
 #include "UserIccFolder.h"
 #include "Utilities.h"
@@ -159,8 +160,8 @@ QString DisplaySavePageModel::keptProfilePath(const QString &profilePath)
     if (folder.isEmpty())
         return QString();
     const QFileInfo profile(profilePath);
-    return folder + QLatin1Char('/') + profile.completeBaseName() + QStringLiteral(" (original).")
-        + profile.suffix();
+    return folder + QLatin1Char('/') + profile.completeBaseName()
+        + ProfileFileUtility::KEPT_ORIGINAL_MARK + QLatin1Char('.') + profile.suffix();
 }
 
 void DisplaySavePageModel::keepOriginalIfOverwritten(const QString &newProfilePath)

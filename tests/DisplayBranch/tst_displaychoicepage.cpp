@@ -24,6 +24,14 @@ namespace {
 using Model = DisplayMultipleMonitorAndOrDevicesPageModel;
 using View = DisplayMultipleMonitorAndOrDevicesPageView;
 
+// The name of the display in the world file that showed the fault: "Écran " and 194 CJK
+// characters.
+QString longCjkName()
+{
+    return QStringLiteral("\u00C9cran ")
+        + QString::fromUtf8("\xE8\xA1\xA8\xE7\xA4\xBA").repeated(97);
+}
+
 QList<WorldDisplay> named(const QStringList &names)
 {
     QList<WorldDisplay> displays;
@@ -109,6 +117,10 @@ private slots:
                                       << "ColorView 24" << 0 << "ColorView 24_D65.icc";
         QTest::newRow("four displays")
             << QStringList {"A", "B", "C", "D"} << true << "A" << 0 << "A_D65.icc";
+        // Fits a file name with room to spare: "Écran " and 76 characters of three bytes.
+        QTest::newRow("one display of a 200-character name")
+            << QStringList {longCjkName()} << false << longCjkName() << 0
+            << longCjkName().left(6 + 76) + QStringLiteral("_D65.icc");
     }
     void pageShowsForTwoDisplaysOrMore()
     {

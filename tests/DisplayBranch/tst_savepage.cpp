@@ -12,6 +12,7 @@
 #include "FileUtility.h"
 #include "FullFolder.h"
 #include "ProfileCreateThread.h"
+#include "ProfileFileUtility.h"
 #include "VetrixInterpose.h"
 #include "VnxColor.h"
 #include "WizardStepPaneFooter.h"
@@ -606,6 +607,59 @@ private slots:
         QCOMPARE(m_world.lut(run.kDisplay), lut);
         QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
         QCOMPARE(boxes.texts.size(), existed ? 1 : 0);
+    }
+
+    // A display named with 200 characters: the page proposes a name that fits, and it is
+    // saved as proposed and made the display's default, also over the display's own profile
+    // of that name, whose copy is kept.
+    void proposedNameOfALongDisplayNameIsSaved_data()
+    {
+        QTest::addColumn<bool>("overOwnProfile");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("over the display's own profile of that name") << true;
+    }
+    void proposedNameOfALongDisplayNameIsSaved()
+    {
+        QFETCH(bool, overOwnProfile);
+        const QString display = QStringLiteral("\u00C9cran ")
+            + QString::fromUtf8("\xE8\xA1\xA8\xE7\xA4\xBA").repeated(97);
+        DisplayRunRig run(m_world);
+        run.monitor.displayName = display;
+        run.monitor.monitorDisplayName = display;
+        run.branch.deviceName = display;
+        // As the settings page proposes it.
+        const QString proposed = ProfileFileUtility::profileFileName(run.branch);
+        run.branch.profileName = proposed;
+        run.branch.profilePath = ProfileFileUtility::profileFilePath(proposed);
+        if (overOwnProfile)
+            run.originalName = proposed;
+        QVERIFY(run.startRun());
+        QVERIFY(run.measure());
+        ProfileCreateThread thread(nullptr);
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        QCOMPARE(page.find<QLineEdit>("txtProfileName")->text(), proposed);
+
+        EveryBox boxes;
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY2(page.shows("lblProfileSuccessful"),
+            qPrintable(page.find<QLabel>("lblSaveErrorMsg")->text()));
+        QCOMPARE(boxes.texts,
+            overOwnProfile
+                ? QStringList {QStringLiteral("<%1> already exists. Overwrite?").arg(proposed)}
+                : QStringList());
+        const QString saved = run.icc(proposed);
+        QVERIFY(QFileInfo(saved).isFile());
+        QCOMPARE(run.branch.profilePath, saved);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), saved);
+        QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")), proposed);
+        QVERIFY(run.manager.isNewProfileStored());
+        if (overOwnProfile) {
+            const QString kept = DisplaySavePageModel::keptProfilePath(saved);
+            QCOMPARE(DisplayRunRig::bytes(kept), run.originalBytes);
+            QCOMPARE(run.manager.getOriginalProfileName(), kept);
+        }
     }
 
     void overwritingTheActiveProfileKeepsTheOriginal()
