@@ -545,6 +545,7 @@ private slots:
         const int refusedBefore = FullFolder::refusedWrites();
 
         QSignalSpy completed(&page.model, SIGNAL(sgPageCompleted(PageAction)));
+        const QVector<quint16> measuringLut = m_world.lut(run.kDisplay);
         EveryBox boxes;
         page.save();
         QVERIFY(page.waitForResult());
@@ -564,10 +565,21 @@ private slots:
         QCOMPARE(page.panel(), 0);
         QVERIFY(page.shows("lblSaveErrorMsg"));
         QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->textFormat(), Qt::PlainText);
-        QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->text(),
-            QStringLiteral("Unable to save the profile as %1: %2. Please enter another profile "
-                           "name and click \"Save\" again.")
-                .arg(target, reason));
+        // A full disk is no matter of the name; a name too long is told before the build.
+        const QString told = obstacle == FullDisk
+            ? QStringLiteral("Unable to save the profile %1.icc: the disk that holds the folder %2 "
+                             "is full. Make room on it, then click \"Save\" again; the name can "
+                             "stay as it is.")
+                  .arg(name, m_world.iccFolder())
+            : obstacle == NameTooLong
+            ? QStringLiteral("The profile name is too long: a file name in %1 can have at most "
+                             "255 bytes, and this one has %2. Please enter a shorter profile name.")
+                  .arg(m_world.iccFolder())
+                  .arg(name.size() + 4)
+            : QStringLiteral("Unable to save the profile as %1: %2. Please enter another profile "
+                             "name and click \"Save\" again.")
+                  .arg(target, reason);
+        QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->text(), told);
         QVERIFY(!page.shows("progressBarContainerWidget"));
         QVERIFY(page.find<QLineEdit>("txtProfileName")->isEnabled());
         QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
@@ -585,7 +597,9 @@ private slots:
         QCOMPARE(QFileInfo(target).isSymLink(), obstacle == LinkAtTheName);
         QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
         QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
-        QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
+        // A name refused before the build left the display as the run had it.
+        QCOMPARE(
+            m_world.lut(run.kDisplay), obstacle == NameTooLong ? measuringLut : run.originalLut);
 
         // Saved under another name from the same measurements, as any save ends.
         page.type(QStringLiteral("Second"));
