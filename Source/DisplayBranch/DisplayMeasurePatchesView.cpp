@@ -201,13 +201,15 @@ void DisplayMeasurePatchesView::onMeasurementDone(bool success)
             ? tr("Tintoro detected an error in measurements.")
             : tr("Tintoro could not detect the display. Check that the device is on the screen "
                  "correctly.");
+    // Back first: the box stands over the page the user goes back to, with its text and
+    // buttons, not over an empty main window.
+    if (model)
+        model->onPreviousPageClicked();
     QMessageBox box(QMessageBox::Critical, tr("Application Error"), text, QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("measurementErrorBox"));
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     // Without parent, but where the user looks: on the main window's screen.
     MeasuringPageSupport::execOnScreenOf(box, mainWindow);
-    if (model)
-        model->onPreviousPageClicked();
 }
 
 void DisplayMeasurePatchesView::OnPreviousPage()

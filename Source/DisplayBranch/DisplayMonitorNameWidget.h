@@ -16,7 +16,9 @@ public:
     explicit DisplayMonitorNameWidget(QWidget *parent = nullptr);
     ~DisplayMonitorNameWidget() override;
 
-    void setMonitorName(const QString &name);
+    // `name` is shortened in the middle where the entry is too narrow for it; `kept` follows it
+    // and is always shown whole. A shortened name is whole in the entry's tool tip.
+    void setMonitorName(const QString &name, const QString &kept = QString());
     void setMonitorPixmap(const QPixmap &pixmap);
     void setCheckedRadio(bool checked);
     void registerListeners();
@@ -33,11 +35,19 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the radio button needs beside its text.
+    int markWidth() const;
+    void fitName();
+
     QScopedPointer<Ui_DisplayMonitorName> _ui;
     bool _checked = false;
     QString _monitorName;
+    QString _keptText;
+    // The text the radio button shows: the name, perhaps shortened, and the kept text.
+    QString _shownText;
     QPixmap _monitorPixmap;
     int _displayId = -1;
 };

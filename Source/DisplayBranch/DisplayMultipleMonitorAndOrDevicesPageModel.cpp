@@ -155,7 +155,8 @@ void DisplayMultipleMonitorAndOrDevicesPageModel::initDisplayBranchData(const Mo
     QString name = _branchData.deviceName;
     if (_branchData.monitorType == PROJECTOR)
         name.replace(QStringLiteral("Display"), QStringLiteral("Projector"));
-    name += QLatin1Char('_') + WHITE_POINT_D65 + ProfileFileUtility::getProfileFileExtension();
+    name = ProfileFileUtility::fittedFileName(
+        name, QLatin1Char('_') + WHITE_POINT_D65 + ProfileFileUtility::getProfileFileExtension());
     _branchData.profileName = name;
     _branchData.profilePath = ProfileFileUtility::profileFilePath(name);
     if (_branchData.monitorType != PROJECTOR)

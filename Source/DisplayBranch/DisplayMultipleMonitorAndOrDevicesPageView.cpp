@@ -167,14 +167,15 @@ void DisplayMultipleMonitorAndOrDevicesPageView::onMonitorNames(QList<MonitorInf
             row = 0;
             ++column;
         }
-        QString label = OutsideText::blanked(monitor->monitorDisplayName);
+        // A long name gives way, never what is said of the display after it.
+        QString kept;
         if (monitor->isPrimary)
-            label += QLatin1Char(' ') + primaryTag;
+            kept += QLatin1Char(' ') + primaryTag;
         if (!monitor->partnerSerialNumber.isEmpty()
             && monitor->partnerSerialNumber != QLatin1String("0"))
-            label += QStringLiteral("\r\n") + tr("Serial Number") + QStringLiteral(": ")
+            kept += QStringLiteral("\r\n") + tr("Serial Number") + QStringLiteral(": ")
                 + monitor->partnerSerialNumber;
-        entry->setMonitorName(label);
+        entry->setMonitorName(OutsideText::blanked(monitor->monitorDisplayName), kept);
         // Names may repeat or be empty; the display's ID tells the entries apart.
         entry->setDisplayId(monitor->monitorIndex);
         entry->setObjectName(QStringLiteral("display%1").arg(monitor->monitorIndex));

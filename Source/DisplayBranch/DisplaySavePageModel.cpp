@@ -16,6 +16,7 @@
 #include "MonitorInfo.h"
 #include "OutsideText.h"
 #include "PatchMeasurementData.h"
+#include "ProfileFileUtility.h"
 #include "RegularFile.h"
 #include "UserIccFolder.h"
 #include "Utilities.h"
@@ -26,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+
+#include <cerrno>
 
 namespace {
 const int REMINDER_OFF = -1;
@@ -144,6 +147,22 @@ QString DisplaySavePageModel::getDefaultProfileName()
     return _branchData.profileName;
 }
 
+QString DisplaySavePageModel::fileErrorMessage(const QString &profilePath, const QString &reason)
+{
+    // The writer ends its reason with the system's words for the error. Another name cannot
+    // help on a full disk.
+    const QFileInfo profile(profilePath);
+    for (const int full : {ENOSPC, EDQUOT}) {
+        if (reason.endsWith(QStringLiteral(": ") + qt_error_string(full)))
+            return tr("Unable to save the profile %1: the disk that holds the folder %2 is full. "
+                      "Make room on it, then click \"Save\" again; the name can stay as it is.")
+                .arg(profile.fileName(), QDir::toNativeSeparators(profile.absolutePath()));
+    }
+    return tr("Unable to save the profile as %1: %2. Please enter another profile name and "
+              "click \"Save\" again.")
+        .arg(profilePath, reason);
+}
+
 QString DisplaySavePageModel::keptProfilesFolder()
 {
     // Empty when the program has no data folder: never a folder relative to the working one.
@@ -159,8 +178,8 @@ QString DisplaySavePageModel::keptProfilePath(const QString &profilePath)
     if (folder.isEmpty())
         return QString();
     const QFileInfo profile(profilePath);
-    return folder + QLatin1Char('/') + profile.completeBaseName() + QStringLiteral(" (original).")
-        + profile.suffix();
+    return folder + QLatin1Char('/') + profile.completeBaseName()
+        + ProfileFileUtility::KEPT_ORIGINAL_MARK + QLatin1Char('.') + profile.suffix();
 }
 
 void DisplaySavePageModel::keepOriginalIfOverwritten(const QString &newProfilePath)
@@ -283,10 +302,7 @@ void DisplaySavePageModel::handleResult(bool success, const QString &fileError)
         log(QStringLiteral("Could not write the profile %1: %2")
                 .arg(_branchData.profilePath, fileError));
         emit sgSetWizardButtonState(false, false);
-        emit sgShowProfileFileError(
-            tr("Unable to save the profile as %1: %2. Please enter another profile name and "
-               "click \"Save\" again.")
-                .arg(_branchData.profilePath, fileError));
+        emit sgShowProfileFileError(fileErrorMessage(_branchData.profilePath, fileError));
         restoreOriginalProfile();
         emit sgRecalculatePageNumbers();
         return;

@@ -56,6 +56,9 @@ public:
     static QString keptProfilesFolder();
     // The kept copy of a profile about to be overwritten.
     static QString keptProfilePath(const QString &profilePath);
+    // What the page says when the profile's file at `profilePath` could not be written, for
+    // `reason` in the file writer's words.
+    static QString fileErrorMessage(const QString &profilePath, const QString &reason);
 
 signals:
     void sgShowCalibrateButton(bool show);

@@ -7,6 +7,8 @@
 #include "Utilities.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QMessageBox>
@@ -213,6 +215,20 @@ void DisplaySavePageView::on_btnSave_clicked()
     // Nothing left of the name but its extension: there is no file name to offer.
     if (cleaned.length() <= ProfileFileUtility::getProfileFileExtension().length()) {
         _form.lblProfileNameErrorMsg->show();
+        return;
+    }
+    // Told before the build, and without the name itself: it may be longer than the page.
+    const int bytes = QFile::encodeName(cleaned).size();
+    const int longest = ProfileFileUtility::longestFileNameBytes();
+    if (bytes > longest) {
+        _form.lblSaveErrorMsg->setTextFormat(Qt::PlainText);
+        const QString folder = QDir::cleanPath(ProfileFileUtility::getProfileBasePath());
+        _form.lblSaveErrorMsg->setText(
+            tr("The profile name is too long: a file name in %1 can have at most %2 bytes, and "
+               "this one has %3. Please enter a shorter profile name.")
+                .arg(OutsideText::blanked(QDir::toNativeSeparators(folder)),
+                    QString::number(longest), QString::number(bytes)));
+        _form.lblSaveErrorMsg->show();
         return;
     }
     if (QString::compare(withExtension, cleaned, Qt::CaseInsensitive) != 0) {

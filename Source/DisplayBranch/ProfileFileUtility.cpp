@@ -9,11 +9,16 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
+
+#include <unistd.h>
 
 const QString ProfileFileUtility::PROFILE_EXTENSION = QStringLiteral(".icc");
 const QString ProfileFileUtility::DEFAULT_NAME_TIME_FORMAT = QStringLiteral("yyyyMMddhhmm");
 const QString ProfileFileUtility::FALLBACK_PROFILE_FOLDER = QStringLiteral("/usr/share/color/icc/");
+const QString ProfileFileUtility::KEPT_ORIGINAL_MARK = QStringLiteral(" (original)");
 
 QString ProfileFileUtility::getProfileBasePath()
 {
@@ -54,16 +59,43 @@ QString ProfileFileUtility::whitePointName(int whitePoint)
 
 QString ProfileFileUtility::profileFileName(const DisplayBranchData &branchData)
 {
-    QString name = branchData.deviceName + QLatin1Char('_');
+    QString rest = QStringLiteral("_");
     if (branchData.advancedCalibration()) {
-        name += whitePointName(branchData.whitePoint());
+        rest += whitePointName(branchData.whitePoint());
     } else {
-        name += branchData.displayPresetShortName();
+        rest += branchData.displayPresetShortName();
         if (branchData.displayPresetName() == DisplayBranchData::PRESET_KEYNAME_DEFAULT)
-            name += QLatin1Char('_') + whitePointName(branchData.whitePoint());
+            rest += QLatin1Char('_') + whitePointName(branchData.whitePoint());
     }
-    name += QLatin1Char('_') + QDateTime::currentDateTime().toString(DEFAULT_NAME_TIME_FORMAT);
-    return name + PROFILE_EXTENSION;
+    rest += QLatin1Char('_') + QDateTime::currentDateTime().toString(DEFAULT_NAME_TIME_FORMAT);
+    return fittedFileName(branchData.deviceName, rest + PROFILE_EXTENSION);
+}
+
+int ProfileFileUtility::longestFileNameBytes()
+{
+    const long longest
+        = ::pathconf(QFile::encodeName(getProfileBasePath()).constData(), _PC_NAME_MAX);
+    return longest > 0 && longest < LONGEST_NAME_BYTES ? int(longest) : LONGEST_NAME_BYTES;
+}
+
+QString ProfileFileUtility::fittedFileName(const QString &displayName, const QString &rest)
+{
+    const int room
+        = longestFileNameBytes() - KEPT_ORIGINAL_MARK.toUtf8().size() - rest.toUtf8().size();
+    if (displayName.toUtf8().size() <= room)
+        return displayName + rest;
+    // Cut between graphemes: never inside a UTF-8 sequence or a surrogate pair, and an accent
+    // stays with its letter.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, displayName);
+    int kept = 0;
+    int bytes = 0;
+    for (int end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        bytes += displayName.midRef(kept, end - kept).toUtf8().size();
+        if (bytes > room)
+            break;
+        kept = end;
+    }
+    return displayName.left(kept) + rest;
 }
 
 QString ProfileFileUtility::removeInvalidCharactersAndChkExtension(const QString &name)

@@ -12,6 +12,11 @@ public:
     static const QString DEFAULT_NAME_TIME_FORMAT;
     // Used when the user's folder cannot be had: the system's shared ICC folder.
     static const QString FALLBACK_PROFILE_FOLDER;
+    // The longest a file name may be where the folder's file system does not say, in bytes.
+    static const int LONGEST_NAME_BYTES = 255;
+    // What the save adds to the name of the display's profile it replaces, for the copy it
+    // keeps: the most the program adds to any name it proposes.
+    static const QString KEPT_ORIGINAL_MARK;
 
     // The profile folder, ending in "/", created when missing.
     static QString getProfileBasePath();
@@ -19,6 +24,11 @@ public:
     static QString getProfileFileExtension();
     // <display>_<white point or preset>_<yyyyMMddhhmm>.icc for the run's display and choices.
     static QString profileFileName(const DisplayBranchData &branchData);
+    // The most bytes a file name may have in the profile folder.
+    static int longestFileNameBytes();
+    // The display's name followed by `rest`, the name shortened at the end of a character as
+    // far as the folder's file system needs, with room left for KEPT_ORIGINAL_MARK.
+    static QString fittedFileName(const QString &displayName, const QString &rest);
     // A typed name made a plain file name in the folder, with ".icc" or its own ".icm".
     static QString removeInvalidCharactersAndChkExtension(const QString &name);
     static bool createDirIfDoesNotExist(const QString &path);

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -29,6 +30,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -161,6 +164,8 @@ public:
             answered = true;
             _timer.stop();
             text = box->text();
+            if (whenShown)
+                whenShown();
             problem = userClick(box->buttons().value(0));
         });
         _timer.start(20);
@@ -169,6 +174,8 @@ public:
     bool answered = false;
     QString text;
     QString problem;
+    // Run once the box is on the screen, before it is answered.
+    std::function<void()> whenShown;
 
 private:
     QTimer _timer;
@@ -212,12 +219,17 @@ private slots:
     void init();
     void oneClickAfterABox_data();
     void oneClickAfterABox();
+    void seriesBoxStandsOverThePageBehind_data();
+    void seriesBoxStandsOverThePageBehind();
 
 private:
     // Opens the box of the row and answers it with the pointer.
     void meetAndAnswer(const QString &box);
     // On through the display branch, with the program's own buttons, until the series runs.
     void walkToTheSeries();
+    // The display branch from the menu page to its series' window, shown on the X server; null
+    // after a failure.
+    QWidget *startTheSeries();
 };
 
 void FirstClick::init()
@@ -298,6 +310,21 @@ void FirstClick::walkToTheSeries()
     QFAIL("the series never started");
 }
 
+QWidget *FirstClick::startTheSeries()
+{
+    visible<FancyButtonWidget>(QStringLiteral("displayButton"))->click();
+    walkToTheSeries();
+    QWidget *series = QTest::currentTestFailed() ? nullptr : currentPage();
+    if (series
+        && !QTest::qWaitFor(
+            [series] { return series->windowHandle() && series->windowHandle()->isExposed(); },
+            kHangGuardMs)) {
+        QTest::qFail("the series' window was never shown", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return series;
+}
+
 void FirstClick::meetAndAnswer(const QString &box)
 {
     if (box == QLatin1String("about")) {
@@ -333,13 +360,9 @@ void FirstClick::meetAndAnswer(const QString &box)
             QTRY_VERIFY_WITH_TIMEOUT(menuIsShown(), kHangGuardMs);
     } else {
         // The measuring window of the display branch's series.
-        visible<FancyButtonWidget>(QStringLiteral("displayButton"))->click();
-        walkToTheSeries();
-        if (QTest::currentTestFailed())
+        QWidget *series = startTheSeries();
+        if (!series)
             return;
-        QWidget *series = currentPage();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            series->windowHandle() && series->windowHandle()->isExposed(), kHangGuardMs);
         if (box == QLatin1String("fault")) {
             // The next reading fails; the program says so in a box it waits in.
             BoxAnswerer answerer(QStringLiteral("measurementErrorBox"));
@@ -379,6 +402,74 @@ void FirstClick::oneClickAfterABox()
         (currentPage() != before && pageName(currentPage()) == page) || shownWindow<QWidget>(page),
         qPrintable(QStringLiteral("on %1").arg(pageName(currentPage()))), kHangGuardMs);
     QCOMPARE(pushButtonWithFocus(), QString());
+}
+
+void FirstClick::seriesBoxStandsOverThePageBehind_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("told"); // in the box
+    QTest::addColumn<QString>("status"); // on the page behind it; empty: not looked at
+    QTest::newRow("the instrument unplugged")
+        << "unplugged"
+        << "The instrument was unplugged: the patch series was lost. Connect it and try again."
+        << "Tintoro Display not connected. Please connect now.";
+    QTest::newRow("a failed reading") << "failed reading" << QString() << QString();
+}
+
+// While the series' box is up, the main window behind it shows the page the user goes back to,
+// its texts and the wizard's buttons, not an empty page.
+void FirstClick::seriesBoxStandsOverThePageBehind()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, told);
+    QFETCH(QString, status);
+    QWidget *series = startTheSeries();
+    if (!series)
+        return;
+
+    QString behind;
+    QString shownStatus;
+    QStringList buttons;
+    bool seriesShown = true;
+    BoxAnswerer answerer(QStringLiteral("measurementErrorBox"));
+    answerer.whenShown = [&] {
+        QWidget *page = currentPage();
+        behind = page && page->window() == mainWindow() ? pageName(page) : QString();
+        if (auto *label = visible<QLabel>(QStringLiteral("lblDisplayStatus")))
+            shownStatus = label->text();
+        for (const char *name : {"btnHome", "btnHelp", "btnPrevious", "btnNext"}) {
+            auto *button = visible<QPushButton>(QLatin1String(name));
+            if (button && button->window() == mainWindow())
+                buttons << QLatin1String(name);
+        }
+        seriesShown = series->isVisible();
+    };
+    const auto plug = [](bool connected) {
+        WorldState().updateSection(QStringLiteral("instrument"), [connected](QJsonObject &state) {
+            state.insert(QStringLiteral("connected"), connected);
+        });
+    };
+    if (fault == QLatin1String("unplugged")) {
+        plug(false);
+    } else {
+        WorldState().updateSection(QStringLiteral("instrument"), [](QJsonObject &state) {
+            state.insert(QStringLiteral("failures"),
+                QJsonArray {QJsonObject {{"command", "Measure"}, {"kind", "error"}, {"code", 8}}});
+        });
+    }
+    const bool answered = QTest::qWaitFor([&answerer] { return answerer.answered; }, 60000);
+    plug(true);
+    QVERIFY(answered);
+    QCOMPARE(answerer.problem, QString());
+    if (!told.isEmpty())
+        QCOMPARE(answerer.text, told);
+    QVERIFY(!seriesShown);
+    QCOMPARE(behind, QStringLiteral("DisplayDevicePositionPageView"));
+    QCOMPARE(buttons, QStringList({"btnHome", "btnHelp", "btnPrevious", "btnNext"}));
+    if (!status.isEmpty())
+        QCOMPARE(shownStatus, status);
+    // Answered, the user is on that page.
+    QTRY_COMPARE_WITH_TIMEOUT(pageName(currentPage()), behind, kHangGuardMs);
 }
 
 namespace {

@@ -18,11 +18,13 @@
 #include "DisplayMeasurePreCalContrastModel.h"
 #include "DisplayMultipleMonitorAndOrDevicesPageView.h"
 #include "DisplayPreset.h"
+#include "DisplaySavePageModel.h"
 #include "DisplaySavePageView.h"
 #include "FancyButtonWidget.h"
 #include "HelpWindowPlacement.h"
 #include "LauncherRig.h"
 #include "Logger.h"
+#include "ProfileFileUtility.h"
 #include "ScreenPatchesPainter.h"
 #include "SettingsStore.h"
 #include "WelcomeScreenView.h"
@@ -51,6 +53,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -113,6 +116,21 @@ void collectPages(WizardPageLauncher *launcher, QList<WizardPageLauncher *> &pag
     pages << launcher;
     for (WizardPageLauncher *child : launcher->childrenAfter())
         collectPages(child, pages);
+}
+
+// The run of the menu button `device` started: every page of its tree, in the order the user
+// meets them.
+bool startRun(LauncherRig &rig, const QString &device, QList<WizardPageLauncher *> &pages)
+{
+    QTest::mouseClick(menuButton(rig.window, device), Qt::LeftButton);
+    auto *controller = dynamic_cast<WizardController *>(rig.launcherModel.controller());
+    if (!controller || !controller->currentLauncher())
+        return false;
+    WizardPageLauncher *root = controller->currentLauncher();
+    while (root->parentLauncher())
+        root = root->parentLauncher();
+    collectPages(root, pages);
+    return true;
 }
 
 // The windows a page shows: the main window and any window of its own on the measured display.
@@ -326,6 +344,8 @@ private slots:
     void patchWindowStatusReadsOnEveryPatch();
     void dialogsReadWhole_data();
     void dialogsReadWhole();
+    void saveMessagesReadWhole_data();
+    void saveMessagesReadWhole();
     void readerFindsWhatCannotBeRead_data();
     void readerFindsWhatCannotBeRead();
     void helpWindowOpensBesideTheMainWindow_data();
@@ -377,14 +397,8 @@ void LookTest::pagesReadWhole()
     QStringList faults;
     faults << LookCheck::read({&rig.window}) << outOfReach({&rig.window});
     LookCheck::keepPicture(&rig.window, QStringLiteral("%1dpi-menu").arg(dpi));
-    QTest::mouseClick(menuButton(rig.window, device), Qt::LeftButton);
-    auto *controller = dynamic_cast<WizardController *>(rig.launcherModel.controller());
-    QVERIFY(controller && controller->currentLauncher());
-    WizardPageLauncher *root = controller->currentLauncher();
-    while (root->parentLauncher())
-        root = root->parentLauncher();
     QList<WizardPageLauncher *> pages;
-    collectPages(root, pages);
+    QVERIFY(startRun(rig, device, pages));
     QStringList walked;
     for (WizardPageLauncher *page : pages) {
         auto *view = dynamic_cast<BaseViewWidget *>(page->view());
@@ -654,6 +668,80 @@ void LookTest::dialogsReadWhole()
             view->hide();
         }
     }
+    QVERIFY2(LookCheck::report(faults),
+        qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
+}
+
+void LookTest::saveMessagesReadWhole_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QString>("message"); // which of the save's messages
+    for (int dpi : {96, 120, 144})
+        for (const char *message : {"name too long", "full disk", "activation refused"})
+            QTest::addRow("%d dpi, %s", dpi, message) << dpi << QString::fromLatin1(message);
+}
+
+// The save page's messages after a failed save, at their longest: a display's name of 200
+// characters, as the user's folder and the system put it.
+void LookTest::saveMessagesReadWhole()
+{
+    QFETCH(int, dpi);
+    QFETCH(QString, message);
+    READ_AT_DPI(dpi);
+    LauncherRig rig;
+    rig.start();
+    QList<WizardPageLauncher *> pages;
+    QVERIFY(startRun(rig, QStringLiteral("displayButton"), pages));
+    WizardPageLauncher *page = nullptr;
+    for (WizardPageLauncher *candidate : qAsConst(pages)) {
+        if (pageName(candidate) == QLatin1String("DisplaySavePageView"))
+            page = candidate;
+    }
+    QVERIFY(page);
+    auto *view = dynamic_cast<DisplaySavePageView *>(page->view());
+    QVERIFY(view);
+    page->showPage(PageActionNext);
+    QTest::qWait(50);
+    showAlone(view, pages);
+
+    const QString display = QStringLiteral("\u00C9cran ")
+        + QString::fromUtf8("\xE8\xA1\xA8\xE7\xA4\xBA").repeated(97);
+    const QString rest = QStringLiteral("_Easy_D65_202612011200.icc");
+    const QString folder = ProfileFileUtility::getProfileBasePath();
+    QLabel *shown = nullptr;
+    if (message == QLatin1String("name too long")) {
+        // Pasted over the proposed name: a name no file system takes, refused by Save.
+        auto *profileName = view->findChild<QLineEdit *>(QStringLiteral("txtProfileName"));
+        QVERIFY(profileName);
+        profileName->setText(
+            QStringLiteral("Studio display for the print room, profiled at D65 ").repeated(20)
+            + display);
+        auto *save = view->findChild<QPushButton *>(QStringLiteral("btnSave"));
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        shown = view->findChild<QLabel *>(QStringLiteral("lblSaveErrorMsg"));
+    } else if (message == QLatin1String("full disk")) {
+        const QString path = folder + ProfileFileUtility::fittedFileName(display, rest);
+        view->onShowProfileFileError(DisplaySavePageModel::fileErrorMessage(
+            path, QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(ENOSPC))));
+        shown = view->findChild<QLabel *>(QStringLiteral("lblSaveErrorMsg"));
+    } else {
+        const QString path = folder + ProfileFileUtility::fittedFileName(display, rest);
+        view->onShowProfileActivationError(
+            QStringLiteral("Your profile has been successfully created, however there was a "
+                           "problem activating your profile with the system."),
+            QStringLiteral("Error Code: 76. The install tool vetrix_profile_install reported "
+                           "success, but the new profile did not become the default profile of "
+                           "display index 0; its default is %1.")
+                .arg(path));
+        shown = view->findChild<QLabel *>(QStringLiteral("lblErrorMsg"));
+    }
+    QVERIFY(shown);
+    showAlone(view, pages);
+    QVERIFY(shown->isVisible());
+    QStringList faults = LookCheck::read({&rig.window}) + outOfReach({&rig.window});
+    LookCheck::keepPicture(
+        &rig.window, QStringLiteral("%1dpi-save-%2").arg(dpi).arg(message).replace(' ', '-'));
     QVERIFY2(LookCheck::report(faults),
         qPrintable(QStringLiteral("%1 texts do not read whole").arg(faults.size())));
 }

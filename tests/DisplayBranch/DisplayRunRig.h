@@ -126,11 +126,11 @@ public:
 
     // The display's profile before the run, its LUT, and the run's start on the instrument page.
     // Behind a link, the display's default is "Current.icc" in the profile folder, a link to
-    // "Studio.icc" in ~/Profiles.
+    // "Studio.icc" in ~/Profiles; otherwise it is originalName in the profile folder.
     bool startRun(bool keepOriginal = true, bool behindALink = false)
     {
         // A generic profile (sRGB primaries) with a warm LUT of its own.
-        originalPath = icc(QStringLiteral("Before.icc"));
+        originalPath = icc(originalName);
         QString file = originalPath;
         if (behindALink) {
             const QString profiles = QDir::home().filePath(QStringLiteral("Profiles"));
@@ -210,6 +210,7 @@ public:
     DisplayOriginals originals;
     DisplayProfileManager realManager;
     RefusingProfileManager manager;
+    QString originalName = QStringLiteral("Before.icc");
     QString originalPath;
     QByteArray originalBytes;
     QVector<quint16> originalLut;

@@ -18,11 +18,20 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
 using Model = DisplayMultipleMonitorAndOrDevicesPageModel;
 using View = DisplayMultipleMonitorAndOrDevicesPageView;
+
+// The name of the display in the world file that showed the fault: "Écran " and 194 CJK
+// characters.
+QString longCjkName()
+{
+    return QStringLiteral("\u00C9cran ")
+        + QString::fromUtf8("\xE8\xA1\xA8\xE7\xA4\xBA").repeated(97);
+}
 
 QList<WorldDisplay> named(const QStringList &names)
 {
@@ -109,6 +118,10 @@ private slots:
                                       << "ColorView 24" << 0 << "ColorView 24_D65.icc";
         QTest::newRow("four displays")
             << QStringList {"A", "B", "C", "D"} << true << "A" << 0 << "A_D65.icc";
+        // Fits a file name with room to spare: "Écran " and 76 characters of three bytes.
+        QTest::newRow("one display of a 200-character name")
+            << QStringList {longCjkName()} << false << longCjkName() << 0
+            << longCjkName().left(6 + 76) + QStringLiteral("_D65.icc");
     }
     void pageShowsForTwoDisplaysOrMore()
     {
@@ -460,6 +473,54 @@ private slots:
     }
 
     // After the menu page reset the run, showing the page again chooses the checked display.
+    // A long name gives way in its middle: the entry stays on the page, "(Primary Display)"
+    // after the name, and the whole name is in its tool tip. With room, the name is whole.
+    void longNamesGiveWayOnThePage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("201 letters")
+            << QStringLiteral("Studio monitor of the print room, profiled every week ")
+                   .repeated(4)
+                   .left(201);
+        QTest::newRow("200 characters, CJK") << longCjkName();
+    }
+    void longNamesGiveWayOnThePage()
+    {
+        QFETCH(QString, name);
+        QVERIFY(useWorld(named({name, QStringLiteral("Studio")})));
+        ChoicePage page;
+        QVERIFY(page.reach());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        DisplayMonitorNameWidget *entry = page.entry(0);
+        QRadioButton *radio = ChoicePage::radio(entry);
+        const QString shown = radio->text();
+        QVERIFY2(shown.endsWith(QStringLiteral(" (Primary Display)")), qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        // Whole on the page: the text within its button, the button within the page.
+        QVERIFY(radio->sizeHint().width() <= radio->width());
+        QVERIFY(page.view->rect().contains(
+            QRect(radio->mapTo(page.view.data(), QPoint(0, 0)), radio->size())));
+        QVERIFY(page.window.rect().contains(
+            QRect(page.view->mapTo(&page.window, QPoint(0, 0)), page.view->size())));
+        QTextDocument tip;
+        tip.setHtml(entry->toolTip());
+        QCOMPARE(tip.toPlainText(), name);
+        // The short name beside it is whole, with no tip to tell more.
+        QCOMPARE(ChoicePage::radio(page.entry(1))->text(), QStringLiteral("Studio"));
+        QVERIFY(page.entry(1)->toolTip().isEmpty());
+        // The run profiles the display by its whole name.
+        QCOMPARE(page.branch.deviceName, name);
+        grabPage(page.window,
+            QStringLiteral("choice-long-")
+                + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+
+        // On a page as wide as the name needs, it is whole again.
+        page.window.resize(page.window.width() + entry->sizeHint().width(), page.window.height());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            radio->text(), name + QStringLiteral(" (Primary Display)"), kHangGuardMs);
+        QVERIFY(entry->toolTip().isEmpty());
+    }
+
     void resetRunChoosesTheCheckedDisplayAgain()
     {
         QVERIFY(useWorld(named({QStringLiteral("ColorView 24"), QStringLiteral("Studio")})));

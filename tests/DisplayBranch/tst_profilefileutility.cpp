@@ -5,7 +5,28 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
+
+namespace {
+// The name of the first display of a world file among the fixtures.
+QString firstDisplayName(const QString &world)
+{
+    QFile file(QStringLiteral(FIXTURES "/") + world);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QJsonDocument::fromJson(file.readAll())
+        .object()
+        .value(QStringLiteral("displays"))
+        .toArray()
+        .at(0)
+        .toObject()
+        .value(QStringLiteral("name"))
+        .toString();
+}
+} // namespace
 
 class ProfileFileUtilityTest : public QObject
 {
@@ -73,6 +94,54 @@ private slots:
             qPrintable(name));
         if (before == after)
             QCOMPARE(again, name);
+    }
+
+    // A display's long name is shortened in the proposed name, never the rest of it, so that
+    // the name fits a file system's 255 bytes with room for what a save adds (" (original)",
+    // 11 bytes): 218 bytes are left for the display beside "_Easy_D65_<time>.icc".
+    void longDisplayNamesFitTheFileSystem_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("kept"); // UTF-16 units of the device name kept
+        const QString cjk = firstDisplayName(QStringLiteral("display-name-200-cjk.json"));
+        QCOMPARE(cjk.size(), 200);
+        // "Écran " (7 bytes) and 70 of the characters of three bytes each.
+        QTest::newRow("200 characters, CJK") << cjk << 6 + 70;
+        QTest::newRow("300 letters") << QString(300, QLatin1Char('a')) << 218;
+        QTest::newRow("just fits") << QString(218, QLatin1Char('a')) << 218;
+        QTest::newRow("a byte over") << QString(219, QLatin1Char('a')) << 218;
+        // e and a combining acute accent: 3 bytes each, never parted.
+        QTest::newRow("accents as combining marks")
+            << QString::fromUtf8("e\xCC\x81").repeated(150) << 2 * 72;
+        QTest::newRow("an accent at the edge")
+            << QString(216, QLatin1Char('a')) + QString::fromUtf8("e\xCC\x81tc") << 216;
+        // 4 bytes in UTF-8, two UTF-16 units each.
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("beyond the BMP") << face.repeated(100) << 2 * 54;
+        QTest::newRow("a surrogate pair at the edge")
+            << QString(216, QLatin1Char('a')) + face + QStringLiteral("b") << 216;
+        QTest::newRow("short") << QStringLiteral("Color LCD") << 9;
+    }
+
+    void longDisplayNamesFitTheFileSystem()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, kept);
+        DisplayBranchData branch(BroltSettings::getInstance(), nullptr);
+        branch.monitorType = LCD;
+        branch.deviceName = device;
+        branch.getDisplayPresetList();
+        branch.setDisplayPreset(QStringLiteral("DEFAULT"));
+
+        const QString before = QDateTime::currentDateTime().toString("yyyyMMddhhmm");
+        const QString name = ProfileFileUtility::profileFileName(branch);
+        const QString after = QDateTime::currentDateTime().toString("yyyyMMddhhmm");
+        const QString display = device.left(kept);
+        QVERIFY2(name == display + QStringLiteral("_Easy_D65_") + before + QStringLiteral(".icc")
+                || name == display + QStringLiteral("_Easy_D65_") + after + QStringLiteral(".icc"),
+            qPrintable(name));
+        QVERIFY(name.toUtf8().size() <= 255 - 11);
+        QCOMPARE(QString::fromUtf8(name.toUtf8()), name);
     }
 
     void typedNamesBecomePlainFileNames_data()

@@ -12,6 +12,7 @@
 #include "FileUtility.h"
 #include "FullFolder.h"
 #include "ProfileCreateThread.h"
+#include "ProfileFileUtility.h"
 #include "VetrixInterpose.h"
 #include "VnxColor.h"
 #include "WizardStepPaneFooter.h"
@@ -544,6 +545,7 @@ private slots:
         const int refusedBefore = FullFolder::refusedWrites();
 
         QSignalSpy completed(&page.model, SIGNAL(sgPageCompleted(PageAction)));
+        const QVector<quint16> measuringLut = m_world.lut(run.kDisplay);
         EveryBox boxes;
         page.save();
         QVERIFY(page.waitForResult());
@@ -563,10 +565,21 @@ private slots:
         QCOMPARE(page.panel(), 0);
         QVERIFY(page.shows("lblSaveErrorMsg"));
         QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->textFormat(), Qt::PlainText);
-        QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->text(),
-            QStringLiteral("Unable to save the profile as %1: %2. Please enter another profile "
-                           "name and click \"Save\" again.")
-                .arg(target, reason));
+        // A full disk is no matter of the name; a name too long is told before the build.
+        const QString told = obstacle == FullDisk
+            ? QStringLiteral("Unable to save the profile %1.icc: the disk that holds the folder %2 "
+                             "is full. Make room on it, then click \"Save\" again; the name can "
+                             "stay as it is.")
+                  .arg(name, m_world.iccFolder())
+            : obstacle == NameTooLong
+            ? QStringLiteral("The profile name is too long: a file name in %1 can have at most "
+                             "255 bytes, and this one has %2. Please enter a shorter profile name.")
+                  .arg(m_world.iccFolder())
+                  .arg(name.size() + 4)
+            : QStringLiteral("Unable to save the profile as %1: %2. Please enter another profile "
+                             "name and click \"Save\" again.")
+                  .arg(target, reason);
+        QCOMPARE(page.find<QLabel>("lblSaveErrorMsg")->text(), told);
         QVERIFY(!page.shows("progressBarContainerWidget"));
         QVERIFY(page.find<QLineEdit>("txtProfileName")->isEnabled());
         QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
@@ -584,7 +597,9 @@ private slots:
         QCOMPARE(QFileInfo(target).isSymLink(), obstacle == LinkAtTheName);
         QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
         QCOMPARE(m_world.defaultProfile(run.kDisplay), run.originalPath);
-        QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
+        // A name refused before the build left the display as the run had it.
+        QCOMPARE(
+            m_world.lut(run.kDisplay), obstacle == NameTooLong ? measuringLut : run.originalLut);
 
         // Saved under another name from the same measurements, as any save ends.
         page.type(QStringLiteral("Second"));
@@ -606,6 +621,59 @@ private slots:
         QCOMPARE(m_world.lut(run.kDisplay), lut);
         QCOMPARE(DisplayRunRig::bytes(run.originalPath), run.originalBytes);
         QCOMPARE(boxes.texts.size(), existed ? 1 : 0);
+    }
+
+    // A display named with 200 characters: the page proposes a name that fits, and it is
+    // saved as proposed and made the display's default, also over the display's own profile
+    // of that name, whose copy is kept.
+    void proposedNameOfALongDisplayNameIsSaved_data()
+    {
+        QTest::addColumn<bool>("overOwnProfile");
+        QTest::newRow("a new file") << false;
+        QTest::newRow("over the display's own profile of that name") << true;
+    }
+    void proposedNameOfALongDisplayNameIsSaved()
+    {
+        QFETCH(bool, overOwnProfile);
+        const QString display = QStringLiteral("\u00C9cran ")
+            + QString::fromUtf8("\xE8\xA1\xA8\xE7\xA4\xBA").repeated(97);
+        DisplayRunRig run(m_world);
+        run.monitor.displayName = display;
+        run.monitor.monitorDisplayName = display;
+        run.branch.deviceName = display;
+        // As the settings page proposes it.
+        const QString proposed = ProfileFileUtility::profileFileName(run.branch);
+        run.branch.profileName = proposed;
+        run.branch.profilePath = ProfileFileUtility::profileFilePath(proposed);
+        if (overOwnProfile)
+            run.originalName = proposed;
+        QVERIFY(run.startRun());
+        QVERIFY(run.measure());
+        ProfileCreateThread thread(nullptr);
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        QCOMPARE(page.find<QLineEdit>("txtProfileName")->text(), proposed);
+
+        EveryBox boxes;
+        page.save();
+        QVERIFY(page.waitForResult());
+        QVERIFY2(page.shows("lblProfileSuccessful"),
+            qPrintable(page.find<QLabel>("lblSaveErrorMsg")->text()));
+        QCOMPARE(boxes.texts,
+            overOwnProfile
+                ? QStringList {QStringLiteral("<%1> already exists. Overwrite?").arg(proposed)}
+                : QStringList());
+        const QString saved = run.icc(proposed);
+        QVERIFY(QFileInfo(saved).isFile());
+        QCOMPARE(run.branch.profilePath, saved);
+        QCOMPARE(m_world.defaultProfile(run.kDisplay), saved);
+        QCOMPARE(run.recordValue(QStringLiteral("ProfileFilename")), proposed);
+        QVERIFY(run.manager.isNewProfileStored());
+        if (overOwnProfile) {
+            const QString kept = DisplaySavePageModel::keptProfilePath(saved);
+            QCOMPARE(DisplayRunRig::bytes(kept), run.originalBytes);
+            QCOMPARE(run.manager.getOriginalProfileName(), kept);
+        }
     }
 
     void overwritingTheActiveProfileKeepsTheOriginal()
