@@ -24,8 +24,6 @@ constexpr int kReapTimeoutMs = 5000;
 constexpr int kMessageTailBytes = 4096;
 // The line is shown in a box.
 constexpr int kMaxMessageChars = 300;
-// A word longer than this gets a place to break: the box wraps only where it may.
-constexpr int kLongestUnbrokenRun = 20;
 
 // The tool and whatever it starts make a process group of their own, so that a tool stopped at
 // its limit takes its children with it.
@@ -47,27 +45,6 @@ void keepTail(QByteArray &tail, const QByteArray &more)
         tail.remove(0, tail.size() - kMessageTailBytes);
 }
 
-// A zero-width space after every so many characters of a word, so that a long word wraps and the
-// box keeps its end (the "…" of a cut line) in view.
-QString breakable(const QString &line)
-{
-    QString broken;
-    broken.reserve(line.size() + line.size() / kLongestUnbrokenRun);
-    int run = 0;
-    for (const QChar c : line) {
-        if (c == QLatin1Char(' ')) {
-            run = 0;
-        } else if (run >= kLongestUnbrokenRun && !c.isLowSurrogate() && !c.isMark()) {
-            broken += QChar(0x200B);
-            run = 0;
-        }
-        broken += c;
-        if (c != QLatin1Char(' '))
-            ++run;
-    }
-    return broken;
-}
-
 // The last line with something on it; control and direction characters become blanks, so the
 // tool's text cannot reshape the box it is shown in. A NUL is one of them: what follows it is
 // kept.
@@ -85,7 +62,7 @@ QString lastLine(const QByteArray &tail)
                 --cut;
             line = line.left(cut) + QChar(0x2026);
         }
-        return breakable(line);
+        return line;
     }
     return QString();
 }

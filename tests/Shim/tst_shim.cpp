@@ -507,8 +507,8 @@ void TestShim::runnerSaysHowTheToolEnded()
     QString said = QStringLiteral("from an earlier run");
     const bool ran = InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0, &said);
     QCOMPARE(ran, failure.isEmpty());
-    // As it reads: the zero-width spaces that let a long word wrap in a box show as nothing.
-    QCOMPARE(said.remove(QChar(0x200B)),
+    // As the tool wrote it, a long word too: breaking it for a box is the box's business.
+    QCOMPARE(said,
         failure.isEmpty() ? QString()
                           : QStringLiteral("The install tool shim_fake_tool ") + failure);
 }
