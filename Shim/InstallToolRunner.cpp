@@ -10,9 +10,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/types.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -24,8 +29,6 @@ constexpr int kReapTimeoutMs = 5000;
 constexpr int kMessageTailBytes = 4096;
 // The line is shown in a box.
 constexpr int kMaxMessageChars = 300;
-// A word longer than this gets a place to break: the box wraps only where it may.
-constexpr int kLongestUnbrokenRun = 20;
 
 // The tool and whatever it starts make a process group of their own, so that a tool stopped at
 // its limit takes its children with it.
@@ -47,27 +50,6 @@ void keepTail(QByteArray &tail, const QByteArray &more)
         tail.remove(0, tail.size() - kMessageTailBytes);
 }
 
-// A zero-width space after every so many characters of a word, so that a long word wraps and the
-// box keeps its end (the "…" of a cut line) in view.
-QString breakable(const QString &line)
-{
-    QString broken;
-    broken.reserve(line.size() + line.size() / kLongestUnbrokenRun);
-    int run = 0;
-    for (const QChar c : line) {
-        if (c == QLatin1Char(' ')) {
-            run = 0;
-        } else if (run >= kLongestUnbrokenRun && !c.isLowSurrogate() && !c.isMark()) {
-            broken += QChar(0x200B);
-            run = 0;
-        }
-        broken += c;
-        if (c != QLatin1Char(' '))
-            ++run;
-    }
-    return broken;
-}
-
 // The last line with something on it; control and direction characters become blanks, so the
 // tool's text cannot reshape the box it is shown in. A NUL is one of them: what follows it is
 // kept.
@@ -85,10 +67,87 @@ QString lastLine(const QByteArray &tail)
                 --cut;
             line = line.left(cut) + QChar(0x2026);
         }
-        return breakable(line);
+        return line;
     }
     return QString();
 }
+
+// Whether `fd` has something to read now.
+bool isReadable(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd watched {fd, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&watched, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready == 1 && (watched.revents & POLLIN);
+}
+
+// Kills the tool's process group as soon as the stop descriptor becomes readable. It waits in a
+// thread of its own: the calling thread is held in the tool's waits and takes no events.
+class StopWatch
+{
+public:
+    StopWatch(int stopFd, pid_t group)
+    {
+        if (stopFd < 0 || group <= 0 || ::pipe2(m_wake, O_CLOEXEC) != 0)
+            return;
+        m_thread = std::thread([this, stopFd, group] { watch(stopFd, group); });
+    }
+
+    ~StopWatch()
+    {
+        finish();
+        for (const int fd : m_wake) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    StopWatch(const StopWatch &) = delete;
+    StopWatch &operator=(const StopWatch &) = delete;
+
+    // Ends the watch; whether it killed the tool.
+    bool finish()
+    {
+        if (m_thread.joinable()) {
+            const char wake = 0;
+            // A full pipe wakes the thread as well.
+            [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &wake, 1);
+            m_thread.join();
+        }
+        return m_stopped;
+    }
+
+private:
+    void watch(int stopFd, pid_t group)
+    {
+        pollfd watched[2] = {{stopFd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        for (;;) {
+            const int ready = ::poll(watched, 2, -1);
+            // The end signal itself may land in this thread.
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0 || watched[1].revents != 0)
+                return;
+            if (watched[0].revents & POLLIN) {
+                m_stopped = true;
+                if (::kill(-group, SIGKILL) != 0)
+                    ::kill(group, SIGKILL);
+                return;
+            }
+            // Its writers gone, or no descriptor at all: no stop can come through it.
+            if (watched[0].revents != 0)
+                return;
+        }
+    }
+
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stopped {false};
+    std::thread m_thread;
+};
 
 QString killedText(const QString &tool, int signal)
 {
@@ -102,9 +161,10 @@ QString killedText(const QString &tool, int signal)
 
 } // namespace
 
-InstallToolRunner::InstallToolRunner(const QString &toolPath, int timeoutMs)
+InstallToolRunner::InstallToolRunner(const QString &toolPath, int timeoutMs, int stopFd)
     : m_toolPath(toolPath)
     , m_timeoutMs(timeoutMs)
+    , m_stopFd(stopFd)
 { }
 
 QString InstallToolRunner::defaultToolPath()
@@ -142,6 +202,11 @@ bool InstallToolRunner::runTool(
         failure = tr("The install tool %1 is not executable.").arg(m_toolPath);
         return false;
     }
+    const QString name = tool.fileName();
+    if (isReadable(m_stopFd)) {
+        failure = tr("The install tool %1 was not started: the program is ending.").arg(name);
+        return false;
+    }
 
     GroupedProcess process;
     process.setProgram(tool.absoluteFilePath());
@@ -162,6 +227,8 @@ bool InstallToolRunner::runTool(
     // The child does the same before the tool runs; whichever comes first, the group stands.
     if (group > 0)
         ::setpgid(group, group);
+    // A signal that comes now ends the waits below rather than waiting behind them.
+    StopWatch stop(m_stopFd, group);
     QByteArray messages;
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         if (process.waitForReadyRead(int(deadline.remainingTime())))
@@ -170,6 +237,7 @@ bool InstallToolRunner::runTool(
             // Its error output closed early: only its end is left to wait for.
             process.waitForFinished(int(deadline.remainingTime()));
     }
+    const bool stopped = stop.finish();
     const bool timedOut = process.state() != QProcess::NotRunning;
     if (timedOut) {
         if (group <= 0 || ::kill(-group, SIGKILL) != 0)
@@ -178,10 +246,12 @@ bool InstallToolRunner::runTool(
     }
     keepTail(messages, process.readAllStandardError());
 
-    const QString name = tool.fileName();
     if (timedOut)
         failure = tr("The install tool %1 was stopped after its time limit of %2 s.")
                       .arg(name, QString::number(m_timeoutMs / 1000.0));
+    else if (stopped && process.exitStatus() == QProcess::CrashExit
+        && process.exitCode() == SIGKILL)
+        failure = tr("The install tool %1 was stopped: the program is ending.").arg(name);
     else if (process.exitStatus() == QProcess::CrashExit)
         // A signal's number is what a crashed process's exit code holds.
         failure = killedText(name, process.exitCode());

@@ -24,6 +24,7 @@ namespace {
 QMutex toolMutex;
 QString chosenToolPath;
 int chosenTimeLimitMs = InstallToolRunner::kDefaultTimeoutMs;
+int chosenStopFd = -1;
 
 // How the install tool ended in this thread's last call, when it was the cause of a failure.
 // Per thread, so that a caller reads the account of its own call.
@@ -34,7 +35,7 @@ InstallToolRunner chosenRunner()
     QMutexLocker lock(&toolMutex);
     return InstallToolRunner(
         chosenToolPath.isEmpty() ? InstallToolRunner::defaultToolPath() : chosenToolPath,
-        chosenTimeLimitMs);
+        chosenTimeLimitMs, chosenStopFd);
 }
 
 // The path held by a colour-library string; a null handle is an empty path. A text with a zero
@@ -91,6 +92,12 @@ void VetrixInterposeUseInstallTool(const char *toolPath, int timeLimitMs)
         chosenToolPath = path;
         chosenTimeLimitMs = timeLimitMs > 0 ? timeLimitMs : InstallToolRunner::kDefaultTimeoutMs;
     } catch (...) { }
+}
+
+void VetrixInterposeStopInstallToolOn(int fd)
+{
+    QMutexLocker lock(&toolMutex);
+    chosenStopFd = fd;
 }
 
 const char *VetrixInterposeLastFailure()

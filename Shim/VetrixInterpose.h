@@ -29,10 +29,17 @@ VETRIX_INTERPOSE_EXPORT void VetrixInterposeInstallActivateDisplayProfile(
 // `timeLimitMs` 0 or less: 30 seconds. Tests shorten the limit and stand in other tools.
 VETRIX_INTERPOSE_EXPORT void VetrixInterposeUseInstallTool(const char *toolPath, int timeLimitMs);
 
+// From now on, while `fd` is readable the program is ending: an install call starts no tool, and
+// one whose tool runs kills it at once, with the processes it started, and fails. A program that
+// waits for the tool in the thread that takes its end signals names the pipe those signals are
+// written into, so that a signal does not wait for the tool's time limit. -1: no such stop.
+VETRIX_INTERPOSE_EXPORT void VetrixInterposeStopInstallToolOn(int fd);
+
 // How the install tool ended when it made the calling thread's last install call fail, in UTF-8
-// text: not started, killed by which signal, its exit status, or stopped at its time limit, and
-// the last line it wrote to its error output. Empty after a success, after a failure with another
-// cause and before any call; never null. Valid until this thread's next install call.
+// text: not started, killed by which signal, its exit status, or stopped at its time limit or for
+// the program's end, and the last line it wrote to its error output, as it wrote it with control
+// characters blanked. Empty after a success, after a failure with another cause and before any
+// call; never null. Valid until this thread's next install call.
 VETRIX_INTERPOSE_EXPORT const char *VetrixInterposeLastFailure(void);
 
 #ifdef __cplusplus

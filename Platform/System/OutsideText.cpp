@@ -4,6 +4,8 @@
 
 namespace {
 constexpr uint kZeroWidthSpace = 0x200B;
+// A word longer than this gets a place to break: a box wraps only where it may.
+constexpr int kLongestUnbrokenRun = 20;
 
 bool blankedCategory(QChar::Category category)
 {
@@ -39,4 +41,23 @@ QString OutsideText::blankedLines(const QString &text)
     for (QString &line : lines)
         line = blanked(line);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString OutsideText::breakable(const QString &text)
+{
+    QString broken;
+    broken.reserve(text.size() + text.size() / kLongestUnbrokenRun);
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.unicode() == kZeroWidthSpace) {
+            run = 0;
+        } else if (run >= kLongestUnbrokenRun && !c.isLowSurrogate() && !c.isMark()) {
+            broken += QChar(kZeroWidthSpace);
+            run = 0;
+        }
+        broken += c;
+        if (!c.isSpace() && c.unicode() != kZeroWidthSpace)
+            ++run;
+    }
+    return broken;
 }

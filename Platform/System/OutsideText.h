@@ -15,4 +15,9 @@ public:
 
     // The same for a message of several lines: its line breaks stay.
     static QString blankedLines(const QString &text);
+
+    // For the screen only: a zero-width space after every so many characters of a word, so that a
+    // word longer than a box is wide wraps there instead of running past its edge. A log, or
+    // anything a user may copy a name from, keeps the words as they are.
+    static QString breakable(const QString &text);
 };

@@ -89,6 +89,11 @@ void EndSignals::release()
         _notifier->setEnabled(false);
 }
 
+int EndSignals::waitingSignalsFd() const
+{
+    return _notifier ? g_pipe[0] : -1;
+}
+
 void EndSignals::onSignalReceived()
 {
     unsigned char number = 0;

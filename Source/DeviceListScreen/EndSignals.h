@@ -23,6 +23,10 @@ public:
     // program at once.
     void release();
 
+    // Readable while a signal waits to be taken, which happens only in an event loop: a wait
+    // that holds the GUI thread outside one watches it to end early. -1 without the pipe.
+    int waitingSignalsFd() const;
+
 signals:
     void sgEndRequested(int signal);
 

@@ -28,6 +28,7 @@
 #include "TransparentSplashScreen.h"
 #include "Utilities.h"
 #include "VessondDDCCalibratorThread.h"
+#include "VetrixInterpose.h"
 #include "WelcomeScreenModel.h"
 #include "WelcomeScreenView.h"
 #include "WindowPlacement.h"
@@ -150,6 +151,12 @@ int execute(int argc, char *argv[])
         &QCoreApplication::quit, Qt::QueuedConnection);
     // A logout or a closed terminal ends the program the same way, the displays put back.
     EndSignals endSignals;
+    // The install tool is waited for in this thread, where the signal is taken only after it:
+    // a signal that comes meanwhile stops the tool, and the save goes on to its end at once.
+    VetrixInterposeStopInstallToolOn(endSignals.waitingSignalsFd());
+    // Once taken, the end runs as a close does: a signal after it cuts no put-back short.
+    QObject::connect(
+        &endSignals, &EndSignals::sgEndRequested, [] { VetrixInterposeStopInstallToolOn(-1); });
     QObject::connect(&endSignals, &EndSignals::sgEndRequested, &mainWindow, &QWidget::close);
 
     mainWindow.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -172,6 +179,7 @@ int execute(int argc, char *argv[])
         result = QApplication::exec();
     // The displays are back: a signal from here on ends the program at once.
     endSignals.release();
+    VetrixInterposeStopInstallToolOn(-1);
 
     application.enableSleep();
     windowSettings.setValue(GEOMETRY_KEY, mainWindow.saveGeometry());

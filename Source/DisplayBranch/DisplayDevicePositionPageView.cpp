@@ -259,7 +259,7 @@ void DisplayDevicePositionPageView::onMeasuringStateNotReached(
     setVisible(true);
     const QString text = tr("Your display could not be prepared for measuring, so nothing has "
                             "been measured.")
-        + QStringLiteral("\n\n") + whatFailed + QStringLiteral("\n\n")
+        + QStringLiteral("\n\n") + OutsideText::breakable(whatFailed) + QStringLiteral("\n\n")
         + (putBack ? tr("The display has its own profile and curves back. Please try again.")
                    : tr("Its own profile and curves could not be put back either; that is tried "
                         "again when the run ends. Please try again."));

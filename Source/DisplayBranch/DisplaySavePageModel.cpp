@@ -377,7 +377,8 @@ bool DisplaySavePageModel::restoreOriginalProfile()
     log(QStringLiteral("Unable to restore original profile: ") + errorText);
     QMessageBox box;
     box.setTextFormat(Qt::PlainText);
-    box.setText(tr("Unable to restore original profile: ") + OutsideText::blanked(errorText));
+    box.setText(tr("Unable to restore original profile: ")
+        + OutsideText::breakable(OutsideText::blanked(errorText)));
     box.exec();
     return false;
 }

@@ -310,8 +310,9 @@ void DisplaySavePageView::onShowProfileActivationError(
     // The measuring was sound: the texts about the instrument's placement do not apply.
     _progressTimer->stop();
     _form.lblErrorMsg->setTextFormat(Qt::PlainText);
-    _form.lblErrorMsg->setText(
-        reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason);
+    _form.lblErrorMsg->setText(reason.isEmpty()
+            ? message
+            : message + QStringLiteral("\n\n") + OutsideText::breakable(reason));
     _form.lblProjectorErrorInfo->hide();
     _form.lblErrorInfo_KELO->hide();
     _form.saveProfileStackedWidget->setCurrentIndex(1);

@@ -1174,6 +1174,24 @@ void Script::run()
         }
         std::printf("ACTIVATION %s\n", qPrintable(error->text().replace(QLatin1Char('\n'), ' ')));
         checkUsersOwnAtTheSave();
+    } else if (row == QLatin1String("ended from outside while the install tool hangs")) {
+        if (!chooseDisplay(0) || !walkTo(QStringLiteral("DisplaySavePageView")))
+            return;
+        // From the save on, the install tool says that it runs, with its process id, and never
+        // ends; the test side then ends the program from outside. Its limit lies well past the
+        // moment the signal comes: only the signal stops it early.
+        const QString tool = QDir::home().filePath(QStringLiteral("hangs.sh"));
+        QFile script(tool);
+        if (!script.open(QIODevice::WriteOnly)
+            || script.write("#!/bin/sh\necho \"INSTALL TOOL HANGING $$\"\nexec sleep 600\n") < 0
+            || !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            failed(QStringLiteral("cannot write ") + tool);
+            return;
+        }
+        script.close();
+        VetrixInterposeUseInstallTool(QFile::encodeName(tool).constData(), kHangGuardMs / 2);
+        // The save and the end go on in the program's own loop.
+        clickSave(QStringLiteral("Ended While Installing"));
     } else if (row.startsWith(QLatin1String("kill mid-run"))) {
         if (pastDevicePosition(0)) {
             std::printf("KILLED %s\n", qPrintable(g_row));
@@ -1302,6 +1320,21 @@ QList<DisplayOriginalsRecord::Entry> recordedEntries()
     return contents.entries;
 }
 
+// After a save that did not take and the program's end: the displays as they were, the profile
+// folder with only the saved file added, and no record waiting for a next start.
+void onlyTheSavedFileIsNew(const QJsonObject &before, const QString &savedFile)
+{
+    QJsonObject after = displayState();
+    QJsonArray files = after.value(QStringLiteral("iccFolder")).toArray();
+    const int saved = files.toVariantList().indexOf(savedFile);
+    QVERIFY2(saved >= 0, qPrintable(savedFile));
+    files.removeAt(saved);
+    after.insert(QStringLiteral("iccFolder"), files);
+    const QStringList changed = differences(before, after);
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
+    QVERIFY(!QFile::exists(DisplayOriginals::defaultRecordPath()));
+}
+
 // The number of measured pairs in the profile's embedded record.
 int recordedPairs(const QString &profilePath)
 {
@@ -1349,6 +1382,7 @@ private slots:
     void saveTheMonitorDidNotTakeIsPutBack();
     void endSignalPutsTheDisplaysBack_data();
     void endSignalPutsTheDisplaysBack();
+    void endSignalStopsTheInstallTool();
     void startBoxShowsNamesAsWritten_data();
     void startBoxShowsNamesAsWritten();
     void seriesWaitsForThePutBack_data();
@@ -1356,8 +1390,8 @@ private slots:
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
-    // `endSignals`: sent to the program one right after the other once its series waits; it
-    // then ends normally.
+    // `endSignals`: sent to the program one right after the other once its series waits, or once
+    // an install tool it waits for says it hangs; it then ends normally.
     bool runProgram(const QString &row, QStringList &output, bool expectKilled = false,
         const QVector<int> &endSignals = {});
     void restoreFixture();
@@ -1385,7 +1419,8 @@ bool RunExits::runProgram(
     QString hung;
     while (program.state() != QProcess::NotRunning && !program.waitForFinished(1000)) {
         text += program.readAllStandardOutput();
-        if (!closed.isValid() && !endSignals.isEmpty() && text.contains("SERIES WAITING\n")) {
+        if (!closed.isValid() && !endSignals.isEmpty()
+            && (text.contains("SERIES WAITING\n") || text.contains("INSTALL TOOL HANGING "))) {
             for (int endSignal : endSignals)
                 ::kill(pid_t(program.processId()), endSignal);
             closed.start();
@@ -1768,15 +1803,7 @@ void RunExits::saveTheMonitorDidNotTakeIsPutBack()
                                            "of display index 0")),
         qPrintable(told));
 
-    QJsonObject after = displayState();
-    QJsonArray files = after.value(QStringLiteral("iccFolder")).toArray();
-    const int saved = files.toVariantList().indexOf(QStringLiteral("Said Done.icc"));
-    QVERIFY(saved >= 0);
-    files.removeAt(saved);
-    after.insert(QStringLiteral("iccFolder"), files);
-    const QStringList changed = differences(before, after);
-    QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n')));
-    QVERIFY(!QFile::exists(DisplayOriginals::defaultRecordPath()));
+    onlyTheSavedFileIsNew(before, QStringLiteral("Said Done.icc"));
 }
 
 void RunExits::endSignalPutsTheDisplaysBack_data()
@@ -1845,6 +1872,48 @@ void RunExits::endSignalPutsTheDisplaysBack()
         if (own.contains(control.code))
             QCOMPARE(int(control.original), own.value(control.code));
     }
+}
+
+// At the save the install tool hangs, and SIGTERM comes while the program waits for it. The tool
+// is stopped for the end, not at its limit, before the program takes the signal, and the program
+// ends as when its window is closed: before any next start the displays have their profiles and
+// curves back, and nothing of the program's is left; the saved file stays.
+void RunExits::endSignalStopsTheInstallTool()
+{
+    const QJsonObject before = freshStart();
+    QStringList output;
+    const QString row = QStringLiteral("ended from outside while the install tool hangs");
+    QVERIFY2(runProgram(row, output, false, {SIGTERM}), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QStringList started = output.filter(QStringLiteral("INSTALL TOOL HANGING "));
+    QCOMPARE(started.size(), 1);
+    // Gone with the program, not left to run out its time.
+    const QString tool = QStringLiteral("/proc/%1").arg(started.first().section(' ', -1));
+    QVERIFY2(!QFileInfo::exists(tool)
+            || QString::fromLatin1(fileBytes(tool + QStringLiteral("/stat")))
+                   .section(QLatin1Char(')'), -1)
+                   .startsWith(QLatin1String(" Z")),
+        qPrintable(started.first()));
+
+    // Stopped while the signal waited to be taken: the failed install's line in the edition's
+    // log comes no later than the signal's in the program's.
+    const auto loggedAt = [](const QString &log, const QString &text) {
+        const QString path = FileUtility::getInstance()->getLoggerPath() + log;
+        const QStringList lines
+            = QString::fromUtf8(fileBytes(path)).split(QLatin1Char('\n')).filter(text);
+        return lines.isEmpty() ? QDateTime()
+                               : QDateTime::fromString(lines.first().mid(1, 23),
+                                   QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
+    };
+    const QDateTime stopped = loggedAt(QStringLiteral("TintoroDisplayTrayLogger.txt"),
+        QStringLiteral("The install tool hangs.sh was stopped: the program is ending."));
+    const QDateTime taken
+        = loggedAt(QStringLiteral("DisplayLogger.txt"), QStringLiteral("SIGTERM received: "));
+    QVERIFY2(stopped.isValid() && taken.isValid() && stopped <= taken,
+        qPrintable(stopped.toString(Qt::ISODateWithMs) + QStringLiteral(" / ")
+            + taken.toString(Qt::ISODateWithMs)));
+
+    onlyTheSavedFileIsNew(before, QStringLiteral("Ended While Installing.icc"));
 }
 
 // The record names the displays it kept as they were named, whatever the names hold: the start's

@@ -267,6 +267,14 @@ void TestDisplayProfileUtil::toolFailureIsToldAndLogged_data()
         << 0 << "exited with status 2. It last wrote: no such display";
     QTest::newRow("hangs") << QByteArray("exec sleep 600") << 300
                            << "was stopped after its time limit of 0.3 s.";
+    // Words longer than a box is wide: the log has them as written, so a path copied from it
+    // names the file.
+    QTest::newRow("fails naming a long path")
+        << QByteArray("echo 'cannot write /var/lib/colour-service/displays/0/default.icc' >&2\n"
+                      "exit 4")
+        << 0
+        << "exited with status 4. It last wrote: cannot write "
+           "/var/lib/colour-service/displays/0/default.icc";
 }
 
 // The text a caller shows and the log both say how the install tool ended, after the code.

@@ -346,7 +346,8 @@ private slots:
         QVERIFY(run.positionView.isVisible());
         QVERIFY(run.next()->isEnabled());
         QCOMPARE(boxes.titles.first(), QStringLiteral("Application Error"));
-        const QString text = boxes.texts.first();
+        // As it reads: the zero-width spaces that let a long word wrap show as nothing.
+        const QString text = QString(boxes.texts.first()).remove(QChar(0x200B));
         QVERIFY2(text.contains(QStringLiteral("could not be prepared for measuring"))
                 && text.contains(reason),
             qPrintable(text));

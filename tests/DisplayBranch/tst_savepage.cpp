@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -224,6 +225,7 @@ enum SaveFault {
     ToolHangs, // the install tool never ends and is stopped at its time limit
     ToolSaysDone, // the install tool exits 0 without making the profile the display's default
     RecordUnwritable, // the record of the displays' originals cannot be written
+    ToolFailsWithALongWord, // the install tool ends with 3, its last line 1000 characters unbroken
 };
 
 // The install tool for the next activations: a script standing in for it, written to `path`,
@@ -239,6 +241,7 @@ void useFailingInstallTool(const QString &path, SaveFault fault = ToolKilled, in
         : fault == ToolFails                     ? "echo 'looking for the display' >&2\n"
                                                    "echo 'cannot reach the colour service' >&2\nexit 3\n"
         : fault == ToolSaysDone                  ? "exit 0\n"
+        : fault == ToolFailsWithALongWord        ? "printf '%01000d' 0 | tr 0 x >&2\nexit 3\n"
                                                  : "kill -9 $$\n";
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -435,7 +438,8 @@ private slots:
 
         // The error panel with the message and what explains it; Try Again is offered.
         QCOMPARE(page.panel(), 1);
-        const QString message = page.find<QLabel>("lblErrorMsg")->text();
+        // As it reads: the zero-width spaces that let a long word wrap show as nothing.
+        const QString message = page.find<QLabel>("lblErrorMsg")->text().remove(QChar(0x200B));
         if (fault == BuildFails) {
             QCOMPARE(message, QStringLiteral("Error encountered while calculating the profile."));
             QCOMPARE(page.shows("lblErrorInfo_KELO"), !projector);
@@ -495,6 +499,46 @@ private slots:
         page.view.showPage(PageActionNext);
         QCOMPARE(page.find<QLineEdit>("txtProfileName")->text(), name + QStringLiteral(".icc"));
         QVERIFY(page.find<QPushButton>("btnSave")->isEnabled());
+    }
+
+    // The install tool's last line is one word wider than the page: on the error panel it wraps,
+    // and the user reads it to its end, the "…" of the cut line.
+    void toolsLongWordWrapsOnThePage()
+    {
+        const QString record = m_world.filePath(QStringLiteral("originals/Display Originals.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(record).path()));
+        QFile::remove(record);
+        DisplayRunRig run(m_world, 0, record);
+        QVERIFY(run.startRun());
+        QVERIFY(run.measure());
+        ProfileCreateThread thread(nullptr);
+        SavePage page(run, thread);
+        page.view.showPage(PageActionNext);
+        page.type(QStringLiteral("Long Word"));
+        const int windowWidth = page.window.width();
+        useFailingInstallTool(m_world.filePath(QStringLiteral("tool.sh")), ToolFailsWithALongWord);
+        page.save();
+        QVERIFY(page.waitForResult());
+        useFailingInstallTool(QString());
+        QCOMPARE(page.panel(), 1);
+
+        auto *label = page.find<QLabel>("lblErrorMsg");
+        QVERIFY2(QString(label->text())
+                     .remove(QChar(0x200B))
+                     .endsWith(QStringLiteral("It last wrote: ") + QString(300, QLatin1Char('x'))
+                         + QChar(0x2026)),
+            qPrintable(label->text()));
+        // The program's window cannot grow: the text fits the label in the page's own width.
+        QCOMPARE(page.window.width(), windowWidth);
+        // Laid out as the label draws it, in its width.
+        const QRect area = label->contentsRect();
+        const QRect needed = QFontMetrics(label->font())
+                                 .boundingRect(QRect(0, 0, area.width(), 1 << 20),
+                                     int(label->alignment()) | Qt::TextWordWrap, label->text());
+        QVERIFY2(needed.width() <= area.width() + 2,
+            qPrintable(QStringLiteral("text %1 px wide in a label of %2 px")
+                           .arg(needed.width())
+                           .arg(area.width())));
     }
 
     // A profile whose file cannot be written keeps the run: the page says which file and why,

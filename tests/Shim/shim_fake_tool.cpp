@@ -6,7 +6,8 @@
 // ends it writes SHIM_FAKE_TOOL_FLOOD bytes of lines and then SHIM_FAKE_TOOL_STDERR (percent-
 // encoded bytes decoded, so that it may hold a NUL) to its error output. With
 // SHIM_FAKE_TOOL_CHILD it first starts a child that writes its process id into that file and
-// waits until it is killed.
+// waits until it is killed. With SHIM_FAKE_TOOL_NOTIFY it writes one byte into that file (a FIFO
+// the caller watches) once it runs, after its child has started.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -55,6 +56,13 @@ int main(int argc, char **argv)
         char done = 0;
         if (child < 0 || ::read(ready[0], &done, 1) < 0)
             return 70;
+    }
+    const QByteArray notify = qgetenv("SHIM_FAKE_TOOL_NOTIFY");
+    if (!notify.isEmpty()) {
+        const int fifo = ::open(notify.constData(), O_WRONLY);
+        if (fifo < 0 || ::write(fifo, "x", 1) != 1)
+            return 71;
+        ::close(fifo);
     }
     const QString defaults = qEnvironmentVariable("SHIM_FAKE_TOOL_DEFAULTS");
     const QStringList arguments = app.arguments();

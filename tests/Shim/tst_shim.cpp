@@ -16,7 +16,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +85,8 @@ private slots:
     void runnerSaysHowTheToolEnded();
     void runnerGivesUpOnHangingTool();
     void runnerStopsWhatTheToolStarted();
+    void runnerStopsForTheProgramsEnd_data();
+    void runnerStopsForTheProgramsEnd();
     void runnerWithoutTool_data();
     void runnerWithoutTool();
     void defaultToolLiesBesideProgram();
@@ -142,6 +147,7 @@ void TestShim::init()
     qunsetenv("SHIM_FAKE_TOOL_STDERR");
     qunsetenv("SHIM_FAKE_TOOL_FLOOD");
     qunsetenv("SHIM_FAKE_TOOL_CHILD");
+    qunsetenv("SHIM_FAKE_TOOL_NOTIFY");
 }
 
 QString TestShim::fakeTool() const
@@ -507,8 +513,8 @@ void TestShim::runnerSaysHowTheToolEnded()
     QString said = QStringLiteral("from an earlier run");
     const bool ran = InstallToolRunner(fakeTool()).run(path(QStringLiteral("p.icc")), 0, &said);
     QCOMPARE(ran, failure.isEmpty());
-    // As it reads: the zero-width spaces that let a long word wrap in a box show as nothing.
-    QCOMPARE(said.remove(QChar(0x200B)),
+    // As the tool wrote it, a long word too: breaking it for a box is the box's business.
+    QCOMPARE(said,
         failure.isEmpty() ? QString()
                           : QStringLiteral("The install tool shim_fake_tool ") + failure);
 }
@@ -552,6 +558,73 @@ void TestShim::runnerStopsWhatTheToolStarted()
             ::kill(child, SIGKILL);
     });
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(child), kHangGuardMs);
+}
+
+void TestShim::runnerStopsForTheProgramsEnd_data()
+{
+    QTest::addColumn<QString>("signal"); // when the program's end-signal pipe gets a signal
+    QTest::addColumn<QString>("failure"); // after "The install tool shim_fake_tool "; empty: none
+    QTest::newRow("a signal while the tool hangs") << "while it runs"
+                                                   << "was stopped: the program is ending.";
+    QTest::newRow("a signal before the tool starts") << "before it starts"
+                                                     << "was not started: the program is ending.";
+    QTest::newRow("no signal") << "none" << QString();
+    QTest::newRow("no signal, the pipe's writer gone") << "writer gone" << QString();
+}
+
+// The program names the pipe its end signals are written into. A signal that comes while the tool
+// runs, or that waits untaken when a tool is to start, ends the call at once, the tool and what it
+// started with it, whatever the tool's own time limit; without one the tool runs as ever.
+void TestShim::runnerStopsForTheProgramsEnd()
+{
+    QFETCH(QString, signal);
+    QFETCH(QString, failure);
+    // A FIFO, so that the tool itself can send the signal once it runs.
+    const QByteArray pipeName = QFile::encodeName(path(QStringLiteral("end-signals")));
+    QCOMPARE(::mkfifo(pipeName.constData(), 0600), 0);
+    const int readEnd = ::open(pipeName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(readEnd >= 0);
+    // The program's own end of the pipe, open for as long as it runs.
+    int writeEnd = ::open(pipeName.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const auto closePipe = qScopeGuard([readEnd, &writeEnd] {
+        ::close(readEnd);
+        if (writeEnd >= 0)
+            ::close(writeEnd);
+    });
+    QVERIFY(writeEnd >= 0);
+    if (signal == QLatin1String("before it starts"))
+        QCOMPARE(::write(writeEnd, "x", 1), ssize_t(1));
+    if (signal == QLatin1String("writer gone")) {
+        ::close(writeEnd);
+        writeEnd = -1;
+    }
+    const QString pidFile = path(QStringLiteral("child.pid"));
+    if (signal == QLatin1String("while it runs")) {
+        qputenv("SHIM_FAKE_TOOL_CHILD", QFile::encodeName(pidFile));
+        qputenv("SHIM_FAKE_TOOL_NOTIFY", pipeName);
+        qputenv("SHIM_FAKE_TOOL_HANG", "1");
+    }
+
+    QString said = QStringLiteral("from an earlier run");
+    // The limit only guards against a hang.
+    const bool ran = InstallToolRunner(fakeTool(), kHangGuardMs, readEnd)
+                         .run(path(QStringLiteral("p.icc")), 0, &said);
+    QCOMPARE(ran, failure.isEmpty());
+    QCOMPARE(said,
+        failure.isEmpty() ? QString()
+                          : QStringLiteral("The install tool shim_fake_tool ") + failure);
+    // The tool writes down its arguments first of all.
+    QCOMPARE(QFile::exists(path(QStringLiteral("record.json"))),
+        signal != QLatin1String("before it starts"));
+    if (signal == QLatin1String("while it runs")) {
+        const pid_t child = pidIn(pidFile);
+        QVERIFY(child > 0);
+        const auto leftOver = qScopeGuard([child] {
+            if (isRunning(child))
+                ::kill(child, SIGKILL);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(child), kHangGuardMs);
+    }
 }
 
 void TestShim::runnerWithoutTool_data()

@@ -221,6 +221,7 @@ void TestVetrixInterpose::exportsOnlyItsEntryPoints()
     QCOMPARE(names,
         QSet<QString>({QStringLiteral("VetrixInterposeInstallActivateDisplayProfile"),
             QStringLiteral("VetrixInterposeUseInstallTool"),
+            QStringLiteral("VetrixInterposeStopInstallToolOn"),
             QStringLiteral("VetrixInterposeLastFailure"),
             QStringLiteral("VnxInstallActivateDisplayProfile"),
             QStringLiteral("original_VnxInstallActivateDisplayProfile")}));
