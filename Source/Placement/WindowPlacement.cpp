@@ -1,6 +1,9 @@
 #include "WindowPlacement.h"
 
+#include "MessageBoxFit.h"
+
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -184,6 +187,9 @@ void WindowPlacement::fit(QWidget *window)
     if (!screen)
         return;
     const QSize room = roomOn(window, screen);
+    // A box fixes its own size: where that is too large, its text scrolls instead.
+    if (auto *box = qobject_cast<QMessageBox *>(window))
+        MessageBoxFit::fit(box, room);
     if (window->width() > room.width() || window->height() > room.height())
         window->resize(window->size().boundedTo(room));
     moveInside(window, screen);

@@ -1861,6 +1861,11 @@ void RunExits::startBoxShowsNamesAsWritten_data()
     QTest::newRow("a name with direction characters")
         << "originals-name-direction.json"
         << "The monitor settings of  Ghost 27  (x) (ghost) could not be put back";
+    // Two entries of 246 controls another build kept, under a name of 251 characters: the box
+    // fits the screen with its OK, its text scrolling, and the name wraps inside it.
+    QTest::newRow("many controls not kept, a long name")
+        << "originals-unknown-controls-2x246.json"
+        << "that this version of the program does not keep were not put back";
 }
 
 void RunExits::startBoxShowsNamesAsWritten()
