@@ -268,6 +268,9 @@ void BaseLauncherView::beginAreUpdatesAvailableCheck(bool userRequested)
         _updateCheckModel->setBusy([this] { return _runBoxes->measuring(); });
         connect(_runBoxes, &MeasuringRunBoxes::sgMeasuringEnded, _updateCheckModel.get(),
             &UpdateCheckModel::onBusyEnded);
+        // A report open as a run begins measuring waits for its end too; a newer release is
+        // looked for anew at the next start, so none waits beyond the program's end.
+        _updateCheckModel->setReportShower([this](QWidget *report) { _runBoxes->show(report); });
     }
     _checkFlag = userRequested;
     _updateCheckModel->beginAreUpdatesAvailableCheck(userRequested);

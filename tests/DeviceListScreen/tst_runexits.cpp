@@ -287,6 +287,16 @@ QMessageBox *displaysMessage(const QString &text)
     return nullptr;
 }
 
+// The update framework's report, shown or waiting; null when there is none.
+QMessageBox *updateReport()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("TwilightReport"))
+            return qobject_cast<QMessageBox *>(widget);
+    }
+    return nullptr;
+}
+
 void expectAsBefore(const QString &when, int withinMs = kHangGuardMs)
 {
     const QJsonObject before = stateBefore();
@@ -897,6 +907,61 @@ void Script::run()
             std::printf("MESSAGE %s\n", qPrintable(told->text().replace(QLatin1Char('\n'), ' ')));
         return;
     }
+    if (row.startsWith(QLatin1String("a newer release"))) {
+        // The report of a newer release, open as a series begins or asked for from the menu
+        // during it, waits unmapped while the patches show, and opens again once the series is
+        // cancelled.
+        const bool atStart = row.contains(QLatin1String("at the start"));
+        if (atStart
+            && !waitFor(
+                [] { return updateReport() && BoxOnScreenWatch::isViewable(updateReport()); },
+                kHangGuardMs, "the report of the check at the start"))
+            return;
+        auto patchesWithReport = std::make_shared<int>(0);
+        auto patches = std::make_shared<int>(0);
+        g_atEachPatch = [atStart, patches, patchesWithReport] {
+            if (++*patches == 1 && !atStart) {
+                mainWindow()
+                    ->findChild<QAction *>(QStringLiteral("actionCheckForUpdates"))
+                    ->trigger();
+                // Its answer comes while the series measures.
+                if (!QTest::qWaitFor([] { return updateReport() != nullptr; }, kHangGuardMs))
+                    g_problems << QStringLiteral("no report of the check from the menu");
+            }
+            QMessageBox *report = updateReport();
+            if (!report)
+                return;
+            ++*patchesWithReport;
+            if ((report->isVisible() || BoxOnScreenWatch::isViewable(report))
+                && g_problems.size() < 5)
+                g_problems
+                    << QStringLiteral("the update report is mapped over patch %1").arg(*patches);
+        };
+        if (!startDisplayBranch() || !chooseDisplay(0)
+            || !walkTo(QStringLiteral("DisplayDevicePositionPageView")))
+            return;
+        g_cancelAfter = 30;
+        QWidget *position = currentPage();
+        if (!next(position)
+            || !waitFor([] { return qobject_cast<DisplayMeasurePatchesView *>(currentPage()); },
+                120000, "the series")
+            || !waitFor([] { return !qobject_cast<DisplayMeasurePatchesView *>(currentPage()); },
+                600000, "the cancelled series"))
+            return;
+        g_atEachPatch = nullptr;
+        if (*patchesWithReport < 10)
+            failed(QStringLiteral("the update report waited over %1 patches only")
+                       .arg(*patchesWithReport));
+        QMessageBox *report = nullptr;
+        if (waitFor(
+                [&report] {
+                    return (report = updateReport()) && report->isVisible()
+                        && BoxOnScreenWatch::isViewable(report);
+                },
+                kHangGuardMs, "the update report after the series"))
+            std::printf("REPORT %s\n", qPrintable(report->text().replace(QLatin1Char('\n'), ' ')));
+        return;
+    }
     if (row == QLatin1String("home after an adjustment, then straight on to a series")) {
         // Home puts back what the adjustment changed, in the background; the monitor holds that
         // until the page waits for it. The adjustment of the next run then starts from the
@@ -1243,9 +1308,13 @@ int runProgram(int argc, char **argv)
     QTemporaryDir feedFolder(QDir::home().filePath(QStringLiteral("feed-XXXXXX")));
     QFile feed(feedFolder.filePath(QStringLiteral("appcast.xml")));
     feed.open(QIODevice::WriteOnly);
+    // A row about the report of a newer release is offered one.
+    const QByteArray version
+        = g_row.startsWith(QLatin1String("a newer release")) ? "999.0.0" : "1.0.0";
     feed.write("<rss version=\"2.0\" xmlns:twilight=\"http://www.varnex.example/xml-namespaces/"
                "twilight\"><channel><item><enclosure url=\"https://www.varnex.example/x\" "
-               "twilight:version=\"1.0.0\"/></item></channel></rss>");
+               "twilight:version=\""
+        + version + "\"/></item></channel></rss>");
     feed.close();
     SettingsStore::open()->setValue(
         QStringLiteral("updateURL"), QUrl::fromLocalFile(feed.fileName()).toString());
@@ -1353,6 +1422,8 @@ private slots:
     void startBoxShowsNamesAsWritten();
     void seriesWaitsForThePutBack_data();
     void seriesWaitsForThePutBack();
+    void updateReportWaitsForTheSeries_data();
+    void updateReportWaitsForTheSeries();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
@@ -1932,6 +2003,30 @@ void RunExits::seriesWaitsForThePutBack()
                      .toDouble(),
             80.0);
     }
+}
+
+void RunExits::updateReportWaitsForTheSeries_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::newRow("found at the start")
+        << QStringLiteral("a newer release found at the start, open as a series begins");
+    QTest::newRow("asked for during the series")
+        << QStringLiteral("a newer release asked for from the menu during a series");
+}
+
+// The update check's report of a newer release, open as a series begins or asked for from the
+// menu while it measures, is not mapped on the X server while the patches show, and opens once
+// the series is cancelled (the program's own checks).
+void RunExits::updateReportWaitsForTheSeries()
+{
+    QFETCH(QString, row);
+    freshStart();
+    QStringList output;
+    QVERIFY2(runProgram(row, output), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QString report = output.filter(QStringLiteral("REPORT ")).value(0);
+    QVERIFY2(report.contains(QLatin1String("TintoroDisplay 999.0.0 is available")),
+        qPrintable(output.join('\n')));
 }
 
 int main(int argc, char **argv)
