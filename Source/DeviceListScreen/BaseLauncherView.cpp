@@ -4,6 +4,7 @@
 #include "BroltSettings.h"
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
+#include "FileUtility.h"
 #include "HelpWindowPlacement.h"
 #include "IBroltSettings.h"
 #include "IUtilities.h"
@@ -65,6 +66,9 @@ BaseLauncherView::BaseLauncherView(IBroltDriver *driver, IUtilities &utilities,
         driver, settings, *launcherModel->getBranchData(), _recordManager.get(), &_utilities));
     _preferencesView.reset(new PreferencesView(_preferencesModel.get(), nullptr));
     _matrixParser = MatrixXMLParser::getInstance();
+    const QString data = FileUtility::getInstance()->getApplicationDataPath();
+    if (!data.isEmpty())
+        _runBoxes->keepTextsIn(data + QStringLiteral("Messages Not Shown.json"));
     initPage();
 }
 
@@ -400,6 +404,8 @@ void BaseLauncherView::moveEvent(QMoveEvent *event)
 
 void BaseLauncherView::closeEvent(QCloseEvent *event)
 {
+    // The program ends with this window: a box still waiting is told at the next start.
+    _runBoxes->programEnds();
     if (mHelpWindow)
         mHelpWindow->hide();
     _preferencesView->hide();

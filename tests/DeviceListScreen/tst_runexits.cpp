@@ -297,6 +297,18 @@ QMessageBox *updateReport()
     return nullptr;
 }
 
+// The box of what became of the displays' settings that waits, unshown, while the run measures.
+QMessageBox *waitingDisplaysMessage()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && !box->isVisible()
+            && box->objectName() == QLatin1String("displaysPutBackMessage"))
+            return box;
+    }
+    return nullptr;
+}
+
 void expectAsBefore(const QString &when, int withinMs = kHangGuardMs)
 {
     const QJsonObject before = stateBefore();
@@ -962,6 +974,39 @@ void Script::run()
             std::printf("REPORT %s\n", qPrintable(report->text().replace(QLatin1Char('\n'), ' ')));
         return;
     }
+    if (row.contains(QLatin1String("the start's box waiting"))) {
+        // As below; on the patches, once the start's box waits for the series, the program is
+        // ended: its window closed, or a signal from outside.
+        if (!enableAdjustment(1, false) || !startDisplayBranch() || !chooseDisplay(0)
+            || !nextWaitsForThePutBack())
+            return;
+        QWidget *waited = currentPage();
+        holdMonitor(false);
+        if (!waitFor([waited] { return currentPage() && currentPage() != waited; }, kHangGuardMs,
+                "the run going on once the monitor's settings were back"))
+            return;
+        const bool bySignal = row.startsWith(QLatin1String("ended from outside"));
+        auto waiting = std::make_shared<bool>(false);
+        g_atEachPatch = [waiting, bySignal] {
+            if (*waiting)
+                return;
+            // The series holds here until the put-back's outcome is told, and waits for it.
+            *waiting
+                = QTest::qWaitFor([] { return waitingDisplaysMessage() != nullptr; }, kHangGuardMs);
+            if (*waiting) {
+                std::printf("WAITING %s\n",
+                    qPrintable(waitingDisplaysMessage()->text().replace(QLatin1Char('\n'), ' ')));
+                std::fflush(stdout);
+            }
+            if (*waiting && bySignal)
+                waitForTheEnd();
+        };
+        if (!waitFor([waiting] { return *waiting; }, kHangGuardMs, "the start's box waiting"))
+            return;
+        if (!bySignal)
+            closeMainWindow();
+        return;
+    }
     if (row == QLatin1String("home after an adjustment, then straight on to a series")) {
         // Home puts back what the adjustment changed, in the background; the monitor holds that
         // until the page waits for it. The adjustment of the next run then starts from the
@@ -1422,6 +1467,8 @@ private slots:
     void startBoxShowsNamesAsWritten();
     void seriesWaitsForThePutBack_data();
     void seriesWaitsForThePutBack();
+    void waitingBoxIsToldAtTheNextStart_data();
+    void waitingBoxIsToldAtTheNextStart();
     void updateReportWaitsForTheSeries_data();
     void updateReportWaitsForTheSeries();
 
@@ -2003,6 +2050,53 @@ void RunExits::seriesWaitsForThePutBack()
                      .toDouble(),
             80.0);
     }
+}
+
+void RunExits::waitingBoxIsToldAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QVector<int>>("endSignals"); // sent once the series waits
+    QTest::newRow("the window closed")
+        << QStringLiteral("the start's box waiting on the patches, window closed")
+        << QVector<int> {};
+    QTest::newRow("SIGTERM, a logout")
+        << QStringLiteral("ended from outside on the patches, the start's box waiting")
+        << QVector<int> {SIGTERM};
+}
+
+// After a crash the monitor takes its brightness back and never answers for its contrast; the
+// user goes straight on to a series, during which the start's box, which says so, waits. The
+// program ends on the patches. The next start, the monitor answering again, tells that box's text
+// with what it tells itself, in one box, and once.
+void RunExits::waitingBoxIsToldAtTheNextStart()
+{
+    QFETCH(QString, row);
+    QFETCH(QVector<int>, endSignals);
+    freshStart();
+    QStringList output;
+    QVERIFY2(runProgram(QStringLiteral("leave monitor settings to put back"), output, true),
+        qPrintable(output.join('\n')));
+    holdMonitor(true);
+    setMonitorFaults({QJsonObject {{QStringLiteral("kind"), QStringLiteral("null")},
+        {QStringLiteral("code"), 0x12}, {QStringLiteral("count"), 1000}}});
+    QVERIFY2(runProgram(row, output, false, endSignals), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QString waiting = output.filter(QStringLiteral("WAITING ")).value(0).mid(8);
+    QVERIFY2(waiting.contains(QLatin1String("The monitor settings of ColorView 24 (lcd) could not "
+                                            "be put back yet: contrast;")),
+        qPrintable(output.join('\n')));
+
+    setMonitorFaults({});
+    holdMonitor(false);
+    QVERIFY2(runProgram(QStringLiteral("start"), output), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QStringList told = output.filter(QStringLiteral("MESSAGE "));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QLatin1String("Put back as they were: ColorView 24 (lcd)."))
+            && told.first().contains(waiting),
+        qPrintable(told.first()));
+    QVERIFY(!QFile::exists(FileUtility::getInstance()->getApplicationDataPath()
+        + QStringLiteral("Messages Not Shown.json")));
 }
 
 void RunExits::updateReportWaitsForTheSeries_data()
