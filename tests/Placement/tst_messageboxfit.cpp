@@ -38,8 +38,8 @@ QString longName()
     return QStringLiteral("Monitor ") + QString(240, QLatin1Char('N'));
 }
 
-// What is wrong with the box as the user meets it; empty when nothing is.
-QString problemsOf(QMessageBox *box, const QString &text, bool scrolls)
+// What is wrong with the box over `window` as the user meets it; empty when nothing is.
+QString problemsOf(QMessageBox *box, const QWidget *window, const QString &text, bool scrolls)
 {
     QStringList problems;
     const QString whole = BoxOnScreenWatch::wholeTextProblem(box);
@@ -60,6 +60,14 @@ QString problemsOf(QMessageBox *box, const QString &text, bool scrolls)
                         .arg(area.y())
                         .arg(area.width())
                         .arg(area.height());
+    // Over its window, as Qt places a box (the window stands in the middle of the screen), give
+    // or take the frame Qt guesses for a window not framed yet.
+    const QPoint off = frame.center() - WindowPlacement::frameOf(window).center();
+    const int slack = qRound(48 * box->devicePixelRatioF());
+    if (qAbs(off.x()) > slack || qAbs(off.y()) > slack)
+        problems << QStringLiteral("the box %1,%2 px off the middle of its window")
+                        .arg(off.x())
+                        .arg(off.y());
     for (QAbstractButton *button : box->buttons()) {
         const QRect shown(button->mapToGlobal(QPoint()), button->size());
         if (!button->isVisible() || !area.contains(shown))
@@ -124,7 +132,9 @@ private slots:
         QFETCH(bool, scrolls);
         QFETCH(bool, modal);
         QWidget window;
-        window.resize(400, 300);
+        const QRect screen = WindowPlacement::areaOf(QGuiApplication::primaryScreen());
+        window.setGeometry(
+            QRect(QPoint(), QSize(400, 300)).translated(screen.center() - QPoint(200, 150)));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information,
@@ -135,7 +145,7 @@ private slots:
         QString problems;
         bool looked = false;
         const auto look = [&] {
-            problems = problemsOf(box, text, scrolls);
+            problems = problemsOf(box, &window, text, scrolls);
             looked = true;
             box->button(QMessageBox::Ok)->click();
         };
