@@ -16,8 +16,8 @@ int TwilightInitialize(const TwilightParameters *parameters)
     const QUrl feed(QString::fromLatin1(parameters->feedAddress ? parameters->feedAddress : ""));
     if (!TwilightUpdater::isAcceptedFeed(feed))
         return TwilightBadFeedAddress;
-    TwilightUpdater::instance()->configure(
-        feed, parameters->applicationBusy, parameters->checkFinished, parameters->context);
+    TwilightUpdater::instance()->configure(feed, parameters->applicationBusy,
+        parameters->checkFinished, parameters->context, parameters->showWindow);
     return TwilightOk;
 }
 

@@ -28,6 +28,9 @@ struct TwilightParameters
     // Called on the GUI thread once a check has finished, whatever its outcome.
     void (*checkFinished)(void *context);
     void *context;
+    // Hands the application each window the framework opens to tell the user something (a
+    // QWidget), for it to show now or when it may; null: the framework shows it at once.
+    void (*showWindow)(void *window, void *context);
 };
 
 int TwilightInitialize(const TwilightParameters *parameters);

@@ -71,12 +71,13 @@ bool TwilightUpdater::isAcceptedFeed(const QUrl &feed)
         && !feed.host().isEmpty();
 }
 
-void TwilightUpdater::configure(
-    const QUrl &feed, int (*applicationBusy)(void *), void (*checkFinished)(void *), void *context)
+void TwilightUpdater::configure(const QUrl &feed, int (*applicationBusy)(void *),
+    void (*checkFinished)(void *), void *context, void (*showWindow)(void *, void *))
 {
     _feed = feed;
     _applicationBusy = applicationBusy;
     _checkFinished = checkFinished;
+    _showWindow = showWindow;
     _context = context;
 }
 
@@ -86,6 +87,7 @@ void TwilightUpdater::forgetContext(void *context)
         return;
     _applicationBusy = nullptr;
     _checkFinished = nullptr;
+    _showWindow = nullptr;
     _context = nullptr;
 }
 
@@ -190,7 +192,10 @@ void TwilightUpdater::finish(Outcome outcome, const QString &text, bool tellUser
         // A report left open does not keep the application running.
         _report->setAttribute(Qt::WA_QuitOnClose, false);
         _report->setWindowModality(Qt::NonModal);
-        _report->show();
+        if (_showWindow)
+            _showWindow(static_cast<QWidget *>(_report.data()), _context);
+        else
+            _report->show();
     }
     if (_checkFinished)
         _checkFinished(_context);

@@ -32,7 +32,7 @@ public:
     static bool isAcceptedFeed(const QUrl &feed);
 
     void configure(const QUrl &feed, int (*applicationBusy)(void *), void (*checkFinished)(void *),
-        void *context);
+        void *context, void (*showWindow)(void *, void *) = nullptr);
     // A request while a check runs joins it; the user who asked is told how it ended.
     void checkForUpdates(bool userRequested);
     // Each check's time limit; the end of it is reported as a failed check.
@@ -58,6 +58,7 @@ private:
     QUrl _feed;
     int (*_applicationBusy)(void *) = nullptr;
     void (*_checkFinished)(void *) = nullptr;
+    void (*_showWindow)(void *, void *) = nullptr;
     void *_context = nullptr;
     QPointer<QNetworkReply> _running;
     // Someone asked for the running check from the menu.

@@ -32,6 +32,7 @@ int AutoUpdater::init(QWidget *mainWidget)
     parameters.applicationBusy = &AutoUpdater::ApplicationBusyCallback;
     parameters.checkFinished = &AutoUpdater::UpdateCheckFinishedCallback;
     parameters.context = this;
+    parameters.showWindow = &AutoUpdater::ShowWindowCallback;
     const int result = TwilightInitialize(&parameters);
     if (result != 0)
         Logger::getInstance(DISPLAY_LOGGER)
@@ -70,4 +71,16 @@ void AutoUpdater::UpdateCheckFinishedCallback(void *context)
 {
     if (auto *updater = static_cast<AutoUpdater *>(context))
         emit updater->sgUpdateFinished();
+}
+
+void AutoUpdater::ShowWindowCallback(void *window, void *context)
+{
+    auto *report = static_cast<QWidget *>(window);
+    auto *updater = static_cast<AutoUpdater *>(context);
+    if (!report)
+        return;
+    if (updater && updater->_shower)
+        updater->_shower(report);
+    else
+        report->show();
 }

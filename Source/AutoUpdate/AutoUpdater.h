@@ -27,9 +27,12 @@ public:
     void setBusy(std::function<bool()> busy) { _busy = std::move(busy); }
     // Whether a check told nothing since the last call, as the program was busy.
     bool takeToldNothing() { return std::exchange(_toldNothing, false); }
+    // Shows each report the framework opens; without one it is shown at once.
+    void setReportShower(std::function<void(QWidget *)> shower) { _shower = std::move(shower); }
 
     static int ApplicationBusyCallback(void *context);
     static void UpdateCheckFinishedCallback(void *context);
+    static void ShowWindowCallback(void *window, void *context);
 
 signals:
     void sgUpdateFinished();
@@ -37,5 +40,6 @@ signals:
 private:
     QPointer<QWidget> _mainWidget;
     std::function<bool()> _busy;
+    std::function<void(QWidget *)> _shower;
     bool _toldNothing = false;
 };

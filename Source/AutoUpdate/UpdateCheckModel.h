@@ -20,6 +20,11 @@ public:
     // While `busy` says so, a check the user did not ask for tells nothing; it is made again
     // once onBusyEnded() is called.
     void setBusy(std::function<bool()> busy) { _updater.setBusy(std::move(busy)); }
+    // Shows each report of a check; without one it is shown at once.
+    void setReportShower(std::function<void(QWidget *)> shower)
+    {
+        _updater.setReportShower(std::move(shower));
+    }
     bool isInitialized() const { return _initialized; }
     int initResult() const { return _initResult; }
 

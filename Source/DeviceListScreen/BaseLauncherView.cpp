@@ -4,6 +4,7 @@
 #include "BroltSettings.h"
 #include "DeviceProfileRecordManager.h"
 #include "DeviceProfileRecordWriter.h"
+#include "FileUtility.h"
 #include "HelpWindowPlacement.h"
 #include "IBroltSettings.h"
 #include "IUtilities.h"
@@ -65,6 +66,9 @@ BaseLauncherView::BaseLauncherView(IBroltDriver *driver, IUtilities &utilities,
         driver, settings, *launcherModel->getBranchData(), _recordManager.get(), &_utilities));
     _preferencesView.reset(new PreferencesView(_preferencesModel.get(), nullptr));
     _matrixParser = MatrixXMLParser::getInstance();
+    const QString data = FileUtility::getInstance()->getApplicationDataPath();
+    if (!data.isEmpty())
+        _runBoxes->keepTextsIn(data + QStringLiteral("Messages Not Shown.json"));
     initPage();
 }
 
@@ -268,6 +272,9 @@ void BaseLauncherView::beginAreUpdatesAvailableCheck(bool userRequested)
         _updateCheckModel->setBusy([this] { return _runBoxes->measuring(); });
         connect(_runBoxes, &MeasuringRunBoxes::sgMeasuringEnded, _updateCheckModel.get(),
             &UpdateCheckModel::onBusyEnded);
+        // A report open as a run begins measuring waits for its end too; a newer release is
+        // looked for anew at the next start, so none waits beyond the program's end.
+        _updateCheckModel->setReportShower([this](QWidget *report) { _runBoxes->show(report); });
     }
     _checkFlag = userRequested;
     _updateCheckModel->beginAreUpdatesAvailableCheck(userRequested);
@@ -397,6 +404,8 @@ void BaseLauncherView::moveEvent(QMoveEvent *event)
 
 void BaseLauncherView::closeEvent(QCloseEvent *event)
 {
+    // The program ends with this window: a box still waiting is told at the next start.
+    _runBoxes->programEnds();
     if (mHelpWindow)
         mHelpWindow->hide();
     _preferencesView->hide();

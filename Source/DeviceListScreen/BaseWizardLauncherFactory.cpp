@@ -54,6 +54,7 @@
 #include "Logger.h"
 #include "MeasurementLogger.h"
 #include "MeasuringRunBoxes.h"
+#include "OutsideText.h"
 #include "PreCalBrightnessModel.h"
 #include "PreCalConstrastModel.h"
 #include "ProfileCreateThread.h"
@@ -195,7 +196,26 @@ void BaseWizardLauncherFactory::initDisplayObjects(DisplayBranchData &data)
 
 void BaseWizardLauncherFactory::tellWhatWasPutBack()
 {
-    const QString message = _displayOriginals->takeStartMessage();
+    QString message = _displayOriginals->takeStartMessage();
+    if (!_earlierTaken && _areas.runBoxes) {
+        _earlierTaken = true;
+        _earlierMessages = _areas.runBoxes->takeEarlierTexts();
+    }
+    if (!_earlierMessages.isEmpty()) {
+        // This start's own message comes once the monitors' settings are back: both in one box.
+        if (message.isEmpty() && !_displayOriginals->controlsGoingBack().isEmpty()) {
+            _displayOriginals->whenControlsBack(this, [this] { tellWhatWasPutBack(); });
+            return;
+        }
+        QStringList parts;
+        if (!message.isEmpty())
+            parts << message;
+        // The file is outside input, as the record is.
+        parts << tr("Not shown before the program last ended:") + QLatin1Char('\n')
+                + OutsideText::blankedLines(_earlierMessages.join(QStringLiteral("\n\n")));
+        _earlierMessages.clear();
+        message = parts.join(QStringLiteral("\n\n"));
+    }
     if (message.isEmpty())
         return;
     // Shown once the main window is up; not modal, so that nothing waits for it. While a run
@@ -211,8 +231,9 @@ void BaseWizardLauncherFactory::tellWhatWasPutBack()
         box->setText(message);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
+        // What the displays came to still holds when the program ends first.
         if (boxes)
-            boxes->show(box);
+            boxes->show(box, MeasuringRunBoxes::AtEnd::ToldAtNextStart);
         else
             box->show();
     });

@@ -113,7 +113,8 @@ protected:
 
 private:
     void renewServicesIfUsed();
-    // What the start put back after an interrupted run, told once over the main window.
+    // What the start put back after an interrupted run, told once over the main window, with
+    // what an earlier process could not tell before it ended.
     void tellWhatWasPutBack();
     void setRunMeasuring(bool measuring);
 
@@ -134,4 +135,7 @@ private:
     std::unique_ptr<DisplayRunServices> _services;
     QPointer<QObject> _servicesTree;
     bool _servicesInUse = false;
+    // What an earlier process could not tell, until this start tells it.
+    QStringList _earlierMessages;
+    bool _earlierTaken = false;
 };

@@ -1,6 +1,9 @@
 #include "WindowPlacement.h"
 
+#include "MessageBoxFit.h"
+
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -184,6 +187,16 @@ void WindowPlacement::fit(QWidget *window)
     if (!screen)
         return;
     const QSize room = roomOn(window, screen);
+    // A box fixes its own size: where that is too large, its text scrolls instead. Qt centred it
+    // over its window at the size it had; it stays centred there.
+    if (auto *box = qobject_cast<QMessageBox *>(window)) {
+        const QPoint centre = box->geometry().center();
+        MessageBoxFit::fit(box, room);
+        if (!box->testAttribute(Qt::WA_Moved)) {
+            moveBy(box, centre - box->geometry().center());
+            box->setAttribute(Qt::WA_Moved, false);
+        }
+    }
     if (window->width() > room.width() || window->height() > room.height())
         window->resize(window->size().boundedTo(room));
     moveInside(window, screen);

@@ -17,9 +17,10 @@ class QWindow;
 // and the frame a window manager puts round them. Every window the program places is fitted
 // here when it is shown (after Qt placed it: a dialog over its window), when its window manager
 // frames it, and when its screen or the room on it changes: made as small as it lets itself be
-// where it is larger than that room, and moved no further than it must to stand whole, frame and
-// all, in the work area. The windows that place themselves (the tray's icon, menus and other
-// popups, the splash, the patch windows, full-screen ones) are left where they are.
+// where it is larger than that room (a message box by its text scrolling), and moved no further
+// than it must to stand whole, frame and all, in the work area. The windows that place themselves
+// (the tray's icon, menus and other popups, the splash, the patch windows, full-screen ones) are
+// left where they are.
 class WindowPlacement : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,8 +64,22 @@ private slots:
     void deeplyNestedFeedIsRefused();
     void checksEndWithinTheirTimeLimit_data();
     void checksEndWithinTheirTimeLimit();
+    void reportIsShownByTheProgram_data();
+    void reportIsShownByTheProgram();
 
 private:
+    // The feed served at a path of the row's own, and set as the one to read; the path.
+    QString serveFeedOfRow(const QString &prefix, const QByteArray &feed)
+    {
+        const QString path = QStringLiteral("/%1-%2.xml")
+                                 .arg(prefix, QString::fromLatin1(QTest::currentDataTag()))
+                                 .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                 .remove(QLatin1Char(','));
+        _server.replies[path] = httpReply("200 OK", "Content-Type: application/rss+xml\r\n", feed);
+        setFeed(_server.url(path));
+        return path;
+    }
+
     TestHttpServer _server;
 };
 
@@ -133,13 +148,8 @@ void UpdateCheckTest::checkAgainstAppcast()
     QFETCH(int, outcome);
     QFETCH(QString, reportText);
 
-    const QString path = QStringLiteral("/appcast-%1.xml")
-                             .arg(QTest::currentDataTag())
-                             .replace(QLatin1Char(' '), QLatin1Char('-'))
-                             .remove(QLatin1Char(','));
-    _server.replies[path] = httpReply("200 OK", "Content-Type: application/rss+xml\r\n", feed);
+    const QString path = serveFeedOfRow(QStringLiteral("appcast"), feed);
     BroltSettings *settings = BroltSettings::getInstance();
-    setFeed(_server.url(path));
     SettingsStore::open()->remove(QStringLiteral("lastCheckUpdate"));
 
     QWidget window;
@@ -350,6 +360,47 @@ void UpdateCheckTest::checksEndWithinTheirTimeLimit()
     QCOMPARE(finished.last().first().toInt(), int(TwilightUpdater::UpToDate));
     QVERIFY(updater->reportWindow());
     updater->reportWindow()->close();
+}
+
+void UpdateCheckTest::reportIsShownByTheProgram_data()
+{
+    QTest::addColumn<QByteArray>("feed");
+    QTest::addColumn<bool>("userRequested");
+    QTest::addColumn<QString>("reportText");
+    QTest::newRow("newer, at start-up")
+        << appcast(item("1.3.0")) << false << "TintoroDisplay 1.3.0 is available; you have 1.2.0.";
+    QTest::newRow("same, from the menu") << appcast(item("1.2.0")) << true
+                                         << "TintoroDisplay 1.2.0 is the newest version available.";
+    QTest::newRow("malformed, from the menu")
+        << QByteArray("<rss>") << true
+        << "TintoroDisplay could not read the list of releases: it holds no release it "
+           "understands.";
+}
+
+// Each report of a check is handed to the program, which shows it when it may (a run measuring
+// holds it): the framework does not show it itself.
+void UpdateCheckTest::reportIsShownByTheProgram()
+{
+    QFETCH(QByteArray, feed);
+    QFETCH(bool, userRequested);
+    QFETCH(QString, reportText);
+    serveFeedOfRow(QStringLiteral("handed"), feed);
+    QWidget window;
+    UpdateCheckModel model(Utilities::getInstance(), &window);
+    QList<QPointer<QWidget>> handed;
+    model.setReportShower([&handed](QWidget *report) { handed << report; });
+    model.beginAreUpdatesAvailableCheck(userRequested);
+    TwilightUpdater *updater = TwilightUpdater::existingInstance();
+    QVERIFY(updater);
+    QSignalSpy finished(updater, &TwilightUpdater::sgCheckFinished);
+    QVERIFY(finished.wait(kHangGuardMs));
+    QMessageBox *report = updater->reportWindow();
+    QVERIFY(report);
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(handed.first().data(), static_cast<QWidget *>(report));
+    QVERIFY(!report->isVisible());
+    QCOMPARE(report->text().section(QLatin1Char('\n'), 0, 0), reportText);
+    report->close();
 }
 
 TINTORO_GUI_TEST_MAIN(UpdateCheckTest)

@@ -1,6 +1,7 @@
 #include "BroltSettings.h"
 #include "TestHome.h"
 #include "Utilities.h"
+#include "WindowPlacement.h"
 #include "WorldState.h"
 
 #include <QAbstractButton>
@@ -105,6 +106,40 @@ private slots:
         QVERIFY(seen.buttons.contains(QStringLiteral("Learn More...")));
         QVERIFY(!seen.hasDefaultButton);
         QCOMPARE(openedUrls().mid(before.size()), opened);
+    }
+
+    // Whatever a library says, as the programs place their windows: the box stands whole in
+    // its screen's work area, OK and all.
+    void boxFitsItsScreen()
+    {
+        WindowPlacement::install();
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("%1: no answer from /dev/i2c-%1").arg(i);
+        const QString text = QString(300, QLatin1Char('x')) + QLatin1Char('\n') + lines.join('\n');
+        Utilities utilities(new BroltSettings);
+        QString problem = QStringLiteral("no box");
+        QTimer::singleShot(0, [&problem] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            const QRect area = WindowPlacement::areaOf(WindowPlacement::screenOf(box));
+            const QRect frame = WindowPlacement::frameOf(box);
+            QAbstractButton *ok = box->buttons().value(0);
+            problem = QString();
+            if (!area.contains(frame))
+                problem = QStringLiteral("a box of %1x%2 in a work area of %3x%4")
+                              .arg(frame.width())
+                              .arg(frame.height())
+                              .arg(area.width())
+                              .arg(area.height());
+            else if (!ok || !area.contains(QRect(ok->mapToGlobal(QPoint()), ok->size())))
+                problem = QStringLiteral("its OK out of reach");
+            if (ok)
+                ok->click();
+        });
+        utilities.showMessageBox(QStringLiteral("Instrument"), text, false, nullptr);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

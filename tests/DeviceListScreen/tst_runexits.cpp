@@ -287,6 +287,28 @@ QMessageBox *displaysMessage(const QString &text)
     return nullptr;
 }
 
+// The update framework's report, shown or waiting; null when there is none.
+QMessageBox *updateReport()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("TwilightReport"))
+            return qobject_cast<QMessageBox *>(widget);
+    }
+    return nullptr;
+}
+
+// The box of what became of the displays' settings that waits, unshown, while the run measures.
+QMessageBox *waitingDisplaysMessage()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && !box->isVisible()
+            && box->objectName() == QLatin1String("displaysPutBackMessage"))
+            return box;
+    }
+    return nullptr;
+}
+
 void expectAsBefore(const QString &when, int withinMs = kHangGuardMs)
 {
     const QJsonObject before = stateBefore();
@@ -897,6 +919,94 @@ void Script::run()
             std::printf("MESSAGE %s\n", qPrintable(told->text().replace(QLatin1Char('\n'), ' ')));
         return;
     }
+    if (row.startsWith(QLatin1String("a newer release"))) {
+        // The report of a newer release, open as a series begins or asked for from the menu
+        // during it, waits unmapped while the patches show, and opens again once the series is
+        // cancelled.
+        const bool atStart = row.contains(QLatin1String("at the start"));
+        if (atStart
+            && !waitFor(
+                [] { return updateReport() && BoxOnScreenWatch::isViewable(updateReport()); },
+                kHangGuardMs, "the report of the check at the start"))
+            return;
+        auto patchesWithReport = std::make_shared<int>(0);
+        auto patches = std::make_shared<int>(0);
+        g_atEachPatch = [atStart, patches, patchesWithReport] {
+            if (++*patches == 1 && !atStart) {
+                mainWindow()
+                    ->findChild<QAction *>(QStringLiteral("actionCheckForUpdates"))
+                    ->trigger();
+                // Its answer comes while the series measures.
+                if (!QTest::qWaitFor([] { return updateReport() != nullptr; }, kHangGuardMs))
+                    g_problems << QStringLiteral("no report of the check from the menu");
+            }
+            QMessageBox *report = updateReport();
+            if (!report)
+                return;
+            ++*patchesWithReport;
+            if ((report->isVisible() || BoxOnScreenWatch::isViewable(report))
+                && g_problems.size() < 5)
+                g_problems
+                    << QStringLiteral("the update report is mapped over patch %1").arg(*patches);
+        };
+        if (!startDisplayBranch() || !chooseDisplay(0)
+            || !walkTo(QStringLiteral("DisplayDevicePositionPageView")))
+            return;
+        g_cancelAfter = 30;
+        QWidget *position = currentPage();
+        if (!next(position)
+            || !waitFor([] { return qobject_cast<DisplayMeasurePatchesView *>(currentPage()); },
+                120000, "the series")
+            || !waitFor([] { return !qobject_cast<DisplayMeasurePatchesView *>(currentPage()); },
+                600000, "the cancelled series"))
+            return;
+        g_atEachPatch = nullptr;
+        if (*patchesWithReport < 10)
+            failed(QStringLiteral("the update report waited over %1 patches only")
+                       .arg(*patchesWithReport));
+        QMessageBox *report = nullptr;
+        if (waitFor(
+                [&report] {
+                    return (report = updateReport()) && report->isVisible()
+                        && BoxOnScreenWatch::isViewable(report);
+                },
+                kHangGuardMs, "the update report after the series"))
+            std::printf("REPORT %s\n", qPrintable(report->text().replace(QLatin1Char('\n'), ' ')));
+        return;
+    }
+    if (row.contains(QLatin1String("the start's box waiting"))) {
+        // As below; on the patches, once the start's box waits for the series, the program is
+        // ended: its window closed, or a signal from outside.
+        if (!enableAdjustment(1, false) || !startDisplayBranch() || !chooseDisplay(0)
+            || !nextWaitsForThePutBack())
+            return;
+        QWidget *waited = currentPage();
+        holdMonitor(false);
+        if (!waitFor([waited] { return currentPage() && currentPage() != waited; }, kHangGuardMs,
+                "the run going on once the monitor's settings were back"))
+            return;
+        const bool bySignal = row.startsWith(QLatin1String("ended from outside"));
+        auto waiting = std::make_shared<bool>(false);
+        g_atEachPatch = [waiting, bySignal] {
+            if (*waiting)
+                return;
+            // The series holds here until the put-back's outcome is told, and waits for it.
+            *waiting
+                = QTest::qWaitFor([] { return waitingDisplaysMessage() != nullptr; }, kHangGuardMs);
+            if (*waiting) {
+                std::printf("WAITING %s\n",
+                    qPrintable(waitingDisplaysMessage()->text().replace(QLatin1Char('\n'), ' ')));
+                std::fflush(stdout);
+            }
+            if (*waiting && bySignal)
+                waitForTheEnd();
+        };
+        if (!waitFor([waiting] { return *waiting; }, kHangGuardMs, "the start's box waiting"))
+            return;
+        if (!bySignal)
+            closeMainWindow();
+        return;
+    }
     if (row == QLatin1String("home after an adjustment, then straight on to a series")) {
         // Home puts back what the adjustment changed, in the background; the monitor holds that
         // until the page waits for it. The adjustment of the next run then starts from the
@@ -1261,9 +1371,13 @@ int runProgram(int argc, char **argv)
     QTemporaryDir feedFolder(QDir::home().filePath(QStringLiteral("feed-XXXXXX")));
     QFile feed(feedFolder.filePath(QStringLiteral("appcast.xml")));
     feed.open(QIODevice::WriteOnly);
+    // A row about the report of a newer release is offered one.
+    const QByteArray version
+        = g_row.startsWith(QLatin1String("a newer release")) ? "999.0.0" : "1.0.0";
     feed.write("<rss version=\"2.0\" xmlns:twilight=\"http://www.varnex.example/xml-namespaces/"
                "twilight\"><channel><item><enclosure url=\"https://www.varnex.example/x\" "
-               "twilight:version=\"1.0.0\"/></item></channel></rss>");
+               "twilight:version=\""
+        + version + "\"/></item></channel></rss>");
     feed.close();
     SettingsStore::open()->setValue(
         QStringLiteral("updateURL"), QUrl::fromLocalFile(feed.fileName()).toString());
@@ -1387,6 +1501,10 @@ private slots:
     void startBoxShowsNamesAsWritten();
     void seriesWaitsForThePutBack_data();
     void seriesWaitsForThePutBack();
+    void waitingBoxIsToldAtTheNextStart_data();
+    void waitingBoxIsToldAtTheNextStart();
+    void updateReportWaitsForTheSeries_data();
+    void updateReportWaitsForTheSeries();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
@@ -1930,6 +2048,11 @@ void RunExits::startBoxShowsNamesAsWritten_data()
     QTest::newRow("a name with direction characters")
         << "originals-name-direction.json"
         << "The monitor settings of  Ghost 27  (x) (ghost) could not be put back";
+    // Two entries of 246 controls another build kept, under a name of 251 characters: the box
+    // fits the screen with its OK, its text scrolling, and the name wraps inside it.
+    QTest::newRow("many controls not kept, a long name")
+        << "originals-unknown-controls-2x246.json"
+        << "that this version of the program does not keep were not put back";
 }
 
 void RunExits::startBoxShowsNamesAsWritten()
@@ -1996,6 +2119,77 @@ void RunExits::seriesWaitsForThePutBack()
                      .toDouble(),
             80.0);
     }
+}
+
+void RunExits::waitingBoxIsToldAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QVector<int>>("endSignals"); // sent once the series waits
+    QTest::newRow("the window closed")
+        << QStringLiteral("the start's box waiting on the patches, window closed")
+        << QVector<int> {};
+    QTest::newRow("SIGTERM, a logout")
+        << QStringLiteral("ended from outside on the patches, the start's box waiting")
+        << QVector<int> {SIGTERM};
+}
+
+// After a crash the monitor takes its brightness back and never answers for its contrast; the
+// user goes straight on to a series, during which the start's box, which says so, waits. The
+// program ends on the patches. The next start, the monitor answering again, tells that box's text
+// with what it tells itself, in one box, and once.
+void RunExits::waitingBoxIsToldAtTheNextStart()
+{
+    QFETCH(QString, row);
+    QFETCH(QVector<int>, endSignals);
+    freshStart();
+    QStringList output;
+    QVERIFY2(runProgram(QStringLiteral("leave monitor settings to put back"), output, true),
+        qPrintable(output.join('\n')));
+    holdMonitor(true);
+    setMonitorFaults({QJsonObject {{QStringLiteral("kind"), QStringLiteral("null")},
+        {QStringLiteral("code"), 0x12}, {QStringLiteral("count"), 1000}}});
+    QVERIFY2(runProgram(row, output, false, endSignals), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QString waiting = output.filter(QStringLiteral("WAITING ")).value(0).mid(8);
+    QVERIFY2(waiting.contains(QLatin1String("The monitor settings of ColorView 24 (lcd) could not "
+                                            "be put back yet: contrast;")),
+        qPrintable(output.join('\n')));
+
+    setMonitorFaults({});
+    holdMonitor(false);
+    QVERIFY2(runProgram(QStringLiteral("start"), output), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QStringList told = output.filter(QStringLiteral("MESSAGE "));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QLatin1String("Put back as they were: ColorView 24 (lcd)."))
+            && told.first().contains(waiting),
+        qPrintable(told.first()));
+    QVERIFY(!QFile::exists(FileUtility::getInstance()->getApplicationDataPath()
+        + QStringLiteral("Messages Not Shown.json")));
+}
+
+void RunExits::updateReportWaitsForTheSeries_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::newRow("found at the start")
+        << QStringLiteral("a newer release found at the start, open as a series begins");
+    QTest::newRow("asked for during the series")
+        << QStringLiteral("a newer release asked for from the menu during a series");
+}
+
+// The update check's report of a newer release, open as a series begins or asked for from the
+// menu while it measures, is not mapped on the X server while the patches show, and opens once
+// the series is cancelled (the program's own checks).
+void RunExits::updateReportWaitsForTheSeries()
+{
+    QFETCH(QString, row);
+    freshStart();
+    QStringList output;
+    QVERIFY2(runProgram(row, output), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    const QString report = output.filter(QStringLiteral("REPORT ")).value(0);
+    QVERIFY2(report.contains(QLatin1String("TintoroDisplay 999.0.0 is available")),
+        qPrintable(output.join('\n')));
 }
 
 int main(int argc, char **argv)
