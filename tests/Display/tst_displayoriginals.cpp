@@ -1931,8 +1931,8 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence_data()
     const QString newerControl
         = QStringLiteral("another control {\"code\":98,\"original\":95,\"left\":40}");
     const QString controlLeftOut
-        = QStringLiteral("monitor control 0x62 of entry 0 (%1), 95 there, is none the program "
-                         "keeps; left out");
+        = QStringLiteral("monitor control 0x62 (95) of entry 0 (%1) is none the program keeps; "
+                         "left out");
     QTest::newRow("a control this build does not keep")
         << QStringList {newerControl} << two << "answer" << true << true
         << QStringList {back,
@@ -1950,13 +1950,14 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence_data()
                               "not keep were not put back: control 0x62 95; please set them on "
                               "the monitor.")}
         << controlLeftOut;
-    // A part of the entry another build keeps is told as its controls are; the rest goes back.
-    QTest::newRow("a part this build does not know")
-        << QStringList {"hdrState={\"mode\":\"pq\",\"peak\":600}"} << two << "answer" << true
-        << true
+    // Parts of the entry another build keeps are told as its controls are, by names that do
+    // not split a line; the rest goes back.
+    QTest::newRow("parts this build does not know")
+        << QStringList {"hdrState={\"mode\":\"pq\",\"peak\":600}", "note\nsplit=1"} << two
+        << "answer" << true << true
         << QStringList {back,
                QStringLiteral("The settings of %1 that this version of the program does not keep "
-                              "were not put back: hdrState; please check them.")}
+                              "were not put back: hdrState, note\ufffdsplit; please check them.")}
         << QStringLiteral("the part \"hdrState\" of entry 0 (%1) is none the program keeps; left "
                           "out");
     // A part that does not read is refused and named; the other part goes back.

@@ -73,6 +73,17 @@ bool isPlainText(const QString &text, int largest)
     return true;
 }
 
+// A name from the record as a line may show it: no control character of its own.
+QString plainName(const QString &text)
+{
+    QString name = text.left(kLargestName);
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return name;
+}
+
 bool wholeNumber(const QJsonValue &value, int lowest, int highest, int &number)
 {
     if (!value.isDouble())
@@ -436,7 +447,7 @@ void readParts(const QJsonValue &value, EntryRead &read)
     for (auto part = object.constBegin(); part != object.constEnd(); ++part) {
         if (std::none_of(std::begin(kEntryParts), std::end(kEntryParts),
                 [&part](const char *known) { return part.key() == QLatin1String(known); }))
-            read.partsNotKept << part.key().left(kLargestName);
+            read.partsNotKept << plainName(part.key());
     }
     // The profile and curves still go back.
     if (DisplayOriginalsRecord::leaveTheScreenDark(entry.controls)) {
@@ -758,12 +769,12 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
             refused << QStringLiteral("the controls of entry %1 (%2): %3").arg(i).arg(output, note);
         // Another build's, left out: the rest of the entry is taken all the same.
         for (const auto &control : qAsConst(read.notKept))
-            contents.leftOut << QStringLiteral("monitor control 0x%1 of entry %2 (%3), %4 there, "
-                                               "is none the program keeps; left out")
+            contents.leftOut << QStringLiteral("monitor control 0x%1 (%2) of entry %3 (%4) is "
+                                               "none the program keeps; left out")
                                     .arg(control.code, 2, 16, QLatin1Char('0'))
+                                    .arg(control.original)
                                     .arg(i)
-                                    .arg(output)
-                                    .arg(control.original);
+                                    .arg(output);
         for (const QString &part : qAsConst(read.partsNotKept))
             contents.leftOut << QStringLiteral("the part \"%1\" of entry %2 (%3) is none the "
                                                "program keeps; left out")
