@@ -1727,9 +1727,9 @@ void RunExits::laterAdjustmentEndsAsTheFirst()
 // adjustment left them, its own waiting in the record. At the next start the monitor gives no
 // value (its DDC/CI off), and the user is told its settings wait; then it holds every request,
 // and the user, who does not wait for them at the device position, profiles the display and
-// saves. The save tells the values not put back, which are no longer put back over the new
-// profile; the record keeps them through the program's end, with the monitor still holding the
-// put-back, and the log says so; the next start tells them again.
+// saves. The save tells the values not put back that the monitor does not have, which are no
+// longer put back over the new profile; the record keeps them through the program's end, with
+// the monitor still holding the put-back, and the log says so; the next start tells them again.
 // The monitor keeps what the adjustment left all along.
 void RunExits::settingsWaitingAtASaveAreTold()
 {
@@ -1755,9 +1755,21 @@ void RunExits::settingsWaitingAtASaveAreTold()
                                             "be put back yet: brightness, contrast")),
         qPrintable(waiting));
     const QString saved = output.filter(QStringLiteral("SAVED ")).value(0);
-    const QString givenUp = QStringLiteral(
-        "The monitor settings of ColorView 24 (lcd) could not be put back before a profile was "
-        "saved for it: brightness 80, contrast 50");
+    // The values the adjustment changed, each as the monitor had it; not one the monitor has.
+    const QJsonObject own
+        = stateBefore().value(kDisplays.first()).toObject().value("controls").toObject();
+    QStringList changed;
+    for (const QString &name : {QStringLiteral("brightness"), QStringLiteral("contrast")}) {
+        const QString value = QStringLiteral("%1 %2").arg(name).arg(own.value(name).toInt());
+        if (adjusted.toObject().value(name) != own.value(name))
+            changed << value;
+        else
+            QVERIFY2(!saved.contains(value), qPrintable(saved));
+    }
+    QVERIFY(!changed.isEmpty());
+    const QString givenUp = QStringLiteral("The monitor settings of ColorView 24 (lcd) could not "
+                                           "be put back before a profile was saved for it: ")
+        + changed.join(QStringLiteral(", "));
     const QString askedTo
         = QStringLiteral("; please set them on the monitor, and profile again if you do.");
     QVERIFY2(saved.contains(givenUp) && saved.contains(askedTo), qPrintable(saved));
