@@ -3,6 +3,7 @@
 #include "CCalTargetDisplayBase.h"
 #include "CDisplayDDCDescriptor.h"
 #include "CVesaMonitorBase.h"
+#include "ColourPresets.h"
 #include "DataFileLocations.h"
 #include "DdcDecimals.h"
 #include "DdcMath.h"
@@ -303,7 +304,7 @@ int CDDC_CalMethods::DoCalibration()
     if (!m_descriptor->userPreset1Present)
         return DDC_RESULT_NOT_SUPPORTED;
     saveMonitorSettings();
-    m_monitor->SetControlVal(0x14, 0x0B);
+    m_monitor->SetControlVal(0x14, kUserColourPreset1);
     if (m_descriptor->colourResetPresent)
         m_monitor->SetControlVal(0x08, 1);
     if (!PuckOnScreen())

@@ -2,6 +2,7 @@
 
 #include "CCalTargetDisplayBase.h"
 #include "CVesaMonitorBase.h"
+#include "ColourPresets.h"
 #include "ControlMap.h"
 #include "ControlsLeaveScreenDark.h"
 #include "DataFileLocations.h"
@@ -25,15 +26,6 @@ const unsigned long kContrastStepWaitMs = 4000;
 // The controls a record saves, by their place in savedControls.
 const int kSavedControlCount = 6;
 const int kSavedControlCodes[kSavedControlCount] = {0x16, 0x18, 0x1A, 0x10, 0x12, 0x13};
-
-// MCCS colour-preset values with a colour temperature.
-struct PresetKelvin
-{
-    int value;
-    double kelvin;
-};
-const PresetKelvin kPresetKelvin[]
-    = {{3, 4000}, {4, 5000}, {5, 6500}, {6, 7500}, {7, 8200}, {9, 10000}, {10, 11500}};
 
 double safeRatio(double numerator, double denominator)
 {
@@ -334,9 +326,9 @@ void CDisplayDDCDescriptor::DiscoverColorTemperaturePresets()
     const int listed = std::clamp<int>(caps.colourPresetCount, 0, 20);
     for (int i = 0; i < listed; ++i) {
         const int value = caps.colourPresetValues[i];
-        if (value == 0x0B)
+        if (value == kUserColourPreset1)
             m_record.userPreset1Present = 1;
-        for (const PresetKelvin &p : kPresetKelvin) {
+        for (const ColourPresetKelvin &p : kColourPresetKelvin) {
             if (p.value == value && count < 25) {
                 m_record.presets[count].kelvin = p.kelvin;
                 m_record.presets[count].value = value;
@@ -368,7 +360,7 @@ int CDisplayDDCDescriptor::ResetToKnownState()
 {
     if (!m_record.userPreset1Present)
         return DDC_RESULT_NOT_SUPPORTED;
-    m_monitor->SetControlVal(0x14, 0x0B);
+    m_monitor->SetControlVal(0x14, kUserColourPreset1);
     if (m_record.colourResetPresent)
         m_monitor->SetControlVal(0x08, 1);
     return DDC_RESULT_OK;

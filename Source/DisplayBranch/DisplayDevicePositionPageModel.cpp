@@ -211,14 +211,21 @@ void DisplayDevicePositionPageModel::onNextPageClicked()
     }
     // Asked after the display is kept, which puts every other display back.
     const QStringList goingBack = originals ? originals->controlsGoingBack() : QStringList();
-    if (goingBack.isEmpty()) {
+    // A put-back withdrawn before (Cancel, then Back) may still have a write on its way.
+    const QStringList finishing = originals ? originals->controlsFinishingAWrite() : QStringList();
+    if (goingBack.isEmpty() && finishing.isEmpty()) {
         goOnToMeasuring();
         return;
     }
-    displayLog()->message(QStringLiteral("The run waits for the monitor settings of %1 to go back.")
-                              .arg(goingBack.join(QStringLiteral(", "))));
     waitingForControls = true;
-    emit sgWaitingForMonitorSettings(goingBack);
+    if (!goingBack.isEmpty()) {
+        displayLog()->message(
+            QStringLiteral("The run waits for the monitor settings of %1 to go back.")
+                .arg(goingBack.join(QStringLiteral(", "))));
+        emit sgWaitingForMonitorSettings(goingBack);
+    } else {
+        waitForSettingToFinish(finishing);
+    }
     originals->whenControlsBack(this, [this] {
         if (!waitingForControls)
             return;
@@ -234,8 +241,21 @@ void DisplayDevicePositionPageModel::onCancelWaitingClicked()
         return;
     displayLog()->message(QStringLiteral(
         "The user goes on without the monitor settings: they go back when the run ends."));
-    // Nothing more is written while the run measures; the wait then ends.
+    // Nothing more is written while the run measures. A write already on its way cannot be
+    // called back: the wait ends once it has, whatever the monitor made of it.
     originals->withdrawControls();
+    const QStringList finishing = originals->controlsFinishingAWrite();
+    if (waitingForControls && !finishing.isEmpty())
+        waitForSettingToFinish(finishing);
+}
+
+void DisplayDevicePositionPageModel::waitForSettingToFinish(const QStringList &displayNames)
+{
+    displayLog()->message(
+        QStringLiteral("The run waits for the monitor of %1 to finish a setting already on its "
+                       "way.")
+            .arg(displayNames.join(QStringLiteral(", "))));
+    emit sgWaitingForSettingToFinish(displayNames);
 }
 
 void DisplayDevicePositionPageModel::stopWaiting()

@@ -54,6 +54,9 @@ signals:
     void sgMeasuringStateNotReached(const QString &whatFailed, bool putBack);
     // Next waits while the monitor settings of the displays named go back; the page says so.
     void sgWaitingForMonitorSettings(const QStringList &displayNames);
+    // Next waits, nothing more to cancel, for the monitors of the displays named to finish a
+    // setting already on its way to them.
+    void sgWaitingForSettingToFinish(const QStringList &displayNames);
     // The wait is over: the settings are back, or the user went on without them.
     void sgMonitorSettingsWaitEnded();
 
@@ -62,7 +65,8 @@ public slots:
     void onPreviousPageClicked() override;
     void onNextPageClicked() override;
     // The user goes on without waiting: the monitor settings not back yet stay as they are
-    // during the run, and go back when it ends.
+    // during the run, and go back when it ends. A setting already on its way to a monitor is
+    // waited for all the same.
     void onCancelWaitingClicked();
     // The page is left another way (Home): nothing goes on once the settings are back.
     void stopWaiting();
@@ -78,6 +82,7 @@ private:
     bool reachMeasuringState(QString &whatFailed, bool &putBack);
     // Next, once nothing is being put back on a monitor.
     void goOnToMeasuring();
+    void waitForSettingToFinish(const QStringList &displayNames);
 
     DisplayBranchData &branchData;
     IDisplayUtility &displayUtility;

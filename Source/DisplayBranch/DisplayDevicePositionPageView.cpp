@@ -76,6 +76,8 @@ DisplayDevicePositionPageView::DisplayDevicePositionPageView(BaseWizardPageModel
             &DisplayDevicePositionPageView::onMeasuringStateNotReached);
         connect(model, &DisplayDevicePositionPageModel::sgWaitingForMonitorSettings, this,
             &DisplayDevicePositionPageView::onWaitingForMonitorSettings);
+        connect(model, &DisplayDevicePositionPageModel::sgWaitingForSettingToFinish, this,
+            &DisplayDevicePositionPageView::onWaitingForSettingToFinish);
         connect(model, &DisplayDevicePositionPageModel::sgMonitorSettingsWaitEnded, this,
             &DisplayDevicePositionPageView::onMonitorSettingsWaitEnded);
         connect(ui->btnCancelPuttingBack, &QPushButton::clicked, model,
@@ -275,6 +277,18 @@ void DisplayDevicePositionPageView::onWaitingForMonitorSettings(const QStringLis
     setVisible(true);
     ui->lblPuttingBack->setText(tr("Putting back the monitor settings of %1\u2026")
                                     .arg(displayNames.join(QStringLiteral(", "))));
+    ui->btnCancelPuttingBack->show();
+    ui->puttingBackRow->show();
+    setNextButtonEnabled(false);
+}
+
+void DisplayDevicePositionPageView::onWaitingForSettingToFinish(const QStringList &displayNames)
+{
+    setVisible(true);
+    ui->lblPuttingBack->setText(tr("Waiting for %1 to finish a setting\u2026")
+                                    .arg(displayNames.join(QStringLiteral(", "))));
+    // Already sent: there is nothing left to cancel.
+    ui->btnCancelPuttingBack->hide();
     ui->puttingBackRow->show();
     setNextButtonEnabled(false);
 }

@@ -37,6 +37,7 @@ public slots:
     void onOriginalProfileNotKept(const QString &notRecorded);
     void onMeasuringStateNotReached(const QString &whatFailed, bool putBack);
     void onWaitingForMonitorSettings(const QStringList &displayNames);
+    void onWaitingForSettingToFinish(const QStringList &displayNames);
     void onMonitorSettingsWaitEnded();
 
 protected:

@@ -63,12 +63,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -1007,6 +1010,44 @@ void Script::run()
             closeMainWindow();
         return;
     }
+    if (row == QLatin1String("cancel while a write of the put-back is on its way")) {
+        // The start puts back the brightness and contrast a dead run left. The monitor takes
+        // each request slowly, and holds the one after the brightness's first write (the test
+        // side's doing), so that the brightness is still on its way when the user cancels.
+        if (!enableAdjustment(1, false) || !startDisplayBranch() || !chooseDisplay(0)
+            || !walkTo(QStringLiteral("DisplayDevicePositionPageView"))
+            || !waitFor([] { return monitorFaults().isEmpty() && requestsHeld() > 0; }, 300000,
+                "the brightness on its way to the monitor")
+            || !nextWaitsForThePutBack())
+            return;
+        QWidget *waited = currentPage();
+        if (!click(visible<QPushButton>(QStringLiteral("btnCancelPuttingBack")),
+                "Cancel on the waiting page"))
+            return;
+        // A run let go on by Cancel goes on as the events Cancel left are handled.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        auto *told = visible<QLabel>(QStringLiteral("lblPuttingBack"));
+        const QString expected
+            = QStringLiteral("Waiting for ColorView 24 to finish a setting\u2026");
+        if (currentPage() != waited || !told || told->text() != expected
+            || visible<QPushButton>(QStringLiteral("btnCancelPuttingBack")))
+            failed(
+                QStringLiteral("after Cancel, with the brightness on its way, the run shows "
+                               "\"%1\"")
+                    .arg(currentPage() == waited && told ? told->text() : pageName(currentPage())));
+        // Let go while the page waits: the brightness lands only now, before any patch.
+        holdMonitor(false);
+        if (!watchTheSeriesAfter(waited) || !save(QStringLiteral("Cancelled On Its Way")))
+            return;
+        g_atEachPatch = nullptr;
+        profileWhiteIsTheDisplays();
+        QMessageBox *saved = nullptr;
+        if (waitFor([&saved] { return (saved = displaysMessage(QStringLiteral("was saved"))); },
+                kHangGuardMs, "the message of what the save gave up"))
+            std::printf("SAVED %s\n", qPrintable(saved->text().replace(QLatin1Char('\n'), ' ')));
+        return;
+    }
     if (row == QLatin1String("home after an adjustment, then straight on to a series")) {
         // Home puts back what the adjustment changed, in the background; the monitor holds that
         // until the page waits for it. The adjustment of the next run then starts from the
@@ -1505,6 +1546,7 @@ private slots:
     void waitingBoxIsToldAtTheNextStart();
     void updateReportWaitsForTheSeries_data();
     void updateReportWaitsForTheSeries();
+    void cancelWaitsForAWriteOnItsWay();
 
 private:
     // Runs the program on the row's script; its output lines in `output`.
@@ -1838,9 +1880,9 @@ void RunExits::laterAdjustmentEndsAsTheFirst()
 // adjustment left them, its own waiting in the record. At the next start the monitor gives no
 // value (its DDC/CI off), and the user is told its settings wait; then it holds every request,
 // and the user, who does not wait for them at the device position, profiles the display and
-// saves. The save tells the values not put back, which are no longer put back over the new
-// profile; the record keeps them through the program's end, with the monitor still holding the
-// put-back, and the log says so; the next start tells them again.
+// saves. The save tells the values not put back that the monitor does not have, which are no
+// longer put back over the new profile; the record keeps them through the program's end, with
+// the monitor still holding the put-back, and the log says so; the next start tells them again.
 // The monitor keeps what the adjustment left all along.
 void RunExits::settingsWaitingAtASaveAreTold()
 {
@@ -1866,9 +1908,21 @@ void RunExits::settingsWaitingAtASaveAreTold()
                                             "be put back yet: brightness, contrast")),
         qPrintable(waiting));
     const QString saved = output.filter(QStringLiteral("SAVED ")).value(0);
-    const QString givenUp = QStringLiteral(
-        "The monitor settings of ColorView 24 (lcd) could not be put back before a profile was "
-        "saved for it: brightness 80, contrast 50");
+    // The values the adjustment changed, each as the monitor had it; not one the monitor has.
+    const QJsonObject own
+        = stateBefore().value(kDisplays.first()).toObject().value("controls").toObject();
+    QStringList changed;
+    for (const QString &name : {QStringLiteral("brightness"), QStringLiteral("contrast")}) {
+        const QString value = QStringLiteral("%1 %2").arg(name).arg(own.value(name).toInt());
+        if (adjusted.toObject().value(name) != own.value(name))
+            changed << value;
+        else
+            QVERIFY2(!saved.contains(value), qPrintable(saved));
+    }
+    QVERIFY(!changed.isEmpty());
+    const QString givenUp = QStringLiteral("The monitor settings of ColorView 24 (lcd) could not "
+                                           "be put back before a profile was saved for it: ")
+        + changed.join(QStringLiteral(", "));
     const QString askedTo
         = QStringLiteral("; please set them on the monitor, and profile again if you do.");
     QVERIFY2(saved.contains(givenUp) && saved.contains(askedTo), qPrintable(saved));
@@ -2190,6 +2244,58 @@ void RunExits::updateReportWaitsForTheSeries()
     const QString report = output.filter(QStringLiteral("REPORT ")).value(0);
     QVERIFY2(report.contains(QLatin1String("TintoroDisplay 999.0.0 is available")),
         qPrintable(output.join('\n')));
+}
+
+// After a crash, the start puts the monitor's brightness and contrast back; the monitor takes
+// each request slowly, ignores the first write of the brightness and holds the request after it,
+// and the user cancels the wait on Place Tintoro on Display. The page waits, saying so, for the
+// brightness already on its way, and the series begins only once the monitor has let go and taken
+// it: the monitor keeps its settings from the first patch to the last, the saved profile's white
+// is the display's (the program's own checks), and the save tells the contrast it did not take,
+// not the brightness it did.
+void RunExits::cancelWaitsForAWriteOnItsWay()
+{
+    freshStart();
+    QStringList output;
+    QVERIFY2(runProgram(QStringLiteral("leave monitor settings to put back"), output, true),
+        qPrintable(output.join('\n')));
+    WorldState().updateSection(QStringLiteral("ddc"), [](QJsonObject &ddc) {
+        ddc.insert(kDisplays.first(),
+            QJsonObject {{QStringLiteral("delayMs"), kSlowMonitorMs},
+                {QStringLiteral("faults"),
+                    QJsonArray {QJsonObject {{QStringLiteral("kind"), QStringLiteral("ignoreSet")},
+                        {QStringLiteral("code"), 0x10}, {QStringLiteral("count"), 1}}}}});
+    });
+    // The first write of the brightness wears the fault off; the request after it is held, a
+    // slow request's time later at the most.
+    std::atomic<bool> done {false};
+    std::thread holder([&done] {
+        while (!done && !monitorFaults().isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!done)
+            holdMonitor(true);
+    });
+    const auto stopHolder = qScopeGuard([&done, &holder] {
+        done = true;
+        holder.join();
+    });
+    const QString row = QStringLiteral("cancel while a write of the put-back is on its way");
+    QVERIFY2(runProgram(row, output), qPrintable(output.join('\n')));
+    QVERIFY2(output.filter(QStringLiteral("PROBLEM")).isEmpty(), qPrintable(output.join('\n')));
+    QCOMPARE(output.filter(QStringLiteral("WHITE ")).size(), 1);
+    const QString saved = output.filter(QStringLiteral("SAVED ")).value(0);
+    QVERIFY2(saved.contains(QLatin1String("The monitor settings of ColorView 24 (lcd) could not be "
+                                          "put back before a profile was saved for it: contrast "
+                                          "50;")),
+        qPrintable(saved));
+    QVERIFY2(!saved.contains(QLatin1String("brightness")), qPrintable(saved));
+    const QJsonObject controls = displayState()
+                                     .value(kDisplays.first())
+                                     .toObject()
+                                     .value(QStringLiteral("controls"))
+                                     .toObject();
+    QCOMPARE(controls.value(QStringLiteral("brightness")).toDouble(), 80.0);
+    QCOMPARE(controls.value(QStringLiteral("contrast")).toDouble(), 20.0);
 }
 
 int main(int argc, char **argv)

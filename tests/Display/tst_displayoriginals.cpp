@@ -134,6 +134,10 @@ private slots:
     void entryOfAnotherBuildIsNeverDroppedInSilence();
     void withdrawnPutBackWritesNoMore_data();
     void withdrawnPutBackWritesNoMore();
+    void runWaitsForAWriteOnItsWay_data();
+    void runWaitsForAWriteOnItsWay();
+    void quitSaysOnceWhatIsNotBack();
+    void longListsAreCutInTheStartMessage();
 
 private:
     QString icc(const QString &name) const { return QDir(m_world.iccFolder()).filePath(name); }
@@ -1671,8 +1675,8 @@ void TestDisplayOriginals::settingsWaitingAtASaveAreGivenUpAloud_data()
     QTest::addColumn<bool>("refusedAtHome");
     // The values the save gives up, told at once and at the next start; empty: none.
     QTest::addColumn<QString>("givenUp");
-    const QString waiting
-        = QStringLiteral("brightness 80, contrast 50, backlight 100, colour preset 11");
+    // The contrast and backlight the monitor has as they were are nothing to set by hand.
+    const QString waiting = QStringLiteral("brightness 80, colour preset user 1");
     QTest::newRow("silent at the start") << "silent" << QString() << QString() << false << waiting;
     QTest::newRow("held at the start, let go after the save")
         << "held"
@@ -1691,12 +1695,13 @@ void TestDisplayOriginals::settingsWaitingAtASaveAreGivenUpAloud_data()
         << QStringLiteral("brightness 80");
 }
 
-// The state a kill during the automatic adjustment leaves: the monitor at brightness 0, the
-// record keeping its brightness 80, contrast 50, backlight 100 and preset 11. The monitor does not
-// take them back at the next start, and the user saves a profile measured as the monitor is:
-// they are not put back over that profile, and are never dropped in silence either. The save
-// tells their values, the record keeps them until the next start has told them too, and every
-// log line says what became of them.
+// The state a kill during the automatic adjustment leaves: the monitor at brightness 0 and
+// colour preset 5, the record keeping its brightness 80, contrast 50, backlight 100 and preset 11
+// (the user preset). The monitor does not take them back at the next start, and the user saves a
+// profile measured as the monitor is: they are not put back over that profile, and are never
+// dropped in silence either. The save tells the values the monitor does not have, the record
+// keeps them until the next start has told them too, and every log line says what became of
+// them.
 void TestDisplayOriginals::settingsWaitingAtASaveAreGivenUpAloud()
 {
     QFETCH(QString, atStart);
@@ -1706,7 +1711,7 @@ void TestDisplayOriginals::settingsWaitingAtASaveAreGivenUpAloud()
     QFETCH(QString, givenUp);
     crashedRun();
     DisplayOriginals::MonitorControls shown
-        = keepControlsInRecord(QStringLiteral("16=80:0 18=50:50 19=100:100 20=11:11"));
+        = keepControlsInRecord(QStringLiteral("16=80:0 18=50:50 19=100:100 20=11:5"));
     shown << qMakePair(0x16, quint16(100));
     TestMonitor monitor(shown);
     const QString output = SystemServices::instance().displayList().displays().at(1).outputName;
@@ -1788,9 +1793,7 @@ void TestDisplayOriginals::settingsWaitingAtASaveAreGivenUpAloud()
     for (const DisplayOriginalsRecord::Entry &entry : qAsConst(contents.entries)) {
         for (const DisplayOriginalsRecord::Control &control : entry.controls) {
             QVERIFY(control.givenUp && control.profiled);
-            kept << QStringLiteral("%1 %2")
-                        .arg(DisplayOriginalsRecord::controlName(control.code))
-                        .arg(control.original);
+            kept << DisplayOriginalsRecord::controlValue(control.code, control.original);
         }
     }
     QCOMPARE(kept.join(QStringLiteral(", ")), givenUp);
@@ -1805,9 +1808,8 @@ void TestDisplayOriginals::settingsWaitingAtASaveAreGivenUpAloud()
     if (letGo == QLatin1String("after the quit")) {
         QVERIFY(!owner->finishControls(0, 0));
         const QString quitLog = displayLog().mid(logAtQuit);
-        QVERIFY2(quitLog.contains(QLatin1String("brightness, contrast, backlight, colour preset, "
-                                                "given up, stay in the record until a start has "
-                                                "told them")),
+        QVERIFY2(quitLog.contains(QLatin1String("brightness, colour preset, given up, stay in the "
+                                                "record until a start has told them")),
             qPrintable(quitLog));
         QVERIFY2(!quitLog.contains(QLatin1String("for the next start to put back")),
             qPrintable(quitLog));
@@ -1898,38 +1900,46 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence_data()
     QTest::addColumn<bool>("profileBack");
     QTest::addColumn<bool>("controlsBack");
     QTest::addColumn<QStringList>("told"); // %1 the display's name
+    // What the log says was left out of the entry, the rest taken: no refusal.
+    QTest::addColumn<QString>("leftOut");
     const QString two = QStringLiteral("16=80 18=50");
     const QString back = QStringLiteral("Put back as they were: %1.");
     const QString givenUp = QStringLiteral("The monitor settings of %1 could not be put back: "
                                            "brightness 80, contrast 50; please set them on the "
                                            "monitor.");
     // Counts past what this build writes: read as the most it writes.
-    QTest::newRow("unanswered 5, silent again") << QStringList {"unanswered=5"} << two << "nothing"
-                                                << true << false << QStringList {givenUp};
+    QTest::newRow("unanswered 5, silent again")
+        << QStringList {"unanswered=5"} << two << "nothing" << true << false
+        << QStringList {givenUp} << QString();
     // One more start would take the count past the largest int.
     QTest::newRow("unanswered 2147483647, silent again")
         << QStringList {"unanswered=2147483647"} << two << "nothing" << true << false
-        << QStringList {givenUp};
-    QTest::newRow("unanswered 5, answering")
-        << QStringList {"unanswered=5"} << two << "answer" << true << true << QStringList {back};
+        << QStringList {givenUp} << QString();
+    QTest::newRow("unanswered 5, answering") << QStringList {"unanswered=5"} << two << "answer"
+                                             << true << true << QStringList {back} << QString();
     QTest::newRow("refusals 2, refused again")
         << QStringList {"each control refusals=2"} << two << "refuse" << true << false
-        << QStringList {givenUp};
+        << QStringList {givenUp} << QString();
     QTest::newRow("failures 2") << QStringList {"failures=2"} << two << "answer" << true << true
-                                << QStringList {back};
+                                << QStringList {back} << QString();
     QTest::newRow("unanswered not a number")
         << QStringList {"unanswered=\"five\""} << two << "nothing" << true << false
         << QStringList {QStringLiteral("The monitor settings of %1 could not be put back yet: "
-                                       "brightness, contrast;")};
+                                       "brightness, contrast;")}
+        << QString();
     // A code another build keeps is left out; the rest goes back.
     const QString newerControl
         = QStringLiteral("another control {\"code\":98,\"original\":95,\"left\":40}");
+    const QString controlLeftOut
+        = QStringLiteral("monitor control 0x62 (95) of entry 0 (%1) is none the program keeps; "
+                         "left out");
     QTest::newRow("a control this build does not keep")
         << QStringList {newerControl} << two << "answer" << true << true
         << QStringList {back,
                QStringLiteral("The monitor settings of %1 that this version of the program does "
                               "not keep were not put back: control 0x62 95; please set them on "
-                              "the monitor.")};
+                              "the monitor.")}
+        << controlLeftOut;
     // Besides every control this build keeps: still only that one is left out.
     QTest::newRow("every control this build keeps, and one it does not")
         << QStringList {newerControl}
@@ -1938,27 +1948,41 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence_data()
         << QStringList {back,
                QStringLiteral("The monitor settings of %1 that this version of the program does "
                               "not keep were not put back: control 0x62 95; please set them on "
-                              "the monitor.")};
+                              "the monitor.")}
+        << controlLeftOut;
+    // Parts of the entry another build keeps are told as its controls are, by names that do
+    // not split a line; the rest goes back.
+    QTest::newRow("parts this build does not know")
+        << QStringList {"hdrState={\"mode\":\"pq\",\"peak\":600}", "note\nsplit=1"} << two
+        << "answer" << true << true
+        << QStringList {back,
+               QStringLiteral("The settings of %1 that this version of the program does not keep "
+                              "were not put back: hdrState, note\ufffdsplit; please check them.")}
+        << QStringLiteral("the part \"hdrState\" of entry 0 (%1) is none the program keeps; left "
+                          "out");
     // A part that does not read is refused and named; the other part goes back.
     QTest::newRow("curves that do not read")
         << QStringList {"original={\"profile\":\"\"}"} << two << "answer" << false << true
         << QStringList {QStringLiteral("Put back as they were: the monitor settings of %1."),
                QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
-                              "back: its profile, curves and backlight; please check them.")};
+                              "back: its profile, curves and backlight; please check them.")}
+        << QString();
     QTest::newRow("controls that do not read")
         << QStringList {"controls=[{\"code\":16,\"original\":\"80\"},{\"code\":18,\"original\":50}"
                         "]"}
         << two << "answer" << true << false
         << QStringList {QStringLiteral("Put back as they were: the profile of %1."),
                QStringLiteral("What the last run kept of %1 could not be read, so it was not put "
-                              "back: contrast 50, brightness; please check them.")};
+                              "back: contrast 50, brightness; please check them.")}
+        << QString();
     // Refused whole, as its display cannot be named: every value it kept is.
     QTest::newRow("E-EDID digest that does not read")
         << QStringList {"edid=\"not a digest\"", newerControl} << two << "answer" << false << false
         << QStringList {QStringLiteral("What the last run kept of %1 could not be read, so it was "
                                        "not put back: its profile own-1.icc, curves and backlight "
                                        "70%, brightness 80, contrast 50, control 0x62 95; please "
-                                       "check them.")};
+                                       "check them.")}
+        << QString();
 }
 
 // A record entry written by another build or program, with counts past what this build writes
@@ -1972,6 +1996,7 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
     QFETCH(bool, profileBack);
     QFETCH(bool, controlsBack);
     QFETCH(QStringList, told);
+    QFETCH(QString, leftOut);
     crashedRun();
     TestMonitor monitor(keepControlsInRecord(kept));
     const DisplayOriginals::MonitorControls left = monitor.values();
@@ -2010,6 +2035,7 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
     root.insert(QStringLiteral("displays"), displays);
     writeRecord(root);
 
+    const int logBefore = displayLog().size();
     DisplayOriginals owner(m_record);
     monitor.attach(owner);
     if (monitorDoes == QLatin1String("nothing"))
@@ -2021,6 +2047,16 @@ void TestDisplayOriginals::entryOfAnotherBuildIsNeverDroppedInSilence()
     for (const QString &line : qAsConst(told))
         QVERIFY2(message.contains(line.arg(measuredName())),
             qPrintable(line.arg(measuredName()) + QStringLiteral(" not in: ") + message));
+    if (!leftOut.isEmpty()) {
+        const QString output = SystemServices::instance().displayList().displays().at(1).outputName;
+        const QStringList logged = displayLog().mid(logBefore).split(QLatin1Char('\n'));
+        const QStringList lines = logged.filter(leftOut.arg(output));
+        QVERIFY2(lines.size() == 1 && lines.first().contains(QLatin1String("  INFO  ")),
+            qPrintable(leftOut.arg(output) + QStringLiteral(" not logged once as a message in:\n")
+                + logged.join(QLatin1Char('\n'))));
+        QVERIFY2(logged.filter(QStringLiteral("refused")).isEmpty(),
+            qPrintable(logged.filter(QStringLiteral("refused")).join(QLatin1Char('\n'))));
+    }
     QCOMPARE(m_world.defaultProfile(1), profileBack ? m_own[1] : QString());
     QCOMPARE(m_world.lut(1), profileBack ? m_ownLut[1] : GammaTables::identity());
     QVERIFY2(qAbs(backlight(1) - (profileBack ? 0.7 : 0.4)) < 1e-6,
@@ -2048,9 +2084,11 @@ void TestDisplayOriginals::withdrawnPutBackWritesNoMore_data()
 
 // The start after a crash puts back brightness 80, contrast 50 and colour preset 11; the monitor
 // takes the brightness, then holds the request that follows. Meanwhile the put-back is
-// withdrawn. Let go, the monitor gets nothing more: the brightness it took is as it was (never
-// told as not put back, gone from the record), the others stay as the run left them, given up
-// at the save and told, or waiting for the run's end, which puts them back.
+// withdrawn. Let go, the monitor gets nothing more. The others stay as the run left them, given
+// up at the save and told, or waiting for the run's end, which puts them back. The brightness it
+// took is never told as not put back: for a run it is as it was, gone from the record; at a save
+// it came from a write on its way over the profile just measured, which it no longer describes,
+// told at once and by the next start, and never as put back.
 void TestDisplayOriginals::withdrawnPutBackWritesNoMore()
 {
     QFETCH(QString, withdrawnBy);
@@ -2083,7 +2121,14 @@ void TestDisplayOriginals::withdrawnPutBackWritesNoMore()
     QCOMPARE(monitor.landed(), brightness);
     QCOMPARE(monitor.values(), DisplayOriginals::MonitorControls(brightness) + adjusted.mid(1));
     const QString message = owner.takeStartMessage();
-    QVERIFY2(!message.contains(QLatin1String("brightness")), qPrintable(message));
+    const QString overProfile = QStringLiteral(
+        "The monitor of %1 took brightness 80 after a profile was measured for it: "
+        "that profile no longer describes the display; please profile it again.")
+                                    .arg(measuredName());
+    QVERIFY2(!message.contains(QStringLiteral("Put back as they were: %1.").arg(measuredName())),
+        qPrintable(message));
+    if (withdrawnBy == QLatin1String("a run"))
+        QVERIFY2(!message.contains(QLatin1String("brightness")), qPrintable(message));
     QStringList kept;
     for (const QJsonValue &entry : record().value(QStringLiteral("displays")).toArray()) {
         for (const QJsonValue &control :
@@ -2095,14 +2140,27 @@ void TestDisplayOriginals::withdrawnPutBackWritesNoMore()
         }
     }
     if (withdrawnBy == QLatin1String("a save")) {
-        QCOMPARE(kept, QStringList({"18 given up", "20 given up"}));
-        QVERIFY2(message.contains(QStringLiteral(
-                     "The monitor settings of %1 could not be put back before a profile was saved "
-                     "for it: contrast 50, colour preset 11;")
-                                      .arg(measuredName())),
-            qPrintable(message));
+        QCOMPARE(kept, QStringList({"16 given up", "18 given up", "20 given up"}));
+        const QString notTaken = QStringLiteral(
+            "The monitor settings of %1 could not be put back before a profile was saved for it: "
+            "contrast 50, colour preset user 1;")
+                                     .arg(measuredName());
+        QVERIFY2(message.contains(overProfile), qPrintable(message));
+        QVERIFY2(message.contains(notTaken), qPrintable(message));
+        // The next start tells both again, writes nothing, and the record goes.
+        DisplayOriginals next(m_record);
+        monitor.attach(next);
+        QVERIFY(next.restoreAll());
+        QVERIFY(next.waitForControls(kHangGuardMs));
+        const QString told = next.takeStartMessage();
+        QVERIFY2(told.contains(overProfile) && told.contains(notTaken), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("Put back as they were: %1.").arg(measuredName())),
+            qPrintable(told));
+        QCOMPARE(monitor.landed(), brightness);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_record), kHangGuardMs);
         return;
     }
+    QVERIFY2(!message.contains(overProfile), qPrintable(message));
     QCOMPARE(kept, QStringList({"18", "20"}));
     // The run's end.
     QVERIFY(owner.restoreAll());
@@ -2111,6 +2169,146 @@ void TestDisplayOriginals::withdrawnPutBackWritesNoMore()
         DisplayOriginals::MonitorControls({qMakePair(0x10, quint16(80)),
             qMakePair(0x12, quint16(50)), qMakePair(0x14, quint16(11))}));
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_record), kHangGuardMs);
+}
+
+void TestDisplayOriginals::runWaitsForAWriteOnItsWay_data()
+{
+    // "a write": the monitor took the brightness and holds the request after it, the writing
+    // not over; "a read": it holds the reading that comes before any write.
+    QTest::addColumn<QString>("held");
+    QTest::newRow("a write on its way") << QStringLiteral("a write");
+    QTest::newRow("a read held") << QStringLiteral("a read");
+}
+
+// The start after a crash puts back brightness 80 and contrast 50; a run withdraws the put-back
+// while the monitor holds it. A write already on its way cannot be called back: the run is let
+// go on only once it has ended, and the brightness the monitor took is then its original, gone
+// from the record, the contrast not written. A held read writes nothing: the run goes on at once,
+// and nothing reaches the monitor afterwards.
+void TestDisplayOriginals::runWaitsForAWriteOnItsWay()
+{
+    QFETCH(QString, held);
+    crashedRun();
+    TestMonitor monitor(keepControlsInRecord(QStringLiteral("16=80:0 18=50:20")));
+    DisplayOriginals owner(m_record);
+    const auto letGoAtTheEnd = qScopeGuard([&monitor, &owner] {
+        monitor.hold(false);
+        owner.waitForControls(kHangGuardMs);
+    });
+    monitor.attach(owner);
+    if (held == QLatin1String("a write"))
+        monitor.holdAfterNextWrite();
+    else
+        monitor.hold(true);
+    QVERIFY(owner.restoreAll());
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.holding(), kHangGuardMs);
+    QObject run;
+    bool goesOn = false;
+    owner.whenControlsBack(&run, [&goesOn] { goesOn = true; });
+    QCoreApplication::processEvents();
+    QVERIFY(!goesOn);
+
+    owner.withdrawControls();
+    QCoreApplication::processEvents();
+    QVERIFY(owner.controlsGoingBack().isEmpty());
+    if (held == QLatin1String("a read")) {
+        QVERIFY(goesOn);
+        QVERIFY(owner.controlsFinishingAWrite().isEmpty());
+        monitor.hold(false);
+        QVERIFY(owner.waitForControls(kHangGuardMs));
+        QVERIFY(monitor.written().isEmpty());
+        return;
+    }
+    const DisplayDescription measured = SystemServices::instance().displayList().displays().at(1);
+    QCOMPARE(owner.controlsFinishingAWrite(),
+        QStringList {measured.name.isEmpty() ? measured.outputName : measured.name});
+    QVERIFY(monitor.holding());
+    QVERIFY(!goesOn);
+    monitor.hold(false);
+    QTRY_VERIFY_WITH_TIMEOUT(goesOn, kHangGuardMs);
+    QVERIFY(owner.controlsFinishingAWrite().isEmpty());
+    QCOMPARE(monitor.landed(), DisplayOriginals::MonitorControls({qMakePair(0x10, quint16(80))}));
+    QStringList kept;
+    for (const QJsonValue &entry : record().value(QStringLiteral("displays")).toArray()) {
+        for (const QJsonValue &control :
+            entry.toObject().value(QStringLiteral("controls")).toArray())
+            kept << QString::number(control.toObject().value(QStringLiteral("code")).toInt());
+    }
+    QCOMPARE(kept, QStringList({"18"}));
+}
+
+// At the quit the monitor still gives no value for the contrast: it waits in the record for the
+// next start, and the quit says so once, not at each step of the program's end.
+void TestDisplayOriginals::quitSaysOnceWhatIsNotBack()
+{
+    crashedRun();
+    TestMonitor monitor(keepControlsInRecord(QStringLiteral("16=80:0 18=50:20")));
+    monitor.giveNoValueFor({0x12});
+    auto owner = std::make_unique<DisplayOriginals>(m_record);
+    monitor.attach(*owner);
+    QVERIFY(owner->restoreAll());
+    QVERIFY(owner->waitForControls(kHangGuardMs));
+    const int logAtQuit = displayLog().size();
+    // The quit, as the program ends.
+    QVERIFY(owner->restoreAll());
+    QVERIFY(owner->finishControls(kHangGuardMs, kHangGuardMs));
+    QVERIFY(owner->restoreAll());
+    QVERIFY(owner->waitForControls(kHangGuardMs));
+    owner->noteRunEnded();
+    owner.reset();
+    const QString quitLog = displayLog().mid(logAtQuit);
+    QCOMPARE(quitLog.count(QLatin1String("are not all put back yet (contrast)")), 1);
+    QCOMPARE(monitor.values(),
+        DisplayOriginals::MonitorControls(
+            {qMakePair(0x10, quint16(80)), qMakePair(0x12, quint16(20))}));
+
+    // The next start tries the contrast again.
+    monitor.giveNoValueFor({});
+    DisplayOriginals next(m_record);
+    monitor.attach(next);
+    QVERIFY(next.restoreAll());
+    QVERIFY(next.waitForControls(kHangGuardMs));
+    QCOMPARE(monitor.values(),
+        DisplayOriginals::MonitorControls(
+            {qMakePair(0x10, quint16(80)), qMakePair(0x12, quint16(50))}));
+}
+
+// A record of another build keeps, for each of two displays, 246 control codes this build does
+// not keep. The start names ten of each display's with their values and how many more, so that
+// its message stays a few lines; the log names every one, as left out, not refused.
+void TestDisplayOriginals::longListsAreCutInTheStartMessage()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(m_record).path()));
+    QVERIFY(
+        QFile::copy(QStringLiteral(FIXTURES "/originals-unknown-controls-2x246.json"), m_record));
+    QVERIFY(QFile::setPermissions(m_record, QFile::ReadOwner | QFile::WriteOwner));
+    const int logBefore = displayLog().size();
+    DisplayOriginals owner(m_record);
+    QVERIFY(owner.restoreAll());
+    QVERIFY(owner.waitForControls(kHangGuardMs));
+    const QStringList lines = owner.takeStartMessage().split(QLatin1Char('\n'));
+
+    QStringList firstTen;
+    for (int code = 0; code < 10; ++code)
+        firstTen << QStringLiteral("control 0x%1 65535").arg(code, 2, 16, QLatin1Char('0'));
+    QStringList expected;
+    for (const QString &display : {QStringLiteral("Monitor 00"), QStringLiteral("Monitor 01")})
+        expected << QStringLiteral("The monitor settings of %1 %2 (%3) that this version of the "
+                                   "program does not keep were not put back: %4 and 236 more; "
+                                   "please set them on the monitor.")
+                        .arg(display, QString(240, QLatin1Char('N')),
+                            display.endsWith(QLatin1Char('0')) ? QStringLiteral("lcd")
+                                                               : QStringLiteral("laptop"),
+                            firstTen.join(QStringLiteral(", ")));
+    QCOMPARE(lines, expected);
+
+    const QStringList logged = displayLog().mid(logBefore).split(QLatin1Char('\n'));
+    const QStringList leftOut
+        = logged.filter(QStringLiteral("is none the program keeps; left out"));
+    QCOMPARE(leftOut.size(), 2 * 246);
+    QCOMPARE(leftOut.filter(QStringLiteral("  INFO  ")).size(), leftOut.size());
+    QVERIFY2(logged.filter(QStringLiteral("refused")).isEmpty(),
+        qPrintable(logged.filter(QStringLiteral("refused")).join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestDisplayOriginals)

@@ -228,6 +228,9 @@ struct HeldLibraryState
     std::function<void(int code)> betweenWriteAndReadBack;
     // Called on the worker while the run's start reads the controls.
     std::function<void()> duringRead;
+    // A monitor that takes each write only once let go, as a slow one; inWrite while it holds.
+    bool holdWrites = false;
+    bool inWrite = false;
     BroltDDCCalibratorThread *calibrator = nullptr; // as the library keeps it from its start
     QList<QVector<QPair<int, quint16>>> writes;
     bool wroteDuringDiscovery = false;
@@ -365,6 +368,11 @@ public:
         int, int, const QVector<QPair<int, quint16>> &written) override
     {
         QMutexLocker lock(&state->mutex);
+        state->inWrite = state->holdWrites;
+        state->changed.wakeAll();
+        while (state->holdWrites && !state->letGo)
+            state->changed.wait(&state->mutex);
+        state->inWrite = false;
         state->writes.append(written);
         state->wroteDuringDiscovery = state->wroteDuringDiscovery || state->inDiscovery;
         for (const auto &control : written)
@@ -1168,6 +1176,67 @@ private slots:
         QVERIFY(nextStart.restoreAll());
         QVERIFY(nextStart.waitForControls(kHangGuardMs));
         QCOMPARE(library->written(), HeldLibrary::controls());
+    }
+
+    void eachWriteOfAPutBackAsksToGoOn_data()
+    {
+        QTest::addColumn<QString>("withdrawnBy"); // "a run" or "a save"
+        QTest::newRow("withdrawn for a run") << QStringLiteral("a run");
+        QTest::newRow("withdrawn at a save") << QStringLiteral("a save");
+    }
+
+    // The program's own writer puts a run's brightness and contrast back through the DDC
+    // library, one control at a time. The put-back is withdrawn while the monitor holds the
+    // brightness: that write, already on its way, is waited for, and the contrast is never
+    // sent.
+    void eachWriteOfAPutBackAsksToGoOn()
+    {
+        QFETCH(QString, withdrawnBy);
+        auto library = std::make_shared<HeldLibraryState>();
+        auto releaseLibrary = qScopeGuard([library] { library->release(); });
+        QTemporaryDir folder;
+        DisplayOriginals originals(folder.filePath(QStringLiteral("originals.json")));
+        QVERIFY(originals.restoreAll());
+        HeldLibrary writer(library);
+        VessondDDCCalibratorThread::keepControlsIn(&originals, &writer);
+        auto noOwner = qScopeGuard([&originals, library] {
+            library->release();
+            originals.waitForControls(kHangGuardMs);
+            VessondDDCCalibratorThread::keepControlsIn(nullptr, nullptr);
+        });
+        // What a run left on the monitor over its own 70 and 45.
+        const QString output = SystemServices::instance().displayList().displays().at(0).outputName;
+        QVERIFY(originals.keepMonitorControls(0, output, HeldLibrary::controls()));
+        const DisplayOriginals::MonitorControls left {{0x10, 20}, {0x12, 60}};
+        QVERIFY(originals.noteControlsLeaving(0, output, left));
+        {
+            QMutexLocker lock(&library->mutex);
+            library->monitor = {{0x10, 20}, {0x12, 60}};
+            library->holdWrites = true;
+        }
+        originals.noteControlsLeft(0, output, left);
+
+        QVERIFY(originals.restoreAll());
+        QVERIFY(QTest::qWaitFor(
+            [library] {
+                QMutexLocker lock(&library->mutex);
+                return library->inWrite;
+            },
+            kHangGuardMs));
+        if (withdrawnBy == QLatin1String("a run")) {
+            originals.withdrawControls();
+        } else {
+            QVERIFY(originals.keep(0));
+            originals.adoptCurrent(0);
+        }
+        QObject run;
+        bool goesOn = false;
+        originals.whenControlsBack(&run, [&goesOn] { goesOn = true; });
+        QCoreApplication::processEvents();
+        QVERIFY(!goesOn);
+        library->release();
+        QVERIFY(QTest::qWaitFor([&goesOn] { return goesOn; }, kHangGuardMs));
+        QCOMPARE(library->written(), DisplayOriginals::MonitorControls({{0x10, 70}}));
     }
 
     // The controller goes (Home, the page closed) while the library holds its worker on a

@@ -446,19 +446,32 @@ private slots:
     {
         // How the wait ends: the settings are "back", or the user clicks "Cancel" or "Back".
         QTest::addColumn<QString>("ending");
-        QTest::newRow("the settings come back") << QStringLiteral("back");
-        QTest::newRow("the user cancels the wait") << QStringLiteral("Cancel");
-        QTest::newRow("the user goes back") << QStringLiteral("Back");
+        // Where the monitor holds the put-back: "after the brightness" it took, the writing not
+        // over, or "at its read", before anything is written.
+        QTest::addColumn<QString>("held");
+        const QString afterWrite = QStringLiteral("after the brightness");
+        QTest::newRow("the settings come back") << QStringLiteral("back") << afterWrite;
+        QTest::newRow("the user cancels the wait") << QStringLiteral("Cancel") << afterWrite;
+        QTest::newRow("the user goes back") << QStringLiteral("Back") << afterWrite;
+        QTest::newRow("the user cancels the wait, a read held")
+            << QStringLiteral("Cancel") << QStringLiteral("at its read");
+        QTest::newRow("the user cancels the wait, goes back and on again")
+            << QStringLiteral("Cancel, Back, Next") << afterWrite;
     }
 
     // An earlier run's adjustment left the monitor at brightness 0 and contrast 20; Home puts
     // back its 80 and 50, and the monitor holds the request after the brightness. Next waits,
     // saying so, with Cancel, and nothing is measured meanwhile. Back, the settings measure as
-    // they were; cancelled, the run goes on and the contrast stays 20 throughout; left with
-    // Back, nothing goes on, and the contrast still goes back.
+    // they were; cancelled, the run waits for the monitor to finish the brightness already on
+    // its way, saying so without Cancel, then goes on, and the contrast stays 20 throughout;
+    // left with Back, nothing goes on, and the contrast still goes back. Cancelled while the
+    // monitor holds its read, nothing is on its way: the run goes on at once, and nothing is
+    // written later. Cancelled, then Back and Next again, the page still waits for the
+    // brightness on its way.
     void nextWaitsForMonitorSettingsGoingBack()
     {
         QFETCH(QString, ending);
+        QFETCH(QString, held);
         const DisplayDescription display
             = SystemServices::instance().displayList().displays().at(0);
         const DisplayOriginals::MonitorControls original {
@@ -477,7 +490,11 @@ private slots:
         for (const auto &control : adjusted)
             monitor.set(control.first, control.second);
         originals.noteControlsLeft(0, display.outputName, adjusted);
-        monitor.holdAfterNextWrite();
+        const bool readHeld = held == QLatin1String("at its read");
+        if (readHeld)
+            monitor.hold(true);
+        else
+            monitor.holdAfterNextWrite();
         QVERIFY(originals.restoreAll());
         QTRY_VERIFY_WITH_TIMEOUT(monitor.holding(), kHangGuardMs);
 
@@ -500,11 +517,38 @@ private slots:
         DisplayOriginals::MonitorControls measured = original;
         if (ending == QLatin1String("back")) {
             monitor.hold(false);
-        } else if (ending == QLatin1String("Cancel")) {
+        } else if (ending == QLatin1String("Cancel") && readHeld) {
             QTest::mouseClick(
                 run.positionView.findChild<QPushButton *>(QStringLiteral("btnCancelPuttingBack")),
                 Qt::LeftButton);
+            measured = adjusted;
+        } else if (ending.startsWith(QLatin1String("Cancel"))) {
+            auto *cancel
+                = run.positionView.findChild<QPushButton *>(QStringLiteral("btnCancelPuttingBack"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
             measured = {original.first(), adjusted.last()};
+            if (ending == QLatin1String("Cancel, Back, Next")) {
+                QTest::mouseClick(
+                    run.window.findChild<QPushButton *>(QStringLiteral("btnPrevious")),
+                    Qt::LeftButton);
+                QCOMPARE(run.completed, QList<PageAction>({PageActionPrevious}));
+                run.completed.clear();
+                run.positionView.showPage(PageActionNext);
+                settleInstrument();
+                run.clickNext();
+            }
+            // The brightness already on its way is waited for, with nothing left to cancel.
+            settleInstrument();
+            QVERIFY(waiting->isVisible());
+            QCOMPARE(waiting->text(),
+                QStringLiteral("Waiting for %1 to finish a setting\u2026")
+                    .arg(display.name.isEmpty() ? display.outputName : display.name));
+            QVERIFY(!cancel->isVisible());
+            QVERIFY(!run.next()->isEnabled());
+            QVERIFY(monitor.holding());
+            QVERIFY(run.completed.isEmpty());
+            QCOMPARE(run.patches, 0);
+            monitor.hold(false);
         } else {
             QTest::mouseClick(
                 run.window.findChild<QPushButton *>(QStringLiteral("btnPrevious")), Qt::LeftButton);

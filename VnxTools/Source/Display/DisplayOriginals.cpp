@@ -67,12 +67,34 @@ QString joinedLines(const QString &first, const QString &second)
                                                : first + QLatin1Char('\n') + second;
 }
 
+// At most this many items of a list are named in a message; the log names them all.
+constexpr int kListedAtMost = 10;
+
+QString listed(const QStringList &items)
+{
+    const QString separator = QStringLiteral(", ");
+    if (items.size() <= kListedAtMost)
+        return items.join(separator);
+    return tr("%1 and %2 more")
+        .arg(items.mid(0, kListedAtMost).join(separator))
+        .arg(items.size() - kListedAtMost);
+}
+
 // The controls of a monitor given up as a profile was saved for it while they waited.
 QString profiledLine(const QString &name, const QStringList &values)
 {
     return tr("The monitor settings of %1 could not be put back before a profile was saved for "
               "it: %2; please set them on the monitor, and profile again if you do.")
-        .arg(name, values.join(QStringLiteral(", ")));
+        .arg(name, listed(values));
+}
+
+// Those the monitor took all the same, from a write already on its way, once the profile was
+// measured.
+QString overProfileLine(const QString &name, const QStringList &values)
+{
+    return tr("The monitor of %1 took %2 after a profile was measured for it: that profile no "
+              "longer describes the display; please profile it again.")
+        .arg(name, listed(values));
 }
 
 bool describe(int displayIndex, DisplayDescription &display)
@@ -207,6 +229,18 @@ QStringList DisplayOriginals::controlsGoingBack() const
     return names;
 }
 
+QStringList DisplayOriginals::controlsFinishingAWrite() const
+{
+    QMutexLocker lock(&_mutex);
+    QStringList names;
+    for (const ControlsJob &job : qAsConst(_controlsInFlight)) {
+        const QString name = job.display.name.isEmpty() ? job.display.outputName : job.display.name;
+        if (*job.withdrawn && *job.writing && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
 void DisplayOriginals::whenControlsBack(QObject *context, std::function<void()> back)
 {
     QList<ControlsWaiter> waiters;
@@ -249,8 +283,12 @@ bool DisplayOriginals::withdrawControlsOf(
 
 QList<DisplayOriginals::ControlsWaiter> DisplayOriginals::takeWaitersIfBack()
 {
+    // A write already on its way when its put-back was withdrawn lands whenever the monitor
+    // takes it: nothing may measure the monitor before it has ended. Looked at after the
+    // withdrawal, as the writer marks itself before it looks: a job not writing by now never
+    // writes.
     const bool going = std::any_of(_controlsInFlight.cbegin(), _controlsInFlight.cend(),
-        [](const ControlsJob &job) { return !*job.withdrawn; });
+        [](const ControlsJob &job) { return !*job.withdrawn || *job.writing; });
     QList<ControlsWaiter> waiters;
     if (!going)
         waiters.swap(_controlsWaiters);
@@ -273,6 +311,12 @@ void DisplayOriginals::tellBack(const QList<ControlsWaiter> &waiters)
 
 bool DisplayOriginals::finishControls(int waitMs, int graceMs)
 {
+    {
+        // What is not back by now waits for the next start: trying it again as the program
+        // ends would only say so twice.
+        QMutexLocker lock(&_mutex);
+        _finishing = true;
+    }
     if (_controlsWork->wait(waitMs))
         return true;
     ControlsStopper stopper;
@@ -523,6 +567,9 @@ void DisplayOriginals::adoptCurrent(int displayIndex)
     for (int c = entry.controls.size() - 1; c >= 0; --c) {
         DisplayOriginalsRecord::Control &control = entry.controls[c];
         if (_keptSincePutBack.contains(qMakePair(entry.identity.output, control.code))) {
+            entry.controls.remove(c);
+        } else if (!control.givenUp && control.leftAsOriginal()) {
+            // The monitor has its original, or what the user set since: nothing to set by hand.
             entry.controls.remove(c);
         } else if (!control.givenUp) {
             control.givenUp = true;
@@ -1079,7 +1126,7 @@ bool DisplayOriginals::restoreWhere(const std::function<bool(const DisplayDescri
             if (!control.givenUp)
                 toWrite << control;
         }
-        if (!toWrite.isEmpty() && !inFlight(entry.identity)) {
+        if (!toWrite.isEmpty() && !inFlight(entry.identity) && !_finishing) {
             jobs << ControlsJob {*display, entry.identity, toWrite, starting, _controlsReader,
                 _controlsWriter, std::make_shared<std::atomic<bool>>(false),
                 std::make_shared<std::atomic<bool>>(false)};
@@ -1148,9 +1195,7 @@ QStringList DisplayOriginals::valuesOf(const QVector<DisplayOriginalsRecord::Con
 {
     QStringList values;
     for (const DisplayOriginalsRecord::Control &control : controls)
-        values << QStringLiteral("%1 %2")
-                      .arg(DisplayOriginalsRecord::controlName(control.code))
-                      .arg(control.original);
+        values << DisplayOriginalsRecord::controlValue(control.code, control.original);
     return values;
 }
 
@@ -1172,19 +1217,27 @@ void DisplayOriginals::tellGivenUpControls()
         Entry &entry = _contents.entries[i];
         QVector<DisplayOriginalsRecord::Control> givenUp;
         QVector<DisplayOriginalsRecord::Control> profiled;
+        QVector<DisplayOriginalsRecord::Control> overProfile;
         for (int c = entry.controls.size() - 1; c >= 0; --c) {
             const DisplayOriginalsRecord::Control &control = entry.controls.at(c);
-            if (control.givenUp) {
-                (control.profiled ? profiled : givenUp).prepend(control);
-                entry.controls.remove(c);
-            }
+            if (!control.givenUp)
+                continue;
+            if (control.overProfile)
+                overProfile.prepend(control);
+            else if (control.profiled)
+                profiled.prepend(control);
+            else
+                givenUp.prepend(control);
+            entry.controls.remove(c);
         }
-        if (givenUp.isEmpty() && profiled.isEmpty())
+        if (givenUp.isEmpty() && profiled.isEmpty() && overProfile.isEmpty())
             continue;
         if (!givenUp.isEmpty())
             _start.controlsGivenUp << qMakePair(nameOf(entry), valuesOf(givenUp));
         if (!profiled.isEmpty())
             _start.controlsProfiled << qMakePair(nameOf(entry), valuesOf(profiled));
+        if (!overProfile.isEmpty())
+            _start.controlsOverProfile << qMakePair(nameOf(entry), valuesOf(overProfile));
         changed = true;
         if (!entry.hasState && entry.controls.isEmpty())
             _contents.entries.removeAt(i);
@@ -1222,9 +1275,19 @@ void DisplayOriginals::mergeControls(
         QVector<DisplayOriginalsRecord::Control> givenUp;
         QStringList notYet;
         QStringList taken;
+        // Given up at a save while a write of them was on its way, and taken by the monitor
+        // all the same: under the profile just measured. Kept until the next start has told
+        // them too.
+        QVector<DisplayOriginalsRecord::Control> overProfile;
         for (int c = entry.controls.size() - 1; c >= 0; --c) {
             DisplayOriginalsRecord::Control &control = entry.controls[c];
             const int code = control.code;
+            if (control.givenUp && control.profiled && toldOnceWritten.contains(code)
+                && outcome.taken.contains(code)) {
+                control.overProfile = true;
+                overProfile.prepend(control);
+                continue;
+            }
             if (outcome.done.contains(code) || outcome.leftAlone.contains(code)) {
                 if (withdrawn && outcome.done.contains(code))
                     taken.prepend(DisplayOriginalsRecord::controlName(code));
@@ -1300,7 +1363,23 @@ void DisplayOriginals::mergeControls(
         if (!outcome.leftAlone.isEmpty() && job.starting
             && !_start.controlsLeftAlone.contains(name))
             _start.controlsLeftAlone << name;
-        if (!outcome.failed() && outcome.leftAlone.isEmpty()) {
+        // What the monitor took over a profile is never told as back.
+        if (!overProfile.isEmpty()) {
+            displayLog()->error(LOG_SOURCE_LOCATION,
+                QStringLiteral("The monitor of %1 took %2 after a profile was measured for it, "
+                               "from a write already on its way as its putting back was "
+                               "withdrawn at the save; that profile no longer describes the "
+                               "display. Kept in the record until a start has told it.")
+                    .arg(name, valuesOf(overProfile).join(QStringLiteral(", "))));
+            // Told now: with what the start put back when this was its putting back.
+            if (job.starting) {
+                _start.controlsOverProfile << qMakePair(name, valuesOf(overProfile));
+            } else {
+                _startMessage
+                    = joinedLines(_startMessage, overProfileLine(name, valuesOf(overProfile)));
+                ready = _startMessageReady;
+            }
+        } else if (!outcome.failed() && outcome.leftAlone.isEmpty()) {
             displayLog()->message(
                 QStringLiteral("The controls of %1 are back as they were.").arg(name));
             // Nothing to tell of a monitor the program had not changed yet.
@@ -1321,7 +1400,8 @@ void DisplayOriginals::mergeControls(
         // monitor took.
         QVector<DisplayOriginalsRecord::Control> profiled;
         for (const DisplayOriginalsRecord::Control &control : qAsConst(entry.controls)) {
-            if (control.givenUp && control.profiled && toldOnceWritten.contains(control.code))
+            if (control.givenUp && control.profiled && !control.overProfile
+                && toldOnceWritten.contains(control.code))
                 profiled << control;
         }
         if (!profiled.isEmpty()) {
@@ -1365,7 +1445,8 @@ QString DisplayOriginals::startMessage() const
     };
     // Controls this build does not keep do not count: the kept ones may all be back.
     const QStringList controlsNotBack = names(_start.controlsNotYet) + names(_start.controlsGivenUp)
-        + names(_start.controlsDark) + names(_start.controlsProfiled) + _start.controlsUnread;
+        + names(_start.controlsDark) + names(_start.controlsProfiled)
+        + names(_start.controlsOverProfile) + _start.controlsUnread;
     // What became of each part of a display: its profile (with curves and backlight) and its
     // monitor's settings.
     enum Part { Profile, Controls };
@@ -1427,37 +1508,42 @@ QString DisplayOriginals::startMessage() const
         lines << tr("The last run did not end normally; the displays it had changed were "
                     "looked at again.");
     if (!putBack.isEmpty())
-        lines << tr("Put back as they were: %1.").arg(putBack.join(QStringLiteral(", ")));
+        lines << tr("Put back as they were: %1.").arg(listed(putBack));
     if (!leftAlone.isEmpty())
-        lines << tr("Left as you set them since: %1.").arg(leftAlone.join(QStringLiteral(", ")));
+        lines << tr("Left as you set them since: %1.").arg(listed(leftAlone));
     if (!_start.waiting.isEmpty())
-        lines << tr("Put back when connected again: %1.")
-                     .arg(_start.waiting.join(QStringLiteral(", ")));
+        lines << tr("Put back when connected again: %1.").arg(listed(_start.waiting));
     if (!notAsItWas.isEmpty())
         lines << tr("Could not be put back as they were; please check their profiles: %1.")
-                     .arg(notAsItWas.join(QStringLiteral(", ")));
+                     .arg(listed(notAsItWas));
     for (const auto &monitor : _start.controlsNotYet)
         lines << tr("The monitor settings of %1 could not be put back yet: %2; the program tries "
                     "again at its next start.")
-                     .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
+                     .arg(monitor.first, listed(monitor.second));
     for (const auto &monitor : _start.controlsGivenUp)
         lines << tr("The monitor settings of %1 could not be put back: %2; please set them on "
                     "the monitor.")
-                     .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
+                     .arg(monitor.first, listed(monitor.second));
     for (const auto &monitor : _start.controlsDark)
         lines << tr("The monitor settings of %1 could not be put back: %2 as kept would leave "
                     "the screen dark; please set them on the monitor.")
-                     .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
+                     .arg(monitor.first, listed(monitor.second));
     for (const auto &monitor : _start.controlsProfiled)
         lines << profiledLine(monitor.first, monitor.second);
+    for (const auto &monitor : _start.controlsOverProfile)
+        lines << overProfileLine(monitor.first, monitor.second);
     for (const auto &monitor : _start.controlsNotKept)
         lines << tr("The monitor settings of %1 that this version of the program does not keep "
                     "were not put back: %2; please set them on the monitor.")
-                     .arg(monitor.first, monitor.second.join(QStringLiteral(", ")));
+                     .arg(monitor.first, listed(monitor.second));
+    for (const auto &display : _start.partsNotKept)
+        lines << tr("The settings of %1 that this version of the program does not keep were not "
+                    "put back: %2; please check them.")
+                     .arg(display.first, listed(display.second));
     for (const auto &display : _start.unread)
         lines << tr("What the last run kept of %1 could not be read, so it was not put back: %2; "
                     "please check them.")
-                     .arg(display.first, display.second.join(QStringLiteral(", ")));
+                     .arg(display.first, listed(display.second));
     if (!_start.recordFailure.isEmpty())
         lines << tr("The record of your displays' settings could not be written: %1.")
                      .arg(_start.recordFailure);
@@ -1556,6 +1642,9 @@ void DisplayOriginals::load()
     for (const Entry &entry : qAsConst(_contents.controlsNotKept))
         _start.controlsNotKept << qMakePair(nameOf(entry), valuesOf(entry.controls));
     _contents.controlsNotKept.clear();
+    for (const auto &parts : qAsConst(_contents.partsNotKept))
+        _start.partsNotKept << qMakePair(nameOf(parts.first), parts.second);
+    _contents.partsNotKept.clear();
     for (const DisplayOriginalsRecord::RefusedEntry &refused : qAsConst(_contents.refusedEntries)) {
         const Entry &entry = refused.entry;
         QStringList parts;
@@ -1584,6 +1673,9 @@ void DisplayOriginals::load()
     for (const QString &line : qAsConst(refused))
         displayLog()->error(
             LOG_SOURCE_LOCATION, QStringLiteral("%1: refused %2").arg(_recordPath, line));
+    for (const QString &line : qAsConst(_contents.leftOut))
+        displayLog()->message(QStringLiteral("%1: %2").arg(_recordPath, line));
+    _contents.leftOut.clear();
     if (outcome == DisplayOriginalsRecord::Outcome::Damaged) {
         const QString aside = DisplayOriginalsRecord::moveAside(_recordPath);
         displayLog()->error(LOG_SOURCE_LOCATION,

@@ -107,16 +107,22 @@ public:
     // The displays whose monitor controls are going back now, by name; a put-back withdrawn is
     // not counted. From the GUI thread.
     QStringList controlsGoingBack() const;
-    // Calls `back` on the GUI thread once no monitor's controls are going back (soon, when none
-    // is now), unless `context` is gone by then.
+    // The displays whose withdrawn put-back still has a write on its way to the monitor, by
+    // name: it cannot be called back, and ends when the monitor has answered it or the request
+    // has reached its bound. From the GUI thread.
+    QStringList controlsFinishingAWrite() const;
+    // Calls `back` on the GUI thread once no monitor's controls are going back and no write of
+    // a withdrawn put-back is on its way (soon, when none is now), unless `context` is gone by
+    // then.
     void whenControlsBack(QObject *context, std::function<void()> back);
     // Every put-back under way asks its monitor nothing more: a write already on its way that
     // the monitor takes is done, every other control waits in the record for the next
-    // restoreAll(). For a run that measures the displays from now on.
+    // restoreAll(). For a run that measures the displays from now on, once whenControlsBack()
+    // says so.
     void withdrawControls();
     // At the program's end: waits up to `waitMs` for the controls to be written, then stops the
     // writing and waits `graceMs` more. False when a monitor still holds the writer; what was
-    // not written stays in the record for the next start.
+    // not written stays in the record for the next start. No put-back starts after it.
     bool finishControls(int waitMs, int graceMs);
     // Whether a writer of any owner is still inside a monitor's read or write.
     static bool controlsStillBeingWritten();
@@ -173,6 +179,8 @@ private:
         QList<QPair<QString, QStringList>> controlsDark;
         // ...given up as a profile was saved while they waited.
         QList<QPair<QString, QStringList>> controlsProfiled;
+        // ...given up so, and then taken by the monitor all the same, under that profile.
+        QList<QPair<QString, QStringList>> controlsOverProfile;
         // ...not all back, their putting back withdrawn for a run: they wait.
         QStringList controlsWithdrawn;
         // Entries of the record that could not be read: what of each was not put back, and
@@ -180,8 +188,10 @@ private:
         QList<QPair<QString, QStringList>> unread;
         QStringList profilesUnread;
         QStringList controlsUnread;
-        // Monitor controls this build does not keep (another build's), with their values.
+        // Monitor controls this build does not keep (another build's), with their values, and
+        // parts of entries it does not know, by their names.
         QList<QPair<QString, QStringList>> controlsNotKept;
+        QList<QPair<QString, QStringList>> partsNotKept;
         int controlsPending = 0; // monitors whose controls are still being written
     };
 
@@ -267,6 +277,7 @@ private:
     StartReport _start;
     QString _startMessage;
     bool _runEnded = false;
+    bool _finishing = false; // the program ends: no put-back starts any more
     bool _damagedInPlace = false; // a record that could not be read nor moved aside stays
     QString _recordFailure;
     // The controls whose refusal this run counted already, by their monitor: a refusal counts

@@ -1,6 +1,7 @@
 #include "DisplayOriginalsRecord.h"
 
 #include "AtomicFile.h"
+#include "ColourPresets.h"
 #include "ControlsLeaveScreenDark.h"
 #include "DisplayDescription.h"
 #include "RegularFile.h"
@@ -44,6 +45,11 @@ constexpr int kLargestName = 256;
 constexpr int kLargestPath = 4096;
 // Controls the DDC library reads before its adjustment and writes back after.
 constexpr int kSavedControls[] = {0x10, 0x12, 0x13, 0x14, 0x16, 0x18, 0x1A, 0x6C, 0x6E, 0x70};
+constexpr int kColourPreset = 0x14;
+// The parts of an entry any build of this record's versions writes; another is another build's.
+const char *const kEntryParts[]
+    = {"output", "edid", "edidKnown", "name", "failures", "controlFailures", "unanswered",
+        "original", "left", "leaving", "writingOwnFile", "ownBytes", "controls"};
 
 QString key(const char *name)
 {
@@ -65,6 +71,17 @@ bool isPlainText(const QString &text, int largest)
             return false;
     }
     return true;
+}
+
+// A name from the record as a line may show it: no control character of its own.
+QString plainName(const QString &text)
+{
+    QString name = text.left(kLargestName);
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return name;
 }
 
 bool wholeNumber(const QJsonValue &value, int lowest, int highest, int &number)
@@ -224,6 +241,7 @@ bool readControl(const QJsonValue &value, DisplayOriginalsRecord::Control &contr
             = countOf(object.value(key("refusals")), DisplayOriginalsRecord::kLargestRefusals);
         control.givenUp = object.value(key("givenUp")).toBool(false);
         control.profiled = control.givenUp && object.value(key("profiled")).toBool(false);
+        control.overProfile = control.profiled && object.value(key("overProfile")).toBool(false);
     }
     control.code = code;
     control.original = quint16(original);
@@ -389,8 +407,9 @@ struct EntryRead
     // keep.
     QVector<DisplayOriginalsRecord::Control> dark;
     QVector<DisplayOriginalsRecord::Control> notKept;
+    QStringList partsNotKept; // parts another build keeps, by their names
     QStringList stateNotes; // why its profile part was left out
-    QStringList controlNotes; // why monitor controls were left out
+    QStringList controlNotes; // why monitor controls were refused
 
     bool hasRefusedParts() const
     {
@@ -425,9 +444,11 @@ void readParts(const QJsonValue &value, EntryRead &read)
         nameControls(controls, read.refused);
         read.controlNotes << why;
     }
-    for (const auto &control : qAsConst(read.notKept))
-        read.controlNotes << QStringLiteral("monitor control 0x%1 is none the program keeps")
-                                 .arg(control.code, 2, 16, QLatin1Char('0'));
+    for (auto part = object.constBegin(); part != object.constEnd(); ++part) {
+        if (std::none_of(std::begin(kEntryParts), std::end(kEntryParts),
+                [&part](const char *known) { return part.key() == QLatin1String(known); }))
+            read.partsNotKept << plainName(part.key());
+    }
     // The profile and curves still go back.
     if (DisplayOriginalsRecord::leaveTheScreenDark(entry.controls)) {
         read.controlNotes << QStringLiteral("monitor controls that leave the screen dark");
@@ -516,6 +537,8 @@ QJsonObject entryObject(const DisplayOriginalsRecord::Entry &entry)
                 item.insert(key("givenUp"), true);
             if (control.profiled)
                 item.insert(key("profiled"), true);
+            if (control.overProfile)
+                item.insert(key("overProfile"), true);
             controls.append(item);
         }
         object.insert(key("controls"), controls);
@@ -636,6 +659,21 @@ QString DisplayOriginalsRecord::controlName(int code)
     return QStringLiteral("control 0x%1").arg(code, 2, 16, QLatin1Char('0'));
 }
 
+QString DisplayOriginalsRecord::controlValue(int code, int value)
+{
+    QString shown = QString::number(value);
+    if (code == kColourPreset) {
+        // Named as the DDC library knows the presets; any other by its number.
+        for (const ColourPresetKelvin &preset : kColourPresetKelvin) {
+            if (preset.value == value)
+                shown = QStringLiteral("%1 K").arg(preset.kelvin);
+        }
+        if (value == kUserColourPreset1)
+            shown = QStringLiteral("user 1");
+    }
+    return QStringLiteral("%1 %2").arg(controlName(code), shown);
+}
+
 bool DisplayOriginalsRecord::isDigest(const QByteArray &hex)
 {
     if (hex.size() != 64)
@@ -729,7 +767,22 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
             refused << QStringLiteral("the profile of entry %1 (%2): %3").arg(i).arg(output, note);
         for (const QString &note : qAsConst(read.controlNotes))
             refused << QStringLiteral("the controls of entry %1 (%2): %3").arg(i).arg(output, note);
-        if (!taken && read.stateNotes.isEmpty() && read.controlNotes.isEmpty())
+        // Another build's, left out: the rest of the entry is taken all the same.
+        for (const auto &control : qAsConst(read.notKept))
+            contents.leftOut << QStringLiteral("monitor control 0x%1 (%2) of entry %3 (%4) is "
+                                               "none the program keeps; left out")
+                                    .arg(control.code, 2, 16, QLatin1Char('0'))
+                                    .arg(control.original)
+                                    .arg(i)
+                                    .arg(output);
+        for (const QString &part : qAsConst(read.partsNotKept))
+            contents.leftOut << QStringLiteral("the part \"%1\" of entry %2 (%3) is none the "
+                                               "program keeps; left out")
+                                    .arg(part)
+                                    .arg(i)
+                                    .arg(output);
+        if (!taken && read.stateNotes.isEmpty() && read.controlNotes.isEmpty()
+            && read.notKept.isEmpty() && read.partsNotKept.isEmpty())
             refused << QStringLiteral("entry %1 (%2): nothing kept").arg(i).arg(output);
         if (read.hasRefusedParts())
             contents.refusedEntries << read.refused;
@@ -743,6 +796,8 @@ DisplayOriginalsRecord::Outcome DisplayOriginalsRecord::read(
             contents.darkControls << toldOnly(read.dark);
         if (!read.notKept.isEmpty())
             contents.controlsNotKept << toldOnly(read.notKept);
+        if (!read.partsNotKept.isEmpty())
+            contents.partsNotKept << qMakePair(toldOnly({}), read.partsNotKept);
         if (taken)
             contents.entries << entry;
     }

@@ -69,17 +69,27 @@ public:
         // Given up as a profile was saved while it waited to go back: that profile fits the
         // monitor without it.
         bool profiled = false;
+        // ...and then the monitor took `original` all the same, from a write already on its way:
+        // the profile no longer describes it.
+        bool overProfile = false;
 
         bool operator==(const Control &other) const
         {
             return code == other.code && original == other.original && left == other.left
                 && leaving == other.leaving && refusals == other.refusals
-                && givenUp == other.givenUp && profiled == other.profiled;
+                && givenUp == other.givenUp && profiled == other.profiled
+                && overProfile == other.overProfile;
         }
         // Whether the monitor showing `value` shows what the program left there.
         bool isProgramValue(int value) const
         {
             return (left < 0 && leaving < 0) || value == left || value == leaving;
+        }
+        // Whether the program last left the original on the monitor, nothing of its own on the
+        // way: the monitor has it, unless the user set another value since.
+        bool leftAsOriginal() const
+        {
+            return left == original && (leaving < 0 || leaving == original);
         }
     };
 
@@ -137,6 +147,11 @@ public:
         // Entries with monitor controls this build does not keep: the display and those
         // controls, never written back, only told.
         QList<Entry> controlsNotKept;
+        // Entries with parts this build does not know (another build's): the display and the
+        // parts' names, never put back, only told.
+        QList<QPair<Entry, QStringList>> partsNotKept;
+        // What was left out of entries, the rest of them taken: for the log.
+        QStringList leftOut;
     };
 
     enum class Outcome { NoRecord, Read, Damaged };
@@ -170,6 +185,8 @@ public:
     static bool leaveTheScreenDark(const QVector<Control> &controls);
     // A kept control as the user knows it: "brightness", "red gain", ...
     static QString controlName(int code);
+    // A control with its value as the user knows them: "brightness 80", "colour preset 6500 K".
+    static QString controlValue(int code, int value);
     static QByteArray lutDigest(const GammaTable &lut);
     static bool isDigest(const QByteArray &hex);
     // SHA-256 of the bytes, as lower-case hex.

@@ -100,12 +100,14 @@ MonitorControlsWork::ControlsOutcome putBackControls(const MonitorControlsWork::
     for (const auto &write : qAsConst(writes)) {
         bool found = false;
         const quint16 value = read ? valueOf(after, write.first, found) : 0;
-        if (all || taken.contains(write.first) || (found && value == write.second))
+        if (all || taken.contains(write.first) || (found && value == write.second)) {
             outcome.done << write.first;
-        else if (found)
+            outcome.taken << write.first;
+        } else if (found) {
             outcome.refused << write.first;
-        else
+        } else {
             outcome.unknown << write.first;
+        }
     }
     return outcome;
 }

@@ -45,6 +45,8 @@ public:
         QVector<int> leftAlone;
         QVector<int> refused;
         QVector<int> unknown;
+        // Of `done`, those the monitor took from this put-back's own writes.
+        QVector<int> taken;
         bool answered = false; // the monitor gave the value of any control, kept or not
         bool wrote = false; // any control had to be written
 
