@@ -5,6 +5,7 @@
 #include "../Common/HangGuard.h"
 #include "../Common/ProgramWidgets.h"
 #include "../Common/TestHome.h"
+#include "../Common/TestPart.h"
 #include "../DisplayBranch/BoxOnScreenWatch.h"
 #include "BaseLauncherView.h"
 #include "CxfIO.h"
@@ -2310,6 +2311,9 @@ int main(int argc, char **argv)
     TestHome home;
     QCoreApplication app(argc, argv);
     RunExits test(home.path());
+    const QStringList part = testFunctionsOfPart(test);
+    if (argc == 1 && !part.isEmpty())
+        return QTest::qExec(&test, QStringList {QString::fromLocal8Bit(argv[0])} + part);
     return QTest::qExec(&test, argc, argv);
 }
 
