@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QtMath>
@@ -351,7 +352,10 @@ QSize DisplayBeforeAndAfterPageView::pictureBox() const
 {
     const QWidget *area = _form.imageWidget;
     const qreal ratio = area->devicePixelRatioF();
-    return QSize(qCeil(area->width() * ratio), qCeil(area->height() * ratio));
+    // Not laid out yet: no area is larger than its screen, and a grown one makes it again.
+    const QSize size = !area->size().isEmpty() || !area->screen() ? area->size()
+                                                                  : area->screen()->availableSize();
+    return QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
 }
 
 void DisplayBeforeAndAfterPageView::refitPictureToArea()
