@@ -11,7 +11,11 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -43,33 +47,47 @@ struct Picture
     ProfileHandle profile;
 };
 
+// Each row of the picture, its samples interleaved, in file order.
+using RowSink = std::function<void(uint32_t y, const uint8_t *row)>;
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 // Reads the rows of a strip picture, interleaving separate planes.
-bool readRows(TIFF *tiff, Picture &picture, uint16_t planar)
+int readRows(TIFF *tiff, const Picture &picture, uint16_t planar, const std::atomic<bool> *stop,
+    const RowSink &sink)
 {
     const size_t rowBytes = size_t(picture.width) * size_t(picture.channels);
     if (TIFFScanlineSize(tiff) < tmsize_t(planar == PLANARCONFIG_CONTIG ? rowBytes : picture.width))
-        return false;
+        return kVnxErrFile;
     std::vector<uint8_t> line(size_t(TIFFScanlineSize(tiff)));
+    std::vector<uint8_t> row(planar == PLANARCONFIG_CONTIG ? 0 : rowBytes);
     for (uint32_t y = 0; y < picture.height; ++y) {
-        uint8_t *row = picture.samples.data() + y * rowBytes;
+        if (stopped(stop))
+            return kVnxErrCancelled;
         if (planar == PLANARCONFIG_CONTIG) {
             if (TIFFReadScanline(tiff, line.data(), y, 0) < 0)
-                return false;
-            std::copy(line.begin(), line.begin() + long(rowBytes), row);
+                return kVnxErrFile;
+            sink(y, line.data());
             continue;
         }
         for (int c = 0; c < picture.channels; ++c) {
             if (TIFFReadScanline(tiff, line.data(), y, uint16_t(c)) < 0)
-                return false;
+                return kVnxErrFile;
             for (uint32_t x = 0; x < picture.width; ++x)
                 row[x * uint32_t(picture.channels) + uint32_t(c)] = line[x];
         }
+        sink(y, row.data());
     }
-    return true;
+    return kVnxNoErr;
 }
 
-// Reads the tiles of a tiled picture into its rows, cutting the tiles that reach past its edges.
-bool readTiles(TIFF *tiff, Picture &picture, uint16_t planar)
+// Reads the tiles of a tiled picture a row of tiles at a time, cutting the tiles that reach past
+// its edges.
+int readTiles(TIFF *tiff, const Picture &picture, uint16_t planar, const std::atomic<bool> *stop,
+    const RowSink &sink)
 {
     uint32_t tileWidth = 0, tileLength = 0;
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -77,18 +95,21 @@ bool readTiles(TIFF *tiff, Picture &picture, uint16_t planar)
     const size_t channels = size_t(picture.channels);
     const size_t step = planar == PLANARCONFIG_CONTIG ? channels : 1;
     const int planes = planar == PLANARCONFIG_CONTIG ? 1 : picture.channels;
+    const size_t rowBytes = size_t(picture.width) * channels;
     std::vector<uint8_t> tile(size_t(TIFFTileSize(tiff)));
+    std::vector<uint8_t> band(size_t(std::min(tileLength, picture.height)) * rowBytes);
     for (uint32_t top = 0; top < picture.height; top += tileLength) {
         const uint32_t rows = std::min(tileLength, picture.height - top);
         for (uint32_t left = 0; left < picture.width; left += tileWidth) {
             const uint32_t columns = std::min(tileWidth, picture.width - left);
             for (int plane = 0; plane < planes; ++plane) {
+                if (stopped(stop))
+                    return kVnxErrCancelled;
                 if (TIFFReadTile(tiff, tile.data(), left, top, 0, uint16_t(plane)) < 0)
-                    return false;
+                    return kVnxErrFile;
                 for (uint32_t r = 0; r < rows; ++r) {
                     const uint8_t *from = tile.data() + size_t(r) * tileWidth * step;
-                    uint8_t *to = picture.samples.data()
-                        + ((size_t(top) + r) * picture.width + left) * channels;
+                    uint8_t *to = band.data() + size_t(r) * rowBytes + size_t(left) * channels;
                     if (planar == PLANARCONFIG_CONTIG) {
                         std::copy(from, from + columns * channels, to);
                         continue;
@@ -98,8 +119,10 @@ bool readTiles(TIFF *tiff, Picture &picture, uint16_t planar)
                 }
             }
         }
+        for (uint32_t r = 0; r < rows; ++r)
+            sink(top + r, band.data() + size_t(r) * rowBytes);
     }
-    return true;
+    return kVnxNoErr;
 }
 
 // Every strip's or tile's bytes must lie within the file and, uncompressed, hold it whole: a
@@ -144,17 +167,28 @@ bool blocksFitFile(TIFF *tiff, quint64 fileSize, const Picture &picture, uint16_
     return compression != COMPRESSION_NONE || total >= needed;
 }
 
-// libtiff reports through handlers that print; the status codes say enough.
+// libtiff reports through handlers that print; the status codes say enough. Set once: pictures
+// may be read on more than one thread.
 void quiet(const char *, const char *, va_list) { }
 
-int readPicture(const QString &path, Picture &picture)
+void quietTiff()
 {
-    TIFFSetErrorHandler(quiet);
-    TIFFSetWarningHandler(quiet);
-    TiffHandle tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"));
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(quiet);
+        TIFFSetWarningHandler(quiet);
+    });
+}
+
+// Opens the picture and checks everything read before its samples; the handle in `tiff`.
+int openPicture(const QString &path, TiffHandle &tiff, Picture &picture, uint16_t &planar)
+{
+    quietTiff();
+    tiff.reset(TIFFOpen(QFile::encodeName(path).constData(), "r"));
     if (!tiff)
         return kVnxErrFile;
-    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
+    uint16_t bits = 0, samples = 0, photometric = 0;
+    planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
@@ -183,10 +217,162 @@ int readPicture(const QString &path, Picture &picture)
     picture.channels = samples;
     if (!blocksFitFile(tiff.get(), quint64(QFileInfo(path).size()), picture, planar))
         return kVnxErrFile;
-    picture.samples.resize(size_t(picture.width) * picture.height * samples);
-    const bool read = TIFFIsTiled(tiff.get()) ? readTiles(tiff.get(), picture, planar)
-                                              : readRows(tiff.get(), picture, planar);
-    return read ? kVnxNoErr : kVnxErrFile;
+    return kVnxNoErr;
+}
+
+// Hands every row of an opened picture to `sink`, in file order.
+int readSamples(TIFF *tiff, const Picture &picture, uint16_t planar, const std::atomic<bool> *stop,
+    const RowSink &sink)
+{
+    return TIFFIsTiled(tiff) ? readTiles(tiff, picture, planar, stop, sink)
+                             : readRows(tiff, picture, planar, stop, sink);
+}
+
+int readPicture(const QString &path, Picture &picture)
+{
+    TiffHandle tiff;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    const int opened = openPicture(path, tiff, picture, planar);
+    if (opened != kVnxNoErr)
+        return opened;
+    const size_t rowBytes = size_t(picture.width) * size_t(picture.channels);
+    picture.samples.resize(rowBytes * picture.height);
+    return readSamples(tiff.get(), picture, planar, nullptr, [&](uint32_t y, const uint8_t *row) {
+        std::copy(row, row + rowBytes, picture.samples.data() + y * rowBytes);
+    });
+}
+
+// The mean of the source pixels each pixel of a smaller picture covers, gathered row by row as
+// the source is read. With an alpha channel, colours count by their alpha, so that what cannot
+// be seen does not tint what can.
+class Reduction
+{
+public:
+    Reduction(uint32_t width, uint32_t height, uint32_t toWidth, uint32_t toHeight, int channels)
+        : _height(height)
+        , _toWidth(toWidth)
+        , _toHeight(toHeight)
+        , _channels(size_t(channels))
+        , _columnOf(width)
+        , _columnCount(toWidth, 0)
+        , _sums(size_t(toWidth) * size_t(channels), 0)
+        , _samples(size_t(toWidth) * toHeight * size_t(channels))
+    {
+        for (uint32_t x = 0; x < width; ++x) {
+            _columnOf[x] = uint32_t(quint64(x) * toWidth / width);
+            ++_columnCount[_columnOf[x]];
+        }
+    }
+
+    void add(uint32_t y, const uint8_t *row)
+    {
+        const uint32_t target = uint32_t(quint64(y) * _toHeight / _height);
+        if (target != _row)
+            flush();
+        _row = target;
+        ++_rowsGathered;
+        const size_t width = _columnOf.size();
+        if (_channels == 3) {
+            for (size_t x = 0; x < width; ++x, row += 3) {
+                quint64 *sum = &_sums[_columnOf[x] * 3];
+                sum[0] += row[0];
+                sum[1] += row[1];
+                sum[2] += row[2];
+            }
+            return;
+        }
+        for (size_t x = 0; x < width; ++x, row += 4) {
+            quint64 *sum = &_sums[_columnOf[x] * 4];
+            const quint64 alpha = row[3];
+            sum[0] += row[0] * alpha;
+            sum[1] += row[1] * alpha;
+            sum[2] += row[2] * alpha;
+            sum[3] += alpha;
+        }
+    }
+
+    // The smaller picture, once every source row is in.
+    std::vector<uint8_t> &samples()
+    {
+        flush();
+        return _samples;
+    }
+
+private:
+    void flush()
+    {
+        if (_rowsGathered == 0)
+            return;
+        uint8_t *out = _samples.data() + size_t(_row) * _toWidth * _channels;
+        for (size_t x = 0; x < _toWidth; ++x) {
+            quint64 *sum = &_sums[x * _channels];
+            const quint64 pixels = quint64(_columnCount[x]) * _rowsGathered;
+            if (_channels == 3) {
+                for (size_t c = 0; c < 3; ++c)
+                    out[x * 3 + c] = uint8_t((sum[c] + pixels / 2) / pixels);
+            } else {
+                const quint64 alpha = sum[3];
+                for (size_t c = 0; c < 3; ++c)
+                    out[x * 4 + c] = alpha ? uint8_t((sum[c] + alpha / 2) / alpha) : 0;
+                out[x * 4 + 3] = uint8_t((alpha + pixels / 2) / pixels);
+            }
+            std::fill(sum, sum + _channels, 0);
+        }
+        _rowsGathered = 0;
+    }
+
+    uint32_t _height;
+    uint32_t _toWidth;
+    uint32_t _toHeight;
+    size_t _channels;
+    std::vector<uint32_t> _columnOf;
+    std::vector<uint32_t> _columnCount;
+    std::vector<quint64> _sums;
+    std::vector<uint8_t> _samples;
+    uint32_t _row = 0;
+    quint64 _rowsGathered = 0;
+};
+
+// The size of a picture fitted into the box, never enlarged; a box of no size keeps it.
+void fittedSize(uint32_t width, uint32_t height, int boxWidth, int boxHeight, uint32_t &toWidth,
+    uint32_t &toHeight)
+{
+    toWidth = width;
+    toHeight = height;
+    if (boxWidth <= 0 || boxHeight <= 0
+        || (width <= uint32_t(boxWidth) && height <= uint32_t(boxHeight)))
+        return;
+    const double scale = std::min(double(boxWidth) / width, double(boxHeight) / height);
+    toWidth = uint32_t(std::clamp<double>(std::round(width * scale), 1.0, boxWidth));
+    toHeight = uint32_t(std::clamp<double>(std::round(height * scale), 1.0, boxHeight));
+}
+
+// A display profile as the transform uses it: RGB, with its bytes for embedding.
+int openDisplayProfile(const QString &path, QByteArray &bytes, ProfileHandle &display)
+{
+    cmsHPROFILE raw = nullptr;
+    int result = IccProfileFile::read(path, bytes);
+    if (result == kVnxNoErr)
+        result = IccProfileFile::open(bytes, raw);
+    display.reset(raw);
+    if (result != kVnxNoErr)
+        return result;
+    return cmsGetColorSpace(display.get()) == cmsSigRgbData ? kVnxNoErr : kVnxErrColorSpace;
+}
+
+// Converts the samples in place from the picture's embedded profile to the display's.
+int convert(const Picture &picture, void *display, std::vector<uint8_t> &samples)
+{
+    const bool alpha = picture.channels == 4;
+    cmsHTRANSFORM transform
+        = cmsCreateTransform(picture.profile.get(), alpha ? TYPE_RGBA_8 : TYPE_RGB_8, display,
+            alpha ? TYPE_RGBA_8 : TYPE_RGB_8, INTENT_PERCEPTUAL, alpha ? cmsFLAGS_COPY_ALPHA : 0);
+    if (!transform)
+        return kVnxErrProfile;
+    const size_t pixels = samples.size() / size_t(picture.channels);
+    cmsDoTransform(transform, samples.data(), samples.data(), cmsUInt32Number(pixels));
+    cmsDeleteTransform(transform);
+    return kVnxNoErr;
 }
 
 int writePicture(const QString &path, const Picture &picture, const QByteArray &profile)
@@ -249,36 +435,87 @@ void VnxImageTransform(const VnxUniString *imagePath, const VnxUniString *profil
     }
     // Read once: the bytes embedded in the picture are those of the profile applied.
     QByteArray profileBytes;
-    cmsHPROFILE displayRaw = nullptr;
-    int result = IccProfileFile::read(profilePathText, profileBytes);
-    if (result == kVnxNoErr)
-        result = IccProfileFile::open(profileBytes, displayRaw);
-    ProfileHandle display(displayRaw);
+    ProfileHandle display;
+    int result = openDisplayProfile(profilePathText, profileBytes, display);
     if (result != kVnxNoErr) {
         setStatus(status, result);
-        return;
-    }
-    if (cmsGetColorSpace(display.get()) != cmsSigRgbData) {
-        setStatus(status, kVnxErrColorSpace);
         return;
     }
     Picture picture;
     result = readPicture(image, picture);
+    if (result == kVnxNoErr)
+        result = convert(picture, display.get(), picture.samples);
+    if (result == kVnxNoErr)
+        result = writePicture(output, picture, profileBytes);
+    setStatus(status, result);
+}
+
+void VnxImageTransformToFit(const VnxUniString *imagePath, const VnxUniString *const *profilePaths,
+    int count, int fitWidth, int fitHeight, const std::atomic<bool> *stop, VnxRenderedImage *images,
+    int *statuses, int *status)
+{
+    if (count < 0 || (count > 0 && (!profilePaths || !images || !statuses))) {
+        setStatus(status, kVnxErrParam);
+        return;
+    }
+    const QString image = VnxUniStringObject::text(imagePath);
+    std::vector<ProfileHandle> displays(static_cast<size_t>(count));
+    bool anyDisplay = false;
+    for (int i = 0; i < count; ++i) {
+        images[i] = VnxRenderedImage();
+        const QString path = VnxUniStringObject::text(profilePaths[i]);
+        QByteArray bytes;
+        statuses[i] = image.isEmpty() || path.isEmpty()
+            ? kVnxErrParam
+            : openDisplayProfile(path, bytes, displays[size_t(i)]);
+        anyDisplay = anyDisplay || statuses[i] == kVnxNoErr;
+    }
+    setStatus(status, kVnxNoErr);
+    if (!anyDisplay)
+        return;
+    // What befalls the picture befalls it through every display profile that could be opened.
+    const auto pictureStatus = [&](int result) {
+        for (int i = 0; i < count; ++i) {
+            if (statuses[i] == kVnxNoErr)
+                statuses[i] = result;
+        }
+        if (result == kVnxErrCancelled)
+            setStatus(status, result);
+    };
+
+    Picture picture;
+    TiffHandle tiff;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    int result = openPicture(image, tiff, picture, planar);
     if (result != kVnxNoErr) {
-        setStatus(status, result);
+        pictureStatus(result);
         return;
     }
-    const bool alpha = picture.channels == 4;
-    cmsHTRANSFORM transform
-        = cmsCreateTransform(picture.profile.get(), alpha ? TYPE_RGBA_8 : TYPE_RGB_8, display.get(),
-            alpha ? TYPE_RGBA_8 : TYPE_RGB_8, INTENT_PERCEPTUAL, alpha ? cmsFLAGS_COPY_ALPHA : 0);
-    if (!transform) {
-        setStatus(status, kVnxErrProfile);
+    uint32_t width = 0, height = 0;
+    fittedSize(picture.width, picture.height, fitWidth, fitHeight, width, height);
+    Reduction reduction(picture.width, picture.height, width, height, picture.channels);
+    result = readSamples(tiff.get(), picture, planar, stop,
+        [&](uint32_t y, const uint8_t *row) { reduction.add(y, row); });
+    tiff.reset();
+    if (result == kVnxNoErr && stopped(stop))
+        result = kVnxErrCancelled;
+    if (result != kVnxNoErr) {
+        pictureStatus(result);
         return;
     }
-    const size_t pixels = size_t(picture.width) * picture.height;
-    cmsDoTransform(
-        transform, picture.samples.data(), picture.samples.data(), cmsUInt32Number(pixels));
-    cmsDeleteTransform(transform);
-    setStatus(status, writePicture(output, picture, profileBytes));
+    const std::vector<uint8_t> &reduced = reduction.samples();
+    for (int i = 0; i < count; ++i) {
+        if (statuses[i] != kVnxNoErr)
+            continue;
+        VnxRenderedImage &rendered = images[i];
+        rendered.samples = reduced;
+        statuses[i] = convert(picture, displays[size_t(i)].get(), rendered.samples);
+        if (statuses[i] != kVnxNoErr) {
+            rendered = VnxRenderedImage();
+            continue;
+        }
+        rendered.width = int(width);
+        rendered.height = int(height);
+        rendered.channels = picture.channels;
+    }
 }

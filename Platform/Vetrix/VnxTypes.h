@@ -62,6 +62,7 @@ enum {
     kVnxErrSystem = 11, // an operating-system service failed
     kVnxErrLutSize = 12, // a video-card table that does not have 3 x 256 entries
     kVnxErrSingular = 13, // a matrix without inverse
+    kVnxErrCancelled = 14, // the caller asked the call to stop before it was done
     kVnxErr16BitImage = 46, // image transform: the picture has 16 bits per sample
     kVnxErrNoEmbeddedProfile = 100, // image transform: the picture carries no ICC profile
     kVnxErrMirroredDisplays = 105, // display list: some displays show the same picture

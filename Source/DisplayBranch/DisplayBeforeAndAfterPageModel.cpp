@@ -7,8 +7,7 @@
 #include "Logger.h"
 #include "SystemPaths.h"
 
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include <QRunnable>
 
 DisplayBeforeAndAfterPageModel::DisplayBeforeAndAfterPageModel(DisplayBranchData &branchData,
     IDisplayUtility *displayUtility, IDisplayProfileManager *profileManager, IUtilities *utilities)
@@ -16,9 +15,16 @@ DisplayBeforeAndAfterPageModel::DisplayBeforeAndAfterPageModel(DisplayBranchData
     , _displayUtility(displayUtility)
     , _profileManager(profileManager)
     , _utilities(utilities)
-{ }
+{
+    _work.setMaxThreadCount(1);
+}
 
-DisplayBeforeAndAfterPageModel::~DisplayBeforeAndAfterPageModel() = default;
+DisplayBeforeAndAfterPageModel::~DisplayBeforeAndAfterPageModel()
+{
+    // No thread outlives the page, and nothing made comes to it once it is gone.
+    cancelTransform();
+    _work.waitForDone();
+}
 
 QString DisplayBeforeAndAfterPageModel::comparisonImagesFolder()
 {
@@ -37,16 +43,6 @@ bool DisplayBeforeAndAfterPageModel::shouldShowPage(PageAction)
 
 void DisplayBeforeAndAfterPageModel::onPageShown(PageAction) { }
 
-QString DisplayBeforeAndAfterPageModel::transformOutput(const QString &source)
-{
-    if (!_transformFolder || !_transformFolder->isValid())
-        _transformFolder = std::make_unique<QTemporaryDir>();
-    if (!_transformFolder->isValid())
-        return QString();
-    return _transformFolder->filePath(
-        QStringLiteral("tranformed_image.") + QFileInfo(source).suffix());
-}
-
 QString DisplayBeforeAndAfterPageModel::originalProfile() const
 {
     // The save page keeps the original under a name of its own when the new profile took its
@@ -56,30 +52,66 @@ QString DisplayBeforeAndAfterPageModel::originalProfile() const
     return _displayUtility ? _displayUtility->getOriginalProfileName() : QString();
 }
 
-bool DisplayBeforeAndAfterPageModel::transformImage(const QString &path)
+bool DisplayBeforeAndAfterPageModel::transformImage(const QString &path, const QSize &fit)
 {
     _imageFault = IDisplayUtility::ImageUnusable;
     if (path.isEmpty() || !_displayUtility)
         return false;
-    const QString output = transformOutput(path);
-    if (output.isEmpty())
-        return false;
-    const QString newProfile = _branchData.profilePath;
-    // The original profile's failure falls back to the new one: only the new one's says why.
-    IDisplayUtility::ImageFault fault = IDisplayUtility::ImageFine;
-    const QPixmap after = _displayUtility->transformImage(path, output, newProfile, &fault);
-    QPixmap before;
+    cancelTransform();
+    const quint64 ticket = ++_ticket;
+    _transforming = true;
+    _stop = std::make_shared<std::atomic<bool>>(false);
+    // After through the new profile; Before through the original kept for this run, or, when
+    // there is none or it cannot be used, through the new one too.
+    QStringList profiles {_branchData.profilePath};
     if (_profileManager && _profileManager->isOriginalProfileStored())
-        before = _displayUtility->transformImage(
-            path, output, _profileManager->getOriginalProfileName());
-    if (before.isNull())
-        before = _displayUtility->transformImage(path, output, newProfile, &fault);
-    _imageFault = fault;
-    if (after.isNull() || before.isNull())
-        return false;
-    afterPixmap = after;
-    beforePixmap = before;
+        profiles << _profileManager->getOriginalProfileName();
+    IDisplayUtility *utility = _displayUtility;
+    const std::shared_ptr<std::atomic<bool>> stop = _stop;
+    _work.start(QRunnable::create([this, utility, stop, ticket, path, profiles, fit] {
+        if (stop->load())
+            return;
+        QVector<IDisplayUtility::ImageFault> faults;
+        const QVector<QImage> pictures
+            = utility->transformImageToFit(path, profiles, fit, &faults, stop.get());
+        if (stop->load())
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, ticket, pictures, faults] { onTransformDone(ticket, pictures, faults); },
+            Qt::QueuedConnection);
+    }));
     return true;
+}
+
+void DisplayBeforeAndAfterPageModel::cancelTransform()
+{
+    if (_stop)
+        _stop->store(true);
+    _stop.reset();
+    ++_ticket;
+    _transforming = false;
+}
+
+void DisplayBeforeAndAfterPageModel::onTransformDone(quint64 ticket,
+    const QVector<QImage> &pictures, const QVector<IDisplayUtility::ImageFault> &faults)
+{
+    if (ticket != _ticket)
+        return;
+    _transforming = false;
+    _stop.reset();
+    const QImage after = pictures.value(0);
+    // The original profile's failure falls back to the new one: only the new one's says why.
+    _imageFault = faults.value(0, IDisplayUtility::ImageUnusable);
+    if (after.isNull()) {
+        if (_imageFault == IDisplayUtility::ImageFine)
+            _imageFault = IDisplayUtility::ImageUnusable;
+        emit sgImageTransformed(false);
+        return;
+    }
+    const QImage before = pictures.value(1);
+    afterPixmap = QPixmap::fromImage(after);
+    beforePixmap = before.isNull() ? afterPixmap : QPixmap::fromImage(before);
+    emit sgImageTransformed(true);
 }
 
 void DisplayBeforeAndAfterPageModel::onBeforeClicked()

@@ -6,14 +6,16 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 class DisplayBranchData;
 class IDisplayProfileManager;
 class IUtilities;
-class QTemporaryDir;
 
 // Before and after: a picture rendered through the display's original profile and through the
 // new one, each shown while that profile is installed on the display, so that the whole screen
@@ -28,8 +30,14 @@ public:
     ~DisplayBeforeAndAfterPageModel() override;
 
     bool shouldShowPage(PageAction pageAction) override;
-    // Makes both pictures of the file; false, with the old pictures kept, when either fails.
-    bool transformImage(const QString &path);
+    // Starts making both pictures of the file, fitted into `fit` (device pixels; an empty size
+    // keeps the picture's own), away from the GUI thread; sgImageTransformed tells how it went.
+    // A later call wins: the work of an earlier one is dropped. False at once for an empty path,
+    // with the pictures kept and any work under way left to go on.
+    bool transformImage(const QString &path, const QSize &fit = QSize());
+    // Drops the work under way: nothing comes of it.
+    void cancelTransform();
+    bool isTransforming() const { return _transforming; }
     // Why the last picture could not be made; ImageFine after one that was.
     IDisplayUtility::ImageFault imageFault() const { return _imageFault; }
     void onBeforeClicked();
@@ -49,6 +57,9 @@ signals:
     void sgRecalculatePageNumbers();
     void sgPageCompleted(PageAction pageAction);
     void sgXFormedImage(const QPixmap &picture);
+    // The pictures asked for last are made and replace the old ones, or cannot be made and the
+    // old ones stay.
+    void sgImageTransformed(bool made);
 
 public slots:
     void onPageShown(PageAction pageAction) override;
@@ -57,8 +68,8 @@ public slots:
     void onNextPageClicked() override;
 
 private:
-    // A file of the program's own temporary folder, which no other user can read or replace.
-    QString transformOutput(const QString &source);
+    void onTransformDone(quint64 ticket, const QVector<QImage> &pictures,
+        const QVector<IDisplayUtility::ImageFault> &faults);
 
     DisplayBranchData &_branchData;
     IDisplayUtility *_displayUtility;
@@ -67,5 +78,10 @@ private:
     QPixmap beforePixmap;
     QPixmap afterPixmap;
     IDisplayUtility::ImageFault _imageFault = IDisplayUtility::ImageFine;
-    std::unique_ptr<QTemporaryDir> _transformFolder;
+    // Which request is the latest; a result of another is dropped.
+    quint64 _ticket = 0;
+    bool _transforming = false;
+    std::shared_ptr<std::atomic<bool>> _stop;
+    // One picture at a time: a later one waits for the earlier to see its stop.
+    QThreadPool _work;
 };

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <QtMath>
 
 const QString DisplayBeforeAndAfterPageView::CUSTOM_IMAGE_LOAD
     = QStringLiteral("CUSTOM_IMAGE_LOAD");
@@ -71,6 +74,13 @@ DisplayBeforeAndAfterPageView::DisplayBeforeAndAfterPageView(BaseWizardPageModel
 void DisplayBeforeAndAfterPageView::initPage()
 {
     _form.setupUi(this);
+    // Over the picture while the next one is made.
+    _busy = new QLabel(tr("Preparing the picture..."), _form.imageWidget);
+    _busy->setObjectName(QStringLiteral("lblBusy"));
+    _busy->setAlignment(Qt::AlignCenter);
+    _busy->setMargin(12);
+    _busy->setAutoFillBackground(true);
+    _busy->hide();
     _form.imageWidget->installEventFilter(this);
     QPixmap placeholder;
     LookResources::loadImagePixmapFromFile(placeholder, QStringLiteral("bride"));
@@ -101,11 +111,21 @@ void DisplayBeforeAndAfterPageView::registerListeners()
         &DisplayBeforeAndAfterPageView::onBeforeClicked);
     connect(_model, &DisplayBeforeAndAfterPageModel::sgXFormedImage, this,
         &DisplayBeforeAndAfterPageView::onXFormedImage);
+    connect(_model, &DisplayBeforeAndAfterPageModel::sgImageTransformed, this,
+        &DisplayBeforeAndAfterPageView::onImageTransformed);
 }
 
 void DisplayBeforeAndAfterPageView::pageShowSetup() { }
 
-void DisplayBeforeAndAfterPageView::pageHideTeardown() { }
+void DisplayBeforeAndAfterPageView::pageHideTeardown()
+{
+    // Left (not only minimised): a picture made now would come to a page no one sees.
+    if (isVisible())
+        return;
+    _model->cancelTransform();
+    _pending = false;
+    showBusy(false);
+}
 
 void DisplayBeforeAndAfterPageView::showPage(PageAction pageAction)
 {
@@ -170,14 +190,6 @@ void DisplayBeforeAndAfterPageView::findImages(const QString &selectPath)
     list->setCurrentIndex(selected);
 }
 
-void DisplayBeforeAndAfterPageView::showInCurrentMode()
-{
-    if (_form.btnAfter->isChecked())
-        _model->onAfterClicked();
-    else
-        _model->onBeforeClicked();
-}
-
 void DisplayBeforeAndAfterPageView::loadCustomImage()
 {
     const QString stored = storedCustomImage();
@@ -187,25 +199,21 @@ void DisplayBeforeAndAfterPageView::loadCustomImage()
     const QString name
         = _chooseFile(this, tr("Select image to load"), folder, tr("TIFF images (*.tif *.tiff)"));
     if (name.isEmpty()) {
-        _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
+        showEntry(entryToShow());
         return;
     }
     const int listed = _form.cmbSelectImage->findData(name);
     if (listed >= 0) {
-        findImages(name);
-        _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
+        _form.cmbSelectImage->setCurrentIndex(listed);
         return;
     }
-    if (!_model->transformImage(name)) {
+    if (!startPicture({name, -1, _populating, false})) {
         showRefusal(_model->imageFault());
-        _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
+        showEntry(entryToShow());
         return;
     }
-    showInCurrentMode();
-    SettingsStore::open()->setValue(CUSTOM_IMAGE_KEY, name);
-    findImages(name);
-    if (!_populating)
-        _lastImageIndex = _form.cmbSelectImage->currentIndex();
+    // Until it is made, the list shows what the page shows.
+    showEntry(entryToShow());
 }
 
 void DisplayBeforeAndAfterPageView::showRefusal(IDisplayUtility::ImageFault fault)
@@ -260,14 +268,114 @@ void DisplayBeforeAndAfterPageView::onImageSelected(int index)
         loadCustomImage();
         return;
     }
-    if (_model->transformImage(data)) {
-        showInCurrentMode();
-        if (!_populating)
-            _lastImageIndex = index;
+    if (startPicture({data, index, _populating, false}))
         return;
-    }
     if (_form.cmbSelectImage->currentIndex() != _lastImageIndex)
         _form.cmbSelectImage->setCurrentIndex(_lastImageIndex);
+}
+
+bool DisplayBeforeAndAfterPageView::startPicture(const PictureChoice &choice)
+{
+    const QSize box = pictureBox();
+    if (!_model->transformImage(choice.path, box))
+        return false;
+    _pending = true;
+    _choice = choice;
+    _choiceBox = box;
+    showBusy(true);
+    return true;
+}
+
+void DisplayBeforeAndAfterPageView::onImageTransformed(bool made)
+{
+    if (!_pending)
+        return;
+    const PictureChoice choice = _choice;
+    _pending = false;
+    showBusy(false);
+    if (!made) {
+        if (choice.refit)
+            return;
+        if (choice.index < 0)
+            showRefusal(_model->imageFault());
+        showEntry(entryToShow());
+        return;
+    }
+    _shownBox = _choiceBox;
+    // The display already has the profile of the mode shown, from its button or the page's
+    // showing: installing it again would hold the window for as long as the install tool runs.
+    onXFormedImage(_form.btnAfter->isChecked() ? _model->afterPicture() : _model->beforePicture());
+    if (choice.refit)
+        return;
+    if (choice.index >= 0) {
+        if (!choice.populating)
+            _lastImageIndex = choice.index;
+        return;
+    }
+    SettingsStore::open()->setValue(CUSTOM_IMAGE_KEY, choice.path);
+    {
+        // Its picture is made: the new entry need not make it again.
+        const QSignalBlocker quiet(_form.cmbSelectImage);
+        findImages(choice.path);
+    }
+    if (!choice.populating)
+        _lastImageIndex = _form.cmbSelectImage->currentIndex();
+}
+
+int DisplayBeforeAndAfterPageView::entryToShow() const
+{
+    return _pending && !_choice.refit && _choice.index >= 0 ? _choice.index : _lastImageIndex;
+}
+
+void DisplayBeforeAndAfterPageView::showEntry(int index)
+{
+    const QSignalBlocker quiet(_form.cmbSelectImage);
+    _form.cmbSelectImage->setCurrentIndex(index);
+}
+
+void DisplayBeforeAndAfterPageView::showBusy(bool busy)
+{
+    if (!busy) {
+        _busy->hide();
+        unsetCursor();
+        return;
+    }
+    const QWidget *area = _form.imageWidget;
+    _busy->adjustSize();
+    _busy->move(area->width() / 2 - _busy->width() / 2, area->height() / 2 - _busy->height() / 2);
+    _busy->show();
+    _busy->raise();
+    setCursor(Qt::BusyCursor);
+}
+
+QSize DisplayBeforeAndAfterPageView::pictureBox() const
+{
+    const QWidget *area = _form.imageWidget;
+    const qreal ratio = area->devicePixelRatioF();
+    // Not laid out yet: no area is larger than its screen, and a grown one makes it again.
+    const QSize size = !area->size().isEmpty() || !area->screen() ? area->size()
+                                                                  : area->screen()->availableSize();
+    return QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio));
+}
+
+void DisplayBeforeAndAfterPageView::refitPictureToArea()
+{
+    const QSize box = pictureBox();
+    if (box.isEmpty())
+        return;
+    if (_pending) {
+        // Made for a smaller area: asked again at this one's size.
+        if (_choiceBox.width() < box.width() || _choiceBox.height() < box.height())
+            startPicture(_choice);
+        return;
+    }
+    // Only a picture that filled its box has more to give.
+    const QSize shown = _model->afterPicture().size();
+    const bool filled = shown.width() == _shownBox.width() || shown.height() == _shownBox.height();
+    const bool larger = box.width() > _shownBox.width() || box.height() > _shownBox.height();
+    const QString path = _form.cmbSelectImage->itemData(_lastImageIndex).toString();
+    if (!_shownBox.isEmpty() && filled && larger && !path.isEmpty() && path != CUSTOM_IMAGE_LOAD)
+        startPicture({path, _lastImageIndex, false, true});
 }
 
 void DisplayBeforeAndAfterPageView::onXFormedImage(const QPixmap &picture)
@@ -291,8 +399,12 @@ void DisplayBeforeAndAfterPageView::setPixmap(const QPixmap &picture)
 
 bool DisplayBeforeAndAfterPageView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _form.imageWidget && event->type() == QEvent::Resize)
+    if (watched == _form.imageWidget && event->type() == QEvent::Resize) {
         setPixmap(_form.lblBeforeAndAfterPicture->pixmap(Qt::ReturnByValue));
+        if (_busy->isVisible())
+            showBusy(true);
+        refitPictureToArea();
+    }
     return WizardViewWidget::eventFilter(watched, event);
 }
 

@@ -6,6 +6,7 @@
 #include "ui_DisplayBeforeAndAfterPage.h"
 
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -44,19 +45,37 @@ public slots:
     void onCloseMainWindow();
     void onImageSelected(int index);
     void onXFormedImage(const QPixmap &picture);
+    void onImageTransformed(bool made);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A picture asked of the model and not made yet.
+    struct PictureChoice
+    {
+        QString path;
+        int index = -1; // its list entry; -1 for a file of the user's new to the list
+        bool populating = false;
+        // The picture shown, made again for an image area grown larger.
+        bool refit = false;
+    };
+
     void findImages(const QString &selectPath);
     void setPixmap(const QPixmap &picture);
     void initPage();
     void registerListeners();
-    void showInCurrentMode();
     void repaintWindowSoon();
     void loadCustomImage();
     void showRefusal(IDisplayUtility::ImageFault fault);
+    bool startPicture(const PictureChoice &choice);
+    void showBusy(bool busy);
+    // The size the image area shows a picture at, in the screen's pixels.
+    QSize pictureBox() const;
+    void refitPictureToArea();
+    // The entry the list goes back to: the one whose picture is being made, else the one shown.
+    int entryToShow() const;
+    void showEntry(int index);
 
     Ui_DisplayBeforeAndAfterPage _form;
     BaseWizardPageModel *_baseModel;
@@ -65,4 +84,10 @@ private:
     bool _populating = true;
     bool _pageActive = false;
     FileChooser _chooseFile;
+    QLabel *_busy = nullptr;
+    bool _pending = false;
+    PictureChoice _choice;
+    QSize _choiceBox;
+    // The size the shown picture was made to fill.
+    QSize _shownBox;
 };

@@ -21,6 +21,7 @@ struct Entry
 constexpr quint16 kShort = 3;
 constexpr quint16 kLong = 4;
 constexpr quint16 kUndefined = 7;
+constexpr quint16 kImageWidth = 256;
 constexpr quint16 kPhotometric = 262;
 constexpr quint16 kInkSet = 332;
 constexpr quint16 kIccProfile = 34675;
@@ -150,6 +151,21 @@ void TestTiffHeader::readsWhatThePictureIs_data()
                                              << int(TiffHeader::Damaged) << QString();
     QTest::newRow("cut inside the header")
         << QByteArray("II*\0\x08", 5) << int(TiffHeader::Damaged) << QString();
+    // Which entry a reader keeps is its own choice, and a field of several values is no kind.
+    QTest::newRow("photometric twice, RGB then grayscale")
+        << tiff(little, false, {rgb, photometric(1)}) << int(TiffHeader::Damaged) << QString();
+    QTest::newRow("photometric twice, BigTIFF")
+        << tiff(bigEndian, true, {photometric(1), rgb}) << int(TiffHeader::Damaged) << QString();
+    QTest::newRow("width twice around an RGB photometric")
+        << tiff(little, false, {{kImageWidth, kShort, 1, 6}, rgb, {kImageWidth, kShort, 1, 6}})
+        << int(TiffHeader::Damaged) << QString();
+    QTest::newRow("photometric of 2 values") << tiff(little, false, {{kPhotometric, kShort, 2, 1}})
+                                             << int(TiffHeader::Damaged) << QString();
+    QTest::newRow("photometric of no value") << tiff(little, false, {{kPhotometric, kShort, 0, 1}})
+                                             << int(TiffHeader::Damaged) << QString();
+    QTest::newRow("ink set of 1537 values")
+        << tiff(little, false, {photometric(5), {kInkSet, kShort, 1537, 1}})
+        << int(TiffHeader::Damaged) << QString();
     QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                          << int(TiffHeader::NotTiff) << QString();
     QTest::newRow("empty") << QByteArray() << int(TiffHeader::NotTiff) << QString();
@@ -159,6 +175,10 @@ void TestTiffHeader::readsWhatThePictureIs_data()
     QVERIFY(cut.open(QIODevice::ReadOnly));
     QTest::newRow("8-bit RGB cut inside its profile")
         << cut.readAll() << int(TiffHeader::Damaged) << QString();
+    QFile twice(QStringLiteral(FIXTURES "/Display/fixtures/tiff-photometric-twice.tif"));
+    QVERIFY(twice.open(QIODevice::ReadOnly));
+    QTest::newRow("RGB, then photometric again of 1537 values")
+        << twice.readAll() << int(TiffHeader::Damaged) << QString();
     QFile large(QStringLiteral(FIXTURES "/Vetrix/fixtures/badinput/image-800-bytes-256mib.tif"));
     QVERIFY(large.open(QIODevice::ReadOnly));
     QTest::newRow("8192 x 8192 declared over 800 bytes")

@@ -18,10 +18,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QStackedWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <sys/syscall.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -60,7 +66,8 @@ enum PictureKind {
     CmykTiff,
     PaletteTiff,
     TiffWithUnreadableProfile,
-    TiffCutInsideItsProfile
+    TiffCutInsideItsProfile,
+    TiffWithPhotometricTwice
 };
 
 constexpr QSize kPictureSize(6, 4);
@@ -139,16 +146,126 @@ bool makePicture(const QString &path, PictureKind kind)
     case TiffCutInsideItsProfile:
         // An 8-bit RGB TIFF missing its last byte, which lies inside its profile.
         return QFile::copy(QStringLiteral(FIXTURES "/tiff-cut-inside-profile.tif"), path);
+    case TiffWithPhotometricTwice:
+        // Damaged: RGB, then grayscale of 1537 values.
+        return QFile::copy(QStringLiteral(FIXTURES "/tiff-photometric-twice.tif"), path);
     }
     return false;
+}
+
+// A photo of 4 x 3 fields of a colour each (and an alpha of each, with 4 samples a pixel), so
+// that a field's middle keeps its colour however the picture is made smaller.
+constexpr int kFieldColumns = 4;
+constexpr int kFieldRows = 3;
+bool writeFields(const QString &path, const QSize &size, int samples, int tile = 0)
+{
+    TIFF *tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return false;
+    const QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, size.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, size.height());
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+    if (samples == 4)
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
+    const auto sample = [&](int x, int y, int c) {
+        const int field
+            = (y * kFieldRows / size.height()) * kFieldColumns + x * kFieldColumns / size.width();
+        return uint8_t(c == 3 ? (field % 2 ? 255 : 128) : (40 + field * 67 + c * 101) % 256);
+    };
+    bool ok = true;
+    if (tile > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+        std::vector<uint8_t> block(size_t(TIFFTileSize(tiff)));
+        for (int top = 0; ok && top < size.height(); top += tile) {
+            for (int left = 0; ok && left < size.width(); left += tile) {
+                for (int y = 0; y < tile; ++y)
+                    for (int x = 0; x < tile; ++x)
+                        for (int c = 0; c < samples; ++c)
+                            block[size_t((y * tile + x) * samples + c)]
+                                = sample(qMin(left + x, size.width() - 1),
+                                    qMin(top + y, size.height() - 1), c);
+                ok = TIFFWriteTile(tiff, block.data(), uint32_t(left), uint32_t(top), 0, 0) >= 0;
+            }
+        }
+    } else {
+        std::vector<uint8_t> row(size_t(size.width() * samples));
+        for (int y = 0; ok && y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                for (int c = 0; c < samples; ++c)
+                    row[size_t(x * samples + c)] = sample(x, y, c);
+            ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+        }
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+// Where a field's middle lies in a picture of that size.
+QPoint fieldMiddle(int field, const QSize &size)
+{
+    return QPoint((2 * (field % kFieldColumns) + 1) * size.width() / (2 * kFieldColumns),
+        (2 * (field / kFieldColumns) + 1) * size.height() / (2 * kFieldRows));
+}
+
+// The largest difference of two colours in any channel, alpha among them.
+int colourDistance(QRgb a, QRgb b)
+{
+    return qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+        qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+}
+
+// The display utility with a gate before each picture it makes away from the GUI thread: while
+// `held`, a picture waits until the test lets one through, or the page stops its work.
+class GatedUtility : public DisplayUtility
+{
+public:
+    using DisplayUtility::DisplayUtility;
+    QVector<QImage> transformImageToFit(const QString &image, const QStringList &profiles,
+        const QSize &fit, QVector<ImageFault> *faults, const std::atomic<bool> *stop) override
+    {
+        worker = long(syscall(SYS_gettid));
+        ++started;
+        // Work on the GUI thread is not held: the test itself would wait behind it.
+        const bool away = QThread::currentThread() != QCoreApplication::instance()->thread();
+        while (away && held && !gate.tryAcquire(1, 10)) {
+            if (stop && stop->load())
+                break;
+        }
+        const QVector<QImage> made
+            = DisplayUtility::transformImageToFit(image, profiles, fit, faults, stop);
+        ++finished;
+        return made;
+    }
+
+    std::atomic<bool> held {false};
+    QSemaphore gate;
+    std::atomic<int> started {0};
+    std::atomic<int> finished {0};
+    // The thread that made the last picture.
+    std::atomic<long> worker {0};
+};
+
+// Whether the thread of this process with that id still runs.
+bool threadLives(long id)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(id));
 }
 
 // The before-and-after page as the launcher factory builds it.
 struct ComparisonPage
 {
-    explicit ComparisonPage(DisplayRunRig &run)
+    // `utility`: the run's own unless given.
+    explicit ComparisonPage(DisplayRunRig &run, IDisplayUtility *utility = nullptr)
         : base(run.branch)
-        , model(run.branch, &run.utility, &run.manager, Utilities::getInstance())
+        , model(
+              run.branch, utility ? utility : &run.utility, &run.manager, Utilities::getInstance())
         , view(&base, &model, window.areas)
     {
         window.show();
@@ -161,11 +278,28 @@ struct ComparisonPage
     {
         return view.findChild<QPushButton *>(QLatin1String(name));
     }
-    QImage shown() const
+    // The picture asked for last is made, or refused.
+    bool settle() const
     {
-        return view.findChild<QLabel *>(QStringLiteral("lblBeforeAndAfterPicture"))
-            ->pixmap(Qt::ReturnByValue)
-            .toImage();
+        return QTest::qWaitFor([this] { return !model.isTransforming(); }, kHangGuardMs);
+    }
+    QImage shown() const { return picture()->pixmap(Qt::ReturnByValue).toImage(); }
+    QLabel *picture() const
+    {
+        return view.findChild<QLabel *>(QStringLiteral("lblBeforeAndAfterPicture"));
+    }
+    QLabel *busy() const { return view.findChild<QLabel *>(QStringLiteral("lblBusy")); }
+    QSize area() const { return view.findChild<QWidget *>(QStringLiteral("imageWidget"))->size(); }
+    QPushButton *next() const
+    {
+        return view.footer()->findChild<QPushButton *>(QStringLiteral("btnNext"));
+    }
+    // The picture of the user's own at `path`, chosen through "Custom image...".
+    void chooseOwn(const QString &path)
+    {
+        view.setFileChooser(
+            [path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+        list()->setCurrentIndex(list()->count() - 1);
     }
 
     WizardTestWindow window;
@@ -231,6 +365,7 @@ private slots:
         const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
         ComparisonPage page(run);
         page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
         QVERIFY(!shared.exists() || QFileInfo(shared.filePath()).lastModified() < start);
 
         // The pictures of the folder, then the load entry; the first picture through the new
@@ -259,6 +394,7 @@ private slots:
 
         // Another picture keeps the mode: still Before.
         list->setCurrentIndex(1);
+        QVERIFY(page.settle());
         verifyDisplay(run.kDisplay, run.originalPath, run.originalLut);
         QCOMPARE(page.shown(), page.model.beforePicture().toImage());
         QCOMPARE(page.view.lastImageIndex(), 1);
@@ -292,6 +428,7 @@ private slots:
 
         ComparisonPage page(run);
         page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
         QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
         QCOMPARE(m_world.lut(run.kDisplay), run.originalLut);
         QVERIFY(m_world.defaultProfile(run.kDisplay) != run.branch.profilePath);
@@ -308,6 +445,7 @@ private slots:
         saveNewProfile(run, QStringLiteral("Office.icc"));
         ComparisonPage page(run);
         page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
         QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
         QCOMPARE(m_world.lut(run.kDisplay), GammaTables::identity());
         QCOMPARE(page.shown(), page.model.afterPicture().toImage());
@@ -334,12 +472,15 @@ private slots:
                 return answer;
             });
         page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
         QComboBox *list = page.list();
         list->setCurrentIndex(1);
+        QVERIFY(page.settle());
 
         // Cancelled: back to the picture shown before.
         answer.clear();
         list->setCurrentIndex(list->count() - 1);
+        QVERIFY(page.settle());
         QCOMPARE(list->currentIndex(), 1);
         QCOMPARE(folders.last(), QDir::homePath());
 
@@ -348,6 +489,7 @@ private slots:
         ModalBoxes boxes;
         boxes.answer({QStringLiteral("OK")});
         list->setCurrentIndex(list->count() - 1);
+        QVERIFY(page.settle());
         QTRY_VERIFY_WITH_TIMEOUT(boxes.allAnswered(), kHangGuardMs);
         QCOMPARE(boxes.texts,
             QStringList {
@@ -358,6 +500,7 @@ private slots:
         // A picture of the user's own joins the list, is remembered and becomes current.
         answer = mine;
         list->setCurrentIndex(list->count() - 1);
+        QVERIFY(page.settle());
         QCOMPARE(SettingsStore::open()->value(QStringLiteral("CustomImage")).toString(), mine);
         QCOMPARE(list->count(), 6);
         QCOMPARE(list->currentText(), QStringLiteral("Mine.TIFF"));
@@ -365,7 +508,9 @@ private slots:
 
         // Loading it again only selects it; the dialog opens in its folder.
         list->setCurrentIndex(0);
+        QVERIFY(page.settle());
         list->setCurrentIndex(list->count() - 1);
+        QVERIFY(page.settle());
         QCOMPARE(folders.last(), QFileInfo(mine).path());
         QCOMPARE(list->currentText(), QStringLiteral("Mine.TIFF"));
         QCOMPARE(list->count(), 6);
@@ -373,6 +518,7 @@ private slots:
         // A remembered picture that is gone is forgotten.
         QVERIFY(QFile::remove(mine));
         page.view.showPage(PageActionPrevious);
+        QVERIFY(page.settle());
         QCOMPARE(list->count(), 4);
         QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
     }
@@ -395,6 +541,7 @@ private slots:
 
         ComparisonPage page(run);
         page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
         QComboBox *list = page.list();
 
         // As a user does: types the folder, waits for its files, types the one to open.
@@ -444,6 +591,7 @@ private slots:
         };
         again();
         list->setCurrentIndex(list->count() - 1);
+        QVERIFY(page.settle());
 
         listed.sort(Qt::CaseInsensitive);
         QCOMPARE(listed, tiffs);
@@ -489,6 +637,9 @@ private slots:
         QTest::newRow("cut inside its embedded profile")
             << int(TiffCutInsideItsProfile) << "Cut.tif"
             << kCannotBeShown + "The file cannot be opened or read.";
+        QTest::newRow("two photometric entries")
+            << int(TiffWithPhotometricTwice) << "Twice.tif"
+            << kCannotBeShown + "The file cannot be opened or read.";
         QTest::newRow("PNG named .tif")
             << int(PngFile) << "Photo.tif" << kRefusal + "\n\nThe file is not a TIFF image.";
         QTest::newRow("name of a file gone") << int(
@@ -511,12 +662,14 @@ private slots:
         page.view.setFileChooser(
             [&](QWidget *, const QString &, const QString &, const QString &) { return picture; });
         page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
         QComboBox *list = page.list();
         const QImage shownBefore = page.shown();
 
         ModalBoxes boxes;
         boxes.answer({QStringLiteral("OK")});
         list->setCurrentIndex(list->count() - 1);
+        QVERIFY(page.settle());
         if (box.isEmpty()) {
             QCOMPARE(boxes.texts, QStringList());
             QCOMPARE(page.model.afterPicture().size(), kPictureSize);
@@ -534,6 +687,278 @@ private slots:
         QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
     }
 
+    // A photo is made at the size the page shows it, each field in the colour the display's
+    // original and new profile give it, as the picture whole would show it.
+    void pictureIsMadeAtTheSizeShown_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("tile"); // 0: strips
+        QTest::newRow("landscape photo") << QSize(1800, 1200) << 3 << 0;
+        QTest::newRow("portrait photo in tiles") << QSize(700, 1900) << 3 << 64;
+        QTest::newRow("photo with alpha") << QSize(1600, 1000) << 4 << 0;
+        QTest::newRow("picture smaller than the page") << QSize(120, 80) << 3 << 0;
+    }
+    void pictureIsMadeAtTheSizeShown()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, samples);
+        QFETCH(int, tile);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        const QString photo = m_world.filePath(QStringLiteral("Fields.tif"));
+        QVERIFY(writeFields(photo, size, samples, tile));
+        // The whole picture through each profile, as the page made it before.
+        const QString output = m_world.filePath(QStringLiteral("whole.tif"));
+        const QImage afterWhole
+            = run.utility.transformImage(photo, output, run.branch.profilePath).toImage();
+        const QImage beforeWhole
+            = run.utility.transformImage(photo, output, run.originalPath).toImage();
+        QCOMPARE(afterWhole.size(), size);
+
+        ComparisonPage page(run);
+        page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
+        page.chooseOwn(photo);
+        QVERIFY(page.settle());
+        QCOMPARE(page.list()->currentText(), QStringLiteral("Fields.tif"));
+
+        const QSize area = page.area();
+        const QImage after = page.shown();
+        if (size.width() <= area.width() && size.height() <= area.height()) {
+            // Never made larger than it is; the label enlarges it as it always did.
+            QCOMPARE(after.size(), size);
+        } else {
+            // It fills the area one way, keeps its proportions, and the label shows it 1:1.
+            QVERIFY(after.width() <= area.width() && after.height() <= area.height());
+            QVERIFY(after.width() == area.width() || after.height() == area.height());
+            QVERIFY(qAbs(after.width() * size.height() - after.height() * size.width())
+                <= qMax(size.width(), size.height()));
+            QCOMPARE(page.picture()->size(), after.size());
+        }
+
+        QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
+        const QImage before = page.shown();
+        QCOMPARE(before.size(), after.size());
+        bool profilesDiffer = false;
+        for (int field = 0; field < kFieldColumns * kFieldRows; ++field) {
+            const QPoint whole = fieldMiddle(field, size);
+            const QPoint shown = fieldMiddle(field, after.size());
+            const QRgb expectedAfter
+                = afterWhole.convertToFormat(QImage::Format_ARGB32).pixel(whole);
+            const QRgb expectedBefore
+                = beforeWhole.convertToFormat(QImage::Format_ARGB32).pixel(whole);
+            const QString where = QStringLiteral("field %1").arg(field);
+            QVERIFY2(colourDistance(
+                         after.convertToFormat(QImage::Format_ARGB32).pixel(shown), expectedAfter)
+                    <= 2,
+                qPrintable(where));
+            QVERIFY2(colourDistance(
+                         before.convertToFormat(QImage::Format_ARGB32).pixel(shown), expectedBefore)
+                    <= 2,
+                qPrintable(where));
+            profilesDiffer = profilesDiffer || colourDistance(expectedAfter, expectedBefore) > 4;
+        }
+        QVERIFY(profilesDiffer);
+    }
+
+    // While a photo is made the page says so and the window answers: an event posted after the
+    // choice is handled first, and Before can be clicked.
+    void windowAnswersWhileAPictureIsMade()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        const QString photo = m_world.filePath(QStringLiteral("Large.tif"));
+        QVERIFY(writeFields(photo, QSize(2400, 1600), 3));
+        GatedUtility utility(run.extraction, nullptr);
+        ComparisonPage page(run, &utility);
+        page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
+        QVERIFY(!page.busy()->isVisible());
+        const QImage shownBefore = page.shown();
+
+        QStringList happened;
+        QObject::connect(&page.model, &DisplayBeforeAndAfterPageModel::sgImageTransformed,
+            &page.model, [&] { happened << QStringLiteral("picture"); });
+        utility.held = true;
+        page.chooseOwn(photo);
+        QTimer::singleShot(0, &page.view, [&] { happened << QStringLiteral("event"); });
+        QVERIFY(page.busy()->isVisible());
+        QCOMPARE(page.busy()->text(), QStringLiteral("Preparing the picture..."));
+        QCOMPARE(page.view.cursor().shape(), Qt::BusyCursor);
+        // The list shows what the page shows until the photo is made.
+        QCOMPARE(page.list()->currentIndex(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return !happened.isEmpty(); }, kHangGuardMs));
+        QCOMPARE(happened, QStringList {QStringLiteral("event")});
+        QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
+        verifyDisplay(run.kDisplay, run.originalPath, run.originalLut);
+        QCOMPARE(page.shown(), page.model.beforePicture().toImage());
+        QVERIFY(page.shown() != shownBefore);
+
+        utility.gate.release();
+        QVERIFY(page.settle());
+        QCOMPARE(happened, (QStringList {QStringLiteral("event"), QStringLiteral("picture")}));
+        QVERIFY(!page.busy()->isVisible());
+        QVERIFY(!page.view.testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(page.list()->currentText(), QStringLiteral("Large.tif"));
+        // Shown in the mode chosen meanwhile.
+        QCOMPARE(page.shown(), page.model.beforePicture().toImage());
+        QVERIFY(page.shown().width() <= page.area().width());
+        QCOMPARE(SettingsStore::open()->value(QStringLiteral("CustomImage")).toString(), photo);
+    }
+
+    // A choice made while another picture is made wins.
+    void laterChoiceWins_data()
+    {
+        QTest::addColumn<QString>("first"); // a file of the comparison folder, or "own"
+        QTest::addColumn<QString>("second");
+        QTest::newRow("Portrait, then Market") << "Portrait.tif"
+                                               << "Market.tif";
+        QTest::newRow("a photo of my own, then Portrait") << "own"
+                                                          << "Portrait.tif";
+        QTest::newRow("Portrait, then a photo of my own") << "Portrait.tif"
+                                                          << "own";
+    }
+    void laterChoiceWins()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        const QString own = m_world.filePath(QStringLiteral("Wide.tif"));
+        QVERIFY(writeFields(own, QSize(3000, 600), 3));
+        const auto path = [&](const QString &which) {
+            return which == QLatin1String("own")
+                ? own
+                : DisplayBeforeAndAfterPageModel::comparisonImagesFolder() + which;
+        };
+        // The whole picture through the new profile, at the size shown.
+        const QString output = m_world.filePath(QStringLiteral("whole.tif"));
+        const auto differenceTo = [&](const QString &which, const QImage &shown) {
+            const QImage whole
+                = run.utility.transformImage(path(which), output, run.branch.profilePath).toImage();
+            return meanDifference(
+                shown, whole.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        };
+        GatedUtility utility(run.extraction, nullptr);
+        ComparisonPage page(run, &utility);
+        page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
+        QComboBox *list = page.list();
+        QCOMPARE(list->currentText(), QStringLiteral("Market.tif"));
+        const auto choose = [&](const QString &which) {
+            if (which == QLatin1String("own"))
+                page.chooseOwn(own);
+            else
+                list->setCurrentIndex(list->findText(which));
+        };
+
+        const int started = utility.started;
+        QSignalSpy made(&page.model, &DisplayBeforeAndAfterPageModel::sgImageTransformed);
+        utility.held = true;
+        choose(first);
+        QVERIFY(QTest::qWaitFor([&] { return utility.started > started; }, kHangGuardMs));
+        choose(second);
+        utility.gate.release(2);
+        QVERIFY(page.settle());
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.first().first().toBool(), true);
+        QCOMPARE(list->currentText(),
+            second == QLatin1String("own") ? QStringLiteral("Wide.tif") : second);
+        QCOMPARE(page.view.lastImageIndex(), list->currentIndex());
+        const QImage shown = page.shown();
+        QCOMPARE(shown, page.model.afterPicture().toImage());
+        QVERIFY(differenceTo(second, shown) < differenceTo(first, shown) / 2);
+        QCOMPARE(SettingsStore::open()->contains(QStringLiteral("CustomImage")),
+            second == QLatin1String("own"));
+    }
+
+    // Leaving the page while a photo is made: nothing comes of it, and no thread is left.
+    void leavingWhileAPictureIsMade_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Next") << "next";
+        QTest::newRow("another page shown over it") << "hidden";
+        QTest::newRow("the page closed") << "closed";
+    }
+    void leavingWhileAPictureIsMade()
+    {
+        QFETCH(QString, how);
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        const QString photo = m_world.filePath(QStringLiteral("Large.tif"));
+        QVERIFY(writeFields(photo, QSize(2400, 1600), 3));
+        GatedUtility utility(run.extraction, nullptr);
+        auto page = std::make_unique<ComparisonPage>(run, &utility);
+        page->view.showPage(PageActionNext);
+        QVERIFY(page->settle());
+        const QImage shownBefore = page->shown();
+        QSignalSpy made(&page->model, &DisplayBeforeAndAfterPageModel::sgImageTransformed);
+        ModalBoxes boxes;
+        boxes.answer({QStringLiteral("OK")});
+
+        utility.held = true;
+        const int started = utility.started;
+        page->chooseOwn(photo);
+        QVERIFY(QTest::qWaitFor([&] { return utility.started > started; }, kHangGuardMs));
+        if (how == QLatin1String("closed")) {
+            // The page goes while its picture is held: it waits for nothing.
+            page.reset();
+            // Its work ended before it went, and the thread that did it ends.
+            QCOMPARE(utility.finished.load(), utility.started.load());
+            QVERIFY(QTest::qWaitFor([&] { return !threadLives(utility.worker); }, kHangGuardMs));
+            QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
+            return;
+        }
+        if (how == QLatin1String("next"))
+            QTest::mouseClick(page->next(), Qt::LeftButton);
+        else
+            page->window.areas.pageStack->setCurrentIndex(1);
+        QVERIFY(!page->view.isVisible());
+        QVERIFY(!page->model.isTransforming());
+        utility.gate.release();
+        QVERIFY(QTest::qWaitFor([&] { return utility.finished == utility.started; }, kHangGuardMs));
+        QCoreApplication::processEvents();
+        QCOMPARE(made.size(), 0);
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(page->shown(), shownBefore);
+        QVERIFY(!SettingsStore::open()->contains(QStringLiteral("CustomImage")));
+        verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);
+        page.reset();
+        QVERIFY(QTest::qWaitFor([&] { return !threadLives(utility.worker); }, kHangGuardMs));
+    }
+
+    // The image area grows after a photo is made: it is made again to fill it.
+    void grownAreaMakesThePictureAgain()
+    {
+        DisplayRunRig run(m_world);
+        QVERIFY(run.startRun());
+        saveNewProfile(run, QStringLiteral("Office.icc"));
+        const QString photo = m_world.filePath(QStringLiteral("Large.tif"));
+        QVERIFY(writeFields(photo, QSize(3000, 2000), 3));
+        ComparisonPage page(run);
+        page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
+        page.chooseOwn(photo);
+        QVERIFY(page.settle());
+        const QSize small = page.shown().size();
+        QVERIFY(small.width() == page.area().width() || small.height() == page.area().height());
+
+        page.window.resize(page.window.size() * 2);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return page.area().width() > small.width() * 3 / 2; }, kHangGuardMs));
+        QVERIFY(page.settle());
+        const QSize large = page.shown().size();
+        QVERIFY(large.width() > small.width() && large.height() > small.height());
+        QVERIFY(large.width() == page.area().width() || large.height() == page.area().height());
+        QCOMPARE(page.picture()->size(), large);
+        QCOMPARE(page.list()->currentText(), QStringLiteral("Large.tif"));
+    }
+
     void closingFromThisPageLeavesTheNewProfile()
     {
         DisplayRunRig run(m_world);
@@ -541,6 +966,7 @@ private slots:
         saveNewProfile(run, QStringLiteral("Office.icc"));
         ComparisonPage page(run);
         page.view.showPage(PageActionNext);
+        QVERIFY(page.settle());
         QTest::mouseClick(page.button("btnBefore"), Qt::LeftButton);
         emit page.window.sgCloseMainWindow();
         verifyDisplay(run.kDisplay, run.branch.profilePath, m_newLut);

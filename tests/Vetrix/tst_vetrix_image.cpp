@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -155,6 +157,50 @@ int transform(const QString &image, const QString &profile, const QString &outpu
     return status;
 }
 
+// What LittleCMS makes of 8-bit RGB between two profiles, perceptually.
+class ReferenceTransform
+{
+public:
+    ReferenceTransform(const QByteArray &from, const QByteArray &to)
+        : _from(cmsOpenProfileFromMem(from.constData(), cmsUInt32Number(from.size())))
+        , _to(cmsOpenProfileFromMem(to.constData(), cmsUInt32Number(to.size())))
+        , _transform(cmsCreateTransform(_from, TYPE_RGB_8, _to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0))
+    { }
+    ~ReferenceTransform()
+    {
+        cmsDeleteTransform(_transform);
+        cmsCloseProfile(_from);
+        cmsCloseProfile(_to);
+    }
+    ReferenceTransform(const ReferenceTransform &) = delete;
+    ReferenceTransform &operator=(const ReferenceTransform &) = delete;
+    void apply(const uint8_t *rgb, uint8_t *out) const { cmsDoTransform(_transform, rgb, out, 1); }
+
+private:
+    cmsHPROFILE _from;
+    cmsHPROFILE _to;
+    cmsHTRANSFORM _transform;
+};
+
+// The picture fitted into the box through each profile; the call's own status in `status`.
+std::vector<VnxRenderedImage> fit(const QString &image, const QStringList &profiles, QSize box,
+    std::vector<int> &statuses, int &status, const std::atomic<bool> *stop = nullptr)
+{
+    Str i(image);
+    std::vector<std::unique_ptr<Str>> paths;
+    std::vector<const VnxUniString *> strings;
+    for (const QString &profile : profiles) {
+        paths.push_back(std::make_unique<Str>(profile));
+        strings.push_back(paths.back()->s);
+    }
+    std::vector<VnxRenderedImage> images(size_t(profiles.size()));
+    statuses.assign(size_t(profiles.size()), -1);
+    status = -1;
+    VnxImageTransformToFit(i.s, strings.data(), int(profiles.size()), box.width(), box.height(),
+        stop, images.data(), statuses.data(), &status);
+    return images;
+}
+
 } // namespace
 
 class TestVetrixImage : public QObject
@@ -169,6 +215,12 @@ private slots:
     void refusedPictures();
     void outputHasOrdinaryPermissions_data();
     void outputHasOrdinaryPermissions();
+    void fittedPictureIsTheMeanOfWhatItCovers_data();
+    void fittedPictureIsTheMeanOfWhatItCovers();
+    void fittedPictureSize_data();
+    void fittedPictureSize();
+    void fittedPictureThroughEachProfile();
+    void fittedPictureStopsWhenAsked();
 
 private:
     QTemporaryDir m_dir;
@@ -228,17 +280,11 @@ void TestVetrixImage::transformsIntoTheDisplayProfile()
     QCOMPARE(shown.size(), QSize(source.width, source.height));
 
     // Every pixel is what LittleCMS makes of it between the two profiles.
-    cmsHPROFILE from
-        = cmsOpenProfileFromMem(srgbBytes.constData(), cmsUInt32Number(srgbBytes.size()));
-    const QByteArray targetBytes = fileBytes(target);
-    cmsHPROFILE to
-        = cmsOpenProfileFromMem(targetBytes.constData(), cmsUInt32Number(targetBytes.size()));
-    cmsHTRANSFORM reference
-        = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    const ReferenceTransform reference(srgbBytes, fileBytes(target));
     int changed = 0;
     for (size_t p = 0; p < source.pixels.size() / size_t(samples); ++p) {
         uint8_t expected[3];
-        cmsDoTransform(reference, &source.pixels[p * size_t(samples)], expected, 1);
+        reference.apply(&source.pixels[p * size_t(samples)], expected);
         for (int c = 0; c < 3; ++c) {
             const int got = result.pixels[p * size_t(samples) + size_t(c)];
             QVERIFY2(qAbs(got - expected[c]) <= 1, qPrintable(QStringLiteral("pixel %1").arg(p)));
@@ -247,9 +293,6 @@ void TestVetrixImage::transformsIntoTheDisplayProfile()
         if (samples == 4)
             QCOMPARE(result.pixels[p * 4 + 3], source.pixels[p * 4 + 3]);
     }
-    cmsDeleteTransform(reference);
-    cmsCloseProfile(from);
-    cmsCloseProfile(to);
     // Into another profile the picture changes; into its own it stays.
     QCOMPARE(changed > 0, !sameProfile);
     // Nothing of the writing is left beside the output.
@@ -284,6 +327,15 @@ void TestVetrixImage::refusedPictures()
     const QString output = m_dir.filePath(QStringLiteral("refused-out.tif"));
     QCOMPARE(transform(input, m_displayProfile, output), status);
     QVERIFY(!QFile::exists(output));
+
+    // Made smaller for showing, through any profile, it is refused the same.
+    std::vector<int> statuses;
+    int callStatus = -1;
+    const std::vector<VnxRenderedImage> images = fit(
+        input, {m_displayProfile, bundled("sRGB-Profile.icc")}, QSize(8, 8), statuses, callStatus);
+    QCOMPARE(callStatus, int(kVnxNoErr));
+    QCOMPARE(statuses, (std::vector<int> {status, status}));
+    QVERIFY(images.front().samples.empty() && images.back().samples.empty());
 }
 
 void TestVetrixImage::outputHasOrdinaryPermissions_data()
@@ -318,6 +370,138 @@ void TestVetrixImage::outputHasOrdinaryPermissions()
     struct stat info;
     QCOMPARE(stat(QFile::encodeName(output).constData(), &info), 0);
     QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(expected, 8));
+}
+
+void TestVetrixImage::fittedPictureIsTheMeanOfWhatItCovers_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("tile"); // 0: strips
+    QTest::addColumn<bool>("separatePlanes");
+    QTest::addColumn<int>("factor"); // the source's pixels to one shown, each way
+    QTest::newRow("RGB halved") << 3 << 0 << false << 2;
+    QTest::newRow("RGB a quarter, in tiles") << 3 << 16 << false << 4;
+    QTest::newRow("RGB with alpha halved") << 4 << 0 << false << 2;
+    QTest::newRow("RGB with alpha halved, in tiles of planes apart") << 4 << 16 << true << 2;
+    QTest::newRow("RGB kept whole") << 3 << 0 << false << 1;
+}
+
+void TestVetrixImage::fittedPictureIsTheMeanOfWhatItCovers()
+{
+    QFETCH(int, samples);
+    QFETCH(int, tile);
+    QFETCH(bool, separatePlanes);
+    QFETCH(int, factor);
+    const QString srgb = bundled("sRGB-Profile.icc");
+    const QByteArray srgbBytes = fileBytes(srgb);
+    Tiff source = sampleImage(samples, srgbBytes, 40, 20);
+    source.tile = tile;
+    source.separatePlanes = separatePlanes;
+    const QString input = m_dir.filePath(QStringLiteral("fitted.tif"));
+    QVERIFY(writeTiff(input, source));
+
+    std::vector<int> statuses;
+    int status = -1;
+    const QSize box(40 / factor, 20 / factor);
+    const std::vector<VnxRenderedImage> images
+        = fit(input, {m_displayProfile}, box, statuses, status);
+    QCOMPARE(status, int(kVnxNoErr));
+    QCOMPARE(statuses.front(), int(kVnxNoErr));
+    const VnxRenderedImage &shown = images.front();
+    QCOMPARE(QSize(shown.width, shown.height), box);
+    QCOMPARE(shown.channels, samples);
+    QCOMPARE(shown.samples.size(), size_t(box.width() * box.height() * samples));
+
+    const ReferenceTransform reference(srgbBytes, fileBytes(m_displayProfile));
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            // The mean of the square it covers, its colours counted by their alpha.
+            double sums[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < factor; ++dy) {
+                for (int dx = 0; dx < factor; ++dx) {
+                    const uint8_t *pixel = &source.pixels[size_t(
+                        ((y * factor + dy) * source.width + x * factor + dx) * samples)];
+                    const double weight = samples == 4 ? pixel[3] : 1.0;
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += pixel[c] * weight;
+                    sums[3] += weight;
+                }
+            }
+            uint8_t mean[3];
+            for (int c = 0; c < 3; ++c)
+                mean[c] = uint8_t(qRound(sums[c] / sums[3]));
+            uint8_t expected[3];
+            reference.apply(mean, expected);
+            const uint8_t *got = &shown.samples[size_t((y * box.width() + x) * samples)];
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(qAbs(got[c] - expected[c]) <= 1,
+                    qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            if (samples == 4)
+                QCOMPARE(int(got[3]), qRound(sums[3] / (factor * factor)));
+        }
+    }
+}
+
+void TestVetrixImage::fittedPictureSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("wide into a square") << QSize(60, 20) << QSize(20, 20) << QSize(20, 7);
+    QTest::newRow("tall into a wide box") << QSize(16, 40) << QSize(30, 10) << QSize(4, 10);
+    QTest::newRow("smaller than the box") << QSize(16, 4) << QSize(30, 30) << QSize(16, 4);
+    QTest::newRow("no box") << QSize(16, 4) << QSize(0, 0) << QSize(16, 4);
+    QTest::newRow("a line into a point") << QSize(40, 1) << QSize(1, 1) << QSize(1, 1);
+}
+
+void TestVetrixImage::fittedPictureSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, box);
+    QFETCH(QSize, expected);
+    const QString input = m_dir.filePath(QStringLiteral("sized.tif"));
+    QVERIFY(writeTiff(input,
+        sampleImage(3, fileBytes(bundled("sRGB-Profile.icc")), picture.width(), picture.height())));
+    std::vector<int> statuses;
+    int status = -1;
+    const std::vector<VnxRenderedImage> images
+        = fit(input, {m_displayProfile}, box, statuses, status);
+    QCOMPARE(statuses.front(), int(kVnxNoErr));
+    QCOMPARE(QSize(images.front().width, images.front().height), expected);
+}
+
+// A profile that cannot be used leaves the others their pictures, each with its own status.
+void TestVetrixImage::fittedPictureThroughEachProfile()
+{
+    const QString input = m_dir.filePath(QStringLiteral("each.tif"));
+    QVERIFY(writeTiff(input, sampleImage(3, fileBytes(bundled("sRGB-Profile.icc")), 40, 20)));
+    std::vector<int> statuses;
+    int status = -1;
+    const std::vector<VnxRenderedImage> images = fit(input,
+        {m_displayProfile, m_dir.filePath(QStringLiteral("gone.icc")), bundled("CMYK-Profile.icc"),
+            QString(), bundled("sRGB-Profile.icc")},
+        QSize(20, 10), statuses, status);
+    QCOMPARE(status, int(kVnxNoErr));
+    QCOMPARE(statuses,
+        (std::vector<int> {kVnxNoErr, kVnxErrFile, kVnxErrColorSpace, kVnxErrParam, kVnxNoErr}));
+    QCOMPARE(images[0].width, 20);
+    QVERIFY(images[1].samples.empty() && images[2].samples.empty() && images[3].samples.empty());
+    // Through the display's profile and through its own, the picture differs.
+    QCOMPARE(images[4].samples.size(), images[0].samples.size());
+    QVERIFY(images[4].samples != images[0].samples);
+}
+
+void TestVetrixImage::fittedPictureStopsWhenAsked()
+{
+    const QString input = m_dir.filePath(QStringLiteral("stopped.tif"));
+    QVERIFY(writeTiff(input, sampleImage(3, fileBytes(bundled("sRGB-Profile.icc")), 40, 20)));
+    const std::atomic<bool> stop {true};
+    std::vector<int> statuses;
+    int status = -1;
+    const std::vector<VnxRenderedImage> images
+        = fit(input, {m_displayProfile, m_displayProfile}, QSize(20, 10), statuses, status, &stop);
+    QCOMPARE(status, int(kVnxErrCancelled));
+    QCOMPARE(statuses, (std::vector<int> {kVnxErrCancelled, kVnxErrCancelled}));
+    QVERIFY(images.front().samples.empty());
 }
 
 QTEST_GUILESS_MAIN(TestVetrixImage)

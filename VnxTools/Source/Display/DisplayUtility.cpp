@@ -21,6 +21,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 const QString DisplayUtility::WHITE_POINT_D50 = QStringLiteral("D50");
 const QString DisplayUtility::WHITE_POINT_D55 = QStringLiteral("D55");
 const QString DisplayUtility::WHITE_POINT_D65 = QStringLiteral("D65");
@@ -80,6 +82,40 @@ IDisplayUtility::ImageFault imageFault(const QString &image, const QString &prof
     if (status == kVnxErrFile && QFile(profile).open(QIODevice::ReadOnly))
         return IDisplayUtility::ImageUnreadable;
     return IDisplayUtility::ImageUnusable;
+}
+
+void logTransformFailure(int status)
+{
+    switch (status) {
+    case kVnxErrNoEmbeddedProfile:
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("The image selected does not have an embedded profile."));
+        break;
+    case kVnxErr16BitImage:
+        displayLog()->error(LOG_SOURCE_LOCATION,
+            QStringLiteral("The image selected is 16-bit which is currently not supported."));
+        break;
+    default:
+        displayLog()->error(
+            LOG_SOURCE_LOCATION, QStringLiteral("Failed to transform image (%1)").arg(status));
+        break;
+    }
+}
+
+// A picture as the library renders it, in a picture of Qt's own; null when it holds none.
+QImage toImage(const VnxRenderedImage &rendered)
+{
+    if (rendered.width <= 0 || rendered.height <= 0
+        || (rendered.channels != 3 && rendered.channels != 4))
+        return QImage();
+    QImage picture(rendered.width, rendered.height,
+        rendered.channels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (picture.isNull())
+        return QImage();
+    const size_t rowBytes = size_t(rendered.width) * size_t(rendered.channels);
+    for (int y = 0; y < rendered.height; ++y)
+        std::copy_n(rendered.samples.data() + size_t(y) * rowBytes, rowBytes, picture.scanLine(y));
+    return picture;
 }
 
 bool channelsRise(const QVector<unsigned short> &table)
@@ -350,27 +386,49 @@ QPixmap DisplayUtility::transformImage(
     VnxImageTransform(imagePath, profilePath, outputPath, &status);
     if (fault)
         *fault = status == kVnxNoErr ? ImageFine : imageFault(image, profile, status);
-    switch (status) {
-    case kVnxNoErr: {
-        QPixmap picture(output);
-        if (picture.isNull() && fault)
-            *fault = ImageUnusable;
-        return picture;
+    if (status != kVnxNoErr) {
+        logTransformFailure(status);
+        return QPixmap();
     }
-    case kVnxErrNoEmbeddedProfile:
-        displayLog()->error(LOG_SOURCE_LOCATION,
-            QStringLiteral("The image selected does not have an embedded profile."));
-        break;
-    case kVnxErr16BitImage:
-        displayLog()->error(LOG_SOURCE_LOCATION,
-            QStringLiteral("The image selected is 16-bit which is currently not supported."));
-        break;
-    default:
-        displayLog()->error(
-            LOG_SOURCE_LOCATION, QStringLiteral("Failed to transform image (%1)").arg(status));
-        break;
+    QPixmap picture(output);
+    if (picture.isNull() && fault)
+        *fault = ImageUnusable;
+    return picture;
+}
+
+QVector<QImage> DisplayUtility::transformImageToFit(const QString &image,
+    const QStringList &profiles, const QSize &fit, QVector<ImageFault> *faults,
+    const std::atomic<bool> *stop)
+{
+    const int count = profiles.size();
+    VetrixQString imagePath(image);
+    std::vector<VetrixQString> profilePaths(profiles.cbegin(), profiles.cend());
+    std::vector<const VnxUniString *> paths;
+    for (VetrixQString &path : profilePaths)
+        paths.push_back(path);
+    std::vector<VnxRenderedImage> rendered(static_cast<size_t>(count));
+    std::vector<int> statuses(size_t(count), kVnxErrParam);
+    int status = kVnxErrParam;
+    VnxImageTransformToFit(imagePath, paths.data(), count, fit.width(), fit.height(), stop,
+        rendered.data(), statuses.data(), &status);
+    QVector<QImage> pictures(count);
+    if (faults)
+        faults->fill(ImageUnusable, count);
+    if (status != kVnxNoErr)
+        return pictures;
+    for (int i = 0; i < count; ++i) {
+        const int given = statuses[size_t(i)];
+        if (given != kVnxNoErr) {
+            if (faults)
+                (*faults)[i] = imageFault(image, profiles.at(i), given);
+            logTransformFailure(given);
+            continue;
+        }
+        pictures[i] = toImage(rendered[size_t(i)]);
+        if (faults)
+            (*faults)[i] = pictures.at(i).isNull() ? ImageUnusable : ImageFine;
     }
-    return QPixmap();
+    return pictures;
 }
 
 int DisplayUtility::getCMDisplayIDType(unsigned int *displayId, int displayIndex)

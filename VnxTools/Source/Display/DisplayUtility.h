@@ -33,6 +33,9 @@ public:
     QVector<unsigned short> extractAndSetLUT(const QString &profilePath, int displayIndex) override;
     QPixmap transformImage(
         QString image, QString output, QString profile, ImageFault *fault = nullptr) override;
+    QVector<QImage> transformImageToFit(const QString &image, const QStringList &profiles,
+        const QSize &fit, QVector<ImageFault> *faults = nullptr,
+        const std::atomic<bool> *stop = nullptr) override;
     int getCMDisplayIDType(unsigned int *displayId, int displayIndex) override;
 
     ~DisplayUtility() override;

@@ -4,11 +4,15 @@
 #include "DvoColor.h"
 #include "PatchInfo.h"
 
+#include <QImage>
 #include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <string>
 
 // A display's colour state as the display pages see it: profile installation, video LUTs
@@ -60,6 +64,15 @@ public:
     // `fault`, when given, saying why.
     virtual QPixmap transformImage(
         QString image, QString output, QString profile, ImageFault *fault = nullptr)
+        = 0;
+    // The image fitted into `fit` (device pixels; never enlarged, and an empty size keeps the
+    // image's own) and rendered through each profile as transformImage renders it: one picture
+    // per profile, null where it cannot be made, with `faults`, when given, saying why. Nothing
+    // is written or kept, so any thread may call it. Once `stop` is set the work ends early with
+    // null pictures and nothing logged.
+    virtual QVector<QImage> transformImageToFit(const QString &image, const QStringList &profiles,
+        const QSize &fit, QVector<ImageFault> *faults = nullptr,
+        const std::atomic<bool> *stop = nullptr)
         = 0;
 
     void saveOriginalProfileName(const QString &name) { _originalProfileName = name; }

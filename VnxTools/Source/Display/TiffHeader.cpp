@@ -1,6 +1,7 @@
 #include "TiffHeader.h"
 
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 namespace {
@@ -87,6 +88,11 @@ private:
 TiffHeader::TiffHeader(const QString &path)
 {
     _state = read(path);
+    // What a damaged directory said before its fault is not known either.
+    if (_state != Read) {
+        _photometric = -1;
+        _inkSet = kInkSetCmyk;
+    }
 }
 
 bool TiffHeader::isGrayscale() const
@@ -146,17 +152,23 @@ TiffHeader::State TiffHeader::read(const QString &path)
     if (quint64(entries.size()) != count * entrySize)
         return Damaged;
     const quint64 inlineSize = big ? 8 : 4;
+    QSet<quint16> tags;
     for (quint64 i = 0; i < count; ++i) {
         const char *entry = entries.constData() + i * entrySize;
         const quint16 tag = number.u16(entry);
         const quint16 type = number.u16(entry + 2);
         const quint64 values = number.word(entry + 4);
         const char *value = entry + (big ? 12 : 8);
-        if (tag == kTagPhotometric)
-            _photometric = number.inlineValue(type, value);
-        else if (tag == kTagInkSet)
-            _inkSet = number.inlineValue(type, value);
-        else if (tag == kTagIccProfile && typeSize(type) > 0 && values > 0) {
+        // Which of two entries a reader keeps is its own choice: the file says nothing sure.
+        if (tags.contains(tag))
+            return Damaged;
+        tags.insert(tag);
+        if (tag == kTagPhotometric || tag == kTagInkSet) {
+            if (values != 1)
+                return Damaged;
+            (tag == kTagPhotometric ? _photometric : _inkSet) = number.inlineValue(type, value);
+        }
+        if (tag == kTagIccProfile && typeSize(type) > 0 && values > 0) {
             // libtiff drops a profile that reaches past the file's end and reads on: such a
             // picture is damaged, not one without a profile.
             if (values > size)

@@ -11,7 +11,9 @@ public:
     enum State {
         Unopened, // the file cannot be opened or read
         NotTiff, // it does not start as a TIFF, classic or BigTIFF
-        Damaged, // its first directory, bit depths or embedded profile reach past its end
+        // Its first directory, bit depths or embedded profile reach past its end, or the
+        // directory names a field twice or gives a field read here other than one value.
+        Damaged,
         Read
     };
 
