@@ -4,13 +4,17 @@
 #include "XDesktop.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <future>
 
 // Last: Xlib's macros clash with Qt's names.
 #include <X11/Xatom.h>
@@ -264,6 +268,46 @@ int announceFrames(const QMargins &frame, int panel)
             reinterpret_cast<const unsigned char *>(sides), 4);
         XFlush(display);
     }
+}
+
+bool holdUp(qint64 pid)
+{
+    // Opened first: a grab holds up new connections too.
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const auto stopped = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const int end = line.lastIndexOf(')');
+        return end >= 0 && line.mid(end + 2, 1) == "T";
+    };
+    bool held = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!held && !waited.hasExpired(kHangGuardMs)) {
+        if (::kill(pid_t(pid), SIGSTOP) != 0)
+            break;
+        // The signal takes effect after kill returns: a grab may still begin meanwhile.
+        if (!QTest::qWaitFor(stopped, kHangGuardMs))
+            break;
+        // A round trip the server answers only when no other client holds it grabbed.
+        std::future<void> answer
+            = std::async(std::launch::async, [display] { XSync(display, False); });
+        held = answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        if (!held) {
+            // Let go, the grab ends and the round trip with it; stopped again a little later.
+            ::kill(pid_t(pid), SIGCONT);
+            answer.wait();
+            QTest::qWait(20);
+        }
+    }
+    if (!held)
+        ::kill(pid_t(pid), SIGCONT);
+    XCloseDisplay(display);
+    return held;
 }
 
 } // namespace TestDesktop

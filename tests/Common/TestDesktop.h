@@ -73,4 +73,10 @@ int panelOf(const QString &text);
 bool startRealDesktop(std::vector<std::unique_ptr<QProcess>> &running, QString *error,
     const QString &manager = QStringLiteral("openbox"));
 
+// The process (a window manager) stopped, as a busy machine holds it up, at a moment when it
+// holds no grab of the X server DISPLAY names: stopped inside one, it would hold up every client
+// of the server, not only what they ask of it. Let go with SIGCONT. False when no such moment
+// came within the hang guard; it is then left running.
+bool holdUp(qint64 pid);
+
 } // namespace TestDesktop

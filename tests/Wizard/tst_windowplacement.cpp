@@ -780,10 +780,18 @@ int runSession(int argc, char **argv)
         std::printf("NO DESKTOP %s\n", qPrintable(error));
         return 1;
     }
-    const auto holdManagers = [&desktop, &manager](int signal) {
+    const auto holdManagers = [&desktop, &manager] {
+        bool held = true;
         for (const std::unique_ptr<QProcess> &process : desktop) {
             if (process->program() == manager)
-                ::kill(pid_t(process->processId()), signal);
+                held = TestDesktop::holdUp(process->processId()) && held;
+        }
+        return held;
+    };
+    const auto letManagersGo = [&desktop, &manager] {
+        for (const std::unique_ptr<QProcess> &process : desktop) {
+            if (process->program() == manager)
+                ::kill(pid_t(process->processId()), SIGCONT);
         }
     };
     for (int start = 0; start < chosen.size(); ++start) {
@@ -800,8 +808,8 @@ int runSession(int argc, char **argv)
                 variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
             program.setProcessEnvironment(environment);
         }
-        if (held)
-            holdManagers(SIGSTOP);
+        if (held && !holdManagers())
+            std::printf("START %d: PROBLEM the window manager could not be held up\n", start);
         program.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--program"), display, started,
                 ownDpi.isEmpty() ? QString::number(dpi) : ownDpi, how, QStringLiteral("-"),
@@ -816,7 +824,7 @@ int runSession(int argc, char **argv)
                     },
                     240000))
                 std::printf("START %d: PROBLEM the main window not shown\n", start);
-            holdManagers(SIGCONT);
+            letManagersGo();
         }
         // A hang guard, sanitizers and all: a start takes seconds.
         const bool ended = program.waitForFinished(240000);
