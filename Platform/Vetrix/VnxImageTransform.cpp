@@ -347,6 +347,65 @@ void fittedSize(uint32_t width, uint32_t height, int boxWidth, int boxHeight, ui
     toHeight = uint32_t(std::clamp<double>(std::round(height * scale), 1.0, boxHeight));
 }
 
+// Whether a picture of that TIFF orientation is stored on its side: its rows are shown as columns.
+bool storedOnItsSide(uint16_t orientation)
+{
+    return orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+}
+
+// The samples of a picture of `width` x `height` as it is to be seen: turned and mirrored as its
+// TIFF orientation says, rows top first.
+std::vector<uint8_t> upright(const std::vector<uint8_t> &samples, uint32_t width, uint32_t height,
+    int channels, uint16_t orientation)
+{
+    if (orientation <= ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT)
+        return samples;
+    const bool onItsSide = storedOnItsSide(orientation);
+    const uint32_t shownWidth = onItsSide ? height : width;
+    const uint32_t shownHeight = onItsSide ? width : height;
+    std::vector<uint8_t> shown(samples.size());
+    for (uint32_t row = 0; row < shownHeight; ++row) {
+        for (uint32_t column = 0; column < shownWidth; ++column) {
+            // Where the pixel seen at (column, row) is stored.
+            uint32_t x = column, y = row;
+            switch (orientation) {
+            case ORIENTATION_TOPRIGHT:
+                x = width - 1 - column;
+                break;
+            case ORIENTATION_BOTRIGHT:
+                x = width - 1 - column;
+                y = height - 1 - row;
+                break;
+            case ORIENTATION_BOTLEFT:
+                y = height - 1 - row;
+                break;
+            case ORIENTATION_LEFTTOP:
+                x = row;
+                y = column;
+                break;
+            case ORIENTATION_RIGHTTOP:
+                x = row;
+                y = height - 1 - column;
+                break;
+            case ORIENTATION_RIGHTBOT:
+                x = width - 1 - row;
+                y = height - 1 - column;
+                break;
+            case ORIENTATION_LEFTBOT:
+                x = width - 1 - row;
+                y = column;
+                break;
+            default:
+                break;
+            }
+            std::copy_n(samples.data() + (size_t(y) * width + x) * size_t(channels),
+                size_t(channels),
+                shown.data() + (size_t(row) * shownWidth + column) * size_t(channels));
+        }
+    }
+    return shown;
+}
+
 // A display profile as the transform uses it: RGB, with its bytes for embedding.
 int openDisplayProfile(const QString &path, QByteArray &bytes, ProfileHandle &display)
 {
@@ -492,7 +551,10 @@ void VnxImageTransformToFit(const VnxUniString *imagePath, const VnxUniString *c
         return;
     }
     uint32_t width = 0, height = 0;
-    fittedSize(picture.width, picture.height, fitWidth, fitHeight, width, height);
+    // A picture stored on its side fills the box once turned.
+    const bool onItsSide = storedOnItsSide(picture.orientation);
+    fittedSize(picture.width, picture.height, onItsSide ? fitHeight : fitWidth,
+        onItsSide ? fitWidth : fitHeight, width, height);
     Reduction reduction(picture.width, picture.height, width, height, picture.channels);
     result = readSamples(tiff.get(), picture, planar, stop,
         [&](uint32_t y, const uint8_t *row) { reduction.add(y, row); });
@@ -503,7 +565,8 @@ void VnxImageTransformToFit(const VnxUniString *imagePath, const VnxUniString *c
         pictureStatus(result);
         return;
     }
-    const std::vector<uint8_t> &reduced = reduction.samples();
+    const std::vector<uint8_t> reduced
+        = upright(reduction.samples(), width, height, picture.channels, picture.orientation);
     for (int i = 0; i < count; ++i) {
         if (statuses[i] != kVnxNoErr)
             continue;
@@ -514,8 +577,8 @@ void VnxImageTransformToFit(const VnxUniString *imagePath, const VnxUniString *c
             rendered = VnxRenderedImage();
             continue;
         }
-        rendered.width = int(width);
-        rendered.height = int(height);
+        rendered.width = int(onItsSide ? height : width);
+        rendered.height = int(onItsSide ? width : height);
         rendered.channels = picture.channels;
     }
 }

@@ -23,8 +23,8 @@
 void VnxImageTransform(const VnxUniString *imagePath, const VnxUniString *profilePath,
     const VnxUniString *outputPath, int *status);
 
-// A picture as rendered for showing: rows top first, `channels` 8-bit samples a pixel (red,
-// green, blue, and alpha when there are 4), no padding.
+// A picture as rendered for showing: upright as its orientation says, rows top first, `channels`
+// 8-bit samples a pixel (red, green, blue, and alpha when there are 4), no padding.
 struct VnxRenderedImage
 {
     int width = 0;
@@ -36,8 +36,9 @@ struct VnxRenderedImage
 // Renders a picture through display profiles for showing it at most `fitWidth` x `fitHeight`
 // pixels large; nothing is written. The picture is read once, as VnxImageTransform reads it, and
 // reduced while it is read (each pixel the mean of those it covers, weighted by their alpha); one
-// that fits, or a fit of zero, keeps its size. Each display profile then gets the picture
-// converted as VnxImageTransform converts it, so the colours are the same.
+// that fits, or a fit of zero, keeps its size. A picture stored turned is fitted as it is seen.
+// Each display profile then gets the picture converted as VnxImageTransform converts it, so the
+// colours are the same.
 //
 // `images` and `statuses` hold `count` entries, one per display profile: the picture through it
 // and its status, the one VnxImageTransform gives for this picture and that profile; a picture is

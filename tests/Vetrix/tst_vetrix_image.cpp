@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,7 @@ struct Tiff
     QByteArray profile;
     int tile = 0; // the side of square tiles; 0 for strips
     bool separatePlanes = false;
+    int orientation = ORIENTATION_TOPLEFT; // as a camera writes it for a picture taken turned
 };
 
 // Writes the picture's tiles, each plane apart when asked, as a tiled picture is stored.
@@ -79,6 +82,8 @@ bool writeTiff(const QString &path, const Tiff &t)
     }
     if (!t.profile.isEmpty())
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(t.profile.size()), t.profile.constData());
+    if (t.orientation != ORIENTATION_TOPLEFT)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(t.orientation));
     if (t.tile > 0) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, t.tile);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, t.tile);
@@ -221,6 +226,8 @@ private slots:
     void fittedPictureSize();
     void fittedPictureThroughEachProfile();
     void fittedPictureStopsWhenAsked();
+    void fittedPictureStandsAsItIsSeen_data();
+    void fittedPictureStandsAsItIsSeen();
 
 private:
     QTemporaryDir m_dir;
@@ -502,6 +509,56 @@ void TestVetrixImage::fittedPictureStopsWhenAsked()
     QCOMPARE(status, int(kVnxErrCancelled));
     QCOMPARE(statuses, (std::vector<int> {kVnxErrCancelled, kVnxErrCancelled}));
     QVERIFY(images.front().samples.empty());
+}
+
+void TestVetrixImage::fittedPictureStandsAsItIsSeen_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("top left (as stored)") << int(ORIENTATION_TOPLEFT);
+    QTest::newRow("top right (mirrored)") << int(ORIENTATION_TOPRIGHT);
+    QTest::newRow("bottom right (upside down)") << int(ORIENTATION_BOTRIGHT);
+    QTest::newRow("bottom left (flipped)") << int(ORIENTATION_BOTLEFT);
+    QTest::newRow("left top (transposed)") << int(ORIENTATION_LEFTTOP);
+    QTest::newRow("right top (a camera turned right)") << int(ORIENTATION_RIGHTTOP);
+    QTest::newRow("right bottom (transverse)") << int(ORIENTATION_RIGHTBOT);
+    QTest::newRow("left bottom (a camera turned left)") << int(ORIENTATION_LEFTBOT);
+}
+
+// A photo taken with the camera turned is shown upright, as other programs show it (Qt's own
+// reader here), and fills the box as it stands.
+void TestVetrixImage::fittedPictureStandsAsItIsSeen()
+{
+    QFETCH(int, orientation);
+    const QString srgb = bundled("sRGB-Profile.icc");
+    const QString input = m_dir.filePath(QStringLiteral("turned.tif"));
+    Tiff source = sampleImage(3, fileBytes(srgb), 40, 20);
+    source.orientation = orientation;
+    QVERIFY(writeTiff(input, source));
+    const QImage seen = QImage(input).convertToFormat(QImage::Format_RGB888);
+    QVERIFY(!seen.isNull());
+
+    std::vector<int> statuses;
+    int status = -1;
+    // At its own size, through the profile it has: pixel for pixel what is seen.
+    const std::vector<VnxRenderedImage> whole = fit(input, {srgb}, QSize(), statuses, status);
+    QCOMPARE(statuses.front(), int(kVnxNoErr));
+    const VnxRenderedImage &shown = whole.front();
+    QCOMPARE(QSize(shown.width, shown.height), seen.size());
+    for (int y = 0; y < seen.height(); ++y) {
+        for (int x = 0; x < seen.width(); ++x) {
+            const QRgb expected = seen.pixel(x, y);
+            const uint8_t *got = shown.samples.data() + (size_t(y) * shown.width + x) * 3;
+            const int off = std::max({std::abs(got[0] - qRed(expected)),
+                std::abs(got[1] - qGreen(expected)), std::abs(got[2] - qBlue(expected))});
+            QVERIFY2(off <= 2, qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+        }
+    }
+
+    // Fitted into a box of the shape it is seen in, it fills it.
+    const QSize box = seen.size() / 2;
+    const std::vector<VnxRenderedImage> fitted = fit(input, {srgb}, box, statuses, status);
+    QCOMPARE(statuses.front(), int(kVnxNoErr));
+    QCOMPARE(QSize(fitted.front().width, fitted.front().height), box);
 }
 
 QTEST_GUILESS_MAIN(TestVetrixImage)
