@@ -178,8 +178,11 @@ QString DisplaySavePageModel::keptProfilePath(const QString &profilePath)
     if (folder.isEmpty())
         return QString();
     const QFileInfo profile(profilePath);
-    return folder + QLatin1Char('/') + profile.completeBaseName()
-        + ProfileFileUtility::KEPT_ORIGINAL_MARK + QLatin1Char('.') + profile.suffix();
+    // A name typed to the file system's limit is shortened to take the mark: a copy that cannot
+    // be made would leave the original to be written over.
+    return folder + QLatin1Char('/')
+        + ProfileFileUtility::fittedFileName(profile.completeBaseName(),
+            ProfileFileUtility::KEPT_ORIGINAL_MARK + QLatin1Char('.') + profile.suffix(), false);
 }
 
 void DisplaySavePageModel::keepOriginalIfOverwritten(const QString &newProfilePath)

@@ -78,10 +78,11 @@ int ProfileFileUtility::longestFileNameBytes()
     return longest > 0 && longest < LONGEST_NAME_BYTES ? int(longest) : LONGEST_NAME_BYTES;
 }
 
-QString ProfileFileUtility::fittedFileName(const QString &displayName, const QString &rest)
+QString ProfileFileUtility::fittedFileName(
+    const QString &displayName, const QString &rest, bool roomForMark)
 {
-    const int room
-        = longestFileNameBytes() - KEPT_ORIGINAL_MARK.toUtf8().size() - rest.toUtf8().size();
+    const int room = longestFileNameBytes() - (roomForMark ? KEPT_ORIGINAL_MARK.toUtf8().size() : 0)
+        - rest.toUtf8().size();
     if (displayName.toUtf8().size() <= room)
         return displayName + rest;
     // Cut between graphemes: never inside a UTF-8 sequence or a surrogate pair, and an accent

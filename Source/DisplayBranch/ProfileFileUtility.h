@@ -27,8 +27,10 @@ public:
     // The most bytes a file name may have in the profile folder.
     static int longestFileNameBytes();
     // The display's name followed by `rest`, the name shortened at the end of a character as
-    // far as the folder's file system needs, with room left for KEPT_ORIGINAL_MARK.
-    static QString fittedFileName(const QString &displayName, const QString &rest);
+    // far as the folder's file system needs, with room left for KEPT_ORIGINAL_MARK unless the
+    // mark is in `rest` already.
+    static QString fittedFileName(
+        const QString &displayName, const QString &rest, bool roomForMark = true);
     // A typed name made a plain file name in the folder, with ".icc" or its own ".icm".
     static QString removeInvalidCharactersAndChkExtension(const QString &name);
     static bool createDirIfDoesNotExist(const QString &path);

@@ -720,6 +720,36 @@ private slots:
         }
     }
 
+    void keptCopyOfALongNameFits_data()
+    {
+        QTest::addColumn<QString>("base"); // the overwritten profile's name, without ".icc"
+        QTest::addColumn<int>("kept"); // UTF-16 units of it in the copy's name
+        QTest::newRow("short") << QStringLiteral("Before") << 6;
+        // With " (original).icc", 15 bytes, 240 is the most that fits 255.
+        QTest::newRow("just fits") << QString(240, QLatin1Char('a')) << 240;
+        QTest::newRow("typed to the limit") << QString(251, QLatin1Char('a')) << 240;
+        // Three bytes each: 80 of them fit.
+        QTest::newRow("CJK to the limit") << QString(83, QChar(0x753B)) << 80;
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("a surrogate pair at the edge")
+            << QString(238, QLatin1Char('a')) + face + QStringLiteral("bb") << 238;
+    }
+
+    // The copy of a profile about to be written over always has a name the file system takes:
+    // a name typed to the limit leaves no room for the mark, and without the copy the original
+    // would be lost.
+    void keptCopyOfALongNameFits()
+    {
+        QFETCH(QString, base);
+        QFETCH(int, kept);
+        const QString path = DisplaySavePageModel::keptProfilePath(
+            m_world.filePath(base + QStringLiteral(".icc")));
+        QCOMPARE(QFileInfo(path).path(), DisplaySavePageModel::keptProfilesFolder());
+        const QString name = QFileInfo(path).fileName();
+        QCOMPARE(name, base.left(kept) + QStringLiteral(" (original).icc"));
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+    }
+
     void overwritingTheActiveProfileKeepsTheOriginal()
     {
         DisplayRunRig run(m_world);
