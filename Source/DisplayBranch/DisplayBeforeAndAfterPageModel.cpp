@@ -59,7 +59,6 @@ bool DisplayBeforeAndAfterPageModel::transformImage(const QString &path, const Q
         return false;
     cancelTransform();
     const quint64 ticket = ++_ticket;
-    _transforming = true;
     _stop = std::make_shared<std::atomic<bool>>(false);
     // After through the new profile; Before through the original kept for this run, or, when
     // there is none or it cannot be used, through the new one too.
@@ -89,7 +88,6 @@ void DisplayBeforeAndAfterPageModel::cancelTransform()
         _stop->store(true);
     _stop.reset();
     ++_ticket;
-    _transforming = false;
 }
 
 void DisplayBeforeAndAfterPageModel::onTransformDone(quint64 ticket,
@@ -97,7 +95,6 @@ void DisplayBeforeAndAfterPageModel::onTransformDone(quint64 ticket,
 {
     if (ticket != _ticket)
         return;
-    _transforming = false;
     _stop.reset();
     const QImage after = pictures.value(0);
     // The original profile's failure falls back to the new one: only the new one's says why.

@@ -37,7 +37,7 @@ public:
     bool transformImage(const QString &path, const QSize &fit = QSize());
     // Drops the work under way: nothing comes of it.
     void cancelTransform();
-    bool isTransforming() const { return _transforming; }
+    bool isTransforming() const { return bool(_stop); }
     // Why the last picture could not be made; ImageFine after one that was.
     IDisplayUtility::ImageFault imageFault() const { return _imageFault; }
     void onBeforeClicked();
@@ -80,7 +80,7 @@ private:
     IDisplayUtility::ImageFault _imageFault = IDisplayUtility::ImageFine;
     // Which request is the latest; a result of another is dropped.
     quint64 _ticket = 0;
-    bool _transforming = false;
+    // The stop of the picture being made; none while no picture is.
     std::shared_ptr<std::atomic<bool>> _stop;
     // One picture at a time: a later one waits for the earlier to see its stop.
     QThreadPool _work;
