@@ -21,9 +21,10 @@ packages=(
 # The tests run the DDC library under locales that write a decimal comma.
 test_locales=(de_DE.UTF-8 fr_FR.UTF-8)
 
-# `locale -a` spells the codeset "utf8".
+# `locale -a` spells the codeset "utf8". grep reads to the end: with -q it could stop early and,
+# under pipefail, the list's writer cut off would count as a missing locale.
 locale_present() {
-    locale -a 2>/dev/null | grep -qix "${1%%.*}.utf8"
+    locale -a 2>/dev/null | grep -ix "${1%%.*}.utf8" >/dev/null
 }
 
 generate_locales() {
